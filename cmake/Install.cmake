@@ -1,0 +1,16 @@
+# A self-contained program folder: binaries and data side by side, a link on the PATH, a menu entry.
+set(VANTRO_INSTALL_DIR "/opt/vantro" CACHE PATH "Program folder of an installed Vantro")
+install(TARGETS vantro-cli RUNTIME DESTINATION ${VANTRO_INSTALL_DIR})
+if(TARGET vantro)
+  install(TARGETS vantro RUNTIME DESTINATION ${VANTRO_INSTALL_DIR})
+endif()
+install(FILES ${VANTRO_PROGRAM_DATA} DESTINATION ${VANTRO_INSTALL_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vantro.desktop DESTINATION /usr/local/share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vantro.svg DESTINATION /usr/local/share/icons/hicolor/scalable/apps)
+install(CODE "
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/local/bin\")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E create_symlink ${VANTRO_INSTALL_DIR}/vantro-cli \"\$ENV{DESTDIR}/usr/local/bin/vantro-cli\")
+  if(EXISTS \"\$ENV{DESTDIR}${VANTRO_INSTALL_DIR}/vantro\")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E create_symlink ${VANTRO_INSTALL_DIR}/vantro \"\$ENV{DESTDIR}/usr/local/bin/vantro\")
+  endif()
+")

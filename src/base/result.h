@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace vantro {
+
+// What went wrong in one system call: enough to write a useful error-log line.
+struct OsError {
+    int Code = 0;                 // errno
+    std::string_view Operation;   // the call that failed, e.g. "rename"
+    std::string Path;             // the path it was given (bytes, not necessarily UTF-8)
+
+    [[nodiscard]] std::string Message() const;
+
+    // ENOENT and ENOTDIR say "not there"; anything else means we could not tell.
+    [[nodiscard]] bool IsAbsence() const { return Code == ENOENT || Code == ENOTDIR; }
+};
+
+[[nodiscard]] inline OsError LastOsError(std::string_view operation, std::string path) {
+    return OsError{errno, operation, std::move(path)};
+}
+
+// A value or the OsError that prevented it.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(OsError error) : state_(std::move(error)) {}
+
+    [[nodiscard]] bool Ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return Ok(); }
+
+    [[nodiscard]] T& Value() & { return std::get<0>(state_); }
+    [[nodiscard]] const T& Value() const& { return std::get<0>(state_); }
+    [[nodiscard]] T&& Value() && { return std::get<0>(std::move(state_)); }
+    [[nodiscard]] const OsError& Error() const { return std::get<1>(state_); }
+
+    T* operator->() { return &Value(); }
+    const T* operator->() const { return &Value(); }
+
+private:
+    std::variant<T, OsError> state_;
+};
+
+// Success, or the OsError that stopped an operation with no value of its own.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    Status(OsError error) : failed_(true), error_(std::move(error)) {}
+
+    [[nodiscard]] static Status Success() { return {}; }
+    [[nodiscard]] bool Ok() const { return !failed_; }
+    explicit operator bool() const { return Ok(); }
+    [[nodiscard]] const OsError& Error() const { return error_; }
+
+private:
+    bool failed_ = false;
+    OsError error_;
+};
+
+}  // namespace vantro

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantro {
+
+// The content test's digest of a whole file as lower-case hex (MD4, MD5 or SHA-1 by CompareMethod
+// 0, 1, 2); "" when the file cannot be opened. An empty file gives the empty message's digest.
+[[nodiscard]] std::string FileDigest(const std::string& path, int method);
+
+// The same digest of bytes in memory.
+[[nodiscard]] std::string BytesDigest(std::string_view bytes, int method);
+
+}  // namespace vantro

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace vantro {
+
+// A combo box selection that is not one of its entries (a stored index out of range).
+inline constexpr int kNoSelection = -1;
+
+// Digest used by the content test; the settings store the index.
+enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2 };
+
+// The job's options, one field per settings key. Readers take a field when their step runs.
+struct SyncSettings {
+    bool AddMaster = true;
+    bool CheckSize = true;
+    bool CheckDate = false;
+    int DateMode = 0;          // 0..12, or kNoSelection: the date test then marks nothing
+    bool CheckContent = false;
+    int CompareMethod = 1;     // 0 MD4, 1 MD5, 2 SHA-1; any other value switches the content test off
+    bool RemoveSlave = true;
+    bool EmptyFolders = false;
+    std::string Name = "*";
+    std::string Extension = "*";
+    bool AskOperation = true;
+    bool Recycle = false;
+    bool IgnoreProtection = false;
+    bool CopyNoWindows = false;
+    int CopyBuffer = 20480;
+    bool CopyFirst = true;
+    bool ShowReport = false;
+    int EndAction = 0;         // 0 nothing, 1 close, 2 shut down; or kNoSelection
+    bool AutoDest = false;
+};
+
+// Minutes added to the source date by a date mode: 2..6 give -1,-2,-5,-10,-30; 8..12 the same forwards.
+[[nodiscard]] int DateModeOffsetMinutes(int dateMode);
+
+// A copy buffer below 1 byte means the default.
+[[nodiscard]] inline int EffectiveCopyBuffer(int copyBuffer) { return copyBuffer < 1 ? 20480 : copyBuffer; }
+
+}  // namespace vantro

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vantro {
+
+enum class ProfileMode : std::uint8_t { Plain = 0, Wrapped = 1 };
+
+// The key/value document behind every file of the program: the whole document held as one text,
+// entries appended as lines and found by plain substring search. Built anew and written whole.
+class ProfileStore {
+public:
+    explicit ProfileStore(ProfileMode mode);
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    void SetRoot(std::string_view name);
+    void Clear();
+
+    void SetString(std::string_view key, std::string_view value);
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetBool(std::string_view key, std::uint8_t value);
+
+    [[nodiscard]] std::string GetString(std::string_view key, std::string_view defaultValue);
+    [[nodiscard]] std::int32_t GetInt(std::string_view key, std::int32_t defaultValue);
+    [[nodiscard]] std::uint8_t GetBool(std::string_view key, std::uint8_t defaultValue);
+    // The next entry of a list after the previous successful lookup; "" when there is none.
+    [[nodiscard]] std::string GetNext(std::string_view key);
+
+    [[nodiscard]] std::string Compose() const;
+    [[nodiscard]] bool Parse(std::string_view text);
+
+    // Written to a temporary file beside the target and renamed over it, so a crash or a full disk
+    // never leaves a truncated document.
+    [[nodiscard]] bool Save(const std::string& path) const;
+    [[nodiscard]] bool Load(const std::string& path);
+    // Reads an open file whole (stopping at a zero byte) and parses it; closes the file.
+    [[nodiscard]] bool ReadFrom(std::FILE* file);
+
+    [[nodiscard]] ProfileMode Mode() const { return mode_; }
+    [[nodiscard]] const std::string& Root() const { return root_; }
+    [[nodiscard]] const std::string& Body() const { return body_; }
+
+private:
+    [[nodiscard]] std::string Find(std::string_view key, std::size_t from);
+
+    ProfileMode mode_;
+    std::string root_ = "InitFile";
+    std::string header_;
+    std::string footer_;
+    std::string body_;
+    std::size_t searchPosition_ = 0;
+};
+
+// Decimal conversion as strtol, clamped to the signed 32-bit range.
+[[nodiscard]] std::int32_t DecimalValue(std::string_view text);
+
+// UTF-16 meets the store only at the edges; both stop at the first zero character.
+[[nodiscard]] std::string WideToUtf8(std::u16string_view text);
+[[nodiscard]] std::u16string Utf8ToWide(std::string_view bytes);
+
+}  // namespace vantro

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+// Free functions over absolute paths (bytes, usually UTF-8). They never print or log: each reports
+// success or the OsError as a value and the caller decides. Symbolic links are entries of their own
+// and are never followed.
+namespace vantro {
+
+enum class EntryKind { Missing, File, Link, Folder, Special };
+
+// What lstat says about one entry. Missing is a definite "not there" (ENOENT, ENOTDIR); a look that
+// failed for another reason is an OsError, so a caller never takes "cannot tell" for "absent".
+struct EntryInfo {
+    EntryKind Kind = EntryKind::Missing;
+    std::int64_t Size = 0;              // a link's size is the length of its target text
+    struct timespec ModificationTime {};
+    struct timespec AccessTime {};
+    unsigned Mode = 0;                  // st_mode
+
+    // Files and links count as files; special files do too for existence, though never copied.
+    [[nodiscard]] bool IsFileLike() const { return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special; }
+};
+
+[[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
+
+// True if the path exists and is not a folder (a link counts, whatever it points to).
+[[nodiscard]] bool FileExists(const std::string& path);
+// True if the path exists and is a real folder (not a link to one).
+[[nodiscard]] bool FolderExists(const std::string& path);
+// The whole 64-bit size; an OsError when the entry cannot be looked at or is missing.
+[[nodiscard]] Result<std::int64_t> FileSizeOf(const std::string& path);
+// The modification time as local "%04d-%02d-%02d %02d:%02d:%02d", moved by offsetMinutes; "" when
+// nothing is found. A path ending in "/" is never found.
+[[nodiscard]] std::string LocalDateText(const std::string& path, int offsetMinutes);
+// The same text for a time the caller already has (the scanner's listing).
+[[nodiscard]] std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes = 0);
+
+// Set to true from another thread to abandon a copy in progress.
+using CancelFlag = std::atomic<bool>;
+
+// The default copy: content (copy_file_range, read/write fallback), permission bits and times; a
+// link is copied as a link. Written beside the target under a temporary name and renamed into place
+// only when complete; on failure the previous destination is left as it was.
+[[nodiscard]] Status ShellCopyFile(const std::string& source, const std::string& destination,
+                                   const CancelFlag* cancel = nullptr);
+// The program's own copy in blocks of readSize bytes (below 1 means 20480); a plain file with
+// default permissions, times set afterwards by the caller. Same temporary-file rule.
+[[nodiscard]] Status BufferedCopyFile(int readSize, const std::string& source, const std::string& destination,
+                                      const CancelFlag* cancel = nullptr);
+// Access and modification times, to the nanosecond.
+[[nodiscard]] Status CopyFileTimes(const std::string& source, const std::string& destination);
+
+enum class WriteProtection { Respect, Ignore };
+
+[[nodiscard]] Status DeleteFileDirect(const std::string& path);
+// A file without owner write permission is write-protected: refused unless protection is ignored,
+// in which case MakeWritable runs first.
+[[nodiscard]] Status ShellDeleteFile(const std::string& path, WriteProtection protection);
+// Moves the entry to the freedesktop.org trash with its .trashinfo record.
+[[nodiscard]] Status RecycleFile(const std::string& path, WriteProtection protection);
+void MakeWritable(const std::string& path);
+[[nodiscard]] Status RenameFile(const std::string& oldPath, const std::string& newPath);
+
+// mkdir for every prefix that ends before a "/" (never the root "/"); errors are ignored.
+void CreateFolderPath(const std::string& path);
+
+enum class FolderScope { DeepestOnly, AllAncestors };
+// rmdir for the folder before the last "/", and with AllAncestors for every ancestor after it, deepest
+// first, never "/". Folders whose path is a prefix of keepAtOrAbove (ends with "/") are never
+// removed: a destination root and what lies above it stay. Fails if any removal tried failed.
+[[nodiscard]] Status RemoveFolders(const std::string& path, FolderScope scope, std::string_view keepAtOrAbove = {});
+
+// Name prefix of our temporary copies, so a leftover from a killed run is recognised and removed.
+inline constexpr std::string_view kTemporaryCopyPrefix = ".vantro-partial.";
+
+}  // namespace vantro

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Set-up entry points: `./vantro.sh run` builds and starts Vantro, `./vantro.sh test` builds and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config git
+  libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev
+  clang libclang-rt-14-dev rsync openssl xvfb xauth)
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+install_missing() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+build() {
+  local folder=$1; shift
+  cmake -S . -B "$folder" -G Ninja "$@" >/dev/null
+  cmake --build "$folder" -j "$(jobs)"
+}
+
+run_fuzzers() {
+  local seconds=${VANTRO_FUZZ_SECONDS:-20}
+  build build-fuzz -DVANTRO_FUZZ=ON -DVANTRO_GUI=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  local status=0
+  for fuzzer in build-fuzz/fuzz/*_fuzz; do
+    [ -x "$fuzzer" ] || continue
+    local name corpus work
+    name=$(basename "$fuzzer")
+    corpus="fuzz/corpus/${name%_fuzz}"
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    echo "== fuzz $name for ${seconds}s"
+    if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" \
+        >"build-fuzz/$name.log" 2>&1; then
+      tail -n 60 "build-fuzz/$name.log"
+      echo "FUZZ FAILED: $name"
+      status=1
+    else
+      grep -E '^(#[0-9]+ *DONE|Done)' "build-fuzz/$name.log" | tail -n 1 || true
+    fi
+    rm -rf "$work"
+  done
+  return $status
+}
+
+command_test() {
+  install_missing
+  export QT_QPA_PLATFORM=offscreen
+  build build
+  ctest --test-dir build --output-on-failure -j "$(jobs)"
+  echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
+  build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$(jobs)"
+  run_fuzzers
+}
+
+command_run() {
+  install_missing
+  build build
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/vantro ]; then
+    exec build/vantro "$@"
+  fi
+  echo "No display found: running the bundled example job with vantro-cli instead."
+  examples/run-example.sh build/vantro-cli
+}
+
+case "${1:-}" in
+  run) shift; command_run "$@" ;;
+  test) shift; command_test "$@" ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
