@@ -1,0 +1,74 @@
+// Looking at entries without following links: existence, size and date texts.
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "sync/file_operations.h"
+
+namespace vantro {
+
+namespace {
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Special;
+}
+
+}  // namespace
+
+Result<EntryInfo> LookAt(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return EntryInfo{};
+        return LastOsError("lstat", path);
+    }
+    EntryInfo info;
+    info.Kind = KindOf(status.st_mode);
+    info.Size = static_cast<std::int64_t>(status.st_size);
+    info.ModificationTime = status.st_mtim;
+    info.AccessTime = status.st_atim;
+    info.Mode = status.st_mode;
+    return info;
+}
+
+bool FileExists(const std::string& path) {
+    const Result<EntryInfo> info = LookAt(path);
+    return info.Ok() && info->Kind != EntryKind::Missing && info->Kind != EntryKind::Folder;
+}
+
+bool FolderExists(const std::string& path) {
+    const Result<EntryInfo> info = LookAt(path);
+    return info.Ok() && info->Kind == EntryKind::Folder;
+}
+
+Result<std::int64_t> FileSizeOf(const std::string& path) {
+    // A folder row's path ends with "/" and names no file, as the listing of that exact path finds nothing.
+    if (!path.empty() && path.back() == '/') return OsError{ENOENT, "lstat", path};
+    Result<EntryInfo> info = LookAt(path);
+    if (!info.Ok()) return info.Error();
+    if (info->Kind == EntryKind::Missing) return OsError{ENOENT, "lstat", path};
+    return info->Size;
+}
+
+std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes) {
+    // The offset is a time span added to the instant, so hours, days and months carry over and the
+    // zone's rule at the shifted instant applies.
+    const std::time_t shifted = utcSeconds + static_cast<std::time_t>(offsetMinutes) * 60;
+    std::tm local{};
+    if (::localtime_r(&shifted, &local) == nullptr) return {};
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+std::string LocalDateText(const std::string& path, int offsetMinutes) {
+    if (!path.empty() && path.back() == '/') return {};
+    const Result<EntryInfo> info = LookAt(path);
+    if (!info.Ok() || info->Kind == EntryKind::Missing) return {};
+    return FormatLocalDate(info->ModificationTime.tv_sec, offsetMinutes);
+}
+
+}  // namespace vantro
