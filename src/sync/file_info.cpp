@@ -55,11 +55,15 @@ Result<std::int64_t> FileSizeOf(const std::string& path) {
 }
 
 std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes) {
-    // The offset is a time span added to the instant, so hours, days and months carry over and the
-    // zone's rule at the shifted instant applies.
-    const std::time_t shifted = utcSeconds + static_cast<std::time_t>(offsetMinutes) * 60;
     std::tm local{};
-    if (::localtime_r(&shifted, &local) == nullptr) return {};
+    if (::localtime_r(&utcSeconds, &local) == nullptr) return {};
+    if (offsetMinutes != 0) {
+        // The offset is a span added to the local wall-clock time (carrying into hours, days, months),
+        // so calendar arithmetic in UTC does it without a second time-zone conversion.
+        std::tm wall = local;
+        const std::time_t shifted = ::timegm(&wall) + static_cast<std::time_t>(offsetMinutes) * 60;
+        if (::gmtime_r(&shifted, &local) == nullptr) return {};
+    }
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour, local.tm_min, local.tm_sec);
 }
