@@ -17,6 +17,7 @@ public:
     // compress(const unsigned char* blocks, std::size_t count) consumes count whole blocks.
     template <typename Compress>
     void Feed(const void* data, std::size_t size, Compress&& compress) {
+        if (size == 0) return;  // data may then be null, which memcpy must not see
         const auto* bytes = static_cast<const unsigned char*>(data);
         totalBytes_ += size;
         if (pendingSize_ > 0) {

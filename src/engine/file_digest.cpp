@@ -50,6 +50,8 @@ private:
 // descriptor, or -1. O_NONBLOCK keeps a pipe from stalling the open; it is cleared again once the entry
 // is known to be a plain file.
 [[nodiscard]] int OpenRegularFile(const std::string& path, std::uint64_t& size) {
+    // A zero byte would cut the path short and open some other file.
+    if (path.find('\0') != std::string::npos) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info {};

@@ -254,11 +254,14 @@ TEST(FileDigestFiles, WhatCannotBeReadGivesEmptyText) {
         {fifo, "a pipe, which must not block"},
         // A regular file whose first read fails: a read error must not pass for a digest.
         {"/proc/self/mem", "a read error"},
+        {file + std::string(1, '\0') + "ignored", "a zero byte inside the path"},
+        {"", "an empty path"},
     };
     if (::geteuid() != 0) cases.push_back({unreadable, "no read permission"});
     for (const Case& c : cases)
         for (const int method : {kMd4, kMd5, kSha1}) EXPECT_EQ(FileDigest(c.Path, method), "") << c.Why;
     EXPECT_EQ(FileDigest(file, 7), "");
+    EXPECT_EQ(BytesDigest(std::string_view(), kMd5), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 }  // namespace
