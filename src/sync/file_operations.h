@@ -19,13 +19,15 @@ enum class EntryKind { Missing, File, Link, Folder, Special };
 // failed for another reason is an OsError, so a caller never takes "cannot tell" for "absent".
 struct EntryInfo {
     EntryKind Kind = EntryKind::Missing;
-    std::int64_t Size = 0;              // a link's size is the length of its target text
+    std::int64_t Size = 0;  // a link's size is the length of its target text
     struct timespec ModificationTime {};
     struct timespec AccessTime {};
-    unsigned Mode = 0;                  // st_mode
+    unsigned Mode = 0;  // st_mode
 
     // Files and links count as files; special files do too for existence, though never copied.
-    [[nodiscard]] bool IsFileLike() const { return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special; }
+    [[nodiscard]] bool IsFileLike() const {
+        return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special;
+    }
 };
 
 [[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
@@ -42,7 +44,8 @@ struct EntryInfo {
 // The same text for a time the caller already has (the scanner's listing).
 [[nodiscard]] std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes = 0);
 
-// Set to true from another thread to abandon a copy in progress.
+// Set to true from another thread to abandon a copy in progress. It is looked at between chunks
+// (at most 8 MiB apart), so a copy of a single chunk completes.
 using CancelFlag = std::atomic<bool>;
 
 // The default copy: content (copy_file_range, read/write fallback), permission bits and times; a
@@ -66,6 +69,7 @@ enum class WriteProtection { Respect, Ignore };
 // Moves the entry to the freedesktop.org trash with its .trashinfo record.
 [[nodiscard]] Status RecycleFile(const std::string& path, WriteProtection protection);
 void MakeWritable(const std::string& path);
+// Never replaces: fails with EEXIST when something is already at newPath.
 [[nodiscard]] Status RenameFile(const std::string& oldPath, const std::string& newPath);
 
 // mkdir for every prefix that ends before a "/" (never the root "/"); errors are ignored.
