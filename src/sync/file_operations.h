@@ -68,6 +68,9 @@ enum class WriteProtection { Respect, Ignore };
 [[nodiscard]] Status ShellDeleteFile(const std::string& path, WriteProtection protection);
 // Moves the entry to the freedesktop.org trash with its .trashinfo record.
 [[nodiscard]] Status RecycleFile(const std::string& path, WriteProtection protection);
+// The home trash RecycleFile uses for entries on the home file system ($XDG_DATA_HOME/Trash), as
+// fixed at the first use in this process.
+[[nodiscard]] std::string HomeTrashFolder();
 void MakeWritable(const std::string& path);
 // Never replaces: fails with EEXIST when something is already at newPath.
 [[nodiscard]] Status RenameFile(const std::string& oldPath, const std::string& newPath);

@@ -50,6 +50,10 @@ int ErrnoOf(const GError* error) {
 
 }  // namespace
 
+std::string HomeTrashFolder() {
+    return std::string(g_get_user_data_dir()) + "/Trash";
+}
+
 Status RecycleFile(const std::string& path, WriteProtection protection) {
     if (Status prepared = PrepareRemoval(path, protection, "trash"); !prepared) return prepared;
     // The local file system directly: no GIO modules, no session bus, the path's bytes unchanged.
