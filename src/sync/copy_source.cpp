@@ -54,6 +54,9 @@ Result<CopySource> OpenCopySource(const std::string& source) {
 Status CopyLink(const CopySource& link, const std::string& destination) {
     Result<TemporaryCopy> copy = TemporaryCopy::CreateLink(destination, link.LinkTarget);
     if (!copy) return copy.Error();
+    if (::geteuid() == 0)  // as for files: root keeps the owner; a failure leaves the link ours
+        static_cast<void>(
+            ::fchownat(AT_FDCWD, copy->Path().c_str(), link.Status.st_uid, link.Status.st_gid, AT_SYMLINK_NOFOLLOW));
     const struct timespec times[2] = {link.Status.st_atim, link.Status.st_mtim};
     if (::utimensat(AT_FDCWD, copy->Path().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return LastOsError("utimensat", destination);

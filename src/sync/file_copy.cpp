@@ -71,12 +71,24 @@ Status CopyContent(int in, int out, std::int64_t size, const CancelFlag* cancel,
     return CopyThroughBuffer(in, out, copied > 0, cancel, source, destination);
 }
 
+struct KeptOwnership {
+    bool User = false;
+    bool Group = false;
+};
+
+// Run as root, the copy gets the source's owner and group, as cp -a and rsync -a give it; otherwise
+// it is ours, and keeps the source's only where they happen to be ours too.
+KeptOwnership KeepOwnership(int out, const struct stat& source) {
+    const uid_t user = ::geteuid();
+    if (user == 0 && ::fchown(out, source.st_uid, source.st_gid) == 0) return {true, true};
+    return {source.st_uid == user, source.st_gid == ::getegid()};
+}
+
 // Set-user and set-group bits are kept only where the copy keeps the owner they refer to.
-mode_t PermissionBitsToKeep(const struct stat& source) {
+mode_t PermissionBitsToKeep(const struct stat& source, KeptOwnership kept) {
     mode_t bits = source.st_mode & 07777;
-    if ((bits & (S_ISUID | S_ISGID)) == 0) return bits;
-    if (source.st_uid != ::geteuid()) bits &= ~mode_t{S_ISUID};
-    if (source.st_gid != ::getegid()) bits &= ~mode_t{S_ISGID};
+    if (!kept.User) bits &= ~mode_t{S_ISUID};
+    if (!kept.Group) bits &= ~mode_t{S_ISGID};
     return bits;
 }
 
@@ -94,7 +106,9 @@ Status ShellCopyFile(const std::string& source, const std::string& destination, 
     const int out = copy->Descriptor();
     if (Status copied = CopyContent(from.File.Get(), out, from.Status.st_size, cancel, source, destination); !copied)
         return copied;
-    if (::fchmod(out, PermissionBitsToKeep(from.Status)) != 0) return LastOsError("fchmod", destination);
+    // After the content (writing clears set-user bits) and the owner (chown clears them too).
+    const KeptOwnership kept = KeepOwnership(out, from.Status);
+    if (::fchmod(out, PermissionBitsToKeep(from.Status, kept)) != 0) return LastOsError("fchmod", destination);
     // Last, since every write moves the modification time.
     const struct timespec times[2] = {from.Status.st_atim, from.Status.st_mtim};
     if (::futimens(out, times) != 0) return LastOsError("futimens", destination);

@@ -313,6 +313,77 @@ TEST_F(ShellCopy, CopiesAcrossFileSystems) {
     EXPECT_TRUE(ReadWholeFile(folder_ / "copy.bin") == content);
 }
 
+TEST_F(ShellCopy, AsRootKeepsTheOwnerAndItsSetIdBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+    const std::string source = folder_.WriteFile("tool", "#!/bin/sh\n");
+    ASSERT_EQ(::chown(source.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(source.c_str(), 06755), 0);
+    const std::string link = folder_ / "link";
+    ASSERT_EQ(::symlink("tool", link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 1234, 5678), 0);
+
+    ASSERT_TRUE(ShellCopyFile(source, folder_ / "tool-copy").Ok());
+    ASSERT_TRUE(ShellCopyFile(link, folder_ / "link-copy").Ok());
+    for (const char* name : {"tool-copy", "link-copy"}) {
+        const struct stat copied = StatOf(folder_ / name);
+        EXPECT_EQ(copied.st_uid, 1234u) << name;
+        EXPECT_EQ(copied.st_gid, 5678u) << name;
+    }
+    EXPECT_EQ(StatOf(folder_ / "tool-copy").st_mode & 07777, 06755u);
+}
+
+TEST_F(ShellCopy, DropsSetIdBitsOfAnOwnerTheCopyCannotKeep) {
+    // A user copying someone else's set-user-id program must not get a program that runs as them.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to stage a file of another user";
+    const std::string source = folder_.WriteFile("tool", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(source.c_str(), 06755), 0);
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0777), 0);
+    const uid_t nobody = 65534;
+    const int result = testing::InChild([&] {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 100;
+        return ShellCopyFile(source, folder_ / "copy").Ok() ? 0 : 101;
+    });
+    ASSERT_EQ(result, 0);
+    const struct stat copied = StatOf(folder_ / "copy");
+    EXPECT_EQ(copied.st_uid, nobody);
+    EXPECT_EQ(copied.st_mode & 07777, 0755u);
+}
+
+TEST(CopyFileTimes, CarriesAccessAndModificationTimesOfTheEntryItself) {
+    const TempFolder folder;
+    const struct timespec access { 1300000000, 111 };
+    const struct timespec modification { 1310000000, 222222222 };
+    const std::string source = folder.WriteFile("source.txt", "x");
+    ASSERT_TRUE(SetTimes(source, access, modification));
+    const std::string destination = folder.WriteFile("destination.txt", "y");
+    const std::string linkTarget = folder.WriteFile("target.txt", "z");
+    const std::string link = folder / "link";
+    ASSERT_EQ(::symlink("target.txt", link.c_str()), 0);
+    const struct timespec targetTime = StatOf(linkTarget).st_mtim;
+
+    for (const std::string& to : {destination, link}) {
+        ASSERT_TRUE(CopyFileTimes(source, to).Ok()) << to;
+        EXPECT_TRUE(SameTime(StatOf(to).st_mtim, modification)) << to;
+        EXPECT_TRUE(SameTime(StatOf(to).st_atim, access)) << to;
+    }
+    EXPECT_TRUE(SameTime(StatOf(linkTarget).st_mtim, targetTime)) << "a link's target keeps its times";
+
+    struct Case {
+        std::string Source;
+        std::string Destination;
+        std::string Path;
+    };
+    const std::string subfolder = folder.MakeFolder("subfolder");
+    for (const Case& c : {Case{folder / "missing", destination, folder / "missing"},
+                          Case{source, folder / "missing", folder / "missing"},
+                          Case{subfolder, folder / "subfolder-copy/", subfolder}}) {
+        const Status copied = CopyFileTimes(c.Source, c.Destination);
+        ASSERT_FALSE(copied.Ok()) << c.Source << " -> " << c.Destination;
+        EXPECT_EQ(copied.Error().Code, ENOENT);
+        EXPECT_EQ(copied.Error().Path, c.Path);
+    }
+}
+
 class BufferedCopy : public ::testing::Test {
 protected:
     TempFolder folder_;
