@@ -48,29 +48,36 @@ struct EntryInfo {
 // (at most 8 MiB apart), so a copy of a single chunk completes.
 using CancelFlag = std::atomic<bool>;
 
-// The default copy: content (copy_file_range, read/write fallback), permission bits and times; a
-// link is copied as a link. Written beside the target under a temporary name and renamed into place
-// only when complete; on failure the previous destination is left as it was.
+// The default copy: content (copy_file_range, read/write fallback), permission bits and times (and,
+// run as root, owner and group); a link is copied as a link. Written beside the target under a
+// temporary name and renamed into place only when complete; on failure or cancel (ECANCELED) the
+// previous destination is left as it was, and a link or a file at the destination is replaced, never
+// written through. Folders (EISDIR) and special files (EOPNOTSUPP) are refused without being opened.
 [[nodiscard]] Status ShellCopyFile(const std::string& source, const std::string& destination,
                                    const CancelFlag* cancel = nullptr);
 // The program's own copy in blocks of readSize bytes (below 1 means 20480); a plain file with
-// default permissions, times set afterwards by the caller. Same temporary-file rule.
+// default permissions, times set afterwards by the caller. Same temporary-file rule, links and
+// refusals as ShellCopyFile.
 [[nodiscard]] Status BufferedCopyFile(int readSize, const std::string& source, const std::string& destination,
                                       const CancelFlag* cancel = nullptr);
-// Access and modification times, to the nanosecond.
+// Access and modification times, to the nanosecond, of the entries themselves (links not followed).
+// A source ending with "/" (a folder row) is not found.
 [[nodiscard]] Status CopyFileTimes(const std::string& source, const std::string& destination);
 
 enum class WriteProtection { Respect, Ignore };
 
 [[nodiscard]] Status DeleteFileDirect(const std::string& path);
-// A file without owner write permission is write-protected: refused unless protection is ignored,
-// in which case MakeWritable runs first.
+// A file without owner write permission is write-protected: refused (EACCES) unless protection is
+// ignored, in which case MakeWritable runs first. A link is never write-protected; it is removed
+// itself, never what it points to. A folder is refused (EISDIR).
 [[nodiscard]] Status ShellDeleteFile(const std::string& path, WriteProtection protection);
-// Moves the entry to the freedesktop.org trash with its .trashinfo record.
+// Moves the entry to the freedesktop.org trash with its .trashinfo record (the home trash, or the
+// trash of the entry's own volume); same rules as ShellDeleteFile. Never copies across volumes.
 [[nodiscard]] Status RecycleFile(const std::string& path, WriteProtection protection);
 // The home trash RecycleFile uses for entries on the home file system ($XDG_DATA_HOME/Trash), as
 // fixed at the first use in this process.
 [[nodiscard]] std::string HomeTrashFolder();
+// Adds owner write permission; never follows a link. Failures are ignored.
 void MakeWritable(const std::string& path);
 // Never replaces: fails with EEXIST when something is already at newPath.
 [[nodiscard]] Status RenameFile(const std::string& oldPath, const std::string& newPath);
