@@ -29,7 +29,8 @@ while [ "$i" -lt "$large" ]; do
 done
 sync
 
-seconds() { start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
+seconds() { start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); awk "BEGIN { print $end - $start }"; }
+ratio() { awk "BEGIN { print $1 / $2 }"; }
 
 rm -rf "$work/d"; cp_time=$(seconds cp -a "$work/source" "$work/d")
 rm -rf "$work/d"; rsync_time=$(seconds rsync -a "$work/source/" "$work/d/")
@@ -41,6 +42,6 @@ echo "files: $small small, $large of $large_mib MiB"
 printf 'cp -a            %8.3f s\n' "$cp_time"
 printf 'rsync -a         %8.3f s\n' "$rsync_time"
 printf 'ShellCopyFile    %8.3f s  (%.2f x cp -a, %.2f x rsync -a)\n' "$shell_time" \
-    "$(echo "$shell_time / $cp_time" | bc -l)" "$(echo "$shell_time / $rsync_time" | bc -l)"
+    "$(ratio "$shell_time" "$cp_time")" "$(ratio "$shell_time" "$rsync_time")"
 printf 'BufferedCopyFile %8.3f s  (%.2f x cp -a, %.2f x rsync -a)\n' "$buffered_time" \
-    "$(echo "$buffered_time / $cp_time" | bc -l)" "$(echo "$buffered_time / $rsync_time" | bc -l)"
+    "$(ratio "$buffered_time" "$cp_time")" "$(ratio "$buffered_time" "$rsync_time")"
