@@ -124,6 +124,8 @@ Status ReplaceFileContent(const std::string& path, std::span<const std::string_v
         // A folder, device or pipe under the document's name is never replaced by a file.
         if (S_ISDIR(previous.st_mode)) return OsError{EISDIR, "open", target};
         if (!S_ISREG(previous.st_mode)) return OsError{EINVAL, "open", target};
+        // A write-protected document stays as it is, as it would for a write in place.
+        if (::access(target.c_str(), W_OK) != 0) return LastOsError("access", target);
         hasPrevious = true;
     }
 
@@ -138,6 +140,29 @@ Status ReplaceFileContent(const std::string& path, std::span<const std::string_v
     }
     SyncFolder(target);
     return {};
+}
+
+bool ReadRegularFile(const std::string& path, std::string& data) {
+    data.clear();
+    // O_NONBLOCK so that a FIFO under the document's name cannot hang the open.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (ok && status.st_size > 0) {
+        data.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t filled = 0;
+        while (filled < data.size()) {
+            const ssize_t got = ::read(descriptor, data.data() + filled, data.size() - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) ok = false;
+            if (got <= 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        data.resize(filled);
+    }
+    ::close(descriptor);
+    return ok;
 }
 
 bool ReadWholeStream(std::FILE* file, std::string& data) {

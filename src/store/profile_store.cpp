@@ -1,12 +1,11 @@
 #include "store/profile_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string.h>
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -19,6 +18,15 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 constexpr std::string_view kLineEnd = "\r\n";
+
+std::size_t FindText(std::string_view text, std::string_view pattern, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    if (pattern.empty()) return from;
+    // glibc's memmem is a two-way search, about twice as fast as a character-by-character find here.
+    const void* found = ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -83,21 +91,24 @@ std::string ProfileStore::GetNext(std::string_view key) {
 }
 
 std::string ProfileStore::Find(std::string_view key, std::size_t from) {
-    std::string opening;
-    std::string closing;
-    if (mode_ == ProfileMode::Wrapped) {
-        opening = fmt::format("<{}>", key);
-        closing = fmt::format("</{}>", key);
-    } else {
-        opening = fmt::format("{}=\"", key);
-        closing = "\"";
+    // A list is read with the same key again and again: build its patterns once.
+    if (!patternsValid_ || key != patternKey_) {
+        patternKey_ = std::string(key);
+        if (mode_ == ProfileMode::Wrapped) {
+            opening_ = fmt::format("<{}>", key);
+            closing_ = fmt::format("</{}>", key);
+        } else {
+            opening_ = fmt::format("{}=\"", key);
+            closing_.assign(1, '"');
+        }
+        patternsValid_ = true;
     }
-    const std::size_t openAt = body_.find(opening, from);
+    const std::size_t openAt = FindText(body_, opening_, from);
     if (openAt == std::string::npos) return {};
-    const std::size_t valueAt = openAt + opening.size();
-    const std::size_t closeAt = body_.find(closing, valueAt);
+    const std::size_t valueAt = openAt + opening_.size();
+    const std::size_t closeAt = FindText(body_, closing_, valueAt);
     if (closeAt == std::string::npos) return {};
-    searchPosition_ = closeAt + closing.size();
+    searchPosition_ = closeAt + closing_.size();
     return body_.substr(valueAt, closeAt - valueAt);
 }
 
@@ -109,28 +120,41 @@ std::string ProfileStore::Compose() const {
 }
 
 bool ProfileStore::Parse(std::string_view text) {
-    if (mode_ == ProfileMode::Plain) {
-        body_ = std::string(text);
-        searchPosition_ = 0;
-        return true;
-    }
-    const std::size_t declarationEnd = text.find("?>");
+    const std::optional<BodyRange> range = LocateBody(text);
+    if (!range) return false;
+    body_ = std::string(text.substr(range->Start, range->End - range->Start));
+    searchPosition_ = 0;
+    return true;
+}
+
+bool ProfileStore::ParseOwned(std::string&& text) {
+    const std::optional<BodyRange> range = LocateBody(text);
+    if (!range) return false;
+    // The body is cut out of the read buffer in place: a large document is not copied again.
+    text.resize(range->End);
+    text.erase(0, range->Start);
+    body_ = std::move(text);
+    searchPosition_ = 0;
+    return true;
+}
+
+std::optional<ProfileStore::BodyRange> ProfileStore::LocateBody(std::string_view text) {
+    if (mode_ == ProfileMode::Plain) return BodyRange{0, text.size()};
+    const std::size_t declarationEnd = FindText(text, "?>", 0);
     const std::size_t rootOpen =
         declarationEnd == std::string_view::npos ? declarationEnd : text.find('<', declarationEnd);
     const std::size_t rootClose = rootOpen == std::string_view::npos ? rootOpen : text.find('>', rootOpen);
     if (rootClose == std::string_view::npos) {
         SetRoot("InitFile");
-        return false;
+        return std::nullopt;
     }
     SetRoot(text.substr(rootOpen + 1, rootClose - rootOpen - 1));
     std::size_t bodyStart = rootClose + 1;
     if (bodyStart < text.size() && text[bodyStart] == '\r') ++bodyStart;
     if (bodyStart < text.size() && text[bodyStart] == '\n') ++bodyStart;
-    const std::size_t bodyEnd = text.find(fmt::format("</{}>", root_), bodyStart);
-    if (bodyEnd == std::string_view::npos) return false;
-    body_ = std::string(text.substr(bodyStart, bodyEnd - bodyStart));
-    searchPosition_ = 0;
-    return true;
+    const std::size_t bodyEnd = FindText(text, fmt::format("</{}>", root_), bodyStart);
+    if (bodyEnd == std::string_view::npos) return std::nullopt;
+    return BodyRange{bodyStart, bodyEnd};
 }
 
 bool ProfileStore::Save(const std::string& path) const {
@@ -139,21 +163,15 @@ bool ProfileStore::Save(const std::string& path) const {
 }
 
 bool ProfileStore::Load(const std::string& path) {
-    // O_NONBLOCK so that a FIFO under the document's name cannot hang the open; anything but a
-    // regular file is refused before it is read.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return false;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
+    std::string data;
+    try {
+        if (!ReadRegularFile(path, data)) return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
         return false;
     }
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        ::close(descriptor);
-        return false;
-    }
-    return ReadFrom(file);
+    return ParseRead(std::move(data));
 }
 
 bool ProfileStore::ReadFrom(std::FILE* file) {
@@ -168,10 +186,15 @@ bool ProfileStore::ReadFrom(std::FILE* file) {
         return false;
     }
     owned.reset();
+    return ParseRead(std::move(data));
+}
+
+bool ProfileStore::ParseRead(std::string&& data) {
     if (data.empty()) return false;
-    const void* zero = std::memchr(data.data(), '\0', data.size());
-    const std::size_t length = zero == nullptr ? data.size() : static_cast<const char*>(zero) - data.data();
-    return Parse(std::string_view(data.data(), length));
+    // The text ends at the first zero byte, as it would for a C string.
+    if (const void* zero = std::memchr(data.data(), '\0', data.size()))
+        data.resize(static_cast<std::size_t>(static_cast<const char*>(zero) - data.data()));
+    return ParseOwned(std::move(data));
 }
 
 }  // namespace vantro

@@ -400,6 +400,17 @@ TEST_F(ProfileStoreFiles, SaveFailsWithoutTouchingWhatCannotBeReplaced) {
     EXPECT_THAT(NamesIn(folder_.Path()), ElementsAre("folder.ini", "pipe.ini"));
 }
 
+TEST_F(ProfileStoreFiles, AWriteProtectedDocumentIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string path = folder_.WriteFile("frozen.ini", "A=\"old\"\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ProfileStore store(ProfileMode::Plain);
+    store.SetString("A", "new");
+    EXPECT_FALSE(store.Save(path));
+    EXPECT_EQ(ReadWholeFile(path), "A=\"old\"\r\n");
+    EXPECT_THAT(NamesIn(folder_.Path()), ElementsAre("frozen.ini"));
+}
+
 // A full disk or a size limit during the write must not cost the previous document.
 TEST_F(ProfileStoreFiles, AFailedSaveLeavesThePreviousFileIntact) {
     const std::string previous = "A=\"old\"\r\n";
