@@ -53,16 +53,41 @@ run_fuzzers() {
   return $status
 }
 
+TOTAL_PASSED=0
+TOTAL_FAILED=0
+
+# Runs one ctest folder, keeping its counts for the closing summary line.
+run_ctest() {
+  local folder=$1 log status=0
+  log=$(mktemp)
+  ctest --test-dir "$folder" --output-on-failure -j "$(jobs)" 2>&1 | tee "$log" || status=1
+  local line passed total failed
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((total - failed))
+    TOTAL_PASSED=$((TOTAL_PASSED + passed))
+    TOTAL_FAILED=$((TOTAL_FAILED + failed))
+  else
+    status=1
+  fi
+  rm -f "$log"
+  return $status
+}
+
 command_test() {
   install_missing
   export QT_QPA_PLATFORM=offscreen
+  local status=0
   build build
-  ctest --test-dir build --output-on-failure -j "$(jobs)"
+  run_ctest build || status=1
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
   build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$(jobs)"
-  run_fuzzers
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || status=1
+  run_fuzzers || status=1
+  echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
+  return $status
 }
 
 command_run() {

@@ -10,9 +10,9 @@ namespace vantro {
 
 // What went wrong in one system call: enough to write a useful error-log line.
 struct OsError {
-    int Code = 0;                 // errno
-    std::string_view Operation;   // the call that failed, e.g. "rename"
-    std::string Path;             // the path it was given (bytes, not necessarily UTF-8)
+    int Code = 0;                // errno
+    std::string_view Operation;  // the call that failed, e.g. "rename"
+    std::string Path;            // the path it was given (bytes, not necessarily UTF-8)
 
     [[nodiscard]] std::string Message() const;
 

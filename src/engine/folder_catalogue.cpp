@@ -8,11 +8,13 @@ namespace vantro {
 
 namespace {
 // Texts longer than a length field can hold are cut; no real size or date text comes near it.
-std::string_view Fit(std::string_view text, std::size_t limit) { return text.substr(0, std::min(text.size(), limit)); }
+std::string_view Fit(std::string_view text, std::size_t limit) {
+    return text.substr(0, std::min(text.size(), limit));
+}
 }  // namespace
 
-FolderCatalogue::PackedRow FolderCatalogue::Pack(std::string_view path, std::string_view size,
-                                                 std::string_view date, bool marked) {
+FolderCatalogue::PackedRow FolderCatalogue::Pack(std::string_view path, std::string_view size, std::string_view date,
+                                                 bool marked) {
     path = Fit(path, std::numeric_limits<std::uint32_t>::max());
     size = Fit(size, std::numeric_limits<std::uint16_t>::max());
     date = Fit(date, std::numeric_limits<std::uint16_t>::max());
@@ -33,9 +35,12 @@ FolderCatalogue::PackedRow FolderCatalogue::Pack(std::string_view path, std::str
 std::string_view FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
     const char* base = Bytes.get();
     switch (column) {
-        case CatalogueColumn::RelativePath: return {base, PathLength};
-        case CatalogueColumn::SizeText: return {base + PathLength, SizeLength};
-        case CatalogueColumn::DateText: return {base + PathLength + SizeLength, DateLength};
+        case CatalogueColumn::RelativePath:
+            return {base, PathLength};
+        case CatalogueColumn::SizeText:
+            return {base + PathLength, SizeLength};
+        case CatalogueColumn::DateText:
+            return {base + PathLength + SizeLength, DateLength};
     }
     return {};
 }
@@ -83,10 +88,10 @@ void FolderCatalogue::SetText(std::size_t row, CatalogueColumn column, std::stri
     if (row >= rows_.size() || column == CatalogueColumn::RelativePath) return;
     PackedRow& current = rows_[row];
     const std::string path(current.Text(CatalogueColumn::RelativePath));
-    const std::string size = column == CatalogueColumn::SizeText ? std::string(text)
-                                                                  : std::string(current.Text(CatalogueColumn::SizeText));
-    const std::string date = column == CatalogueColumn::DateText ? std::string(text)
-                                                                  : std::string(current.Text(CatalogueColumn::DateText));
+    const std::string size =
+        column == CatalogueColumn::SizeText ? std::string(text) : std::string(current.Text(CatalogueColumn::SizeText));
+    const std::string date =
+        column == CatalogueColumn::DateText ? std::string(text) : std::string(current.Text(CatalogueColumn::DateText));
     current = Pack(path, size, date, current.Marked);
     ++revision_;
 }
@@ -112,7 +117,8 @@ void FolderCatalogue::RemoveRow(std::size_t row) {
 
 std::size_t FolderCatalogue::CountMarked() const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(rows_.begin(), rows_.end(), [](const PackedRow& r) { return r.Marked; }));
+    return static_cast<std::size_t>(
+        std::count_if(rows_.begin(), rows_.end(), [](const PackedRow& r) { return r.Marked; }));
 }
 
 std::vector<FileEntry> FolderCatalogue::Rows() const {

@@ -17,9 +17,8 @@ std::string RunState::StatusPrefix() const {
 }
 
 std::string RunState::ElapsedText() const {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return vantro::ElapsedText(RunStartTime.load(), now);
 }
 

@@ -15,9 +15,9 @@ struct SyncSettings {
     bool AddMaster = true;
     bool CheckSize = true;
     bool CheckDate = false;
-    int DateMode = 0;          // 0..12, or kNoSelection: the date test then marks nothing
+    int DateMode = 0;  // 0..12, or kNoSelection: the date test then marks nothing
     bool CheckContent = false;
-    int CompareMethod = 1;     // 0 MD4, 1 MD5, 2 SHA-1; any other value switches the content test off
+    int CompareMethod = 1;  // 0 MD4, 1 MD5, 2 SHA-1; any other value switches the content test off
     bool RemoveSlave = true;
     bool EmptyFolders = false;
     std::string Name = "*";
@@ -29,7 +29,7 @@ struct SyncSettings {
     int CopyBuffer = 20480;
     bool CopyFirst = true;
     bool ShowReport = false;
-    int EndAction = 0;         // 0 nothing, 1 close, 2 shut down; or kNoSelection
+    int EndAction = 0;  // 0 nothing, 1 close, 2 shut down; or kNoSelection
     bool AutoDest = false;
 };
 
@@ -37,6 +37,8 @@ struct SyncSettings {
 [[nodiscard]] int DateModeOffsetMinutes(int dateMode);
 
 // A copy buffer below 1 byte means the default.
-[[nodiscard]] inline int EffectiveCopyBuffer(int copyBuffer) { return copyBuffer < 1 ? 20480 : copyBuffer; }
+[[nodiscard]] inline int EffectiveCopyBuffer(int copyBuffer) {
+    return copyBuffer < 1 ? 20480 : copyBuffer;
+}
 
 }  // namespace vantro

@@ -132,8 +132,36 @@ std::string_view EnglishDefault(std::string_view key) {
     return found == kEnglishTexts.end() ? std::string_view{} : found->second;
 }
 
+std::string PlaceholderSignature(std::string_view text) {
+    std::string signature;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        std::size_t end = i + 1;
+        while (end < text.size() &&
+               std::string_view("-+ #0123456789.*lhzjtL").find(text[end]) != std::string_view::npos)
+            ++end;
+        if (end >= text.size()) {
+            signature += "%?";  // a dangling "%" matches nothing the program writes
+            break;
+        }
+        if (text[end] == '%' && end == i + 1) {
+            i = end;
+            continue;
+        }
+        signature += '%';
+        signature.append(text.substr(i + 1, end + 1 - (i + 1)));
+        i = end;
+    }
+    return signature;
+}
+
+bool PlaceholdersMatch(std::string_view translated, std::string_view original) {
+    return PlaceholderSignature(translated) == PlaceholderSignature(original);
+}
+
 const std::vector<std::pair<std::string_view, std::string_view>>& AllEnglishTexts() {
-    static const std::vector<std::pair<std::string_view, std::string_view>> all(kEnglishTexts.begin(), kEnglishTexts.end());
+    static const std::vector<std::pair<std::string_view, std::string_view>> all(kEnglishTexts.begin(),
+                                                                                kEnglishTexts.end());
     return all;
 }
 

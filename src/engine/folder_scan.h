@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "engine/job_context.h"
+
+namespace vantro {
+
+// The scan step: empties both catalogues and refills them by walking both roots (each ending in "/"),
+// with captions, status line and the scan report in the activity log.
+void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot);
+
+}  // namespace vantro
