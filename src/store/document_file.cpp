@@ -101,11 +101,11 @@ Result<std::string> ResolveLinkChain(const std::string& path) {
             return LastOsError("lstat", current);
         }
         if (!S_ISLNK(status.st_mode)) return current;
-        std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        // A full buffer may be a cut target, so it counts as too long rather than being used.
+        std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0) return LastOsError("readlink", current);
-        if (static_cast<std::size_t>(length) == target.size() && status.st_size <= 0)
-            return OsError{ENAMETOOLONG, "readlink", current};
+        if (static_cast<std::size_t>(length) == target.size()) return OsError{ENAMETOOLONG, "readlink", current};
         target.resize(static_cast<std::size_t>(length));
         if (target.empty()) return OsError{ENOENT, "readlink", current};
         current = target.front() == '/' ? target : FolderOf(current) + target;
