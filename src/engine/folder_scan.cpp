@@ -44,6 +44,11 @@ private:
     std::string text_;
 };
 
+// Roots come with their trailing "/"; one without it would glue names to the folder's own name.
+std::string AsRoot(const std::string& root) {
+    return root.empty() || root.back() == '/' ? root : root + "/";
+}
+
 // An empty filter box means no filter, as the run start makes it.
 std::string FilterOrAll(const std::string& filter) {
     return filter.empty() ? std::string("*") : filter;
@@ -52,7 +57,7 @@ std::string FilterOrAll(const std::string& filter) {
 class SideScan {
 public:
     SideScan(JobContext& job, const SideTexts& texts, const std::string& root, FolderCatalogue& catalogue)
-        : job_(job), texts_(texts), root_(root), catalogue_(catalogue) {}
+        : job_(job), texts_(texts), shownRoot_(root), root_(AsRoot(root)), catalogue_(catalogue) {}
 
     void Run(FolderWalker& walker, ScanHeader header) {
         walker.Configure(
@@ -61,7 +66,7 @@ public:
         const bool listed = walker.WalkFirst(step);
         if (header == ScanHeader::Write)
             job_.Log.WriteLogEntry("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
-        job_.Log.WriteLogEntry(fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, root_),
+        job_.Log.WriteLogEntry(fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, shownRoot_),
                                LogTarget::Activity);
         if (!listed) return;
 
@@ -114,7 +119,8 @@ private:
 
     JobContext& job_;
     const SideTexts& texts_;
-    const std::string& root_;
+    const std::string& shownRoot_;  // as given, for the report
+    const std::string root_;
     FolderCatalogue& catalogue_;
     // Folder paths are bytes and Linux tells "A/" from "a/": membership is exact.
     std::unordered_set<std::string> emptyFolders_;

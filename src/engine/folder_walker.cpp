@@ -69,6 +69,7 @@ bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter) {
 
 void FolderWalker::Configure(ScanFilter filter) {
     filter_ = std::move(filter);
+    if (!filter_.Root.empty() && filter_.Root.back() != '/') filter_.Root.push_back('/');
     lowered_ = Lower(filter_);
     currentFolder_ = filter_.Root;
     depth_ = 0;

@@ -15,6 +15,7 @@
 #include "support/recording_log.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
+#include "support/unprivileged.h"
 
 namespace vantro {
 namespace {
@@ -226,13 +227,35 @@ TEST_F(FolderScan, UnlistableSourceStillWritesBothHeadingsAndScansTheDestination
     EXPECT_EQ(host.Status(), "");
 }
 
-TEST_F(FolderScan, UnlistableSubfolderIsAnEmptyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from listing";
-    source.WriteFile("locked/secret", "x");
-    ASSERT_EQ(::chmod((source / "locked").c_str(), 0), 0);
+TEST_F(FolderScan, RootWithoutTrailingSeparatorGivesTheSameRows) {
+    source.WriteFile("sub/f.txt", "x");
+    source.MakeFolder("empty");
     settings.EmptyFolders = true;
     Scan();
-    EXPECT_THAT(RowTexts(sourceRows), ElementsAre("locked/|0|FOLDER"));
+    const std::vector<std::string> withSeparator = RowTexts(sourceRows);
+    std::string bare = source.Path();
+    bare.pop_back();
+    log.Clear();
+    Scan(bare, destination.Path());
+    EXPECT_EQ(RowTexts(sourceRows), withSeparator);
+    EXPECT_THAT(withSeparator, UnorderedElementsAre("empty/|0|FOLDER", ::testing::StartsWith("sub/f.txt|1|")));
+    EXPECT_EQ(log.Entries(LogTarget::Activity).at(1), "\r\nMaster folder (" + bare + ") contains:\r\n");
+}
+
+TEST_F(FolderScan, UnlistableSubfolderIsAnEmptyFolder) {
+    source.WriteFile("locked/secret", "x");
+    ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((source / "locked").c_str(), 0), 0);
+    settings.EmptyFolders = true;
+    // Scanned in a process without root's rights; a failing check returns its number.
+    const int failed = vantro::testing::RunUnprivileged([this] {
+        Scan();
+        if (RowTexts(sourceRows) != std::vector<std::string>{"locked/|0|FOLDER"}) return 1;
+        if (!host.Messages().empty() || !log.Entries(LogTarget::Error).empty()) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep) {

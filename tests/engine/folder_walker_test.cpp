@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace vantro {
 namespace {
@@ -346,14 +347,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(FolderWalker, FolderThatCannotBeListedCountsAsEmpty) {
+TEST(FolderWalker, FolderThatCannotBeListedCountsAsEmptyAndIsLeftAtOnce) {
     EXPECT_TRUE(FolderWalker::IsFolderEmpty("/nonexistent-vantro-folder/"));
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from listing";
     TempFolder tree;
+    tree.WriteFile("open/visible.txt", "x");
     tree.WriteFile("locked/inside.txt", "x");
+    ASSERT_EQ(::chmod(tree.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((tree / "locked").c_str(), 0), 0);
-    EXPECT_TRUE(FolderWalker::IsFolderEmpty(tree / "locked/"));
-    EXPECT_TRUE(WalkAll(Everything(tree.Path())).Delivered.empty());
+    const std::string root = tree.Path();
+    // Checked in a process without root's rights; a failing check returns its number.
+    const int failed = vantro::testing::RunUnprivileged([&root] {
+        if (!FolderWalker::IsFolderEmpty(root + "locked/")) return 1;
+        FolderWalker walker(Everything(root));
+        WalkStep step;
+        if (!walker.WalkFirst(step)) return 2;
+        std::vector<std::string> delivered;
+        bool lockedSeen = false;
+        do {
+            if (!step.Path.empty()) delivered.push_back(step.Path.substr(root.size()));
+            if (walker.CurrentFolder() == root + "locked/") {
+                lockedSeen = true;
+                if (!walker.IsCurrentFolderEmpty()) return 3;
+            }
+        } while (walker.WalkNext(step));
+        if (delivered != std::vector<std::string>{"open/visible.txt"} || !lockedSeen) return 4;
+        FolderWalker lockedRoot(Everything(root + "locked/"));
+        if (lockedRoot.WalkFirst(step)) return 5;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace
