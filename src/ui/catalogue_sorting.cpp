@@ -52,6 +52,10 @@ locale_t Utf8Locale() {
 std::uint32_t NextCharacter(std::string_view text, std::size_t& position) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(position);
+    if (lead < 0x80) {
+        ++position;
+        return lead;
+    }
     std::size_t length = 0;
     std::uint32_t value = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {

@@ -50,9 +50,55 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CompareCellsTest,
                              // Bytes that are no UTF-8 sort after every character and by their value.
                              CellCase{"\xFF", "\xFE", CompareKind::TextIgnoringCase, 1},
                              CellCase{"\xC3", "\xC3\xA4", CompareKind::TextIgnoringCase, 1},
+                             CellCase{"a.txt", "\xC3\xA9.txt", CompareKind::TextIgnoringCase, -1},
+                             CellCase{"Z", "\xC3\xA9", CompareKind::TextIgnoringCase, -1},
                              // Dates sort by time; folder rows come after every date.
                              CellCase{"2024-01-02 00:00:00", "2024-10-01 00:00:00", CompareKind::TextIgnoringCase, -1},
                              CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}));
+
+// std::stable_sort needs a strict weak order: a comparison that contradicts itself on some mix of
+// ASCII, other characters and stray bytes would scramble the rows.
+TEST(CompareCells, TextWithoutCaseIsAConsistentOrder) {
+    const std::vector<std::string> texts{"",
+                                         "a",
+                                         "A",
+                                         "b",
+                                         "Z",
+                                         "_",
+                                         "\xC3\xA9",
+                                         "\xC3\x89",
+                                         "\xC3\xA4"
+                                         "b",
+                                         "a\xC3\xA4",
+                                         "\xFF",
+                                         "\xC3",
+                                         "\xC3(",
+                                         "\xE2\x82\xAC",
+                                         "\xF0\x9F\x98\x80",
+                                         "ab",
+                                         "a\xFF",
+                                         "\xCE\xB1",
+                                         "\xCE\x91",
+                                         "1",
+                                         "FOLDER",
+                                         "folder",
+                                         "\xED\xA0\x80"};
+    for (const CompareKind kind : {CompareKind::Text, CompareKind::TextIgnoringCase}) {
+        for (const std::string& a : texts) {
+            EXPECT_EQ(CompareCells(a, a, kind), 0);
+            for (const std::string& b : texts) {
+                const int ab = CompareCells(a, b, kind);
+                EXPECT_EQ(ab, -CompareCells(b, a, kind)) << a << " / " << b;
+                for (const std::string& c : texts) {
+                    const int bc = CompareCells(b, c, kind);
+                    if (ab <= 0 && bc <= 0) {
+                        EXPECT_LE(CompareCells(a, c, kind), 0) << a << " / " << b << " / " << c;
+                    }
+                }
+            }
+        }
+    }
+}
 
 class CatalogueSortingTest : public ::testing::Test {
 protected:
