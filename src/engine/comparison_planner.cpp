@@ -1,0 +1,215 @@
+#include "engine/comparison_planner.h"
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "engine/file_digest.h"
+#include "engine/relative_path.h"
+#include "engine/row_comparison.h"
+#include "sync/file_operations.h"
+
+namespace vantro {
+
+namespace {
+
+constexpr std::string_view kCheckHeader = "\r\nResult of folder check\r\n------------------------------------------";
+constexpr std::string_view kAddHeading = "\r\nThe following files have to be updated/added in slave:\r\n";
+constexpr std::string_view kDeleteHeading = "\r\nThe following files have to be deleted from slave:\r\n";
+
+// The options the planner reads; the controls behind them are locked for the whole run.
+struct PlannerOptions {
+    bool AddMaster;
+    bool CheckSize;
+    bool CheckDate;
+    int DateMode;
+    int DateOffsetMinutes;
+    bool CheckContent;
+    int CompareMethod;
+    bool RemoveSlave;
+
+    explicit PlannerOptions(const SyncSettings& settings)
+        : AddMaster(settings.AddMaster),
+          CheckSize(settings.CheckSize),
+          CheckDate(settings.CheckDate),
+          DateMode(settings.DateMode),
+          DateOffsetMinutes(DateModeOffsetMinutes(settings.DateMode)),
+          CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 2),
+          CompareMethod(settings.CompareMethod),
+          RemoveSlave(settings.RemoveSlave) {}
+};
+
+// One lstat answers existence, size and date for a row's entry on one side. A folder row's path
+// ends with "/", which would make lstat follow a link to a folder; the row means a real folder, so
+// the link itself is looked at. The root's own row (empty path) is the root as the user named it.
+Result<EntryInfo> LookAtRowEntry(std::string& path, const std::string& root, const FileEntry& row) {
+    path.assign(root);
+    path.append(row.RelativePath);
+    if (!row.IsFolder() || row.RelativePath.empty() || path.back() != '/') return LookAt(path);
+    path.pop_back();
+    Result<EntryInfo> info = LookAt(path);
+    path.push_back('/');
+    return info;
+}
+
+[[nodiscard]] bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
+    if (row.IsFolder()) return info.Kind == EntryKind::Folder;
+    return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
+}
+
+class Planner {
+public:
+    Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
+        : job_(job), options_(job.Settings), sourceRoot_(sourceRoot), destinationRoot_(destinationRoot) {}
+
+    void Run() {
+        job_.Host.LockControls();
+        WriteActivity(kCheckHeader);
+        WriteActivity(kAddHeading);
+        CheckSourceRows();
+        WriteActivity(kDeleteHeading);
+        CheckDestinationRows();
+        const std::string_view key = job_.State.Stopped() ? "FrmMain.m_acMAnalyzeStopped" : "FrmMain.m_acMAnalyzeDone";
+        job_.Host.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText()));
+    }
+
+private:
+    void CheckSourceRows() {
+        const std::string prefix = BeginPass("FrmMain.m_acMCheckingMaster", job_.Source.Count());
+        int addCount = 0;
+        for (std::size_t i = 0; i < job_.Source.Count(); ++i) {
+            const FileEntry row = job_.Source.GetRow(i);
+            ShowRow(prefix, row, i);
+            const bool confined = IsConfinedRelativePath(row.RelativePath);
+            Result<EntryInfo> destination =
+                confined ? LookAtRowEntry(destinationPath_, destinationRoot_, row) : Result<EntryInfo>(EntryInfo{});
+            if (job_.State.Stopped()) return;
+            job_.Source.SetMarked(i, false);
+            if (!confined) {
+                WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                continue;
+            }
+            if (!destination.Ok()) {
+                // Copying over something we cannot see could destroy it: leave the row alone.
+                WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
+                                       destination.Error().Message()));
+                continue;
+            }
+            if (!SourceRowNeedsCopy(row, destination.Value())) continue;
+            job_.Source.SetMarked(i, true);
+            ++addCount;
+            WriteActivity(row.RelativePath);
+            job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
+        }
+    }
+
+    void CheckDestinationRows() {
+        const std::string prefix = BeginPass("FrmMain.m_acMCheckingSlave", job_.Destination.Count());
+        int deleteCount = 0;
+        for (std::size_t j = 0; j < job_.Destination.Count(); ++j) {
+            const FileEntry row = job_.Destination.GetRow(j);
+            ShowRow(prefix, row, j);
+            const bool confined = IsConfinedRelativePath(row.RelativePath);
+            Result<EntryInfo> source =
+                confined ? LookAtRowEntry(sourcePath_, sourceRoot_, row) : Result<EntryInfo>(EntryInfo{});
+            job_.Destination.SetMarked(j, false);
+            if (job_.State.Stopped()) return;
+            if (!confined) {
+                WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                continue;
+            }
+            if (!source.Ok()) {
+                // Only a definite absence may cost the destination its copy.
+                WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}",
+                                       source.Error().Message()));
+                continue;
+            }
+            if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) continue;
+            if (!SourceRootIsThere()) continue;
+            job_.Destination.SetMarked(j, true);
+            ++deleteCount;
+            WriteActivity(row.RelativePath);
+            job_.Host.SetCounter(CaptionSide::Destination, fmt::format("= -{} =", deleteCount));
+        }
+    }
+
+    // Everything is absent under a source root that has gone (a drive unplugged mid-run): that is
+    // not the source's word that the file should go.
+    [[nodiscard]] bool SourceRootIsThere() {
+        const Result<EntryInfo> root = LookAt(sourceRoot_);
+        if (root.Ok() && root->Kind == EntryKind::Folder) return true;
+        WriteError(root.Ok() ? fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_)
+                             : fmt::format("Not marked for deletion, the source folder cannot be examined: {}",
+                                           root.Error().Message()));
+        return false;
+    }
+
+    // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
+    // fired the remaining ones cannot change the outcome and are not run.
+    [[nodiscard]] bool SourceRowNeedsCopy(const FileEntry& row, const EntryInfo& destination) {
+        if (!EntryExistsForRow(row, destination)) return options_.AddMaster;
+        // An existing folder has no size, date or content to differ in.
+        if (row.IsFolder()) return false;
+        if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
+        if (options_.CheckDate && DateDiffers(row, destination)) return true;
+        if (options_.CheckContent) {
+            // The destination is read first.
+            const std::string destinationDigest = FileDigest(destinationPath_, options_.CompareMethod);
+            sourcePath_.assign(sourceRoot_);
+            sourcePath_.append(row.RelativePath);
+            if (FileDigest(sourcePath_, options_.CompareMethod) != destinationDigest) return true;
+        }
+        return false;
+    }
+
+    [[nodiscard]] bool DateDiffers(const FileEntry& row, const EntryInfo& destination) {
+        const std::string destinationDate = FormatLocalDate(destination.ModificationTime.tv_sec, 0);
+        if (destinationDate.empty()) return false;
+        // The source date is the one on disk now, not the catalogue's text.
+        std::string sourceDate;
+        sourcePath_.assign(sourceRoot_);
+        sourcePath_.append(row.RelativePath);
+        const Result<EntryInfo> source = LookAt(sourcePath_);
+        if (source.Ok() && source->Kind != EntryKind::Missing)
+            sourceDate = FormatLocalDate(source->ModificationTime.tv_sec, options_.DateOffsetMinutes);
+        return DateTestFires(options_.DateMode, sourceDate, destinationDate);
+    }
+
+    std::string BeginPass(std::string_view prefixKey, std::size_t rowCount) {
+        std::string prefix = job_.Texts.Text(prefixKey);
+        job_.State.SetStatusPrefix(prefix);
+        job_.Host.SetProgressRange(rowCount);
+        prefix += ": ";
+        return prefix;
+    }
+
+    void ShowRow(const std::string& prefix, const FileEntry& row, std::size_t index) {
+        statusText_.assign(prefix);
+        statusText_.append(row.RelativePath);
+        job_.Host.SetStatus(statusText_);
+        job_.Host.SetProgressPosition(index);
+    }
+
+    void WriteActivity(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Activity); }
+    void WriteError(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Error); }
+
+    JobContext& job_;
+    const PlannerOptions options_;
+    const std::string& sourceRoot_;
+    const std::string& destinationRoot_;
+    // Reused per row so a long catalogue does not allocate paths over and over.
+    std::string sourcePath_;
+    std::string destinationPath_;
+    std::string statusText_;
+};
+
+}  // namespace
+
+void CheckFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
+    Planner(job, sourceRoot, destinationRoot).Run();
+}
+
+}  // namespace vantro
