@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "engine/file_digest.h"
 #include "engine/relative_path.h"
+#include "engine/root_entry_lookup.h"
 #include "engine/row_comparison.h"
 #include "sync/file_operations.h"
 
@@ -34,7 +35,8 @@ struct PlannerOptions {
     explicit PlannerOptions(const SyncSettings& settings)
         : AddMaster(settings.AddMaster),
           CheckSize(settings.CheckSize),
-          CheckDate(settings.CheckDate),
+          // A date mode without a selection never fires, so there is nothing to look at.
+          CheckDate(settings.CheckDate && settings.DateMode >= 0 && settings.DateMode <= 12),
           DateMode(settings.DateMode),
           DateOffsetMinutes(DateModeOffsetMinutes(settings.DateMode)),
           CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 2),
@@ -42,17 +44,13 @@ struct PlannerOptions {
           RemoveSlave(settings.RemoveSlave) {}
 };
 
-// One lstat answers existence, size and date for a row's entry on one side. A folder row's path
+// One look answers existence, size and date for a row's entry on one side. A folder row's path
 // ends with "/", which would make lstat follow a link to a folder; the row means a real folder, so
 // the link itself is looked at. The root's own row (empty path) is the root as the user named it.
-Result<EntryInfo> LookAtRowEntry(std::string& path, const std::string& root, const FileEntry& row) {
-    path.assign(root);
-    path.append(row.RelativePath);
-    if (!row.IsFolder() || row.RelativePath.empty() || path.back() != '/') return LookAt(path);
-    path.pop_back();
-    Result<EntryInfo> info = LookAt(path);
-    path.push_back('/');
-    return info;
+Result<EntryInfo> LookAtRowEntry(RootEntryLookup& lookup, const FileEntry& row) {
+    std::string_view relative = row.RelativePath;
+    if (row.IsFolder() && relative.ends_with('/')) relative.remove_suffix(1);
+    return lookup.Look(relative);
 }
 
 [[nodiscard]] bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
@@ -63,7 +61,12 @@ Result<EntryInfo> LookAtRowEntry(std::string& path, const std::string& root, con
 class Planner {
 public:
     Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
-        : job_(job), options_(job.Settings), sourceRoot_(sourceRoot), destinationRoot_(destinationRoot) {}
+        : job_(job),
+          options_(job.Settings),
+          sourceRoot_(sourceRoot),
+          destinationRoot_(destinationRoot),
+          sourceLookup_(sourceRoot),
+          destinationLookup_(destinationRoot) {}
 
     void Run() {
         job_.Host.LockControls();
@@ -85,7 +88,7 @@ private:
             ShowRow(prefix, row, i);
             const bool confined = IsConfinedRelativePath(row.RelativePath);
             Result<EntryInfo> destination =
-                confined ? LookAtRowEntry(destinationPath_, destinationRoot_, row) : Result<EntryInfo>(EntryInfo{});
+                confined ? LookAtRowEntry(destinationLookup_, row) : Result<EntryInfo>(EntryInfo{});
             if (job_.State.Stopped()) return;
             job_.Source.SetMarked(i, false);
             if (!confined) {
@@ -113,8 +116,7 @@ private:
             const FileEntry row = job_.Destination.GetRow(j);
             ShowRow(prefix, row, j);
             const bool confined = IsConfinedRelativePath(row.RelativePath);
-            Result<EntryInfo> source =
-                confined ? LookAtRowEntry(sourcePath_, sourceRoot_, row) : Result<EntryInfo>(EntryInfo{});
+            Result<EntryInfo> source = confined ? LookAtRowEntry(sourceLookup_, row) : Result<EntryInfo>(EntryInfo{});
             job_.Destination.SetMarked(j, false);
             if (job_.State.Stopped()) return;
             if (!confined) {
@@ -123,12 +125,11 @@ private:
             }
             if (!source.Ok()) {
                 // Only a definite absence may cost the destination its copy.
-                WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}",
-                                       source.Error().Message()));
+                WriteCannotExamineSource(source.Error());
                 continue;
             }
             if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) continue;
-            if (!SourceRootIsThere()) continue;
+            if (!SourceConfirmsAbsence(row)) continue;
             job_.Destination.SetMarked(j, true);
             ++deleteCount;
             WriteActivity(row.RelativePath);
@@ -136,15 +137,33 @@ private:
         }
     }
 
-    // Everything is absent under a source root that has gone (a drive unplugged mid-run): that is
-    // not the source's word that the file should go.
-    [[nodiscard]] bool SourceRootIsThere() {
+    // Before a destination row is given up, the source is asked once more by its whole path: the
+    // quick look may rest on a folder opened a moment ago. And everything is absent under a source
+    // root that has gone (a drive unplugged mid-run), which is not the source's word that the file
+    // should go.
+    [[nodiscard]] bool SourceConfirmsAbsence(const FileEntry& row) {
         const Result<EntryInfo> root = LookAt(sourceRoot_);
-        if (root.Ok() && root->Kind == EntryKind::Folder) return true;
-        WriteError(root.Ok() ? fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_)
-                             : fmt::format("Not marked for deletion, the source folder cannot be examined: {}",
-                                           root.Error().Message()));
-        return false;
+        if (!root.Ok()) {
+            WriteCannotExamineSource(root.Error());
+            return false;
+        }
+        if (root->Kind != EntryKind::Folder) {
+            WriteError(fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_));
+            return false;
+        }
+        sourcePath_.assign(sourceRoot_);
+        sourcePath_.append(row.RelativePath);
+        if (row.IsFolder() && !row.RelativePath.empty() && sourcePath_.back() == '/') sourcePath_.pop_back();
+        const Result<EntryInfo> again = LookAt(sourcePath_);
+        if (!again.Ok()) {
+            WriteCannotExamineSource(again.Error());
+            return false;
+        }
+        return !EntryExistsForRow(row, again.Value());
+    }
+
+    void WriteCannotExamineSource(const OsError& error) {
+        WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}", error.Message()));
     }
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
@@ -157,6 +176,8 @@ private:
         if (options_.CheckDate && DateDiffers(row, destination)) return true;
         if (options_.CheckContent) {
             // The destination is read first.
+            destinationPath_.assign(destinationRoot_);
+            destinationPath_.append(row.RelativePath);
             const std::string destinationDigest = FileDigest(destinationPath_, options_.CompareMethod);
             sourcePath_.assign(sourceRoot_);
             sourcePath_.append(row.RelativePath);
@@ -166,15 +187,17 @@ private:
     }
 
     [[nodiscard]] bool DateDiffers(const FileEntry& row, const EntryInfo& destination) {
+        // The source date is the one on disk now, not the catalogue's text.
+        const Result<EntryInfo> source = sourceLookup_.Look(row.RelativePath);
+        const bool sourceFound = source.Ok() && source->Kind != EntryKind::Missing;
+        // The same second without an offset is the same text, whatever the time zone does.
+        if (sourceFound && options_.DateOffsetMinutes == 0 &&
+            source->ModificationTime.tv_sec == destination.ModificationTime.tv_sec)
+            return false;
         const std::string destinationDate = FormatLocalDate(destination.ModificationTime.tv_sec, 0);
         if (destinationDate.empty()) return false;
-        // The source date is the one on disk now, not the catalogue's text.
-        std::string sourceDate;
-        sourcePath_.assign(sourceRoot_);
-        sourcePath_.append(row.RelativePath);
-        const Result<EntryInfo> source = LookAt(sourcePath_);
-        if (source.Ok() && source->Kind != EntryKind::Missing)
-            sourceDate = FormatLocalDate(source->ModificationTime.tv_sec, options_.DateOffsetMinutes);
+        const std::string sourceDate =
+            sourceFound ? FormatLocalDate(source->ModificationTime.tv_sec, options_.DateOffsetMinutes) : std::string();
         return DateTestFires(options_.DateMode, sourceDate, destinationDate);
     }
 
@@ -200,6 +223,8 @@ private:
     const PlannerOptions options_;
     const std::string& sourceRoot_;
     const std::string& destinationRoot_;
+    RootEntryLookup sourceLookup_;
+    RootEntryLookup destinationLookup_;
     // Reused per row so a long catalogue does not allocate paths over and over.
     std::string sourcePath_;
     std::string destinationPath_;
