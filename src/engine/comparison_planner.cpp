@@ -2,14 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
+#include "engine/batch_entry_lookup.h"
 #include "engine/file_digest.h"
 #include "engine/relative_path.h"
-#include "engine/root_entry_lookup.h"
 #include "engine/row_comparison.h"
 #include "sync/file_operations.h"
 
@@ -47,16 +50,22 @@ struct PlannerOptions {
 // One look answers existence, size and date for a row's entry on one side. A folder row's path
 // ends with "/", which would make lstat follow a link to a folder; the row means a real folder, so
 // the link itself is looked at. The root's own row (empty path) is the root as the user named it.
-Result<EntryInfo> LookAtRowEntry(RootEntryLookup& lookup, const FileEntry& row) {
+std::string_view LookupPath(const FileEntry& row) {
     std::string_view relative = row.RelativePath;
     if (row.IsFolder() && relative.ends_with('/')) relative.remove_suffix(1);
-    return lookup.Look(relative);
+    return relative;
 }
 
 [[nodiscard]] bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
     if (row.IsFolder()) return info.Kind == EntryKind::Folder;
     return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
 }
+
+// Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
+constexpr std::size_t kBatchRows = 4096;
+
+using LookupPaths = std::vector<std::optional<std::string_view>>;
+using LookupAnswers = std::vector<std::optional<Result<EntryInfo>>>;
 
 class Planner {
 public:
@@ -83,58 +92,98 @@ private:
     void CheckSourceRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingMaster", job_.Source.Count());
         int addCount = 0;
-        for (std::size_t i = 0; i < job_.Source.Count(); ++i) {
-            const FileEntry row = job_.Source.GetRow(i);
-            ShowRow(prefix, row, i);
-            const bool confined = IsConfinedRelativePath(row.RelativePath);
-            Result<EntryInfo> destination =
-                confined ? LookAtRowEntry(destinationLookup_, row) : Result<EntryInfo>(EntryInfo{});
-            if (job_.State.Stopped()) return;
-            job_.Source.SetMarked(i, false);
-            if (!confined) {
-                WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
-                continue;
+        std::size_t i = 0;
+        while (ReadBatch(job_.Source, i)) {
+            LookUpSourceBatch();
+            for (std::size_t k = 0; k < batch_.size(); ++k, ++i) {
+                if (i >= job_.Source.Count()) return;
+                const FileEntry& row = batch_[k];
+                ShowRow(prefix, row, i);
+                if (job_.State.Stopped()) return;
+                job_.Source.SetMarked(i, false);
+                if (!confined_[k]) {
+                    WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                    continue;
+                }
+                const Result<EntryInfo>& destination = *firstAnswers_[k];
+                if (!destination.Ok()) {
+                    // Copying over something we cannot see could destroy it: leave the row alone.
+                    WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
+                                           destination.Error().Message()));
+                    continue;
+                }
+                if (!SourceRowNeedsCopy(row, destination.Value(), secondAnswers_[k])) continue;
+                job_.Source.SetMarked(i, true);
+                ++addCount;
+                WriteActivity(row.RelativePath);
+                job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
             }
-            if (!destination.Ok()) {
-                // Copying over something we cannot see could destroy it: leave the row alone.
-                WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
-                                       destination.Error().Message()));
-                continue;
-            }
-            if (!SourceRowNeedsCopy(row, destination.Value())) continue;
-            job_.Source.SetMarked(i, true);
-            ++addCount;
-            WriteActivity(row.RelativePath);
-            job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
         }
     }
 
     void CheckDestinationRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingSlave", job_.Destination.Count());
         int deleteCount = 0;
-        for (std::size_t j = 0; j < job_.Destination.Count(); ++j) {
-            const FileEntry row = job_.Destination.GetRow(j);
-            ShowRow(prefix, row, j);
-            const bool confined = IsConfinedRelativePath(row.RelativePath);
-            Result<EntryInfo> source = confined ? LookAtRowEntry(sourceLookup_, row) : Result<EntryInfo>(EntryInfo{});
-            job_.Destination.SetMarked(j, false);
-            if (job_.State.Stopped()) return;
-            if (!confined) {
-                WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
-                continue;
+        std::size_t j = 0;
+        while (ReadBatch(job_.Destination, j)) {
+            sourceLookup_.LookAll(paths_, firstAnswers_);
+            for (std::size_t k = 0; k < batch_.size(); ++k, ++j) {
+                if (j >= job_.Destination.Count()) return;
+                const FileEntry& row = batch_[k];
+                ShowRow(prefix, row, j);
+                job_.Destination.SetMarked(j, false);
+                if (job_.State.Stopped()) return;
+                if (!confined_[k]) {
+                    WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                    continue;
+                }
+                const Result<EntryInfo>& source = *firstAnswers_[k];
+                if (!source.Ok()) {
+                    // Only a definite absence may cost the destination its copy.
+                    WriteCannotExamineSource(source.Error());
+                    continue;
+                }
+                if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) continue;
+                if (!SourceConfirmsAbsence(row)) continue;
+                job_.Destination.SetMarked(j, true);
+                ++deleteCount;
+                WriteActivity(row.RelativePath);
+                job_.Host.SetCounter(CaptionSide::Destination, fmt::format("= -{} =", deleteCount));
             }
-            if (!source.Ok()) {
-                // Only a definite absence may cost the destination its copy.
-                WriteCannotExamineSource(source.Error());
-                continue;
-            }
-            if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) continue;
-            if (!SourceConfirmsAbsence(row)) continue;
-            job_.Destination.SetMarked(j, true);
-            ++deleteCount;
-            WriteActivity(row.RelativePath);
-            job_.Host.SetCounter(CaptionSide::Destination, fmt::format("= -{} =", deleteCount));
         }
+    }
+
+    // The rows from `first` on, up to a batch, with the lookup path of each confined one; a row whose
+    // path climbs out of its root is never looked at. False when there are no more rows.
+    bool ReadBatch(const FolderCatalogue& catalogue, std::size_t first) {
+        batch_.clear();
+        // After a stop only the row that notices it is looked at.
+        const std::size_t rows = job_.State.Stopped() ? 1 : kBatchRows;
+        const std::size_t end = std::min(catalogue.Count(), first + rows);
+        for (std::size_t i = first; i < end; ++i) batch_.push_back(catalogue.GetRow(i));
+        confined_.assign(batch_.size(), false);
+        paths_.assign(batch_.size(), std::nullopt);
+        for (std::size_t k = 0; k < batch_.size(); ++k) {
+            confined_[k] = IsConfinedRelativePath(batch_[k].RelativePath);
+            if (confined_[k]) paths_[k] = LookupPath(batch_[k]);
+        }
+        return !batch_.empty();
+    }
+
+    // The destination entry of every row, then the source entry of each row whose date test will
+    // need it: a file row whose destination exists.
+    void LookUpSourceBatch() {
+        destinationLookup_.LookAll(paths_, firstAnswers_);
+        secondPaths_.assign(batch_.size(), std::nullopt);
+        if (options_.CheckDate) {
+            for (std::size_t k = 0; k < batch_.size(); ++k) {
+                const std::optional<Result<EntryInfo>>& destination = firstAnswers_[k];
+                if (destination && destination->Ok() && !batch_[k].IsFolder() &&
+                    EntryExistsForRow(batch_[k], destination->Value()))
+                    secondPaths_[k] = paths_[k];
+            }
+        }
+        sourceLookup_.LookAll(secondPaths_, secondAnswers_);
     }
 
     // Before a destination row is given up, the source is asked once more by its whole path: the
@@ -168,12 +217,13 @@ private:
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
     // fired the remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool SourceRowNeedsCopy(const FileEntry& row, const EntryInfo& destination) {
+    [[nodiscard]] bool SourceRowNeedsCopy(const FileEntry& row, const EntryInfo& destination,
+                                          const std::optional<Result<EntryInfo>>& source) {
         if (!EntryExistsForRow(row, destination)) return options_.AddMaster;
         // An existing folder has no size, date or content to differ in.
         if (row.IsFolder()) return false;
         if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
-        if (options_.CheckDate && DateDiffers(row, destination)) return true;
+        if (options_.CheckDate && source && DateDiffers(destination, *source)) return true;
         if (options_.CheckContent) {
             // The destination is read first.
             destinationPath_.assign(destinationRoot_);
@@ -186,9 +236,8 @@ private:
         return false;
     }
 
-    [[nodiscard]] bool DateDiffers(const FileEntry& row, const EntryInfo& destination) {
-        // The source date is the one on disk now, not the catalogue's text.
-        const Result<EntryInfo> source = sourceLookup_.Look(row.RelativePath);
+    // The source date is the one on disk now, not the catalogue's text.
+    [[nodiscard]] bool DateDiffers(const EntryInfo& destination, const Result<EntryInfo>& source) const {
         const bool sourceFound = source.Ok() && source->Kind != EntryKind::Missing;
         // The same second without an offset is the same text, whatever the time zone does.
         if (sourceFound && options_.DateOffsetMinutes == 0 &&
@@ -223,8 +272,15 @@ private:
     const PlannerOptions options_;
     const std::string& sourceRoot_;
     const std::string& destinationRoot_;
-    RootEntryLookup sourceLookup_;
-    RootEntryLookup destinationLookup_;
+    BatchEntryLookup sourceLookup_;
+    BatchEntryLookup destinationLookup_;
+    // The current batch: rows, whether each stays below its root, the paths looked at and the answers.
+    std::vector<FileEntry> batch_;
+    std::vector<bool> confined_;
+    LookupPaths paths_;
+    LookupPaths secondPaths_;
+    LookupAnswers firstAnswers_;
+    LookupAnswers secondAnswers_;
     // Reused per row so a long catalogue does not allocate paths over and over.
     std::string sourcePath_;
     std::string destinationPath_;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -212,6 +213,63 @@ TEST_F(PlannerTest, ReportsCountersStatusAndProgressOfAComparison) {
                             "Checking destination folder: grown.txt", "Checking destination folder: extra.txt",
                             MatchesRegex(R"(Analyze done\. \([0-9]{2}:[0-9]{2}:[0-9]{2}\))")));
     EXPECT_EQ(state.StatusPrefix(), "Checking destination folder");
+}
+
+// Thousands of rows are looked at in batches and on several threads; the plan and the report are
+// still those of one row after another.
+TEST_F(PlannerTest, ALargeCatalogueIsJudgedRowByRowInOrder) {
+    std::vector<std::string> expectedAdded;
+    std::vector<std::string> expectedDeleted;
+    for (int number = 0; number < 5000; ++number) {
+        const std::string name = fmt::format("folder{}/file{}.txt", number % 23, number);
+        WriteAt(source, name, "content");
+        if (number % 7 == 0) {
+            expectedAdded.push_back(name);  // missing in the destination
+        } else if (number % 11 == 0) {
+            WriteAt(destination, name, "longer content");
+            expectedAdded.push_back(name);
+        } else {
+            WriteAt(destination, name, "content");
+        }
+        AddRowFromDisk(sourceRows, source, name);
+    }
+    for (int number = 0; number < 5000; number += 5) {
+        const std::string name = fmt::format("folder{}/file{}.txt", number % 23, number);
+        if (number % 7 != 0) AddRowFromDisk(destinationRows, destination, name);
+        const std::string extra = fmt::format("folder{}/extra{}.txt", number % 23, number);
+        WriteAt(destination, extra, "x");
+        AddRowFromDisk(destinationRows, destination, extra);
+        expectedDeleted.push_back(extra);
+    }
+    MarkAll(sourceRows);
+    MarkAll(destinationRows);
+    settings.CheckDate = true;
+
+    Check();
+
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAreArray(expectedAdded));
+    EXPECT_THAT(MarkedPaths(destinationRows), ElementsAreArray(expectedDeleted));
+    const Report report = ReportOf();
+    EXPECT_THAT(report.Added, ElementsAreArray(expectedAdded));
+    EXPECT_THAT(report.Deleted, ElementsAreArray(expectedDeleted));
+    EXPECT_EQ(host.SourceCounters.back(), fmt::format("= +{} =", expectedAdded.size()));
+    EXPECT_EQ(host.Statuses.size(), sourceRows.Count() + destinationRows.Count() + 1);
+    EXPECT_THAT(log.Errors, IsEmpty());
+
+    // Stopped in the second batch: the rows before keep their verdicts, the rest their old marks.
+    MarkAll(sourceRows);
+    MarkAll(destinationRows);
+    const std::size_t stopRow = 4500;
+    host.StopAtStatus = "Checking source folder: " + sourceRows.GetRow(stopRow).RelativePath;
+    Check();
+    const std::vector<FileEntry> rows = sourceRows.Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool added =
+            std::find(expectedAdded.begin(), expectedAdded.end(), rows[i].RelativePath) != expectedAdded.end();
+        ASSERT_EQ(rows[i].Marked, i >= stopRow || added) << i;
+    }
+    EXPECT_THAT(Marks(destinationRows).front(), false);
+    EXPECT_EQ(MarkedPaths(destinationRows).size(), destinationRows.Count() - 1);
 }
 
 TEST_F(PlannerTest, NothingToDoWritesOnlyTheHeadingsAndSetsNoCounter) {
