@@ -272,6 +272,24 @@ TEST_F(PlannerTest, ALargeCatalogueIsJudgedRowByRowInOrder) {
     EXPECT_EQ(MarkedPaths(destinationRows).size(), destinationRows.Count() - 1);
 }
 
+TEST_F(PlannerTest, RootsWithoutTheirTrailingSeparatorNameTheSameFolders) {
+    WriteAt(source, "a.txt", "abc");
+    WriteAt(destination, "a.txt", "abc");
+    WriteAt(source, "new.txt", "n");
+    WriteAt(destination, "old.txt", "o");
+    AddRowFromDisk(sourceRows, source, "a.txt");
+    AddRowFromDisk(sourceRows, source, "new.txt");
+    AddRowFromDisk(destinationRows, destination, "a.txt");
+    AddRowFromDisk(destinationRows, destination, "old.txt");
+    sourceRoot.pop_back();
+    destinationRoot.pop_back();
+
+    Check();
+
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("new.txt"));
+    EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("old.txt"));
+}
+
 TEST_F(PlannerTest, NothingToDoWritesOnlyTheHeadingsAndSetsNoCounter) {
     WriteAt(source, "a.txt", "abc");
     WriteAt(destination, "a.txt", "abc");
