@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/folder_scan.h"
 #include "engine/planner_fakes.h"
 #include "support/temp_folder.h"
 #include "sync/file_operations.h"
@@ -288,6 +289,37 @@ TEST_F(PlannerTest, RootsWithoutTheirTrailingSeparatorNameTheSameFolders) {
 
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("new.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("old.txt"));
+}
+
+// The planner reads the texts the scanner writes: two identical trees give an empty plan.
+TEST_F(PlannerTest, AScanOfIdenticalTreesPlansNothing) {
+    for (const TempFolder* side : {&source, &destination}) {
+        WriteAt(*side, "a.txt", "abc");
+        WriteAt(*side, "sub/deeper/b.txt", "b", Plus(kNoon, -86400 * 200));  // winter time
+        side->MakeFolder("empty/");
+        std::filesystem::create_symlink("a.txt", *side / "link");
+        SetTimes(*side / "link", kNoon);
+        const int descriptor = ::open((*side / "big.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::ftruncate(descriptor, 5'000'000'000), 0);
+        ::close(descriptor);
+        SetTimes(*side / "big.bin", kNoon);
+    }
+    settings.EmptyFolders = true;
+    settings.CheckDate = true;
+    state.StopFlag = false;
+    JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
+    ScanFolders(job, sourceRoot, destinationRoot);
+    ASSERT_EQ(sourceRows.Count(), 5u);
+    ASSERT_EQ(destinationRows.Count(), 5u);
+
+    Check();
+    EXPECT_THAT(MarkedPaths(sourceRows), IsEmpty());
+    EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
+
+    WriteAt(destination, "sub/deeper/b.txt", "b", kNoon);
+    Check();
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("sub/deeper/b.txt"));
 }
 
 TEST_F(PlannerTest, NothingToDoWritesOnlyTheHeadingsAndSetsNoCounter) {
