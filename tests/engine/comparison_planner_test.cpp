@@ -17,6 +17,7 @@
 #include "engine/folder_scan.h"
 #include "engine/planner_fakes.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 #include "sync/file_operations.h"
 
 namespace vantro {
@@ -520,14 +521,17 @@ TEST_F(PlannerTest, UnreadableFilesFollowTheFailureRules) {
     }
 }
 
+// Permission bits do not stop root, so these checks run in a process without root's rights; a
+// failing check returns its number.
 TEST_F(PlannerTest, ContentOfAnUnreadableFileDiffers) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from reading";
     WriteAt(source, "one.txt", "abc");
     const std::string locked = WriteAt(destination, "one.txt", "abc");
     WriteAt(source, "both.txt", "abc");
     WriteAt(destination, "both.txt", "xyz");
     AddRowFromDisk(sourceRows, source, "one.txt");
     AddRowFromDisk(sourceRows, source, "both.txt");
+    ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     ASSERT_EQ(::chmod((source / "both.txt").c_str(), 0), 0);
     ASSERT_EQ(::chmod((destination / "both.txt").c_str(), 0), 0);
@@ -535,10 +539,34 @@ TEST_F(PlannerTest, ContentOfAnUnreadableFileDiffers) {
     settings.CheckDate = true;
     settings.CheckContent = true;
 
-    Check();
+    const int failed = vantro::testing::RunUnprivileged([this] {
+        Check();
+        // Size and date come from the entry itself and still agree; the digest of one side is "".
+        if (MarkedPaths(sourceRows) != std::vector<std::string>{"one.txt"}) return 1;
+        if (!log.Errors.empty()) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
+}
 
-    // Size and date come from the entry itself and still agree; the digest of one side is "".
-    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("one.txt"));
+// The mended fault's everyday form: a source folder the user may not search.
+TEST_F(PlannerTest, ASourceFolderWithoutSearchPermissionSelectsNothingForDeletion) {
+    WriteAt(source, "private/a.txt", "a");
+    WriteAt(destination, "private/a.txt", "a");
+    WriteAt(destination, "gone.txt", "g");
+    AddRowFromDisk(destinationRows, destination, "private/a.txt");
+    AddRowFromDisk(destinationRows, destination, "gone.txt");
+    ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((source / "private").c_str(), 0), 0);
+
+    const int failed = vantro::testing::RunUnprivileged([this] {
+        Check();
+        if (MarkedPaths(destinationRows) != std::vector<std::string>{"gone.txt"}) return 1;
+        if (log.Errors.size() != 1 || log.Errors[0].find("Permission denied") == std::string::npos) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
 }
 
 struct DateCase {
