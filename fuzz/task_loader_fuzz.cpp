@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/numbered_keys.h"
 #include "store/profile_store.h"
 #include "store/task_file.h"
 
@@ -30,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(model.Settings.DateMode == vantro::kNoSelection ||
           (model.Settings.DateMode >= 0 && model.Settings.DateMode < vantro::kDateModeCount));
     Check(model.Settings.CheckContent);  // a task never carries the content test
+
+    // The one-pass reader finds exactly what one search per key finds, also with small limits.
+    for (const std::string_view prefix : {"VTRT_MASTERFOLDERS", "VTRT_SLAVEFOLDERS"}) {
+        for (const std::size_t limit : {std::size_t{3}, std::size_t{11}, vantro::kTaskFolderListLimit})
+            Check(vantro::ReadNumberedItems(store.Body(), prefix, limit) ==
+                  vantro::ReadNumberedItemsByKey(store, prefix, limit));
+    }
 
     vantro::ProfileStore written(vantro::ProfileMode::Wrapped);
     vantro::WriteTaskEntries(model, written);
