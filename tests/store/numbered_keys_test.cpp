@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "store/store_test_helpers.h"
+
 namespace vantro {
 namespace {
 
@@ -40,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "<K7>7</K7><K8>8</K8><K9>9</K9><K10>10</K10><K11>11</K11><K12>12</K12>",
                                    {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
                       NumberedCase{
-                          "huge number", "<K0>a</K0><K99999999999999999999999>x</K99999999999999999999999>", {"a"}}));
+                          "huge number", "<K0>a</K0><K99999999999999999999999>x</K99999999999999999999999>", {"a"}}),
+    [](const auto& info) { return vantro::testing::ParamName(info.param.What, info.index); });
 
 }  // namespace
 }  // namespace vantro
