@@ -63,6 +63,19 @@ public:
         std::lock_guard lock(mutex_);
         endAction_ = index;
     }
+    // Forgets everything recorded; the answers and settings stay.
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        statuses_.clear();
+        questions_.clear();
+        titles_.clear();
+        elapsed_.clear();
+        events_.clear();
+        messages_.clear();
+    }
+    // Lets a fake step put its own entry among the host's events.
+    void Note(std::string event) { Record(events_, std::move(event)); }
+
     // Called after each status line is recorded, on the caller's thread.
     std::function<void(const std::string&)> OnStatus;
     // Called after each question is recorded, before it is answered.

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
 
@@ -32,6 +35,7 @@ inline std::string MakeLink(const testing::TempFolder& root, const std::string& 
     const std::string path = root / relative;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ::symlink(target.c_str(), path.c_str());
+    SetModificationTime(path, 1400000000, 987654321);
     return path;
 }
 
@@ -56,6 +60,11 @@ struct EntrySnapshot {
 
     bool operator==(const EntrySnapshot&) const = default;
 };
+
+inline void PrintTo(const EntrySnapshot& entry, std::ostream* out) {
+    *out << entry.Kind << " mode " << std::oct << entry.Mode << std::dec << " size " << entry.Size << " time "
+         << entry.Seconds << "." << entry.Nanoseconds << " data " << ::testing::PrintToString(entry.Data);
+}
 
 enum class FolderTimes { Ignore, Compare };
 
