@@ -7,6 +7,10 @@ namespace vantro {
 
 // The content test's digest of a whole file as lower-case hex (MD4, MD5 or SHA-1 by CompareMethod
 // 0, 1, 2); "" when the file cannot be opened. An empty file gives the empty message's digest.
+//
+// Only a regular file is read: a symbolic link (never followed), a folder, a device or a pipe gives "",
+// as does a read error part way through, so a failure never looks like a digest. Any other method
+// value gives "" as well. The whole file is read, however large, up to its end.
 [[nodiscard]] std::string FileDigest(const std::string& path, int method);
 
 // The same digest of bytes in memory.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,15 @@ public:
     [[nodiscard]] std::string GetNext(std::string_view key);
 
     [[nodiscard]] std::string Compose() const;
+    // Wrapped: the body between the root start tag (after the first "?>") and its end tag; false,
+    // with the body unchanged, when either is missing. Plain: the whole text. A new body restarts
+    // the list search.
     [[nodiscard]] bool Parse(std::string_view text);
 
     // Written to a temporary file beside the target and renamed over it, so a crash or a full disk
-    // never leaves a truncated document.
+    // never leaves a truncated document. A symbolic link stays; the file it leads to is replaced.
     [[nodiscard]] bool Save(const std::string& path) const;
+    // Only a regular file is read; a missing, empty or unreadable one gives false and no body.
     [[nodiscard]] bool Load(const std::string& path);
     // Reads an open file whole (stopping at a zero byte) and parses it; closes the file.
     [[nodiscard]] bool ReadFrom(std::FILE* file);
@@ -45,7 +50,17 @@ public:
     [[nodiscard]] const std::string& Body() const { return body_; }
 
 private:
+    struct BodyRange {
+        std::size_t Start;
+        std::size_t End;
+    };
+
     [[nodiscard]] std::string Find(std::string_view key, std::size_t from);
+    // Sets the root name from a Wrapped text and tells where its body lies; nothing when it is no document.
+    [[nodiscard]] std::optional<BodyRange> LocateBody(std::string_view text);
+    [[nodiscard]] bool ParseOwned(std::string&& text);
+    // A whole file's bytes: empty is no document; a zero byte ends the text.
+    [[nodiscard]] bool ParseRead(std::string&& data);
 
     ProfileMode mode_;
     std::string root_ = "InitFile";
@@ -53,6 +68,11 @@ private:
     std::string footer_;
     std::string body_;
     std::size_t searchPosition_ = 0;
+    // The search patterns of the most recent key.
+    bool patternsValid_ = false;
+    std::string patternKey_;
+    std::string opening_;
+    std::string closing_;
 };
 
 // Decimal conversion as strtol, clamped to the signed 32-bit range.

@@ -19,13 +19,15 @@ enum class EntryKind { Missing, File, Link, Folder, Special };
 // failed for another reason is an OsError, so a caller never takes "cannot tell" for "absent".
 struct EntryInfo {
     EntryKind Kind = EntryKind::Missing;
-    std::int64_t Size = 0;              // a link's size is the length of its target text
+    std::int64_t Size = 0;  // a link's size is the length of its target text
     struct timespec ModificationTime {};
     struct timespec AccessTime {};
-    unsigned Mode = 0;                  // st_mode
+    unsigned Mode = 0;  // st_mode
 
     // Files and links count as files; special files do too for existence, though never copied.
-    [[nodiscard]] bool IsFileLike() const { return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special; }
+    [[nodiscard]] bool IsFileLike() const {
+        return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special;
+    }
 };
 
 [[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
@@ -42,30 +44,42 @@ struct EntryInfo {
 // The same text for a time the caller already has (the scanner's listing).
 [[nodiscard]] std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes = 0);
 
-// Set to true from another thread to abandon a copy in progress.
+// Set to true from another thread to abandon a copy in progress. It is looked at between chunks
+// (at most 8 MiB apart), so a copy of a single chunk completes.
 using CancelFlag = std::atomic<bool>;
 
-// The default copy: content (copy_file_range, read/write fallback), permission bits and times; a
-// link is copied as a link. Written beside the target under a temporary name and renamed into place
-// only when complete; on failure the previous destination is left as it was.
+// The default copy: content (copy_file_range, read/write fallback), permission bits and times (and,
+// run as root, owner and group); a link is copied as a link. Written beside the target under a
+// temporary name and renamed into place only when complete; on failure or cancel (ECANCELED) the
+// previous destination is left as it was, and a link or a file at the destination is replaced, never
+// written through. Folders (EISDIR) and special files (EOPNOTSUPP) are refused without being opened.
 [[nodiscard]] Status ShellCopyFile(const std::string& source, const std::string& destination,
                                    const CancelFlag* cancel = nullptr);
 // The program's own copy in blocks of readSize bytes (below 1 means 20480); a plain file with
-// default permissions, times set afterwards by the caller. Same temporary-file rule.
+// default permissions, times set afterwards by the caller. Same temporary-file rule, links and
+// refusals as ShellCopyFile.
 [[nodiscard]] Status BufferedCopyFile(int readSize, const std::string& source, const std::string& destination,
                                       const CancelFlag* cancel = nullptr);
-// Access and modification times, to the nanosecond.
+// Access and modification times, to the nanosecond, of the entries themselves (links not followed).
+// A source ending with "/" (a folder row) is not found.
 [[nodiscard]] Status CopyFileTimes(const std::string& source, const std::string& destination);
 
 enum class WriteProtection { Respect, Ignore };
 
 [[nodiscard]] Status DeleteFileDirect(const std::string& path);
-// A file without owner write permission is write-protected: refused unless protection is ignored,
-// in which case MakeWritable runs first.
+// A file without owner write permission is write-protected: refused (EACCES) unless protection is
+// ignored, in which case MakeWritable runs first. A link is never write-protected; it is removed
+// itself, never what it points to. A folder is refused (EISDIR).
 [[nodiscard]] Status ShellDeleteFile(const std::string& path, WriteProtection protection);
-// Moves the entry to the freedesktop.org trash with its .trashinfo record.
+// Moves the entry to the freedesktop.org trash with its .trashinfo record (the home trash, or the
+// trash of the entry's own volume); same rules as ShellDeleteFile. Never copies across volumes.
 [[nodiscard]] Status RecycleFile(const std::string& path, WriteProtection protection);
+// The home trash RecycleFile uses for entries on the home file system ($XDG_DATA_HOME/Trash), as
+// fixed at the first use in this process.
+[[nodiscard]] std::string HomeTrashFolder();
+// Adds owner write permission; never follows a link. Failures are ignored.
 void MakeWritable(const std::string& path);
+// Never replaces: fails with EEXIST when something is already at newPath.
 [[nodiscard]] Status RenameFile(const std::string& oldPath, const std::string& newPath);
 
 // mkdir for every prefix that ends before a "/" (never the root "/"); errors are ignored.

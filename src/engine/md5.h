@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/digest_blocks.h"
+
+namespace vantro {
+
+// MD5 (RFC 1321), fed in pieces of any size. Finish() ends the message; the object is then spent.
+class Md5 {
+public:
+    static constexpr std::size_t kDigestSize = 16;
+    using Digest = std::array<std::uint8_t, kDigestSize>;
+
+    void Update(const void* data, std::size_t size);
+    void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
+    [[nodiscard]] Digest Finish();
+
+private:
+    std::uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    DigestBlocks blocks_;
+};
+
+}  // namespace vantro
