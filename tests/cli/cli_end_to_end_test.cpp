@@ -243,7 +243,7 @@ TEST_F(CliEndToEnd, FailedCopiesExitWithOneAndReachTheErrorLog) {
     EXPECT_TRUE(Contains(run.Errors, destination_.Path() + "large.bin - FAILED to create")) << run.Errors;
     EXPECT_TRUE(Contains(run.Errors, "Synchronisierung failed!! Not copied: 1, not deleted: 0")) << run.Errors;
     EXPECT_EQ(ReadWholeFile(destination_ / "small.txt"), "fits");
-    EXPECT_EQ(ReadWholeFile(destination_ / "large.bin"), "previous");
+    EXPECT_TRUE(ReadWholeFile(destination_ / "large.bin") == "previous") << "the previous file stays whole";
     EXPECT_TRUE(Contains(ReadWholeFile(LogFolder() + "VantroErrorLog.txt"), "large.bin - FAILED to create"));
 }
 
