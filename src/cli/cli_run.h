@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/terminal_screen.h"
+#include "engine/sync_settings.h"
+
+namespace vantro::cli {
+
+enum class ExitStatus : int { Done = 0, Failed = 1, Refused = 2, Interrupted = 130 };
+
+// One folder pair of the run, each root ending with "/".
+struct RootPair {
+    std::string SourceRoot;
+    std::string DestinationRoot;
+};
+
+// One vantro-cli run: the folder check and the guards, then the steps of an Analyze or a
+// Synchronize with the framing of the window's runs (stop flag, logs, clock, counters), on this
+// thread. The plan is printed between the compare and the execute step, where the guards look at it.
+class CliRun {
+public:
+    // programPath is the program as started (argv[0]): where the program folder is looked for when
+    // /proc/self/exe does not tell.
+    CliRun(const CliOptions& options, TerminalScreen& screen, std::string programPath);
+    [[nodiscard]] ExitStatus Run();
+
+private:
+    // The options and folder pairs of the job, from the command line alone or from the user's
+    // settings and a task with the command line on top; false with refusal_ set when it cannot run.
+    [[nodiscard]] bool PrepareJob();
+    [[nodiscard]] bool PrepareFolderJob();
+    [[nodiscard]] bool PrepareTaskJob();
+    [[nodiscard]] bool CheckPairs();
+    [[nodiscard]] ExitStatus Refuse(const std::string& message);
+
+    const CliOptions& options_;
+    TerminalScreen& screen_;
+    std::string programPath_;
+    std::string storageFolder_;
+    SyncSettings settings_;
+    bool enableLog_ = true;
+    bool archiveLog_ = true;
+    std::vector<RootPair> pairs_;
+    std::string refusal_;
+};
+
+}  // namespace vantro::cli
