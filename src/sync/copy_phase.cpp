@@ -11,7 +11,7 @@
 #include "sync/confined_path.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
-#include "sync/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace vantro::plan {
 
