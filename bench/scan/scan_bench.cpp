@@ -1,0 +1,57 @@
+// Times the scan step over two roots with the activity log on, as an Analyze does before comparing.
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "engine/folder_scan.h"
+#include "sync/run_logs.h"
+
+namespace {
+
+// A host that drops every update, as a window that coalesces them would for most.
+class QuietHost final : public vantro::RunHost {
+public:
+    void SetStatus(std::string_view) override {}
+    void SetCaption(vantro::CaptionSide, std::string_view) override {}
+    void SetCounter(vantro::CaptionSide, std::string_view) override {}
+    void SetProgressRange(std::size_t) override {}
+    void SetProgressPosition(std::size_t) override {}
+    void SetElapsedText(std::string_view) override {}
+    void SetTitle(std::string_view) override {}
+    void LockControls() override {}
+    void UnlockControls() override {}
+    [[nodiscard]] bool AskOperationChecked() override { return false; }
+    [[nodiscard]] int EndActionIndex() override { return 0; }
+    [[nodiscard]] vantro::ConfirmAnswer Confirm(std::string_view) override { return vantro::ConfirmAnswer::No; }
+    void ShowMessage(std::string_view, vantro::MessageIcon) override {}
+    void ShowResultSummary() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SOURCE/ DESTINATION/ STORAGE/\n", argv[0]);
+        return 2;
+    }
+    vantro::SyncSettings settings;
+    vantro::FolderCatalogue source;
+    vantro::FolderCatalogue destination;
+    vantro::RunState state;
+    state.StopFlag = false;
+    QuietHost host;
+    vantro::EnglishTexts texts;
+    vantro::RunLogs logs(argv[3]);
+    logs.CreateLogFolder();
+    logs.BeginRunLogs(std::time(nullptr));
+    vantro::JobContext job{settings, source, destination, state, host, texts, logs};
+
+    const auto start = std::chrono::steady_clock::now();
+    vantro::ScanFolders(job, argv[1], argv[2]);
+    logs.Flush();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%.3f %zu %zu\n", elapsed.count(), source.Count(), destination.Count());
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The acceptance test over arbitrary names and filter texts: it must never read outside its texts,
+// and its folding must keep to ASCII (a name passes or fails alike under either case of A to Z).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/folder_walker.h"
+
+namespace {
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Three texts separated by NUL bytes: name, name filter, extension list.
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t first = input.find('\0');
+    if (first == std::string_view::npos) return 0;
+    const std::size_t second = input.find('\0', first + 1);
+    if (second == std::string_view::npos) return 0;
+    const std::string_view name = input.substr(0, first);
+    vantro::ScanFilter filter;
+    filter.NameFilter = std::string(input.substr(first + 1, second - first - 1));
+    filter.ExtensionFilter = std::string(input.substr(second + 1));
+
+    const bool passes = vantro::PassesAcceptanceTest(name, filter);
+    vantro::ScanFilter upper = filter;
+    if (upper.NameFilter != "*") upper.NameFilter = UpperAscii(filter.NameFilter);
+    if (upper.ExtensionFilter != "*") upper.ExtensionFilter = UpperAscii(filter.ExtensionFilter);
+    if (vantro::PassesAcceptanceTest(UpperAscii(name), upper) != passes) std::abort();
+    if (passes && !name.empty() && name.front() == '.') std::abort();
+    return 0;
+}

@@ -1,0 +1,303 @@
+#include "engine/folder_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/recording_host.h"
+#include "support/recording_log.h"
+#include "support/temp_folder.h"
+#include "support/time_zone.h"
+#include "support/unprivileged.h"
+
+namespace vantro {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+using vantro::testing::HostCallKind;
+using vantro::testing::LocalTime;
+using vantro::testing::RecordingHost;
+using vantro::testing::RecordingLog;
+using vantro::testing::ScopedTimeZone;
+using vantro::testing::TempFolder;
+
+const std::string kScanHeader = "\r\nResult of folder scan\r\n------------------------------------------";
+
+void SetModificationTime(const std::string& path, std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::vector<std::string> RowTexts(const FolderCatalogue& catalogue) {
+    std::vector<std::string> texts;
+    for (const FileEntry& row : catalogue.Rows())
+        texts.push_back(row.RelativePath + "|" + row.SizeText + "|" + row.DateText);
+    return texts;
+}
+
+// Names of a folder in readdir order, "." and ".." left out: the order the scan must follow.
+std::vector<std::string> ListingNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    while (listing != nullptr) {
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    if (listing != nullptr) ::closedir(listing);
+    return names;
+}
+
+class FolderScan : public ::testing::Test {
+protected:
+    FolderScan() { state.StopFlag = false; }
+
+    void Scan() { ScanFolders(job, source.Path(), destination.Path()); }
+    void Scan(const std::string& sourceRoot, const std::string& destinationRoot) {
+        ScanFolders(job, sourceRoot, destinationRoot);
+    }
+
+    ScopedTimeZone zone{"Europe/Berlin"};
+    TempFolder source;
+    TempFolder destination;
+    SyncSettings settings;
+    FolderCatalogue sourceRows;
+    FolderCatalogue destinationRows;
+    RunState state;
+    RecordingHost host;
+    EnglishTexts texts;
+    RecordingLog log;
+    JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
+};
+
+TEST_F(FolderScan, WorkedExampleGivesTheReportLinesRowsAndCaptions) {
+    const std::time_t written = LocalTime(2019, 1, 11, 17, 3, 9);
+    SetModificationTime(source.WriteFile("a.txt", "twelve bytes"), written);
+    source.MakeFolder("e");
+    settings.EmptyFolders = true;
+    host.PresetCaption(CaptionSide::Destination, "Destination folder: 7 item(s)");
+    sourceRows.AppendRow("left over", "1", "2000-01-01 00:00:00");
+
+    Scan();
+
+    const std::string fileLine = "a.txt\t12\t2019-01-11 17:03:09";
+    const std::string folderLine = "e/\t0\tFOLDER";
+    const bool fileFirst = ListingNames(source.Path()).front() == "a.txt";
+    EXPECT_THAT(log.FileLines(LogTarget::Activity),
+                ElementsAre("", "Result of folder scan", std::string(42, '-'), "",
+                            "Master folder (" + source.Path() + ") contains:", "", fileFirst ? fileLine : folderLine,
+                            fileFirst ? folderLine : fileLine, "",
+                            "Slave folder (" + destination.Path() + ") contains:", "", "\t0\tFOLDER"));
+    EXPECT_TRUE(log.Entries(LogTarget::Error).empty());
+
+    if (fileFirst)
+        EXPECT_THAT(RowTexts(sourceRows), ElementsAre("a.txt|12|2019-01-11 17:03:09", "e/|0|FOLDER"));
+    else
+        EXPECT_THAT(RowTexts(sourceRows), ElementsAre("e/|0|FOLDER", "a.txt|12|2019-01-11 17:03:09"));
+    EXPECT_THAT(RowTexts(destinationRows), ElementsAre("|0|FOLDER"));
+    EXPECT_FALSE(sourceRows.IsMarked(0));
+
+    // Only file rows rewrite a caption, with the count of all rows so far; the destination keeps what
+    // it showed before.
+    EXPECT_EQ(host.Caption(CaptionSide::Source), fileFirst ? "Source folder: 1 item(s)" : "Source folder: 2 item(s)");
+    EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 7 item(s)");
+    EXPECT_EQ(host.Status(), "");
+    const auto calls = host.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().Kind, HostCallKind::LockControls);
+    EXPECT_EQ(calls.back().Kind, HostCallKind::SetStatus);
+    std::vector<std::string> statuses;
+    for (const auto& call : host.CallsOf(HostCallKind::SetStatus)) statuses.push_back(call.Text);
+    EXPECT_THAT(statuses, Contains("Scanning source folder for files: " + source.Path()));
+    EXPECT_THAT(statuses, Contains("Scanning source folder for files: " + source.Path() + "e/"));
+    EXPECT_THAT(statuses, Contains("Scanning destination folder for files: " + destination.Path()));
+}
+
+TEST_F(FolderScan, CaptionCountsRowsAfterEachFile) {
+    source.WriteFile("one", "1");
+    source.WriteFile("two", "2");
+    source.WriteFile("sub/three", "3");
+    destination.WriteFile("only", "x");
+    Scan();
+    std::vector<std::string> sourceCaptions;
+    for (const auto& call : host.CallsOf(HostCallKind::SetCaption))
+        if (call.Side == CaptionSide::Source) sourceCaptions.push_back(call.Text);
+    EXPECT_THAT(sourceCaptions,
+                ElementsAre("Source folder: 1 item(s)", "Source folder: 2 item(s)", "Source folder: 3 item(s)"));
+    EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 1 item(s)");
+    EXPECT_THAT(RowTexts(sourceRows).size(), 3u);
+}
+
+TEST_F(FolderScan, SizesAreWholeSixtyFourBitNumbers) {
+    const std::string big = source.WriteFile("big.img", "");
+    ASSERT_EQ(::truncate(big.c_str(), 5'000'000'000LL), 0);
+    source.WriteFile("empty", "");
+    Scan();
+    std::vector<std::string> sizes;
+    for (const FileEntry& row : sourceRows.Rows()) sizes.push_back(row.RelativePath + "=" + row.SizeText);
+    EXPECT_THAT(sizes, UnorderedElementsAre("big.img=5000000000", "empty=0"));
+}
+
+TEST_F(FolderScan, DatesAreLocalTimeAcrossDaylightSaving) {
+    // 2024-03-31 01:30 UTC is 03:30 summer time in Berlin; an hour earlier it was 01:30 winter time.
+    SetModificationTime(source.WriteFile("summer", "x"), 1711848600);
+    SetModificationTime(source.WriteFile("winter", "x"), 1711848600 - 3600);
+    Scan();
+    std::vector<std::string> dates;
+    for (const FileEntry& row : sourceRows.Rows()) dates.push_back(row.RelativePath + "=" + row.DateText);
+    EXPECT_THAT(dates, UnorderedElementsAre("summer=2024-03-31 03:30:00", "winter=2024-03-31 01:30:00"));
+}
+
+TEST_F(FolderScan, EmptyFolderRowsFollowTheDotFolderRule) {
+    source.MakeFolder("x");
+    SetModificationTime(source.WriteFile("outer/.git/config", "x"), LocalTime(2020, 2, 29, 23, 59, 59));
+    source.MakeFolder("outer/.svn");
+    settings.EmptyFolders = true;
+    Scan();
+    // "outer/" holds only dot folders, so it is empty and gets one row, however often the walk is in it;
+    // the files inside .git are listed as usual, and the empty .svn is an empty folder like any other.
+    // The root holds folders and gets no row.
+    EXPECT_THAT(RowTexts(sourceRows), UnorderedElementsAre("x/|0|FOLDER", "outer/|0|FOLDER", "outer/.svn/|0|FOLDER",
+                                                           "outer/.git/config|1|2020-02-29 23:59:59"));
+    // The folder row comes when the walk enters the folder, before the files of its dot folder.
+    std::vector<std::string> paths;
+    for (const FileEntry& row : sourceRows.Rows()) paths.push_back(row.RelativePath);
+    EXPECT_LT(std::find(paths.begin(), paths.end(), "outer/"),
+              std::find(paths.begin(), paths.end(), "outer/.git/config"));
+}
+
+TEST_F(FolderScan, EmptyFoldersOffGivesFileRowsOnly) {
+    source.MakeFolder("x");
+    source.WriteFile("y/f", "x");
+    Scan();
+    EXPECT_THAT(RowTexts(sourceRows).size(), 1u);
+    EXPECT_EQ(sourceRows.GetText(0, CatalogueColumn::RelativePath), "y/f");
+    EXPECT_EQ(destinationRows.Count(), 0u);
+}
+
+TEST_F(FolderScan, FoldersDifferingOnlyInCaseAreTwoFolders) {
+    source.MakeFolder("Photos");
+    source.MakeFolder("photos");
+    settings.EmptyFolders = true;
+    Scan();
+    EXPECT_THAT(RowTexts(sourceRows), UnorderedElementsAre("Photos/|0|FOLDER", "photos/|0|FOLDER"));
+}
+
+TEST_F(FolderScan, NameAndExtensionFiltersComeFromTheSettings) {
+    source.WriteFile("Annual Report.PDF", "x");
+    source.WriteFile("report.txt", "x");
+    source.WriteFile("summary.pdf", "x");
+    settings.Name = "report";
+    settings.Extension = ".pdf";
+    Scan();
+    EXPECT_THAT(RowTexts(sourceRows).size(), 1u);
+    EXPECT_EQ(sourceRows.GetText(0, CatalogueColumn::RelativePath), "Annual Report.PDF");
+
+    // An empty filter box means every name.
+    settings.Name = "";
+    settings.Extension = "";
+    Scan();
+    EXPECT_EQ(sourceRows.Count(), 3u);
+}
+
+TEST_F(FolderScan, UnlistableSourceStillWritesBothHeadingsAndScansTheDestination) {
+    const std::string notAFolder = source.WriteFile("file.txt", "x") + "/";
+    destination.WriteFile("d.txt", "x");
+    sourceRows.AppendRow("stale", "1", "x");
+    Scan(notAFolder, destination.Path());
+
+    const auto entries = log.Entries(LogTarget::Activity);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], kScanHeader);
+    EXPECT_EQ(entries[1], "\r\nMaster folder (" + notAFolder + ") contains:\r\n");
+    EXPECT_EQ(entries[2], "\r\nSlave folder (" + destination.Path() + ") contains:\r\n");
+    EXPECT_EQ(entries[3].rfind("d.txt\t1\t", 0), 0u) << entries[3];
+    EXPECT_EQ(sourceRows.Count(), 0u);
+    EXPECT_EQ(destinationRows.Count(), 1u);
+    EXPECT_EQ(host.Status(), "");
+}
+
+TEST_F(FolderScan, RootWithoutTrailingSeparatorGivesTheSameRows) {
+    source.WriteFile("sub/f.txt", "x");
+    source.MakeFolder("empty");
+    settings.EmptyFolders = true;
+    Scan();
+    const std::vector<std::string> withSeparator = RowTexts(sourceRows);
+    std::string bare = source.Path();
+    bare.pop_back();
+    log.Clear();
+    Scan(bare, destination.Path());
+    EXPECT_EQ(RowTexts(sourceRows), withSeparator);
+    EXPECT_THAT(withSeparator, UnorderedElementsAre("empty/|0|FOLDER", ::testing::StartsWith("sub/f.txt|1|")));
+    EXPECT_EQ(log.Entries(LogTarget::Activity).at(1), "\r\nMaster folder (" + bare + ") contains:\r\n");
+}
+
+TEST_F(FolderScan, UnlistableSubfolderIsAnEmptyFolder) {
+    source.WriteFile("locked/secret", "x");
+    ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((source / "locked").c_str(), 0), 0);
+    settings.EmptyFolders = true;
+    // Scanned in a process without root's rights; a failing check returns its number.
+    const int failed = vantro::testing::RunUnprivileged([this] {
+        Scan();
+        if (RowTexts(sourceRows) != std::vector<std::string>{"locked/|0|FOLDER"}) return 1;
+        if (!host.Messages().empty() || !log.Entries(LogTarget::Error).empty()) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep) {
+    for (int i = 0; i < 10; ++i) source.WriteFile("s" + std::to_string(i), "x");
+    for (int i = 0; i < 5; ++i) destination.WriteFile("d" + std::to_string(i), "x");
+    host.SetOnCall([this](const vantro::testing::HostCall& call) {
+        if (call.Kind == HostCallKind::SetCaption && call.Text == "Source folder: 3 item(s)") state.RequestStop();
+    });
+    Scan();
+
+    EXPECT_EQ(sourceRows.Count(), 3u);
+    // The destination's first step delivers its first listed file, and then the flag ends the walk.
+    ASSERT_EQ(destinationRows.Count(), 1u);
+    EXPECT_EQ(destinationRows.GetText(0, CatalogueColumn::RelativePath), ListingNames(destination.Path()).front());
+    const auto entries = log.Entries(LogTarget::Activity);
+    ASSERT_EQ(entries.size(), 2u + 3u + 1u + 1u);
+    EXPECT_EQ(entries[5], "\r\nSlave folder (" + destination.Path() + ") contains:\r\n");
+    EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 1 item(s)");
+    EXPECT_EQ(host.Status(), "");
+}
+
+// Interface texts as a translation might give them, placeholders included.
+class OddTexts final : public TextLookup {
+public:
+    [[nodiscard]] std::string Text(std::string_view key) const override {
+        if (key == "FrmMain.m_LBLMaster") return "Quelle %s%n";
+        if (key == "FrmMain.m_acMItems") return "Eintr\xC3\xA4ge %i";
+        if (key == "FrmMain.m_acMScanningMaster") return "Durchsuche %s";
+        return std::string(EnglishDefault(key));
+    }
+};
+
+TEST_F(FolderScan, TranslatedTextsAreTakenAsTheyAre) {
+    OddTexts odd;
+    JobContext translated{settings, sourceRows, destinationRows, state, host, odd, log};
+    source.WriteFile("f", "x");
+    ScanFolders(translated, source.Path(), destination.Path());
+    EXPECT_EQ(host.Caption(CaptionSide::Source), "Quelle %s%n: 1 Eintr\xC3\xA4ge %i");
+    std::vector<std::string> statuses;
+    for (const auto& call : host.CallsOf(HostCallKind::SetStatus)) statuses.push_back(call.Text);
+    EXPECT_THAT(statuses, Contains("Durchsuche %s: " + source.Path()));
+}
+
+}  // namespace
+}  // namespace vantro

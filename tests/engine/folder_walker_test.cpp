@@ -1,0 +1,382 @@
+#include "engine/folder_walker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "support/unprivileged.h"
+
+namespace vantro {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+using vantro::testing::TempFolder;
+
+struct AcceptanceCase {
+    const char* Name;
+    const char* NameFilter;
+    const char* ExtensionFilter;
+    bool Passes;
+};
+
+class AcceptanceTest : public ::testing::TestWithParam<AcceptanceCase> {};
+
+TEST_P(AcceptanceTest, FileNamePassesOrNot) {
+    const AcceptanceCase& c = GetParam();
+    ScanFilter filter;
+    filter.NameFilter = c.NameFilter;
+    filter.ExtensionFilter = c.ExtensionFilter;
+    EXPECT_EQ(PassesAcceptanceTest(c.Name, filter), c.Passes)
+        << "name '" << c.Name << "', name filter '" << c.NameFilter << "', extensions '" << c.ExtensionFilter << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AcceptanceTest,
+    ::testing::Values(
+        // Hidden names never pass, whatever the filters.
+        AcceptanceCase{".profile", "*", "*", false}, AcceptanceCase{".a.jpg", "*", ".jpg", false},
+        AcceptanceCase{"plain", "*", "*", true},
+        // Extension list: ASCII case ignored, whole entries only.
+        AcceptanceCase{"a.JPG", "*", ".jpg;.png", true}, AcceptanceCase{"a.png", "*", ".JPG;.PNG", true},
+        AcceptanceCase{"a.jpeg", "*", ".jpg;.png", false}, AcceptanceCase{"a.pn", "*", ".jpg;.png", false},
+        AcceptanceCase{"README", "*", ".jpg;.png", false}, AcceptanceCase{"archive.tar.gz", "*", ".gz", true},
+        AcceptanceCase{"archive.tar.gz", "*", ".tar", false},
+        // Only the first occurrence of the extension counts.
+        AcceptanceCase{"x.htm", "*", ".htm;.txt", true}, AcceptanceCase{"x.htm", "*", ".txt;.htm", true},
+        AcceptanceCase{"x.htm", "*", ".html", false}, AcceptanceCase{"x.htm", "*", ".html;.htm", false},
+        // A name without extension passes only a list whose first entry is "." alone.
+        AcceptanceCase{"README", "*", ".;.txt", true}, AcceptanceCase{"README", "*", ".", true},
+        AcceptanceCase{"README", "*", ".txt;.", false}, AcceptanceCase{"README", "*", ".txt", false},
+        AcceptanceCase{"file.", "*", ".;.txt", true}, AcceptanceCase{"README", "*", "", false},
+        // Name filter: a plain substring, extension included, no wildcards.
+        AcceptanceCase{"Annual Report 2019.pdf", "report", "*", true},
+        AcceptanceCase{"summary.txt", "report", "*", false}, AcceptanceCase{"a.txt", "*.txt", "*", false},
+        AcceptanceCase{"notes.txt", ".txt", "*", true}, AcceptanceCase{"a*b.txt", "*b", "*", true},
+        // Both filters must pass.
+        AcceptanceCase{"report.doc", "report", ".pdf", false}, AcceptanceCase{"report.pdf", "report", ".pdf", true},
+        // Only A to Z are folded: Ä (C3 84) and ä (C3 A4) stay different.
+        AcceptanceCase{"\xC3\x84rger.txt", "\xC3\xA4rger", "*", false},
+        AcceptanceCase{"\xC3\x84RGER.txt", "\xC3\x84rger", "*", true},
+        AcceptanceCase{"photo.\xC3\x84", "*", ".\xC3\xA4", false}));
+
+// Every step of a walk: the delivered paths (relative to the root) and how many steps were empty.
+struct WalkRecord {
+    bool Started = false;
+    std::vector<std::string> Delivered;
+    std::vector<WalkStep> Steps;
+};
+
+WalkRecord WalkAll(const ScanFilter& filter) {
+    FolderWalker walker(filter);
+    WalkRecord record;
+    WalkStep step;
+    record.Started = walker.WalkFirst(step);
+    if (!record.Started) return record;
+    do {
+        if (!step.Path.empty()) {
+            EXPECT_EQ(step.Path.compare(0, filter.Root.size(), filter.Root), 0) << step.Path;
+            record.Delivered.push_back(step.Path.substr(filter.Root.size()));
+            record.Steps.push_back(step);
+        }
+    } while (walker.WalkNext(step));
+    EXPECT_FALSE(walker.WalkNext(step)) << "a finished walk stays finished";
+    return record;
+}
+
+ScanFilter Everything(const std::string& root) {
+    ScanFilter filter;
+    filter.Root = root;
+    return filter;
+}
+
+TEST(FolderWalker, HiddenFilesAreSkippedButHiddenFoldersEntered) {
+    TempFolder tree;
+    tree.WriteFile(".profile", "x");
+    tree.WriteFile("a.txt", "x");
+    tree.WriteFile(".cache/kept.txt", "x");
+    tree.WriteFile(".cache/.hidden", "x");
+    tree.WriteFile("sub/.git/config", "x");
+
+    EXPECT_THAT(WalkAll(Everything(tree.Path())).Delivered,
+                UnorderedElementsAre("a.txt", ".cache/kept.txt", "sub/.git/config"));
+}
+
+TEST(FolderWalker, FiltersApplyToEveryFolderOfTheTree) {
+    TempFolder tree;
+    tree.WriteFile("Report.PDF", "x");
+    tree.WriteFile("report.txt", "x");
+    tree.WriteFile("deep/er/annual report.pdf", "x");
+    tree.WriteFile("deep/summary.pdf", "x");
+    ScanFilter filter = Everything(tree.Path());
+    filter.NameFilter = "REPORT";
+    filter.ExtensionFilter = ".pdf;.doc";
+    EXPECT_THAT(WalkAll(filter).Delivered, UnorderedElementsAre("Report.PDF", "deep/er/annual report.pdf"));
+}
+
+TEST(FolderWalker, DeliversSizeAndModificationTimeOfEachFile) {
+    TempFolder tree;
+    const std::string path = tree.WriteFile("f.bin", std::string(1234, 'x'));
+    const struct timespec times[2] = {{1547222589, 0}, {1547222589, 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    const WalkRecord record = WalkAll(Everything(tree.Path()));
+    ASSERT_EQ(record.Steps.size(), 1u);
+    EXPECT_EQ(record.Steps[0].Path, path);
+    EXPECT_EQ(record.Steps[0].Size, 1234);
+    EXPECT_EQ(record.Steps[0].ModificationTime.tv_sec, 1547222589);
+    EXPECT_EQ(record.Steps[0].ModificationTime.tv_nsec, 250000000);
+}
+
+TEST(FolderWalker, LinksAreEntriesAndNeverEntered) {
+    TempFolder tree;
+    tree.WriteFile("real/f.txt", "x");
+    ASSERT_EQ(::symlink("real", (tree / "link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere/at/all", (tree / "dangling").c_str()), 0);
+
+    const WalkRecord record = WalkAll(Everything(tree.Path()));
+    EXPECT_THAT(record.Delivered, UnorderedElementsAre("real/f.txt", "link", "dangling"));
+    for (const WalkStep& step : record.Steps) {
+        // A link's size is its own, the length of its target text.
+        if (step.Path == tree / "dangling") {
+            EXPECT_EQ(step.Size, 14);
+        } else if (step.Path == tree / "link") {
+            EXPECT_EQ(step.Size, 4);
+        }
+    }
+}
+
+TEST(FolderWalker, SpecialFilesAreNeverDelivered) {
+    TempFolder tree;
+    tree.WriteFile("a.txt", "x");
+    ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
+    EXPECT_THAT(WalkAll(Everything(tree.Path())).Delivered, ElementsAre("a.txt"));
+}
+
+TEST(FolderWalker, NamesThatAreNotUtf8SurviveAsBytes) {
+    TempFolder tree;
+    tree.WriteFile("\xFF\xFE-latin1-\xE9.bin", "x");
+    tree.WriteFile("d\x80/inner", "x");
+    EXPECT_THAT(WalkAll(Everything(tree.Path())).Delivered,
+                UnorderedElementsAre("\xFF\xFE-latin1-\xE9.bin", "d\x80/inner"));
+}
+
+TEST(FolderWalker, WithoutRecursionOnlyTheRootsFilesComeOut) {
+    TempFolder tree;
+    tree.WriteFile("VantroLog.txt", "x");
+    tree.WriteFile("old/VantroLog_20240101000000.txt", "x");
+    ScanFilter filter = Everything(tree.Path());
+    filter.Recurse = false;
+    EXPECT_THAT(WalkAll(filter).Delivered, ElementsAre("VantroLog.txt"));
+}
+
+TEST(FolderWalker, RootThatCannotBeListedDeliversNothing) {
+    TempFolder tree;
+    const std::string file = tree.WriteFile("file.txt", "x");
+    for (const std::string& root : {tree / "missing/", file + "/", std::string()}) {
+        FolderWalker walker(Everything(root));
+        WalkStep step;
+        step.Path = "stale";
+        EXPECT_FALSE(walker.WalkFirst(step)) << root;
+        EXPECT_EQ(step.Path, "");
+        EXPECT_FALSE(walker.WalkNext(step));
+        EXPECT_EQ(walker.CurrentFolder(), root);
+    }
+}
+
+TEST(FolderWalker, EmptyRootStartsAndEndsAtOnce) {
+    TempFolder tree;
+    FolderWalker walker(Everything(tree.Path()));
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    EXPECT_EQ(step.Path, "");
+    EXPECT_EQ(walker.CurrentFolder(), tree.Path());
+    EXPECT_TRUE(walker.IsCurrentFolderEmpty());
+    EXPECT_FALSE(walker.WalkNext(step));
+}
+
+// The listing order of one folder, as readdir gives it, with "." and ".." left out.
+std::vector<std::pair<std::string, bool>> ListingOrder(const std::string& folder) {
+    std::vector<std::pair<std::string, bool>> entries;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return entries;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat status {};
+        ::lstat((folder + name).c_str(), &status);
+        entries.emplace_back(name, S_ISDIR(status.st_mode));
+    }
+    ::closedir(listing);
+    return entries;
+}
+
+// The order the walk must deliver: each folder's rows where the folder comes in its parent's listing.
+void ExpectedOrder(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
+    for (const auto& [name, isFolder] : ListingOrder(root + relative)) {
+        if (isFolder)
+            ExpectedOrder(root, relative + name + "/", out);
+        else
+            out.push_back(relative + name);
+    }
+}
+
+TEST(FolderWalker, DepthFirstInListingOrderWithLaterFilesAfterTheSubfolder) {
+    TempFolder tree;
+    for (int i = 0; i < 12; ++i) tree.WriteFile("f" + std::to_string(i), "x");
+    for (int d = 0; d < 4; ++d)
+        for (int i = 0; i < 3; ++i) tree.WriteFile("d" + std::to_string(d) + "/g" + std::to_string(i), "x");
+    tree.WriteFile("d1/inner/h", "x");
+
+    std::vector<std::string> expected;
+    ExpectedOrder(tree.Path(), "", expected);
+    const std::vector<std::string> delivered = WalkAll(Everything(tree.Path())).Delivered;
+    EXPECT_EQ(delivered, expected);
+
+    // The tree must hold the case the order is about: a root file listed after a subfolder.
+    const auto listing = ListingOrder(tree.Path());
+    const auto firstFolder =
+        std::find_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.second; });
+    const auto laterFile = std::find_if(firstFolder, listing.end(), [](const auto& entry) { return !entry.second; });
+    ASSERT_NE(laterFile, listing.end()) << "every root file came before the first folder; the test shows nothing";
+    const std::string folderPrefix = firstFolder->first + "/";
+    const auto filePosition = std::find(delivered.begin(), delivered.end(), laterFile->first);
+    for (auto it = filePosition; it != delivered.end(); ++it)
+        EXPECT_NE(it->rfind(folderPrefix, 0), 0u) << *it << " came after " << laterFile->first;
+}
+
+TEST(FolderWalker, CurrentFolderFollowsTheWalkAndEndsAtTheRoot) {
+    TempFolder tree;
+    tree.WriteFile("a/b/c.txt", "x");
+    FolderWalker walker(Everything(tree.Path()));
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    std::vector<std::string> folders{walker.CurrentFolder()};
+    while (walker.WalkNext(step))
+        if (folders.back() != walker.CurrentFolder()) folders.push_back(walker.CurrentFolder());
+    EXPECT_THAT(folders, ElementsAre(tree / "a/", tree / "a/b/", tree / "a/", tree.Path()));
+}
+
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    struct rlimit saved_ {};
+};
+
+TEST(FolderWalker, TreesDeeperThanTheOpenFileLimitAreWalkedWhole) {
+    TempFolder tree;
+    std::string relative;
+    constexpr int kDepth = 300;
+    for (int level = 0; level < kDepth; ++level) {
+        relative += "d/";
+        if (level == 150) tree.WriteFile(relative + "middle.txt", "x");
+    }
+    tree.WriteFile(relative + "bottom.txt", "x");
+    tree.WriteFile("top.txt", "x");
+
+    WalkRecord record;
+    {
+        const OpenFileLimit limit(32);
+        record = WalkAll(Everything(tree.Path()));
+    }
+    EXPECT_THAT(record.Delivered,
+                UnorderedElementsAre("top.txt", relative.substr(0, 151 * 2) + "middle.txt", relative + "bottom.txt"));
+}
+
+struct EmptyCase {
+    const char* Description;
+    void (*Build)(const TempFolder& tree);
+    bool Empty;
+};
+
+class FolderEmptiness : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(FolderEmptiness, DotFoldersCountAsNothing) {
+    const EmptyCase& c = GetParam();
+    TempFolder tree;
+    const std::string folder = tree.MakeFolder("f");
+    c.Build(tree);
+    EXPECT_EQ(FolderWalker::IsFolderEmpty(folder), c.Empty);
+
+    // The walk's own answer, from the listing it read on entering, must be the same.
+    FolderWalker walker(Everything(tree.Path()));
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    bool seen = false;
+    do {
+        if (walker.CurrentFolder() == folder) {
+            seen = true;
+            EXPECT_EQ(walker.IsCurrentFolderEmpty(), c.Empty);
+        }
+    } while (walker.WalkNext(step));
+    EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, FolderEmptiness,
+    ::testing::Values(
+        EmptyCase{"nothing", [](const TempFolder&) {}, true},
+        EmptyCase{"only .git with files", [](const TempFolder& t) { t.WriteFile("f/.git/config", "x"); }, true},
+        EmptyCase{"two dot folders", [](const TempFolder& t) { t.MakeFolder("f/.svn"), t.MakeFolder("f/.git"); }, true},
+        EmptyCase{"a hidden file", [](const TempFolder& t) { t.WriteFile("f/.hidden", "x"); }, false},
+        EmptyCase{"a subfolder", [](const TempFolder& t) { t.MakeFolder("f/sub"); }, false},
+        EmptyCase{"a link named like a dot folder",
+                  [](const TempFolder& t) { (void)::symlink(".", (t / "f/.self").c_str()); }, false},
+        EmptyCase{"a FIFO", [](const TempFolder& t) { (void)::mkfifo((t / "f/pipe").c_str(), 0600); }, false}),
+    [](const ::testing::TestParamInfo<EmptyCase>& info) {
+        std::string name = info.param.Description;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+TEST(FolderWalker, FolderThatCannotBeListedCountsAsEmptyAndIsLeftAtOnce) {
+    EXPECT_TRUE(FolderWalker::IsFolderEmpty("/nonexistent-vantro-folder/"));
+    TempFolder tree;
+    tree.WriteFile("open/visible.txt", "x");
+    tree.WriteFile("locked/inside.txt", "x");
+    ASSERT_EQ(::chmod(tree.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((tree / "locked").c_str(), 0), 0);
+    const std::string root = tree.Path();
+    // Checked in a process without root's rights; a failing check returns its number.
+    const int failed = vantro::testing::RunUnprivileged([&root] {
+        if (!FolderWalker::IsFolderEmpty(root + "locked/")) return 1;
+        FolderWalker walker(Everything(root));
+        WalkStep step;
+        if (!walker.WalkFirst(step)) return 2;
+        std::vector<std::string> delivered;
+        bool lockedSeen = false;
+        do {
+            if (!step.Path.empty()) delivered.push_back(step.Path.substr(root.size()));
+            if (walker.CurrentFolder() == root + "locked/") {
+                lockedSeen = true;
+                if (!walker.IsCurrentFolderEmpty()) return 3;
+            }
+        } while (walker.WalkNext(step));
+        if (delivered != std::vector<std::string>{"open/visible.txt"} || !lockedSeen) return 4;
+        FolderWalker lockedRoot(Everything(root + "locked/"));
+        if (lockedRoot.WalkFirst(step)) return 5;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
+}
+
+}  // namespace
+}  // namespace vantro

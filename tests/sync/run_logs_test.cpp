@@ -1,0 +1,195 @@
+#include "sync/run_logs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/recording_log.h"
+#include "support/temp_folder.h"
+#include "support/time_zone.h"
+
+namespace vantro {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using vantro::testing::LocalTime;
+using vantro::testing::ReadWholeFile;
+using vantro::testing::ScopedTimeZone;
+using vantro::testing::TempFolder;
+
+class RunLogsTest : public ::testing::Test {
+protected:
+    RunLogsTest() { logs.CreateLogFolder(); }
+
+    // The file names in the log folder.
+    [[nodiscard]] std::vector<std::string> LogFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(logs.LogFolder())) names.push_back(entry.path().filename());
+        return names;
+    }
+    [[nodiscard]] std::string Activity() const { return ReadWholeFile(logs.ActivityLogPath()); }
+    [[nodiscard]] std::string Errors() const { return ReadWholeFile(logs.ErrorLogPath()); }
+    [[nodiscard]] std::string InFolder(const std::string& name) const { return ReadWholeFile(logs.LogFolder() + name); }
+
+    ScopedTimeZone zone{"Europe/Berlin"};
+    TempFolder storage;
+    RunLogs logs{storage.Path()};
+    const std::time_t runA = LocalTime(2024, 5, 1, 10, 0, 0);
+    const std::time_t runB = LocalTime(2024, 12, 24, 18, 5, 7);
+};
+
+TEST_F(RunLogsTest, PathsKeepTheDoubledSeparator) {
+    const RunLogs named("/var/lib/vantro/");
+    EXPECT_EQ(named.LogFolder(), "/var/lib/vantro//Vantro_Log/");
+    EXPECT_EQ(named.ActivityLogPath(), "/var/lib/vantro//Vantro_Log/VantroLog.txt");
+    EXPECT_EQ(named.ErrorLogPath(), "/var/lib/vantro//Vantro_Log/VantroErrorLog.txt");
+    EXPECT_TRUE(fs::is_directory(storage / "Vantro_Log"));
+}
+
+TEST_F(RunLogsTest, EachEntryEndsWithCrLfAfterTheRunsTimeStamp) {
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("\r\nResult of folder scan\r\n---", LogTarget::Activity);
+    logs.WriteLogEntry("a.txt\t12\t2019-01-11 17:03:09", LogTarget::Activity);
+    logs.WriteLogEntry("could not copy a.txt", LogTarget::Error);
+    logs.Flush();
+    EXPECT_EQ(Activity(),
+              "2024-05-01 10:00:00\r\n\r\n"
+              "\r\nResult of folder scan\r\n---\r\n"
+              "a.txt\t12\t2019-01-11 17:03:09\r\n");
+    EXPECT_EQ(Errors(), "2024-05-01 10:00:00\r\n\r\ncould not copy a.txt\r\n");
+}
+
+TEST_F(RunLogsTest, ArchivingKeepsThePreviousRunUnderTheNewRunsStartTime) {
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("from A", LogTarget::Activity);
+    logs.WriteLogEntry("error in A", LogTarget::Error);
+    logs.BeginRunLogs(runB);
+    logs.WriteLogEntry("from B", LogTarget::Activity);
+    logs.Flush();
+
+    EXPECT_THAT(LogFiles(), UnorderedElementsAre("VantroLog.txt", "VantroErrorLog.txt", "VantroLog_20241224180507.txt",
+                                                 "VantroErrorLog_20241224180507.txt"));
+    EXPECT_EQ(InFolder("VantroLog_20241224180507.txt"), "2024-05-01 10:00:00\r\n\r\nfrom A\r\n");
+    EXPECT_EQ(InFolder("VantroErrorLog_20241224180507.txt"), "2024-05-01 10:00:00\r\n\r\nerror in A\r\n");
+    EXPECT_EQ(Activity(), "2024-12-24 18:05:07\r\n\r\nfrom B\r\n");
+    EXPECT_EQ(Errors(), "2024-12-24 18:05:07\r\n\r\n");
+}
+
+TEST_F(RunLogsTest, AnArchiveOfTheSameSecondIsNeverOverwritten) {
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("from A", LogTarget::Activity);
+    logs.BeginRunLogs(runB);
+    logs.WriteLogEntry("from B", LogTarget::Activity);
+    logs.BeginRunLogs(runB);  // a third run within the same second: B's log cannot be archived and is lost
+    logs.Flush();
+    EXPECT_EQ(InFolder("VantroLog_20241224180507.txt"), "2024-05-01 10:00:00\r\n\r\nfrom A\r\n");
+    EXPECT_EQ(Activity(), "2024-12-24 18:05:07\r\n\r\n");
+}
+
+TEST_F(RunLogsTest, WithoutArchivingThePreviousLogsAreDeleted) {
+    logs.ArchiveLog = false;
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("from A", LogTarget::Activity);
+    logs.BeginRunLogs(runB);
+    logs.Flush();
+    EXPECT_THAT(LogFiles(), UnorderedElementsAre("VantroLog.txt", "VantroErrorLog.txt"));
+    EXPECT_EQ(Activity(), "2024-12-24 18:05:07\r\n\r\n");
+}
+
+TEST_F(RunLogsTest, SwitchedOffARunLeavesNoLogsButStillArchives) {
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("from A", LogTarget::Activity);
+    logs.EnableLog = false;
+    logs.BeginRunLogs(runB);
+    logs.WriteLogEntry("from B", LogTarget::Activity);
+    logs.WriteLogEntry("error in B", LogTarget::Error);
+    logs.Flush();
+    EXPECT_THAT(LogFiles(), UnorderedElementsAre("VantroLog_20241224180507.txt", "VantroErrorLog_20241224180507.txt"));
+
+    logs.ArchiveLog = false;
+    logs.BeginRunLogs(runA);
+    EXPECT_THAT(LogFiles(), UnorderedElementsAre("VantroLog_20241224180507.txt", "VantroErrorLog_20241224180507.txt"));
+}
+
+TEST_F(RunLogsTest, TextsAreStoredAsTheirBytes) {
+    logs.BeginRunLogs(runA);
+    const std::string umlauts =
+        "B\xC3\xBC"
+        "cher/Gr\xC3\xB6\xC3\x9F"
+        "e.txt\t5\t2024-05-01 10:00:00";
+    const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC/\xE5\x86\x99\xE7\x9C\x9F.jpg";
+    const std::string notUtf8 = "latin1-\xE9\xFF.txt";
+    logs.WriteLogEntry(umlauts, LogTarget::Activity);
+    logs.WriteLogEntry(cjk, LogTarget::Activity);
+    logs.WriteLogEntry(notUtf8, LogTarget::Error);
+    logs.Flush();
+    EXPECT_EQ(Activity(), "2024-05-01 10:00:00\r\n\r\n" + umlauts + "\r\n" + cjk + "\r\n");
+    EXPECT_EQ(Errors(), "2024-05-01 10:00:00\r\n\r\n" + notUtf8 + "\r\n");
+    EXPECT_NE(Activity().substr(0, 3), "\xEF\xBB\xBF") << "no byte-order mark";
+}
+
+TEST_F(RunLogsTest, EntriesReachTheFileWithinASecondWithoutFlush) {
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("pending", LogTarget::Activity);
+    // A generous bound: the promise is one second, the check only that it happens unprompted.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Activity().find("pending\r\n") == std::string::npos && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Activity(), "2024-05-01 10:00:00\r\n\r\npending\r\n");
+}
+
+TEST_F(RunLogsTest, EntriesFromTwoThreadsStayWhole) {
+    logs.BeginRunLogs(runA);
+    constexpr int kEntries = 2000;
+    auto writer = [this](const std::string& prefix) {
+        for (int i = 0; i < kEntries; ++i) logs.WriteLogEntry(prefix + std::to_string(i), LogTarget::Activity);
+    };
+    std::thread worker(writer, std::string(300, 'w'));
+    writer(std::string(300, 'u'));
+    worker.join();
+    logs.Flush();
+    const std::vector<std::string> lines = vantro::testing::SplitCrLfLines(Activity());
+    ASSERT_EQ(lines.size(), 2u + 2 * kEntries);
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        ASSERT_GE(line.size(), 301u) << i;
+        EXPECT_EQ(line.find_first_not_of(line[0]), 300u) << i;
+    }
+}
+
+TEST_F(RunLogsTest, AMissingLogFolderIsCreatedAtRunStartAndFileErrorsAreSilent) {
+    fs::remove_all(logs.LogFolder());
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("kept", LogTarget::Activity);
+    logs.Flush();
+    EXPECT_EQ(Activity(), "2024-05-01 10:00:00\r\n\r\nkept\r\n");
+
+    // A storage folder that does not exist loses every entry without complaint.
+    RunLogs nowhere(storage / "missing/");
+    nowhere.BeginRunLogs(runA);
+    nowhere.WriteLogEntry("lost", LogTarget::Activity);
+    nowhere.Flush();
+    EXPECT_FALSE(fs::exists(storage / "missing"));
+}
+
+TEST_F(RunLogsTest, FlushLetsTheFilesBeRemovedBetweenRuns) {
+    logs.BeginRunLogs(runA);
+    logs.WriteLogEntry("one", LogTarget::Activity);
+    logs.Flush();
+    ASSERT_EQ(::unlink(logs.ActivityLogPath().c_str()), 0);  // "Clear log" between runs
+    logs.WriteLogEntry("two", LogTarget::Activity);
+    logs.Flush();
+    EXPECT_EQ(Activity(), "two\r\n");
+}
+
+}  // namespace
+}  // namespace vantro
