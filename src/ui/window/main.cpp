@@ -1,12 +1,17 @@
 #include <QApplication>
-#include <QMainWindow>
 
-// A placeholder window until the main window is built.
+#include "ui/window/main_window.h"
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Vantro");
-    window.setMinimumSize(640, 460);
+    QApplication::setApplicationName(QStringLiteral("Vantro"));
+    vantro::window::WindowStart start;
+    start.Location.FirstArgument = argc > 0 ? argv[0] : "";
+    QStringList arguments = QApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    start.Arguments = arguments;
+    vantro::window::MainWindow window(std::move(start));
     window.show();
+    window.Start();
     return QApplication::exec();
 }

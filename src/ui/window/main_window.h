@@ -17,7 +17,7 @@
 #include "sync/job_runner.h"
 #include "sync/run_logs.h"
 #include "ui/language_catalogue.h"
-#include "ui/window/catalogue_sort.h"
+#include "ui/catalogue_sort_state.h"
 #include "ui/window/control_ids.h"
 #include "ui/window/host_screen.h"
 #include "ui/window/window_run_host.h"

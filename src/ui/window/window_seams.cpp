@@ -9,23 +9,6 @@
 
 namespace vantro::window {
 
-QString QtFileFilter(const QString& filterText) {
-    const QStringList parts = filterText.split(u'|');
-    QStringList filters;
-    for (qsizetype index = 0; index + 1 < parts.size(); index += 2) {
-        const QString description = parts[index].trimmed();
-        const QString pattern = parts[index + 1].trimmed();
-        if (description.isEmpty() && pattern.isEmpty()) break;  // the closing "||"
-        // Qt reads the patterns from the last parentheses of each entry.
-        if (description.contains(u'(') && description.endsWith(u')')) {
-            filters << description;
-        } else {
-            filters << description + QStringLiteral(" (") + pattern + u')';
-        }
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
 QString WithDefaultSuffix(const QString& path, const QString& suffix) {
     if (path.isEmpty() || suffix.isEmpty()) return path;
     const QString name = QFileInfo(path).fileName();
@@ -38,7 +21,7 @@ WindowSeams DesktopSeams() {
     seams.OpenPath = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     seams.ChooseFile = [](QWidget* owner, const FileDialogRequest& request) {
         QFileDialog dialog(owner);
-        dialog.setNameFilter(request.Filter);
+        dialog.setNameFilters(request.NameFilters);
         dialog.setDefaultSuffix(request.DefaultSuffix);
         if (request.Kind == FileDialogKind::Save) {
             // Saving over an existing file is what the user asked for; no second question.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +15,7 @@ enum class FileDialogKind { Open, Save };
 // One request for a file name: the title-less open or save dialog of the task and content commands.
 struct FileDialogRequest {
     FileDialogKind Kind = FileDialogKind::Open;
-    QString Filter;  // in Qt's form: "Vantro task (*.vtrt);;..."
+    QStringList NameFilters;  // "Vantro task(*.vtrt)", one per entry
     QString DefaultSuffix;
 };
 
@@ -33,10 +34,6 @@ struct WindowSeams {
 
 // The desktop's own services.
 [[nodiscard]] WindowSeams DesktopSeams();
-
-// A filter text of the interface ("desc|pattern|desc|pattern||") in Qt's form
-// ("desc (pattern);;desc (pattern)"). A description that already names its pattern keeps its text.
-[[nodiscard]] QString QtFileFilter(const QString& filterText);
 
 // The path with ".suffix" added when its file name has no extension of its own.
 [[nodiscard]] QString WithDefaultSuffix(const QString& path, const QString& suffix);
