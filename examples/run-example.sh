@@ -1,19 +1,51 @@
 #!/usr/bin/env bash
-# Mirrors a small generated source tree into a temporary destination with vantro-cli and shows the result.
+# Mirrors a small generated source tree into a temporary destination with vantro-cli and shows what
+# happened: the plan, the run, the resulting tree and the activity log. Nothing outside a temporary
+# folder is touched; the logs go to a temporary configuration folder too.
 set -euo pipefail
 cli=${1:-build/vantro-cli}
+if [ ! -x "$cli" ]; then
+  echo "vantro-cli not found at $cli (build first: cmake --build build)" >&2
+  exit 2
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/source/photos/2019" "$work/source/notes" "$work/destination/old"
-echo "holiday" > "$work/source/photos/2019/beach.jpg"
-echo "shopping list" > "$work/source/notes/list.txt"
-echo "stale" > "$work/destination/old/stale.txt"
+source="$work/source"
+destination="$work/destination"
+
+# The source: a few documents and photos, and an empty folder for later.
+mkdir -p "$source/photos/2019" "$source/photos/2020" "$source/notes" "$source/inbox"
+printf 'holiday\n' > "$source/photos/2019/beach.jpg"
+head -c 150000 /dev/urandom > "$source/photos/2020/mountains.jpg"
+printf 'milk\nbread\n' > "$source/notes/list.txt"
+printf 'Remember the plants.\n' > "$source/notes/todo.txt"
+# The destination: an earlier mirror with a stale file and an outdated copy.
+mkdir -p "$destination/photos/2019" "$destination/old"
+printf 'holiday\n' > "$destination/photos/2019/beach.jpg"
+printf 'milk\n' > "$destination/notes-list-draft.txt"
+printf 'stale\n' > "$destination/old/stale.txt"
+mkdir -p "$destination/notes" && printf 'milk\n' > "$destination/notes/list.txt"
+
 export XDG_CONFIG_HOME="$work/config"
-echo "Source:      $work/source/"
-echo "Destination: $work/destination/"
+echo "Source:      $source/"
+echo "Destination: $destination/"
+echo
+echo "== vantro-cli analyze (what would change; nothing is changed yet)"
+"$cli" analyze "$source" "$destination" --empty-folders
+echo
+echo "== vantro-cli sync"
 status=0
-"$cli" sync "$work/source" "$work/destination" --empty-folders || status=$?
-echo "Destination now holds:"
-(cd "$work/destination" && find . -mindepth 1 | sort)
-echo "Activity log: $XDG_CONFIG_HOME/Orvane/Vantro/Vantro_Log/VantroLog.txt"
+"$cli" sync "$source" "$destination" --empty-folders || status=$?
+echo
+echo "== The destination now holds"
+(cd "$destination" && find . -mindepth 1 | sort | sed 's|^\./|  |')
+echo
+echo "== A second analyze finds nothing left to do"
+"$cli" analyze "$source" "$destination" --empty-folders
+echo
+log="$XDG_CONFIG_HOME/Orvane/Vantro/Vantro_Log/VantroLog.txt"
+echo "== The end of the activity log ($log)"
+[ -f "$log" ] && tail -n 8 "$log" | tr -d '\r' | sed 's/^/  /'
+echo
+echo "vantro-cli sync finished with exit status $status."
 exit $status

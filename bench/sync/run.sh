@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# vantro-cli sync against cp -a and rsync, side by side in one run, warm caches for all:
+#   (a) first copy of many small files and a few large ones into an empty destination
+#   (b) re-sync after 1% of the files changed (size and time), against rsync -a --delete
+#   (c) re-sync of an unchanged 2 GiB tree comparing content (MD5), against rsync --checksum
+# Each figure is the best of BENCH_REPEAT runs. Usage: bench/sync/run.sh [BUILD_FOLDER]
+# Sizes can be reduced for a quick look: BENCH_SMALL=5000 BENCH_LARGE=2 BENCH_CONTENT_MIB=256.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build}
+cli=$build/vantro-cli
+maker=$build/bench/bench_sync
+small=${BENCH_SMALL:-50000}
+large=${BENCH_LARGE:-20}
+large_size=$((64 * 1024 * 1024))
+content_mib=${BENCH_CONTENT_MIB:-2048}
+repeat=${BENCH_REPEAT:-3}
+temp_parent=${BENCH_TMP:-/tmp}
+
+for program in "$cli" "$maker"; do
+  [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 2; }
+done
+command -v rsync >/dev/null || { echo "rsync is needed" >&2; exit 2; }
+
+# Space: the first-copy tree and its three copies, or the content tree and its two copies.
+tree_mib=$(( (small * 33 / 1024) + large * 64 ))
+need_mib=$(( tree_mib * 4 > content_mib * 3 ? tree_mib * 4 : content_mib * 3 ))
+free_mib=$(df -Pm "$temp_parent" | awk 'NR == 2 { print $4 }')
+if [ "$free_mib" -lt $((need_mib + 1024)) ]; then
+  echo "need about $((need_mib + 1024)) MiB free under $temp_parent, have $free_mib MiB" >&2
+  exit 2
+fi
+
+work=$(mktemp -d "$temp_parent/vantro-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"   # vantro-cli's logs stay in the temporary folder
+mkdir -p "$XDG_CONFIG_HOME"
+
+now() { date +%s.%N; }
+seconds_of() {  # runs a command, prints its wall time in seconds
+  local start end
+  start=$(now)
+  "$@" >/dev/null
+  end=$(now)
+  awk -v end="$end" -v start="$start" 'BEGIN { printf "%.3f\n", end - start }'
+}
+minimum() { printf '%s\n' "$@" | sort -g | head -n 1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", a / b }'; }
+verdict() {  # ratio, goal, and whether the goal is ">=" or ">"
+  awk -v r="$1" -v g="$2" -v strict="${3:-}" 'BEGIN { ok = strict ? r > g : r >= g; print ok ? "met" : "MISSED" }'
+}
+warm() { find "$@" -type f -print0 | xargs -0 -P 8 -n 256 cat >/dev/null; }
+settle() { sync; }
+
+vantro() { "$cli" sync "$@" --quiet; }
+cp_all() { cp -a "$1/." "$2/"; }
+fresh() { rm -rf "$1"; mkdir -p "$1"; }
+
+echo "vantro-cli $("$cli" --version | awk '{ print $2 }'), $(cp --version | head -n 1), $(rsync --version | head -n 1 | awk '{ print $1, $2, $3 }')"
+echo "work folder $work, best of $repeat"
+echo
+
+source="$work/source"
+echo "making $small small files (1-64 KiB) and $large files of 64 MiB ..."
+"$maker" make "$source" "$small" 1024 65536 "$large" "$large_size" 1
+total_mib=$(du -sm "$source" | awk '{ print $1 }')
+warm "$source"
+
+# (a) first copy
+times_vantro=() times_cp=() times_rsync=()
+for ((run = 1; run <= repeat; run++)); do
+  fresh "$work/a-vantro"; settle
+  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro")")
+  fresh "$work/a-cp"; settle
+  times_cp+=("$(seconds_of cp_all "$source" "$work/a-cp")")
+  fresh "$work/a-rsync"; settle
+  times_rsync+=("$(seconds_of rsync -a "$source/" "$work/a-rsync/")")
+done
+a_vantro=$(minimum "${times_vantro[@]}") a_cp=$(minimum "${times_cp[@]}") a_rsync=$(minimum "${times_rsync[@]}")
+count_source=$(find "$source" -type f | wc -l) count_copy=$(find "$work/a-vantro" -type f | wc -l)
+[ "$count_source" -eq "$count_copy" ] || echo "WARNING: vantro-cli copied $count_copy of $count_source files"
+rm -rf "$work/a-cp"
+
+# (b) re-sync after 1% changed: both mirrors get the same changes before each round
+times_vantro=() times_rsync=()
+changed=0
+for ((run = 1; run <= repeat; run++)); do
+  changed=$("$maker" change "$source" 10 $((run + 100)))
+  settle
+  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --date any)")
+  times_rsync+=("$(seconds_of rsync -a --delete "$source/" "$work/a-rsync/")")
+done
+b_vantro=$(minimum "${times_vantro[@]}") b_rsync=$(minimum "${times_rsync[@]}")
+left=$("$cli" analyze "$source" "$work/a-vantro" --date any --quiet | grep -c '^[+-] ' || true)
+[ "$left" -eq 0 ] || echo "WARNING: after the re-sync vantro-cli still plans $left operations"
+rm -rf "$source" "$work/a-vantro" "$work/a-rsync"
+
+# (c) unchanged tree, content compared
+content="$work/content"
+content_large=$((content_mib / 2 / 64))
+content_small=$((content_mib / 2))
+echo "making the content tree: $content_small files of 1 MiB and $content_large files of 64 MiB ..."
+"$maker" make "$content" "$content_small" 1048576 1048576 "$content_large" "$large_size" 2
+cp -a "$content/." "$(mkdir -p "$work/c-vantro" && echo "$work/c-vantro")/"
+cp -a "$content/." "$(mkdir -p "$work/c-rsync" && echo "$work/c-rsync")/"
+settle
+warm "$content" "$work/c-vantro" "$work/c-rsync"
+content_total=$(du -sm "$content" | awk '{ print $1 }')
+times_vantro=() times_rsync=() times_rsync_md5=()
+for ((run = 1; run <= repeat; run++)); do
+  times_vantro+=("$(seconds_of vantro "$content" "$work/c-vantro" --content md5)")
+  times_rsync+=("$(seconds_of rsync -a --delete --checksum "$content/" "$work/c-rsync/")")
+  times_rsync_md5+=("$(seconds_of rsync -a --delete --checksum --checksum-choice=md5 "$content/" "$work/c-rsync/")")
+done
+c_vantro=$(minimum "${times_vantro[@]}") c_rsync=$(minimum "${times_rsync[@]}")
+c_rsync_md5=$(minimum "${times_rsync_md5[@]}")
+
+echo
+printf '(a) first copy, %s files + %s x 64 MiB (%s MiB)\n' "$small" "$large" "$total_mib"
+printf '    %-34s %8.2f s\n' "vantro-cli sync" "$a_vantro"
+printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (goal >= 1.00: %s)\n' "cp -a" "$a_cp" \
+  "$(ratio "$a_cp" "$a_vantro")" "$(verdict "$(ratio "$a_cp" "$a_vantro")" 1.00)"
+printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal >= 2.00: %s)\n' "rsync -a" "$a_rsync" \
+  "$(ratio "$a_rsync" "$a_vantro")" "$(verdict "$(ratio "$a_rsync" "$a_vantro")" 2.00)"
+printf '(b) re-sync after %s changed files\n' "$changed"
+printf '    %-34s %8.2f s\n' "vantro-cli sync --date any" "$b_vantro"
+printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete" "$b_rsync" \
+  "$(ratio "$b_rsync" "$b_vantro")" "$(verdict "$(ratio "$b_rsync" "$b_vantro")" 1.00 strict)"
+printf '(c) unchanged tree of %s MiB, content compared\n' "$content_total"
+printf '    %-34s %8.2f s\n' "vantro-cli sync --content md5" "$c_vantro"
+printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete --checksum" "$c_rsync" \
+  "$(ratio "$c_rsync" "$c_vantro")" "$(verdict "$(ratio "$c_rsync" "$c_vantro")" 1.00 strict)"
+printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (for reference)\n' "  the same with --checksum-choice=md5" \
+  "$c_rsync_md5" "$(ratio "$c_rsync_md5" "$c_vantro")"

@@ -1,0 +1,270 @@
+#include "cli/cli_options.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <functional>
+#include <limits>
+#include <utility>
+
+namespace vantro::cli {
+
+namespace {
+
+constexpr int kLargestCopyBuffer = 1 << 30;
+
+std::string Lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text, Number lowest, Number highest) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Walks the arguments once; an option that takes a value reads it from "--name=value" or from the
+// next argument.
+class CommandLineParser {
+public:
+    explicit CommandLineParser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    ParsedCommandLine Parse() {
+        std::vector<std::string> positionals;
+        bool optionsEnded = false;
+        for (index_ = 0; index_ < arguments_.size() && result_.Error.empty(); ++index_) {
+            const std::string& argument = arguments_[index_];
+            if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+                positionals.push_back(argument);
+            } else if (argument == "--") {
+                optionsEnded = true;
+            } else {
+                TakeOption(argument);
+            }
+            if (result_.Outcome == ParseOutcome::ShowHelp || result_.Outcome == ParseOutcome::ShowVersion)
+                return result_;
+        }
+        if (result_.Error.empty()) TakePositionals(std::move(positionals));
+        if (result_.Error.empty()) CheckCombinations();
+        result_.Outcome = result_.Error.empty() ? ParseOutcome::Run : ParseOutcome::UsageError;
+        return result_;
+    }
+
+private:
+    void Fail(std::string message) {
+        if (result_.Error.empty()) result_.Error = std::move(message);
+    }
+
+    std::optional<std::string> Value(std::string_view name, const std::optional<std::string>& inlineValue) {
+        if (inlineValue) return inlineValue;
+        if (index_ + 1 >= arguments_.size()) {
+            Fail(fmt::format("option {} needs a value", name));
+            return std::nullopt;
+        }
+        return arguments_[++index_];
+    }
+
+    void TakeOption(const std::string& argument) {
+        std::string name = argument;
+        std::optional<std::string> inlineValue;
+        if (const auto equals = argument.find('='); equals != std::string::npos && argument.starts_with("--")) {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+        }
+        CliOptions& options = result_.Options;
+        SettingsOverrides& overrides = options.Overrides;
+
+        using Flag = std::pair<std::string_view, std::function<void()>>;
+        const std::array<Flag, 20> flags{{
+            {"--add", [&] { overrides.AddMaster = true; }},
+            {"--no-add", [&] { overrides.AddMaster = false; }},
+            {"--size", [&] { overrides.CheckSize = true; }},
+            {"--no-size", [&] { overrides.CheckSize = false; }},
+            {"--remove", [&] { overrides.RemoveSlave = true; }},
+            {"--no-remove", [&] { overrides.RemoveSlave = false; }},
+            {"--empty-folders", [&] { overrides.EmptyFolders = true; }},
+            {"--recycle", [&] { overrides.Recycle = true; }},
+            {"--ignore-protection", [&] { overrides.IgnoreProtection = true; }},
+            {"--own-copy", [&] { overrides.CopyNoWindows = true; }},
+            {"--delete-first", [&] { overrides.CopyFirst = false; }},
+            {"--ask", [&] { asked_ = true; }},
+            {"--yes", [&] { answeredYes_ = true; }},
+            {"--no-log", [&] { options.NoLog = true; }},
+            {"--quiet", [&] { quiet_ = true; }},
+            {"--verbose", [&] { verbose_ = true; }},
+            {"--allow-empty-source", [&] { options.AllowEmptySource = true; }},
+            {"--help", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
+            {"--version", [&] { result_.Outcome = ParseOutcome::ShowVersion; }},
+            {"-h", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
+        }};
+        for (const auto& [flagName, apply] : flags) {
+            if (name != flagName) continue;
+            if (inlineValue) return Fail(fmt::format("option {} takes no value", name));
+            apply();
+            return;
+        }
+
+        if (name == "--date") {
+            if (const auto text = Value(name, inlineValue)) {
+                if (const auto mode = ParseDateMode(*text))
+                    overrides.DateMode = *mode;
+                else
+                    Fail(
+                        fmt::format("--date: unknown mode '{}' (use 0..12, any, older, newer, -1min ... -30min, "
+                                    "+1min ... +30min)",
+                                    *text));
+            }
+        } else if (name == "--content") {
+            if (const auto text = Value(name, inlineValue)) {
+                if (const auto method = ParseCompareMethod(*text))
+                    overrides.CompareMethod = *method;
+                else
+                    Fail(fmt::format("--content: unknown digest '{}' (use md4, md5 or sha1)", *text));
+            }
+        } else if (name == "--name") {
+            if (const auto text = Value(name, inlineValue)) overrides.Name = *text;
+        } else if (name == "--ext") {
+            if (const auto text = Value(name, inlineValue)) overrides.Extension = *text;
+        } else if (name == "--buffer") {
+            if (const auto text = Value(name, inlineValue)) {
+                if (const auto bytes = WholeNumber<int>(*text, 1, kLargestCopyBuffer))
+                    overrides.CopyBuffer = *bytes;
+                else
+                    Fail(fmt::format("--buffer: '{}' is not a size in bytes from 1 to {}", *text, kLargestCopyBuffer));
+            }
+        } else if (name == "--max-delete") {
+            if (const auto text = Value(name, inlineValue)) {
+                if (const auto count = WholeNumber<std::int64_t>(*text, 0, std::numeric_limits<std::int64_t>::max()))
+                    options.MaxDelete = *count;
+                else
+                    Fail(fmt::format("--max-delete: '{}' is not a count of 0 or more", *text));
+            }
+        } else {
+            Fail(fmt::format("unknown option '{}'", argument));
+        }
+    }
+
+    void TakePositionals(std::vector<std::string> positionals) {
+        if (positionals.empty()) return Fail("no command given (analyze or sync)");
+        const std::string& command = positionals.front();
+        if (command == "analyze")
+            result_.Options.Command = CliCommand::Analyze;
+        else if (command == "sync")
+            result_.Options.Command = CliCommand::Sync;
+        else
+            return Fail(fmt::format("unknown command '{}' (use analyze or sync)", command));
+        positionals.erase(positionals.begin());
+        if (positionals.size() == 1 && !IsTaskFileName(positionals.front()))
+            return Fail(fmt::format("{} needs SOURCE and DEST folders, or a task file (.vtrt, .vtrta)", command));
+        if (positionals.empty() || positionals.size() > 2)
+            return Fail(fmt::format("{} needs SOURCE and DEST folders, or a task file (.vtrt, .vtrta)", command));
+        for (const std::string& target : positionals)
+            if (target.empty()) return Fail("an empty folder or task name was given");
+        result_.Options.Targets = std::move(positionals);
+    }
+
+    void CheckCombinations() {
+        if (asked_ && answeredYes_) return Fail("--ask and --yes contradict each other");
+        if (quiet_ && verbose_) return Fail("--quiet and --verbose contradict each other");
+        if (asked_) result_.Options.Overrides.AskOperation = true;
+        if (answeredYes_) result_.Options.Overrides.AskOperation = false;
+        if (quiet_) result_.Options.Output = Verbosity::Quiet;
+        if (verbose_) result_.Options.Output = Verbosity::Verbose;
+    }
+
+    const std::vector<std::string>& arguments_;
+    std::size_t index_ = 0;
+    ParsedCommandLine result_;
+    bool asked_ = false;
+    bool answeredYes_ = false;
+    bool quiet_ = false;
+    bool verbose_ = false;
+};
+
+}  // namespace
+
+std::optional<int> ParseDateMode(std::string_view text) {
+    static constexpr std::array<std::string_view, 13> kNames{"any",    "older",  "-1min", "-2min", "-5min",
+                                                             "-10min", "-30min", "newer", "+1min", "+2min",
+                                                             "+5min",  "+10min", "+30min"};
+    const std::string lowered = Lowered(text);
+    for (std::size_t index = 0; index < kNames.size(); ++index)
+        if (lowered == kNames[index]) return static_cast<int>(index);
+    return WholeNumber<int>(text, 0, 12);
+}
+
+std::optional<int> ParseCompareMethod(std::string_view text) {
+    const std::string lowered = Lowered(text);
+    if (lowered == "md4") return static_cast<int>(CompareMethod::Md4);
+    if (lowered == "md5") return static_cast<int>(CompareMethod::Md5);
+    if (lowered == "sha1" || lowered == "sha-1") return static_cast<int>(CompareMethod::Sha1);
+    return std::nullopt;
+}
+
+bool IsTaskFileName(std::string_view path) {
+    const std::string lowered = Lowered(path);
+    return EndsWith(lowered, ".vtrt") || EndsWith(lowered, ".vtrta");
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    return CommandLineParser(arguments).Parse();
+}
+
+std::string UsageText() {
+    return R"(Usage:
+  vantro-cli analyze SOURCE DEST [options]   scan and compare, print the plan, change nothing
+  vantro-cli sync SOURCE DEST [options]      scan, compare and make DEST a mirror of SOURCE
+  vantro-cli analyze|sync TASK.vtrt|TASK.vtrta [options]
+                                             the same for the folders and options of a task
+
+What counts as a difference (defaults: --add --size --remove):
+  --add, --no-add          copy files missing in DEST
+  --size, --no-size        replace files of another size
+  --date MODE              replace files by date: any, older, newer, -1min -2min -5min -10min
+                           -30min, +1min +2min +5min +10min +30min, or the index 0..12
+  --content md4|md5|sha1   replace files whose content differs by that digest
+  --remove, --no-remove    delete files that exist only in DEST
+  --empty-folders          include empty folders
+  --name TEXT              only files whose name contains TEXT
+  --ext LIST               only files with these extensions, e.g. .jpg;.png
+
+How the work is done:
+  --recycle                move deleted files to the trash instead of removing them
+  --ignore-protection      also delete and replace write-protected files
+  --own-copy               copy with the program's own buffered copy
+  --buffer BYTES           block size of that copy (default 20480)
+  --delete-first           delete before copying (default: copy first)
+  --ask                    ask before every operation: y(es), a(ll), n(o), c(ancel)
+  --yes                    never ask (the default for SOURCE DEST; overrides a task)
+  --no-log                 write no activity or error log
+
+Safety:
+  --max-delete N           refuse a plan that deletes more than N entries
+  --allow-empty-source     allow a source folder with nothing in it (refused by default
+                           while DEST holds entries: an unmounted drive would wipe DEST)
+
+Output:
+  --quiet                  no progress and no final status line (errors are still shown)
+  --verbose                one line per step on standard error, also when it is no terminal
+  --help, --version
+
+The plan goes to standard output ("+ path" to copy, "- path" to delete, then the counts);
+progress, errors and the final status line go to standard error.
+Exit status: 0 done, 1 some operations failed or the run was cancelled, 2 refused
+(bad usage, folder check, safety guards), 130 interrupted (Ctrl-C).
+)";
+}
+
+}  // namespace vantro::cli

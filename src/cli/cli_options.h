@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/settings_overrides.h"
+
+namespace vantro::cli {
+
+enum class CliCommand { Analyze, Sync };
+enum class Verbosity { Quiet, Normal, Verbose };
+enum class ParseOutcome { Run, ShowHelp, ShowVersion, UsageError };
+
+// What the command line asks for, before anything is looked at on disk.
+struct CliOptions {
+    CliCommand Command = CliCommand::Analyze;
+    // SOURCE and DEST as given, or a single task file.
+    std::vector<std::string> Targets;
+    SettingsOverrides Overrides;
+    bool NoLog = false;
+    Verbosity Output = Verbosity::Normal;
+    std::optional<std::int64_t> MaxDelete;
+    bool AllowEmptySource = false;
+
+    [[nodiscard]] bool IsTaskMode() const { return Targets.size() == 1; }
+};
+
+struct ParsedCommandLine {
+    ParseOutcome Outcome = ParseOutcome::UsageError;
+    CliOptions Options;
+    std::string Error;  // for UsageError: what was wrong, one line
+};
+
+// The arguments after the program name.
+[[nodiscard]] ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// "any", "older", "newer", "-1min" ... "+30min" or the index 0..12.
+[[nodiscard]] std::optional<int> ParseDateMode(std::string_view text);
+// "md4", "md5", "sha1" (also "sha-1"), any letter case.
+[[nodiscard]] std::optional<int> ParseCompareMethod(std::string_view text);
+
+[[nodiscard]] bool IsTaskFileName(std::string_view path);
+
+[[nodiscard]] std::string UsageText();
+
+}  // namespace vantro::cli

@@ -1,0 +1,215 @@
+#include "cli/cli_run.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/plan_listing.h"
+#include "cli/reporting_log_sink.h"
+#include "cli/root_overlap.h"
+#include "cli/signal_stop.h"
+#include "cli/storage_folder.h"
+#include "cli/terminal_host.h"
+#include "cli/terminal_text.h"
+#include "engine/comparison_planner.h"
+#include "engine/folder_catalogue.h"
+#include "engine/folder_scan.h"
+#include "engine/job_context.h"
+#include "engine/run_state.h"
+#include "engine/text_lookup.h"
+#include "sync/file_operations.h"
+#include "sync/run_logs.h"
+#include "sync/sync_run.h"
+
+namespace vantro::cli {
+
+namespace {
+
+enum class PairOutcome { Completed, Cancelled, Refused };
+
+// A folder as a job root: absolute, so the logs name real places, and ending with "/", since rows
+// are joined to it by plain concatenation. Links in the text are kept as the user wrote them.
+std::string AsRoot(std::string folder) {
+    if (folder.empty()) return folder;
+    if (folder.front() != '/') {
+        std::string current(4096, '\0');
+        if (::getcwd(current.data(), current.size()) != nullptr) {
+            current.resize(std::char_traits<char>::length(current.c_str()));
+            if (current.back() != '/') current += '/';
+            folder = current + folder;
+        }
+    }
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string_view Entries(std::size_t count) {
+    return count == 1 ? "entry" : "entries";
+}
+
+// RunLogs puts its folder below the storage folder with a separator of its own.
+std::string WithoutTrailingSeparator(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// Everything one run owns while its steps work.
+struct RunParts {
+    RunState State;
+    EnglishTexts Texts;
+    FolderCatalogue Source;
+    FolderCatalogue Destination;
+};
+
+class PairRunner {
+public:
+    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host)
+        : options_(options), screen_(screen), job_(job), host_(host) {}
+
+    PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
+        ScanFolders(job_, pair.SourceRoot, pair.DestinationRoot);
+        CheckFolders(job_, pair.SourceRoot, pair.DestinationRoot);
+        const bool synchronize = options_.Command == CliCommand::Sync;
+        if (job_.State.Stopped()) {
+            if (synchronize) SetEndStatus("FrmMain.m_acMSynchronizationStopped");
+            return PairOutcome::Completed;
+        }
+        if (announcePair)
+            screen_.PrintOutput(
+                fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
+        PrintPlan(screen_, job_.Source, job_.Destination,
+                  job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst, job_.Texts);
+        if (!synchronize) return PairOutcome::Completed;
+
+        if (const auto refusal = GuardRefusal(pair)) {
+            Refusal = *refusal;
+            return PairOutcome::Refused;
+        }
+        const bool cancelledBefore = host_.Cancelled();
+        ExecutePlan(job_, pair.SourceRoot, pair.DestinationRoot, position);
+        if (host_.Cancelled() && !cancelledBefore) {
+            host_.SetStatus(fmt::format("Synchronization cancelled. ({})", job_.State.ElapsedText()));
+            return PairOutcome::Cancelled;
+        }
+        return PairOutcome::Completed;
+    }
+
+    std::string Refusal;
+
+private:
+    void SetEndStatus(std::string_view key) { host_.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText())); }
+
+    // What a mirror must not do unasked: wipe a backup because its source is missing, delete more than
+    // the caller allowed, or wait for answers nobody can give.
+    [[nodiscard]] std::optional<std::string> GuardRefusal(const RootPair& pair) const {
+        const PlanCounts counts = CountPlan(job_.Source, job_.Destination);
+        if (counts.Deletions > 0 && job_.Source.Count() == 0 && !options_.AllowEmptySource)
+            return fmt::format(
+                "refused: the source folder '{}' holds nothing to mirror, so the sync would delete {} {} from '{}'. "
+                "Is a drive not mounted? Nothing was changed. If the source is meant to be empty, run again with "
+                "--allow-empty-source.",
+                PrintableText(pair.SourceRoot), counts.Deletions, Entries(counts.Deletions),
+                PrintableText(pair.DestinationRoot));
+        if (options_.MaxDelete && counts.Deletions > static_cast<std::uint64_t>(*options_.MaxDelete))
+            return fmt::format(
+                "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. Nothing was changed. "
+                "Check the plan above; if it is right, run again with a higher --max-delete.",
+                counts.Deletions, Entries(counts.Deletions), PrintableText(pair.DestinationRoot), *options_.MaxDelete);
+        if (job_.Settings.AskOperation && counts.Copies + counts.Deletions > 0 && ::isatty(STDIN_FILENO) == 0)
+            return std::string(
+                "refused: the job asks before each operation, but standard input is not a terminal to answer on. "
+                "Nothing was changed. Run it from a terminal, or give --yes to go ahead without questions.");
+        return std::nullopt;
+    }
+
+    const CliOptions& options_;
+    TerminalScreen& screen_;
+    JobContext& job_;
+    TerminalHost& host_;
+};
+
+}  // namespace
+
+CliRun::CliRun(const CliOptions& options, TerminalScreen& screen) : options_(options), screen_(screen) {}
+
+ExitStatus CliRun::Refuse(const std::string& message) {
+    screen_.PrintError("vantro-cli: " + message);
+    return ExitStatus::Refused;
+}
+
+bool CliRun::PrepareJob() {
+    const EnglishTexts texts;
+    // The program's defaults, except that a terminal job asks only when told to.
+    settings_ = SyncSettings{};
+    settings_.AskOperation = false;
+    options_.Overrides.ApplyTo(settings_);
+    ApplyEmptyFilterRule(settings_);
+
+    const std::string source = AsRoot(options_.Targets.at(0));
+    const std::string destination = AsRoot(options_.Targets.at(1));
+    if (source.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
+    if (destination.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
+    for (const std::string& folder : {source, destination})
+        if (!FolderExists(folder))
+            return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(folder)), false;
+    if (source == destination) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
+    if (const auto overlap = RootOverlap(source, destination))
+        return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
+    pairs_ = {RootPair{source, destination}};
+    return true;
+}
+
+ExitStatus CliRun::Run() {
+    if (options_.IsTaskMode()) return Refuse("task files are not supported by this build yet");
+    if (!PrepareJob()) return Refuse(refusal_);
+
+    RunParts parts;
+    RunState& state = parts.State;
+    const SignalStop signals(state.StopFlag);
+    RunLogs logs(WithoutTrailingSeparator(PerUserStorageFolder()));
+    logs.EnableLog = !options_.NoLog;
+    logs.CreateLogFolder();
+    ReportingLogSink sink(logs, screen_);
+    TerminalHost host(screen_, state, parts.Texts, options_.Output, settings_.AskOperation, STDIN_FILENO);
+    JobContext job{settings_, parts.Source, parts.Destination, state, host, parts.Texts, sink};
+
+    // The framing of every run: stop flag cleared, logs begun, clock started, counters reset.
+    state.StopFlag = false;
+    if (SignalStop::Interrupted()) state.RequestStop();
+    const std::time_t start = std::time(nullptr);
+    logs.BeginRunLogs(start);
+    state.RunStartTime = start;
+    state.NotCopiedCount = 0;
+    state.NotDeletedCount = 0;
+    host.LockControls();
+
+    PairRunner runner(options_, screen_, job, host);
+    PairOutcome outcome = PairOutcome::Completed;
+    bool cancelled = false;
+    for (std::size_t index = 0; index < pairs_.size(); ++index) {
+        const PairPosition position = index + 1 == pairs_.size() ? PairPosition::Last : PairPosition::NotLast;
+        outcome = runner.Run(pairs_[index], position, pairs_.size() > 1);
+        cancelled = cancelled || outcome == PairOutcome::Cancelled;
+        if (outcome == PairOutcome::Refused || state.Stopped()) break;
+    }
+
+    host.UnlockControls();
+    state.StopFlag = true;
+    logs.Flush();
+    host.FinishProgress();
+    screen_.FlushOutput();
+
+    if (outcome == PairOutcome::Refused) return Refuse(runner.Refusal);
+    if (options_.Output != Verbosity::Quiet) screen_.PrintError(PrintableText(host.LastStatus()));
+    if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
+    if (cancelled || state.NotCopiedCount > 0 || state.NotDeletedCount > 0 || sink.ErrorCount() > 0)
+        return ExitStatus::Failed;
+    return ExitStatus::Done;
+}
+
+}  // namespace vantro::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+#include "cli/terminal_screen.h"
+#include "engine/folder_catalogue.h"
+#include "engine/text_lookup.h"
+
+namespace vantro::cli {
+
+struct PlanCounts {
+    std::size_t Copies = 0;
+    std::size_t Deletions = 0;
+};
+
+[[nodiscard]] PlanCounts CountPlan(const FolderCatalogue& source, const FolderCatalogue& destination);
+
+// The marked rows on standard output in the order the run takes them: "+ path" for each copy,
+// "- path" for each deletion, then the two counts in the program's report texts.
+enum class PhaseOrder { CopyFirst, DeleteFirst };
+void PrintPlan(TerminalScreen& screen, const FolderCatalogue& source, const FolderCatalogue& destination,
+               PhaseOrder order, const TextLookup& texts);
+
+}  // namespace vantro::cli

@@ -1,0 +1,17 @@
+#include "cli/reporting_log_sink.h"
+
+#include "cli/terminal_text.h"
+
+namespace vantro::cli {
+
+void ReportingLogSink::WriteLogEntry(std::string_view text, LogTarget target) {
+    logs_.WriteLogEntry(text, target);
+    if (target != LogTarget::Error) return;
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    if (text.empty()) return;
+    ++errors_;
+    screen_.PrintError(PrintableText(text));
+}
+
+}  // namespace vantro::cli

@@ -1,0 +1,42 @@
+#include "cli/settings_overrides.h"
+
+namespace vantro::cli {
+
+namespace {
+
+template <typename T>
+void Take(const std::optional<T>& given, T& field) {
+    if (given) field = *given;
+}
+
+}  // namespace
+
+void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
+    Take(AddMaster, settings.AddMaster);
+    Take(CheckSize, settings.CheckSize);
+    if (DateMode) {
+        settings.CheckDate = true;
+        settings.DateMode = *DateMode;
+    }
+    if (CompareMethod) {
+        settings.CheckContent = true;
+        settings.CompareMethod = *CompareMethod;
+    }
+    Take(RemoveSlave, settings.RemoveSlave);
+    Take(EmptyFolders, settings.EmptyFolders);
+    Take(Name, settings.Name);
+    Take(Extension, settings.Extension);
+    Take(AskOperation, settings.AskOperation);
+    Take(Recycle, settings.Recycle);
+    Take(IgnoreProtection, settings.IgnoreProtection);
+    Take(CopyNoWindows, settings.CopyNoWindows);
+    Take(CopyBuffer, settings.CopyBuffer);
+    Take(CopyFirst, settings.CopyFirst);
+}
+
+void ApplyEmptyFilterRule(SyncSettings& settings) {
+    if (settings.Name.empty()) settings.Name = "*";
+    if (settings.Extension.empty()) settings.Extension = "*";
+}
+
+}  // namespace vantro::cli

@@ -1,0 +1,186 @@
+#include "cli/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+
+#include "cli/terminal_text.h"
+
+namespace vantro::cli {
+
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+constexpr int kAnswerPollMilliseconds = 200;
+
+std::string Lowered(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(TerminalScreen& screen, const RunState& state, const TextLookup& texts, Verbosity verbosity,
+                           bool askOperation, int inputFd)
+    : screen_(screen),
+      state_(state),
+      texts_(texts),
+      verbosity_(verbosity),
+      askOperation_(askOperation),
+      inputFd_(inputFd) {
+    if (screen_.Style() == ProgressStyle::RefreshedLine) clock_ = std::thread([this] { RunClock(); });
+}
+
+TerminalHost::~TerminalHost() {
+    FinishProgress();
+}
+
+void TerminalHost::FinishProgress() {
+    {
+        std::lock_guard lock(mutex_);
+        clockEnds_ = true;
+    }
+    clockWake_.notify_all();
+    if (clock_.joinable()) clock_.join();
+    screen_.ClearProgress();
+}
+
+void TerminalHost::RunClock() {
+    std::unique_lock lock(mutex_);
+    std::string shownElapsed;
+    while (!clockEnds_) {
+        clockWake_.wait_for(lock, kRedrawInterval, [this] { return clockEnds_; });
+        if (clockEnds_ || prompting_) continue;
+        const std::string elapsed = state_.ElapsedText();
+        if (!changed_ && elapsed == shownElapsed) continue;
+        changed_ = false;
+        shownElapsed = elapsed;
+        const std::string text = ProgressText();
+        lock.unlock();
+        screen_.ShowProgress(text);
+        lock.lock();
+    }
+}
+
+std::string TerminalHost::ProgressText() const {
+    std::string text = fmt::format("[{}] {}", state_.ElapsedText(), PrintableText(status_));
+    // The execute phase puts "[done/total]" into its status line; the other steps only set the bar.
+    if (progressMaximum_ > 0 && status_.find('[') == std::string::npos)
+        text += fmt::format(" ({}/{})", progressPosition_, progressMaximum_);
+    return text;
+}
+
+void TerminalHost::SetStatus(std::string_view text) {
+    std::string lineText;
+    {
+        std::lock_guard lock(mutex_);
+        status_ = std::string(text);
+        changed_ = true;
+        if (screen_.Style() == ProgressStyle::Lines && !status_.empty()) lineText = ProgressText();
+    }
+    if (!lineText.empty()) screen_.ShowProgress(lineText);
+}
+
+void TerminalHost::SetProgressRange(std::size_t maximum) {
+    std::lock_guard lock(mutex_);
+    progressMaximum_ = maximum;
+    progressPosition_ = 0;
+    changed_ = true;
+}
+
+void TerminalHost::SetProgressPosition(std::size_t position) {
+    std::lock_guard lock(mutex_);
+    progressPosition_ = position;
+    changed_ = true;
+}
+
+void TerminalHost::LockControls() {
+    std::lock_guard lock(mutex_);
+    status_.clear();
+    changed_ = true;
+}
+
+void TerminalHost::UnlockControls() {}
+
+std::string TerminalHost::LastStatus() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+void TerminalHost::ShowMessage(std::string_view text, MessageIcon icon) {
+    // The end message is also the status line, which the program prints last anyway.
+    if (text == LastStatus()) return;
+    if (verbosity_ == Verbosity::Quiet && icon == MessageIcon::Information) return;
+    screen_.PrintError(PrintableText(text));
+}
+
+bool TerminalHost::ReadAnswerLine(std::string& line) {
+    line.clear();
+    while (true) {
+        struct pollfd waiting {
+            inputFd_, POLLIN, 0
+        };
+        const int ready = ::poll(&waiting, 1, kAnswerPollMilliseconds);
+        // Ctrl-C while a question waits: the run's loops see the stop at their next test.
+        if (state_.Stopped()) return false;
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        char c = 0;
+        const ssize_t got = ::read(inputFd_, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return !line.empty();
+        if (c == '\n') return true;
+        if (line.size() < 256) line += c;
+    }
+}
+
+ConfirmAnswer TerminalHost::Confirm(std::string_view question) {
+    {
+        std::lock_guard lock(mutex_);
+        prompting_ = true;
+    }
+    const std::string prompt = fmt::format("{} [y] {}, [a] {}, [n] {}, [c] {}: ", PrintableText(question),
+                                           texts_.Text("FrmMain.m_acMYes"), texts_.Text("FrmMain.m_acMYesToAll"),
+                                           texts_.Text("FrmMain.m_acMNo"), texts_.Text("FrmMain.m_acMCancel"));
+    ConfirmAnswer answer = ConfirmAnswer::Cancel;
+    while (true) {
+        screen_.Prompt(prompt);
+        std::string line;
+        if (!ReadAnswerLine(line)) {
+            screen_.Prompt("\n");
+            // End of input cancels; a stop answers No so that the run ends as interrupted.
+            answer = state_.Stopped() ? ConfirmAnswer::No : ConfirmAnswer::Cancel;
+            break;
+        }
+        const std::string word = Lowered(line);
+        if (word == "y" || word == "yes") {
+            answer = ConfirmAnswer::Yes;
+        } else if (word == "a" || word == "all") {
+            answer = ConfirmAnswer::YesToAll;
+        } else if (word == "n" || word == "no") {
+            answer = ConfirmAnswer::No;
+        } else if (word == "c" || word == "cancel") {
+            answer = ConfirmAnswer::Cancel;
+        } else {
+            continue;
+        }
+        break;
+    }
+    if (answer == ConfirmAnswer::Cancel) cancelled_.store(true);
+    {
+        std::lock_guard lock(mutex_);
+        prompting_ = false;
+        changed_ = true;
+    }
+    return answer;
+}
+
+}  // namespace vantro::cli

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "cli/cli_options.h"
+#include "cli/terminal_screen.h"
+#include "engine/run_host.h"
+#include "engine/run_state.h"
+#include "engine/text_lookup.h"
+
+namespace vantro::cli {
+
+// The run's screen on a terminal: the status line becomes the progress line on standard error
+// (refreshed by a clock of its own about ten times a second, so the elapsed time moves during a
+// long copy), questions are asked on standard error and answered on inputFd. There is no window to
+// lock, no title and no end action.
+class TerminalHost final : public RunHost {
+public:
+    TerminalHost(TerminalScreen& screen, const RunState& state, const TextLookup& texts, Verbosity verbosity,
+                 bool askOperation, int inputFd);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    void SetStatus(std::string_view text) override;
+    void SetCaption(CaptionSide, std::string_view) override {}
+    void SetCounter(CaptionSide, std::string_view) override {}
+    void SetProgressRange(std::size_t maximum) override;
+    void SetProgressPosition(std::size_t position) override;
+    void SetElapsedText(std::string_view) override {}
+    void SetTitle(std::string_view) override {}
+    void LockControls() override;
+    void UnlockControls() override;
+    [[nodiscard]] bool AskOperationChecked() override { return askOperation_; }
+    [[nodiscard]] int EndActionIndex() override { return 0; }
+    [[nodiscard]] ConfirmAnswer Confirm(std::string_view question) override;
+    void ShowMessage(std::string_view text, MessageIcon icon) override;
+    void ShowResultSummary() override {}
+
+    // The status line as last written: after a run, its end-of-run message.
+    [[nodiscard]] std::string LastStatus() const;
+    // True once a question was answered Cancel.
+    [[nodiscard]] bool Cancelled() const { return cancelled_.load(); }
+    // Stops the clock and wipes the progress line.
+    void FinishProgress();
+
+private:
+    [[nodiscard]] std::string ProgressText() const;
+    void RunClock();
+    [[nodiscard]] bool ReadAnswerLine(std::string& line);
+
+    TerminalScreen& screen_;
+    const RunState& state_;
+    const TextLookup& texts_;
+    Verbosity verbosity_;
+    bool askOperation_;
+    int inputFd_;
+
+    mutable std::mutex mutex_;
+    std::string status_;
+    std::size_t progressMaximum_ = 0;
+    std::size_t progressPosition_ = 0;
+    bool changed_ = false;
+    bool prompting_ = false;
+    bool clockEnds_ = false;
+    std::condition_variable clockWake_;
+    std::thread clock_;
+    std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace vantro::cli

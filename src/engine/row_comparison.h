@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vantro {
+
+// The size test's question: does the catalogue's size text name the size found on disk? The text is
+// read as a signed decimal (leading digits only, no digits reading as 0). Older content files hold
+// the low 32 bits of the size as a signed number, so a negative text is compared with those bits;
+// any other text with the whole size.
+[[nodiscard]] bool SizeTextMatches(std::string_view sizeText, std::int64_t actualSize);
+
+// The date test's verdict for a date mode, the source date text (already moved by the mode's offset)
+// and the destination date text. The texts are zero-padded, so byte order is time order. An empty
+// destination text never fires; a mode without a selection never fires.
+[[nodiscard]] bool DateTestFires(int dateMode, std::string_view sourceDate, std::string_view destinationDate);
+
+}  // namespace vantro

@@ -1,0 +1,174 @@
+#include "store/storage_location.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "store/profile_store.h"
+#include "store/store_paths.h"
+#include "sync/file_operations.h"
+
+namespace vantro {
+
+namespace {
+
+// Everything up to and including the last "/"; the whole text when there is none.
+std::string FolderPart(const std::string& path) {
+    const std::size_t separator = path.rfind('/');
+    return separator == std::string::npos ? path : path.substr(0, separator + 1);
+}
+
+std::string ReadLinkTarget(const std::string& link) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            // Not a link: a program path given directly.
+            if (errno == EINVAL && link.starts_with('/')) return link;
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Absolute against the current directory, with "." and ".." taken out as the platform's
+// full-path conversion does.
+std::string AbsolutePath(const std::string& path) {
+    std::string absolute = path.starts_with('/') ? path : CurrentFolder() + path;
+    if (absolute.empty()) return {};
+    const bool trailing = absolute.ends_with('/');
+    std::string normal = std::filesystem::path(absolute).lexically_normal().string();
+    if (trailing && !normal.ends_with('/')) normal += '/';
+    return normal;
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    return path;
+}
+
+std::optional<std::string> AbsoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/') return std::nullopt;
+    return WithoutTrailingSeparators(value);
+}
+
+std::string InstallDateNow() {
+    return FormatLocalDate(std::time(nullptr));
+}
+
+// The folder an ApplicationStorage value names, absolute with one trailing "/"; none when it does
+// not name an existing folder. Relative values are taken from the program folder.
+std::optional<std::string> NamedStorageFolder(const std::string& value, const std::string& programFolder) {
+    if (value.empty()) return std::nullopt;
+    const std::string absolute = AbsolutePath(value.starts_with('/') ? value : programFolder + value);
+    if (!IsExistingFolder(absolute)) return std::nullopt;
+    return WithoutTrailingSeparators(absolute) + (absolute == "/" ? "" : "/");
+}
+
+}  // namespace
+
+std::string ProgramFolderOf(const ProgramLocation& location) {
+    std::string folder = FolderPart(ReadLinkTarget(location.ExecutableLink));
+    if (folder.empty() || !IsExistingFolder(folder)) folder = FolderPart(AbsolutePath(location.FirstArgument));
+    return folder;
+}
+
+std::optional<std::string> UserConfigurationFolder() {
+    if (const char* configuration = std::getenv("XDG_CONFIG_HOME"); configuration != nullptr && configuration[0] != 0)
+        return AbsoluteVariable("XDG_CONFIG_HOME");
+    const std::optional<std::string> home = AbsoluteVariable("HOME");
+    if (!home) return std::nullopt;
+    return (*home == "/" ? std::string() : *home) + "/.config";
+}
+
+std::string MachineDataFolder() {
+    constexpr std::string_view kDefault = "/usr/local/share";
+    const char* value = std::getenv("XDG_DATA_DIRS");
+    if (value == nullptr) return std::string(kDefault);
+    const std::string_view list(value);
+    const std::string first(list.substr(0, list.find(':')));
+    if (!first.starts_with('/')) return std::string(kDefault);
+    return WithoutTrailingSeparators(first);
+}
+
+std::string InstallationRecordPath() {
+    std::string base = MachineDataFolder();
+    if (base == "/") base.clear();
+    return fmt::format("{}/{}/{}/{}", base, kMakerFolderName, kProgramFolderName, kInstallationRecordFileName);
+}
+
+InstallationRecordOutcome WriteInstallationRecord(const std::string& programFolder, std::string_view installDate) {
+    const std::string path = InstallationRecordPath();
+    CreateFolderChain(FolderPart(path));
+    ProfileStore store(ProfileMode::Plain);
+    if (IsExistingFile(path) && store.Load(path) && store.GetString("Version", "") == kInstallationVersion)
+        return InstallationRecordOutcome::AlreadyCurrent;
+    store.Clear();
+    store.SetString("InstallationDirectory", programFolder);
+    store.SetString("LanguageFile", kLanguageListFileName);
+    store.SetString("IniFile", kSettingsFileName);
+    store.SetString("Version", kInstallationVersion);
+    store.SetString("InstallDate", installDate);
+    return store.Save(path) ? InstallationRecordOutcome::Written : InstallationRecordOutcome::NotWritten;
+}
+
+InstallationRecordOutcome WriteInstallationRecord(const std::string& programFolder) {
+    return WriteInstallationRecord(programFolder, InstallDateNow());
+}
+
+StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effects) {
+    StorageChoice choice;
+    choice.ProgramFolder = ProgramFolderOf(location);
+
+    ProfileStore storageFile(ProfileMode::Plain);
+    if (storageFile.Load(choice.ProgramFolder + std::string(kStorageLocationFileName))) {
+        if (storageFile.GetString("UseExeFilePath", "") == "1") {
+            choice.StorageFolder = choice.ProgramFolder;
+            choice.Kind = StorageKind::ProgramFolder;
+            return choice;
+        }
+        const std::string named = storageFile.GetString("ApplicationStorage", "");
+        // Relative task paths on the command line are taken from the program folder from here on.
+        if (effects == StorageEffects::Apply && !choice.ProgramFolder.empty())
+            (void)::chdir(choice.ProgramFolder.c_str());
+        if (std::optional<std::string> folder = NamedStorageFolder(named, choice.ProgramFolder)) {
+            choice.StorageFolder = std::move(*folder);
+            choice.Kind = StorageKind::ApplicationStorage;
+            return choice;
+        }
+    }
+
+    if (const std::optional<std::string> base = UserConfigurationFolder()) {
+        const std::string root = *base == "/" ? std::string() : *base;
+        const std::string maker = fmt::format("{}/{}/", root, kMakerFolderName);
+        choice.StorageFolder = fmt::format("{}{}/", maker, kProgramFolderName);
+        choice.Kind = StorageKind::PerUser;
+        if (effects == StorageEffects::Apply) {
+            CreateFolderChain(*base);
+            CreateFolderChain(maker);
+            CreateFolderChain(choice.StorageFolder);
+        }
+    } else {
+        choice.StorageFolder = choice.ProgramFolder;
+        choice.Kind = StorageKind::NoHome;
+    }
+    if (effects == StorageEffects::Apply) (void)WriteInstallationRecord(choice.ProgramFolder);
+    return choice;
+}
+
+StorageKind ChooseStorage(ProgramModel& model, const ProgramLocation& location) {
+    StorageChoice choice = ChooseStorage(location, StorageEffects::Apply);
+    model.ProgramFolder = std::move(choice.ProgramFolder);
+    model.StorageFolder = std::move(choice.StorageFolder);
+    return choice.Kind;
+}
+
+}  // namespace vantro

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/program_model.h"
+
+namespace vantro {
+
+inline constexpr std::string_view kStorageLocationFileName = "SavePath.ini";
+inline constexpr std::string_view kInstallationRecordFileName = "Installation.ini";
+inline constexpr std::string_view kLanguageListFileName = "Vantro_Languages.ini";
+inline constexpr std::string_view kInstallationVersion = "Version 2.000 (11.01.2019)";
+// The two levels below the per-user and machine-wide folders.
+inline constexpr std::string_view kMakerFolderName = "Orvane";
+inline constexpr std::string_view kProgramFolderName = "Vantro";
+
+// Where the running program is found; tests point these at their own files.
+struct ProgramLocation {
+    // A link to the running program file, or the program file's own path.
+    std::string ExecutableLink = "/proc/self/exe";
+    // The program name as started (argv[0]); used when the link gives no existing folder.
+    std::string FirstArgument;
+};
+
+// The program's folder with a trailing "/": the folder of the program file, or else of the first
+// argument made absolute against the current directory.
+[[nodiscard]] std::string ProgramFolderOf(const ProgramLocation& location);
+
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or empty, without a trailing "/". None when no
+// absolute folder is given.
+[[nodiscard]] std::optional<std::string> UserConfigurationFolder();
+// The first entry of $XDG_DATA_DIRS, or /usr/local/share, without a trailing "/".
+[[nodiscard]] std::string MachineDataFolder();
+
+enum class StorageKind {
+    ProgramFolder,       // "SavePath.ini" says UseExeFilePath
+    ApplicationStorage,  // "SavePath.ini" names an existing folder
+    PerUser,             // the user's configuration folder + "Orvane/Vantro/"
+    NoHome,              // per-user wanted but no home folder: the program folder serves
+};
+
+// Apply is the program's start-up: the current directory becomes the program folder when
+// ApplicationStorage is looked at, the per-user folders are created and the installation record is
+// checked. LookOnly finds the same folders without changing anything (vantro-cli reading settings).
+enum class StorageEffects { Apply, LookOnly };
+
+struct StorageChoice {
+    std::string ProgramFolder;
+    std::string StorageFolder;
+    StorageKind Kind = StorageKind::PerUser;
+};
+
+[[nodiscard]] StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effects);
+// Start-up form: sets the model's program and storage folders.
+StorageKind ChooseStorage(ProgramModel& model, const ProgramLocation& location);
+
+enum class InstallationRecordOutcome { AlreadyCurrent, Written, NotWritten };
+// Leaves a record of this version alone; writes a new one, dated now, when it is missing or names
+// another version. Failures are not reported beyond the result.
+InstallationRecordOutcome WriteInstallationRecord(const std::string& programFolder);
+// The same with the date text given ("%04d-%02d-%02d %02d:%02d:%02d").
+InstallationRecordOutcome WriteInstallationRecord(const std::string& programFolder, std::string_view installDate);
+[[nodiscard]] std::string InstallationRecordPath();
+
+}  // namespace vantro

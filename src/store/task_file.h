@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "store/profile_store.h"
+#include "store/program_model.h"
+
+namespace vantro {
+
+// At most this many items of each folder list are read from a task.
+inline constexpr std::size_t kTaskFolderListLimit = 1024;
+
+// Opens a task: the folder lists are emptied first, then the folders, filters and job options are
+// taken from the file (missing keys give the task defaults) and the path goes to the top of the
+// recent list. In every case, a failed load included, the title and the current task path name
+// the file; the caller then empties both catalogue lists, the status line and the item counts.
+// Returns whether the file was loaded.
+bool LoadTask(ProgramModel& model, const std::string& path);
+// The task entries of a loaded store: folders, filters, options and the folder lists.
+void ReadTaskEntries(ProgramModel& model, ProfileStore& store);
+
+// Saves the task and makes it the current one (title, current task path, top of the recent list,
+// which takes it only if the file now exists). The previous file stays intact if the write fails.
+// Returns whether it was written.
+bool SaveTask(ProgramModel& model, const std::string& path);
+void WriteTaskEntries(const ProgramModel& model, ProfileStore& store);
+
+// "Vantro - " and the file name of the path (the text after its last "/" or "\").
+[[nodiscard]] std::string TaskWindowTitle(std::string_view path);
+
+// Save writes in place only when the current task path names an existing file; otherwise it asks
+// for a name as Save as does.
+[[nodiscard]] bool SaveNeedsName(const ProgramModel& model);
+
+// A recent entry opens its task only while the file exists; otherwise nothing happens.
+bool OpenRecentTask(ProgramModel& model, const std::string& path);
+
+enum class DropOutcome { SourceFolderSet, DestinationFolderSet, TaskOpened, Ignored };
+// The first path dropped on the window: a folder fills the empty source field, else the empty
+// destination field; a path containing ".vtrt" in any letter case opens as a task; anything else is
+// ignored. The window ignores drops while a run is active.
+DropOutcome ApplyDroppedPath(ProgramModel& model, const std::string& path);
+
+}  // namespace vantro

@@ -1,0 +1,40 @@
+#include "sync/plan_phase.h"
+
+#include <fmt/printf.h>
+
+namespace vantro::plan {
+
+PhaseProgress::PhaseProgress(JobContext& job, std::string_view prefixKey, std::size_t total)
+    : job_(job), prefix_(job.Texts.Text(prefixKey)), total_(total) {
+    job_.State.SetStatusPrefix(prefix_);
+    job_.Host.SetProgressRange(total_);
+    job_.Host.SetProgressPosition(0);
+}
+
+void PhaseProgress::Reached(std::string_view relativePath) {
+    ++done_;
+    job_.Host.SetProgressPosition(done_);
+    // Arguments only, never a format taken from a text: a name with "%" in it stays as it is.
+    job_.Host.SetStatus(fmt::sprintf("%s [%d/%d]: %s ", prefix_, done_, total_, std::string(relativePath)));
+}
+
+EntryDecision PhaseConfirmation::Decide(const std::string& path) {
+    if (!call_.YesToAll && call_.Job.Host.AskOperationChecked()) {
+        lastAnswer_ = call_.Job.Host.Confirm(FormatText(call_.Job.Texts, questionKey_, path));
+        if (lastAnswer_ == ConfirmAnswer::Cancel) return EntryDecision::Cancel;
+        if (lastAnswer_ == ConfirmAnswer::YesToAll) call_.YesToAll = true;
+    }
+    if (call_.YesToAll || lastAnswer_ == ConfirmAnswer::Yes) return EntryDecision::CarryOut;
+    return EntryDecision::Skip;
+}
+
+void LogFailure(JobContext& job, const std::string& line) {
+    job.Log.WriteLogEntry(line, LogTarget::Error);
+    job.Log.WriteLogEntry(line, LogTarget::Activity);
+}
+
+void LogActivity(JobContext& job, const std::string& line) {
+    job.Log.WriteLogEntry(line, LogTarget::Activity);
+}
+
+}  // namespace vantro::plan

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/job_context.h"
+
+// The two phases of carrying out a plan, and what they share within one call.
+namespace vantro::plan {
+
+// State of one ExecutePlan call.
+struct PlanCall {
+    JobContext& Job;
+    const std::string& SourceRoot;
+    const std::string& DestinationRoot;
+    bool YesToAll = false;  // once answered, no more questions in either phase
+};
+
+enum class PhaseEnd { Completed, Cancelled };
+
+[[nodiscard]] PhaseEnd RunCopyPhase(PlanCall& call);
+[[nodiscard]] PhaseEnd RunDeletePhase(PlanCall& call);
+
+// One phase's progress: the status line "%s [%d/%d]: %s " and the progress bar.
+class PhaseProgress {
+public:
+    PhaseProgress(JobContext& job, std::string_view prefixKey, std::size_t total);
+    void Reached(std::string_view relativePath);
+
+private:
+    JobContext& job_;
+    std::string prefix_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+};
+
+enum class EntryDecision { CarryOut, Skip, Cancel };
+
+// The confirmation of one phase. The question is asked while "Confirm file operations" is ticked
+// (read afresh for every entry) and yes-to-all is not given; otherwise the phase's last answer rules.
+class PhaseConfirmation {
+public:
+    PhaseConfirmation(PlanCall& call, std::string_view questionKey) : call_(call), questionKey_(questionKey) {}
+    [[nodiscard]] EntryDecision Decide(const std::string& path);
+
+private:
+    PlanCall& call_;
+    std::string_view questionKey_;
+    ConfirmAnswer lastAnswer_ = ConfirmAnswer::Yes;
+};
+
+// "%s - FAILED to ..." goes to the error log first, then to the activity log.
+void LogFailure(JobContext& job, const std::string& line);
+void LogActivity(JobContext& job, const std::string& line);
+
+}  // namespace vantro::plan

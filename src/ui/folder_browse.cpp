@@ -1,0 +1,22 @@
+#include "ui/folder_browse.h"
+
+#include "sync/file_operations.h"
+
+namespace vantro {
+
+std::string BrowseStartFolder(std::string_view currentText) {
+    std::string text(currentText);
+    return !text.empty() && FolderExists(text) ? text : std::string();
+}
+
+std::string BrowsedFolderText(std::string_view chosenPath) {
+    std::string text(chosenPath);
+    if (!text.empty() && text.back() != '/') text += '/';
+    return text;
+}
+
+bool IsRootFolder(std::string_view folderText) {
+    return !folderText.empty() && folderText.find_first_not_of('/') == std::string_view::npos;
+}
+
+}  // namespace vantro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/language_catalogue.h"
+
+namespace vantro {
+
+// Every language of the program folder's language list, in document order: pairs of LanguageName
+// and LanguageFile, ending at the first pair with an empty or missing part. FilePath is program
+// folder + the listed file name. Empty when the list cannot be read.
+[[nodiscard]] std::vector<LanguageChoice> ListLanguages(const std::string& programFolder);
+
+// The entries of the Language dialog's combo box 1096 and the one to preselect.
+struct LanguageDialogChoices {
+    // The built-in "English" (empty FilePath) first, then the listed languages; the built-in entry
+    // is left out when the list has a language named exactly "English".
+    std::vector<LanguageChoice> Entries;
+    // The entry whose FilePath equals the current language file path; 0 when none does.
+    std::size_t Selected = 0;
+};
+
+inline constexpr std::string_view kBuiltInLanguageName = "English";
+
+[[nodiscard]] LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder,
+                                                          std::string_view currentLanguagePath);
+
+}  // namespace vantro

@@ -1,0 +1,18 @@
+#include "ui/startup_plan.h"
+
+#include "sync/file_operations.h"
+#include "ui/resource_numbers.h"
+
+namespace vantro {
+
+std::vector<int> MenuCommandsToRemove(const std::string& programFolder) {
+    std::vector<int> commands;
+    if (!FileExists(programFolder + std::string(kLicenseFileName))) commands.push_back(ui::command::kLicense);
+    if (!FileExists(programFolder + std::string(kReadMeFileName))) {
+        commands.push_back(ui::command::kReadMe);
+        commands.push_back(ui::command::kCheckForUpdate);
+    }
+    return commands;
+}
+
+}  // namespace vantro

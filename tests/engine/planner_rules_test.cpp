@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/relative_path.h"
+#include "engine/row_comparison.h"
+
+namespace vantro {
+namespace {
+
+TEST(SizeTextMatches, ReadsTheTextAsTheScannerOrAnOlderContentFileWroteIt) {
+    struct Case {
+        const char* Text;
+        std::int64_t Size;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"12", 12, true},
+        {"12", 13, false},
+        {"0", 0, true},
+        {"5000000000", 5'000'000'000, true},
+        {"705032704", 5'000'000'000, false},  // low bits only count for a negative text
+        {"-1294967296", 3'000'000'000, true},
+        {"-1294967296", 3'000'000'000 + 4'294'967'296, true},
+        {"-1294967295", 3'000'000'000, false},
+        {"-1", 4'294'967'295, true},
+        {"-5000000000", 3'000'000'000, false},  // no 32-bit value is that small
+        {"+7", 7, true},
+        {" 7", 7, true},
+        {"7 bytes", 7, true},
+        {"", 0, true},  // no digits read as 0, as atoi does
+        {"abc", 1, false},
+        {"99999999999999999999", INT64_MAX, true},  // saturates
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.Text) + " vs " + std::to_string(test.Size));
+        EXPECT_EQ(SizeTextMatches(test.Text, test.Size), test.Expected);
+    }
+}
+
+TEST(DateTestFires, ComparesTheTextsByTheModesRule) {
+    const char* earlier = "2019-06-15 11:59:59";
+    const char* now = "2019-06-15 12:00:00";
+    EXPECT_FALSE(DateTestFires(0, now, now));
+    EXPECT_TRUE(DateTestFires(0, now, earlier));
+    for (int mode = 1; mode <= 6; ++mode) {
+        EXPECT_TRUE(DateTestFires(mode, now, earlier)) << mode;
+        EXPECT_FALSE(DateTestFires(mode, earlier, now)) << mode;
+    }
+    for (int mode = 7; mode <= 12; ++mode) {
+        EXPECT_TRUE(DateTestFires(mode, earlier, now)) << mode;
+        EXPECT_FALSE(DateTestFires(mode, now, earlier)) << mode;
+    }
+    EXPECT_FALSE(DateTestFires(-1, earlier, now));
+    EXPECT_FALSE(DateTestFires(13, earlier, now));
+    // No destination date: never. No source date: "any" and the "newer" modes fire.
+    EXPECT_FALSE(DateTestFires(0, now, ""));
+    EXPECT_TRUE(DateTestFires(0, "", now));
+    EXPECT_FALSE(DateTestFires(3, "", now));
+    EXPECT_TRUE(DateTestFires(9, "", now));
+}
+
+TEST(IsConfinedRelativePath, RefusesPathsThatClimbOut) {
+    for (const char* path : {"", "a.txt", "sub/a.txt", "sub/empty/", "..hidden", "a..b/c", "...", "a//b", "sub/.x"})
+        EXPECT_TRUE(IsConfinedRelativePath(path)) << path;
+    for (const char* path :
+         {"/", "/etc/passwd", "..", "../a", "a/..", "a/../b", "a/../../b", ".", "./a", "a/./b", "a/.", "sub/../"})
+        EXPECT_FALSE(IsConfinedRelativePath(path)) << path;
+    EXPECT_FALSE(IsConfinedRelativePath(std::string("a\0b", 3)));
+}
+
+}  // namespace
+}  // namespace vantro

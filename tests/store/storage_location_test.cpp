@@ -1,0 +1,195 @@
+#include "store/storage_location.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+#include "store/store_paths.h"
+#include "store/store_test_helpers.h"
+#include "support/temp_folder.h"
+
+namespace vantro {
+namespace {
+
+using testing::CrLfLines;
+using testing::CurrentDirectory;
+using ::testing::HasSubstr;
+using testing::IsolatedHome;
+using testing::ReadWholeFile;
+using testing::TempFolder;
+
+// A program folder with a program file and a link to it that stands in for /proc/self/exe.
+class StorageTest : public ::testing::Test {
+protected:
+    StorageTest() : cwd_(folder_.Path()) {
+        programFolder_ = folder_.MakeFolder("opt/vantro");
+        folder_.WriteFile("opt/vantro/vantro", "program");
+        location_.ExecutableLink = folder_ / "exe";
+        EXPECT_EQ(::symlink((programFolder_ + "vantro").c_str(), location_.ExecutableLink.c_str()), 0);
+    }
+
+    std::string PerUserFolder() const { return home_.Folder() / "home/.config/Orvane/Vantro/"; }
+    std::string RecordPath() const { return home_.Folder() / "system/share/Orvane/Vantro/Installation.ini"; }
+
+    IsolatedHome home_;
+    TempFolder folder_;
+    CurrentDirectory cwd_;
+    std::string programFolder_;
+    ProgramLocation location_;
+};
+
+TEST_F(StorageTest, ProgramFolderIsTheFolderOfTheProgramFile) {
+    EXPECT_EQ(ProgramFolderOf(location_), programFolder_);
+    EXPECT_EQ(ProgramFolderOf(ProgramLocation{programFolder_ + "vantro", ""}), programFolder_);
+}
+
+TEST_F(StorageTest, WithoutTheProgramFileTheFirstArgumentIsMadeAbsolute) {
+    const std::string bin = folder_.MakeFolder("bin");
+    EXPECT_EQ(ProgramFolderOf(ProgramLocation{folder_ / "no-link", "bin/vantro"}), bin);
+    EXPECT_EQ(ProgramFolderOf(ProgramLocation{folder_ / "no-link", "./opt/../bin/vantro"}), bin);
+    EXPECT_EQ(ProgramFolderOf(ProgramLocation{folder_ / "no-link", "vantro"}), folder_.Path());
+    ASSERT_EQ(::symlink((folder_ / "gone/vantro").c_str(), (folder_ / "dangling").c_str()), 0);
+    EXPECT_EQ(ProgramFolderOf(ProgramLocation{folder_ / "dangling", bin + "vantro"}), bin);
+}
+
+TEST_F(StorageTest, UseExeFilePathKeepsEverythingBesideTheProgram) {
+    folder_.WriteFile("opt/vantro/SavePath.ini", "UseExeFilePath=\"1\"\r\n");
+    ProgramModel model;
+    EXPECT_EQ(ChooseStorage(model, location_), StorageKind::ProgramFolder);
+    EXPECT_EQ(model.ProgramFolder, programFolder_);
+    EXPECT_EQ(model.StorageFolder, programFolder_);
+    EXPECT_FALSE(IsExistingFolder(home_.Folder() / "home/.config/Orvane"));
+    EXPECT_FALSE(IsExistingFile(RecordPath()));
+    EXPECT_EQ(CurrentFolder(), folder_.Path()) << "the current directory changes only for ApplicationStorage";
+}
+
+class NotExactlyOneTest : public StorageTest, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(NotExactlyOneTest, FallsBackToThePerUserFolder) {
+    folder_.WriteFile("opt/vantro/SavePath.ini", GetParam());
+    const StorageChoice choice = ChooseStorage(location_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::PerUser);
+    EXPECT_EQ(choice.StorageFolder, PerUserFolder());
+    EXPECT_TRUE(IsExistingFolder(PerUserFolder()));
+    EXPECT_TRUE(IsExistingFile(RecordPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NotExactlyOneTest,
+                         ::testing::Values("", "UseExeFilePath=\"yes\"\r\n", "UseExeFilePath=\" 1\"\r\n",
+                                           "UseExeFilePath=\"11\"\r\n", "UseExeFilePath=\"0\"\r\n",
+                                           "ApplicationStorage=\"\"\r\n", "\x01\x02\xff\xfe binary",
+                                           "UseExeFilePath=\"1"));
+
+TEST_F(StorageTest, RelativeApplicationStorageIsTakenFromTheProgramFolder) {
+    folder_.MakeFolder("opt/vantro/data");
+    for (std::string_view value : {"data", "data/", "./data//", "../vantro/data"}) {
+        folder_.WriteFile("opt/vantro/SavePath.ini",
+                          fmt::format("UseExeFilePath=\"0\"\r\nApplicationStorage=\"{}\"\r\n", value));
+        const StorageChoice choice = ChooseStorage(location_, StorageEffects::Apply);
+        EXPECT_EQ(choice.Kind, StorageKind::ApplicationStorage) << value;
+        EXPECT_EQ(choice.StorageFolder, programFolder_ + "data/") << value;
+        EXPECT_EQ(CurrentFolder(), programFolder_) << "relative task paths are taken from the program folder";
+    }
+    EXPECT_FALSE(IsExistingFile(RecordPath())) << "no installation record for a named folder";
+}
+
+TEST_F(StorageTest, AbsoluteApplicationStorageIsUsedAsItIs) {
+    const std::string elsewhere = folder_.MakeFolder("elsewhere");
+    folder_.WriteFile("opt/vantro/SavePath.ini", "ApplicationStorage=\"" + elsewhere + "\"\r\n");
+    EXPECT_EQ(ChooseStorage(location_, StorageEffects::Apply).StorageFolder, elsewhere);
+}
+
+TEST_F(StorageTest, AMissingApplicationStorageIsNotCreated) {
+    folder_.WriteFile("opt/vantro/SavePath.ini", "ApplicationStorage=\"missing\"\r\n");
+    const StorageChoice choice = ChooseStorage(location_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::PerUser);
+    EXPECT_FALSE(IsExistingFolder(programFolder_ + "missing"));
+    EXPECT_EQ(CurrentFolder(), programFolder_);
+}
+
+TEST_F(StorageTest, AnEmptyConfigurationVariableMeansTheHomeFolder) {
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(ChooseStorage(location_, StorageEffects::Apply).StorageFolder,
+              home_.Folder() / "home/.config/Orvane/Vantro/");
+    ::setenv("XDG_CONFIG_HOME", (home_.Folder() / "elsewhere/").c_str(), 1);
+    const StorageChoice choice = ChooseStorage(location_, StorageEffects::Apply);
+    EXPECT_EQ(choice.StorageFolder, home_.Folder() / "elsewhere/Orvane/Vantro/");
+    EXPECT_TRUE(IsExistingFolder(choice.StorageFolder)) << "every level is created";
+}
+
+TEST_F(StorageTest, WithoutAHomeFolderTheProgramFolderServes) {
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    StorageChoice choice = ChooseStorage(location_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::NoHome);
+    EXPECT_EQ(choice.StorageFolder, programFolder_);
+    ::setenv("HOME", "relative/home", 1);
+    EXPECT_EQ(ChooseStorage(location_, StorageEffects::Apply).Kind, StorageKind::NoHome);
+}
+
+TEST_F(StorageTest, LookingOnlyChangesNothing) {
+    folder_.WriteFile("opt/vantro/SavePath.ini", "ApplicationStorage=\"missing\"\r\n");
+    const StorageChoice choice = ChooseStorage(location_, StorageEffects::LookOnly);
+    EXPECT_EQ(choice.StorageFolder, PerUserFolder());
+    EXPECT_FALSE(IsExistingFolder(home_.Folder() / "home/.config/Orvane"));
+    EXPECT_FALSE(IsExistingFile(RecordPath()));
+    EXPECT_EQ(CurrentFolder(), folder_.Path());
+
+    folder_.MakeFolder("opt/vantro/data");
+    folder_.WriteFile("opt/vantro/SavePath.ini", "ApplicationStorage=\"data\"\r\n");
+    EXPECT_EQ(ChooseStorage(location_, StorageEffects::LookOnly).StorageFolder, programFolder_ + "data/");
+}
+
+TEST_F(StorageTest, InstallationRecordIsTheWorkedExample) {
+    EXPECT_EQ(WriteInstallationRecord("C:\\Programs\\Vantro\\", "2019-03-02 14:05:33"),
+              InstallationRecordOutcome::Written);
+    EXPECT_EQ(InstallationRecordPath(), RecordPath());
+    EXPECT_EQ(ReadWholeFile(RecordPath()), CrLfLines({
+                                               R"(InstallationDirectory="C:\Programs\Vantro\")",
+                                               R"(LanguageFile="Vantro_Languages.ini")",
+                                               R"(IniFile="Vantro.ini")",
+                                               R"x(Version="Version 2.000 (11.01.2019)")x",
+                                               R"(InstallDate="2019-03-02 14:05:33")",
+                                           }));
+}
+
+TEST_F(StorageTest, InstallationRecordIsRewrittenOnlyForAnotherVersion) {
+    ASSERT_EQ(WriteInstallationRecord(programFolder_, "2019-03-02 14:05:33"), InstallationRecordOutcome::Written);
+    const std::string first = ReadWholeFile(RecordPath());
+    EXPECT_EQ(WriteInstallationRecord(programFolder_, "2024-01-01 00:00:00"),
+              InstallationRecordOutcome::AlreadyCurrent);
+    EXPECT_EQ(ReadWholeFile(RecordPath()), first);
+
+    home_.Folder().WriteFile("system/share/Orvane/Vantro/Installation.ini",
+                             "Version=\"Version 1.900 (01.01.2018)\"\r\nInstallDate=\"2018-01-01 00:00:00\"\r\n");
+    EXPECT_EQ(WriteInstallationRecord(programFolder_, "2024-01-01 00:00:00"), InstallationRecordOutcome::Written);
+    EXPECT_THAT(ReadWholeFile(RecordPath()), HasSubstr("InstallDate=\"2024-01-01 00:00:00\""));
+}
+
+TEST_F(StorageTest, AnUnwritableMachineFolderIsSilent) {
+    const std::string blocker = folder_.WriteFile("blocker", "a file where a folder should be");
+    ::setenv("XDG_DATA_DIRS", (blocker + "/share:/usr/share").c_str(), 1);
+    EXPECT_EQ(WriteInstallationRecord(programFolder_), InstallationRecordOutcome::NotWritten);
+    const StorageChoice choice = ChooseStorage(location_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::PerUser);
+    EXPECT_EQ(choice.StorageFolder, PerUserFolder());
+}
+
+TEST_F(StorageTest, MachineFolderIsTheFirstDataFolder) {
+    ::setenv("XDG_DATA_DIRS", "/srv/share/:/usr/share", 1);
+    EXPECT_EQ(MachineDataFolder(), "/srv/share");
+    ::setenv("XDG_DATA_DIRS", "", 1);
+    EXPECT_EQ(MachineDataFolder(), "/usr/local/share");
+    ::setenv("XDG_DATA_DIRS", "relative:/usr/share", 1);
+    EXPECT_EQ(MachineDataFolder(), "/usr/local/share");
+    ::unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(MachineDataFolder(), "/usr/local/share");
+}
+
+}  // namespace
+}  // namespace vantro

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/job_context.h"
+#include "support/temp_folder.h"
+#include "sync/sync_run.h"
+#include "sync_fakes.h"
+#include "sync_tree.h"
+
+namespace vantro::synctest {
+
+// A source and a destination tree with hand-made catalogue rows, for carrying out a plan.
+class PlanFixture : public ::testing::Test {
+protected:
+    static constexpr std::time_t kOld = 1500000000;
+    static constexpr std::time_t kNew = 1600000000;
+
+    JobContext Job() { return {settings, sourceRows, destinationRows, state, host, *texts, log}; }
+
+    void Execute(PairPosition position = PairPosition::Last) {
+        state.StopFlag.store(false);
+        JobContext job = Job();
+        ExecutePlan(job, source.Path(), destination.Path(), position);
+    }
+
+    void MarkSource(const std::string& relative, bool folder = false) {
+        const std::size_t row =
+            sourceRows.AppendRow(relative, folder ? "0" : "1", folder ? "FOLDER" : "2020-01-01 00:00:00");
+        sourceRows.SetMarked(row, true);
+    }
+    void MarkDestination(const std::string& relative, bool folder = false) {
+        const std::size_t row =
+            destinationRows.AppendRow(relative, folder ? "0" : "1", folder ? "FOLDER" : "2020-01-01 00:00:00");
+        destinationRows.SetMarked(row, true);
+    }
+    [[nodiscard]] std::vector<std::string> ActivityLines() const { return log.Lines(LogTarget::Activity); }
+    [[nodiscard]] std::vector<std::string> ErrorLines() const { return log.Lines(LogTarget::Error); }
+
+    testing::TempFolder source;
+    testing::TempFolder destination;
+    SyncSettings settings;
+    FolderCatalogue sourceRows;
+    FolderCatalogue destinationRows;
+    RunState state;
+    RecordingHost host;
+    EnglishTexts english;
+    const TextLookup* texts = &english;
+    RecordingLog log;
+};
+
+}  // namespace vantro::synctest

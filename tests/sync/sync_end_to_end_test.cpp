@@ -1,0 +1,189 @@
+// Whole Synchronize runs on real trees: scan, compare and carry out, with the real logs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "engine/comparison_planner.h"
+#include "runner_fixture.h"
+
+namespace vantro::synctest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr std::time_t kOld = 1500000000;
+constexpr std::time_t kNew = 1600000000;
+
+// A tree with what a mirror must keep: modes, nanosecond times, links as links, deep and empty
+// folders, names that are not UTF-8 or look like format texts.
+void BuildRichTree(const testing::TempFolder& root) {
+    WriteFileAt(root, "a.txt", "alpha", kOld);
+    WriteFileAt(root, "bin/tool.sh", "#!/bin/sh\necho hi\n", kNew, 0755);
+    WriteFileAt(root, "private/secret", "s3cr3t", kNew, 0600);
+    WriteFileAt(root, "deep/er/and/deeper/file.dat", std::string("\0\1\2binary\0", 10), kOld);
+    WriteFileAt(root, "caf\xe9 latin1.txt", "not utf-8 name", kNew);
+    WriteFileAt(root, "100% of %s and %d.txt", "percent", kNew);
+    WriteFileAt(root, "empty.txt", "", kOld);
+    WriteFileAt(root, "big.bin", std::string(300 * 1024 + 17, 'b'), kNew);
+    MakeLink(root, "link-to-a", "a.txt");
+    MakeLink(root, "bin/dangling", "../nowhere");
+    root.MakeFolder("empty");
+    root.MakeFolder("nested/empty");
+}
+
+class EndToEnd : public RunnerFixture {
+protected:
+    EndToEnd() {
+        settings.EmptyFolders = true;
+        settings.RemoveSlave = true;
+    }
+    void ExpectMirror() {
+        EXPECT_EQ(Snapshot(destination.Path()), Snapshot(source.Path()));
+        EXPECT_EQ(sourceRows.CountMarked(), 0u);
+        EXPECT_EQ(destinationRows.CountMarked(), 0u);
+    }
+};
+
+TEST_F(EndToEnd, FirstSyncMakesAnExactMirrorAndTheSecondChangesNothing) {
+    BuildRichTree(source);
+
+    Synchronize();
+
+    ExpectMirror();
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+    EXPECT_THAT(ActivityLog(), HasSubstr(destination / "bin/tool.sh" + " - created successfully\r\n"));
+    EXPECT_THAT(ActivityLog(), HasSubstr(destination / "nested/empty/" + " - created successfully\r\n"));
+    EXPECT_THAT(ErrorLog(), Not(HasSubstr("FAILED")));
+
+    const auto before = Snapshot(destination.Path(), FolderTimes::Compare);
+    Synchronize();
+
+    EXPECT_EQ(Snapshot(destination.Path(), FolderTimes::Compare), before);
+    EXPECT_THAT(ActivityLog(), Not(HasSubstr("created successfully")));
+    EXPECT_THAT(ActivityLog(), Not(HasSubstr("removed")));
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+}
+
+TEST_F(EndToEnd, DeletionsAndReplacementsBySizeDateAndContent) {
+    struct Case {
+        const char* Name;
+        void (*Tune)(SyncSettings&);
+        void (*Change)(const testing::TempFolder& source, const testing::TempFolder& destination);
+    };
+    const Case cases[] = {
+        {"a file gone from the source goes, and its emptied folder with it", [](SyncSettings&) {},
+         [](const testing::TempFolder&, const testing::TempFolder& destination) {
+             WriteFileAt(destination, "stale/only/here.txt", "stale", kOld);
+         }},
+        {"another size", [](SyncSettings&) {},
+         [](const testing::TempFolder&, const testing::TempFolder& destination) {
+             WriteFileAt(destination, "a.txt", "alpha, but longer", kOld);
+         }},
+        {"same size, another date",
+         [](SyncSettings& settings) {
+             settings.CheckDate = true;
+             settings.DateMode = 0;
+         },
+         [](const testing::TempFolder&, const testing::TempFolder& destination) {
+             WriteFileAt(destination, "a.txt", "ALPHA", kNew);
+         }},
+        {"same size and date, other content",
+         [](SyncSettings& settings) {
+             settings.CheckContent = true;
+             settings.CompareMethod = 1;
+         },
+         [](const testing::TempFolder&, const testing::TempFolder& destination) {
+             WriteFileAt(destination, "bin/tool.sh", "#!/bin/sh\necho HI\n", kNew, 0755);
+         }},
+        {"a folder where the source has a file, with delete first",
+         [](SyncSettings& settings) { settings.CopyFirst = false; },
+         [](const testing::TempFolder&, const testing::TempFolder& destination) {
+             std::filesystem::remove(destination / "empty.txt");
+             WriteFileAt(destination, "empty.txt/inside.txt", "in the way", kOld);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testing::TempFolder caseSource;
+        testing::TempFolder caseDestination;
+        BuildRichTree(caseSource);
+        BuildRichTree(caseDestination);
+        c.Change(caseSource, caseDestination);
+        SyncSettings caseSettings = settings;
+        c.Tune(caseSettings);
+        RecordingHost caseHost;
+        RecordingOwner caseOwner;
+        JobRunner runner({caseSettings, sourceRows, destinationRows, state, caseHost, texts, logs, caseOwner, {}});
+
+        ASSERT_EQ(runner.StartSynchronize({caseSource.Path(), caseDestination.Path(), {}, {}}).Outcome,
+                  StartOutcome::Started);
+        runner.Wait();
+
+        EXPECT_EQ(Snapshot(caseDestination.Path()), Snapshot(caseSource.Path()));
+        EXPECT_THAT(caseHost.LastStatus(), StartsWith("Synchronization done. ("));
+    }
+}
+
+TEST_F(EndToEnd, AFailedCopyIsInBothLogsAndKeepsThePreviousFile) {
+    BuildRichTree(source);
+    BuildRichTree(destination);
+    WriteFileAt(source, "a.txt", "alpha, changed", kNew);
+    // The source file vanishes between the comparison and the copy.
+    steps.Check = [this](JobContext& job, const std::string& from, const std::string& to) {
+        CheckFolders(job, from, to);
+        ::unlink((source / "a.txt").c_str());
+    };
+
+    Synchronize();
+
+    EXPECT_EQ(Contents(destination / "a.txt"), "alpha");
+    EXPECT_THAT(ErrorLog(), HasSubstr(destination / "a.txt" + " - FAILED to create\r\n"));
+    EXPECT_THAT(ActivityLog(), HasSubstr(destination / "a.txt" + " - FAILED to create\r\n"));
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 0 ("));
+}
+
+TEST_F(EndToEnd, FolderListsAreMirroredPairByPairWithOneMessageAtTheEnd) {
+    settings.ShowReport = true;
+    FolderSelection selection;
+    for (int pair = 0; pair < 3; ++pair) {
+        const std::string from = storage.MakeFolder("source" + std::to_string(pair));
+        const std::string to = storage.MakeFolder("destination" + std::to_string(pair));
+        WriteFileAt(storage, "source" + std::to_string(pair) + "/file.txt", std::to_string(pair), kNew);
+        selection.SourceList.push_back(from);
+        selection.DestinationList.push_back(to);
+    }
+
+    ASSERT_EQ(Runner().StartSynchronize(selection).Outcome, StartOutcome::Started);
+    Runner().Wait();
+
+    for (int pair = 0; pair < 3; ++pair) {
+        EXPECT_EQ(Contents(storage / ("destination" + std::to_string(pair) + "/file.txt")), std::to_string(pair));
+    }
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_THAT(host.Messages()[0].Text, StartsWith("Synchronization done. ("));
+}
+
+TEST_F(EndToEnd, GivesTheSameTreeAsRsyncArchiveWithDelete) {
+    if (std::system("command -v rsync > /dev/null 2>&1") != 0) GTEST_SKIP() << "rsync is not installed";
+    testing::TempFolder rsyncDestination;
+    BuildRichTree(source);
+    for (const testing::TempFolder* target : {&destination, &rsyncDestination}) {
+        WriteFileAt(*target, "a.txt", "an older alpha", kOld);
+        WriteFileAt(*target, "gone/with/the/wind.txt", "stale", kOld);
+        WriteFileAt(*target, "stale.txt", "stale", kOld);
+    }
+    const std::string command = "rsync -a --delete '" + source.Path() + "' '" + rsyncDestination.Path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    Synchronize();
+
+    EXPECT_EQ(Snapshot(destination.Path()), Snapshot(rsyncDestination.Path()));
+}
+
+}  // namespace
+}  // namespace vantro::synctest

@@ -1,0 +1,181 @@
+// Carrying out the copy half of a plan on real trees, and what the run tells about it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "plan_fixture.h"
+#include "sync/file_operations.h"
+
+namespace vantro::synctest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class CopyPhase : public PlanFixture {};
+
+TEST_F(CopyPhase, AddsNewFilesLogsThemAndCountsAFailureOnlyInBothLogs) {
+    WriteFileAt(source, "docs/a.txt", std::string(1200, 'a'), kNew);
+    destination.WriteFile("b.txt", "keep");  // its source vanished after the comparison
+    MarkSource("docs/a.txt");
+    MarkSource("b.txt");
+
+    Execute();
+
+    const std::string date = LocalDateText(destination / "docs/a.txt", 0);
+    EXPECT_THAT(ActivityLines(),
+                ElementsAre("\r\nResult of folder syncronization\r\n------------------------------------------\r\n",
+                            "docs/a.txt\t1200\t" + date, destination / "docs/a.txt" + " - created successfully",
+                            destination / "b.txt" + " - FAILED to create"));
+    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "b.txt" + " - FAILED to create"));
+    EXPECT_EQ(Contents(destination / "docs/a.txt"), std::string(1200, 'a'));
+    EXPECT_EQ(Contents(destination / "b.txt"), "keep");
+
+    EXPECT_FALSE(sourceRows.IsMarked(0));
+    EXPECT_TRUE(sourceRows.IsMarked(1));
+    ASSERT_EQ(destinationRows.Count(), 1u);
+    EXPECT_EQ(destinationRows.GetRow(0).RelativePath, "docs/a.txt");
+    EXPECT_EQ(destinationRows.GetRow(0).SizeText, "1200");
+    EXPECT_EQ(destinationRows.GetRow(0).DateText, date);
+    EXPECT_FALSE(destinationRows.IsMarked(0));
+    EXPECT_EQ(state.NotCopiedCount.load(), 1);
+    EXPECT_EQ(state.NotDeletedCount.load(), 0);
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 0 ("));
+}
+
+TEST_F(CopyPhase, ReplacesAnExistingFileWithContentModeAndTimesWithoutAddingARow) {
+    WriteFileAt(source, "a.txt", "new content", kNew, 0750);
+    WriteFileAt(destination, "a.txt", "old", kOld, 0600);
+    MarkSource("a.txt");
+
+    Execute();
+
+    const auto mirrored = Snapshot(destination.Path());
+    EXPECT_EQ(mirrored.at("a.txt"), Snapshot(source.Path()).at("a.txt"));
+    EXPECT_EQ(destinationRows.Count(), 0u);
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+}
+
+TEST_F(CopyPhase, OwnBufferedCopyGivesTheSameContentAndTimes) {
+    settings.CopyNoWindows = true;
+    settings.CopyBuffer = 7;  // many short reads
+    WriteFileAt(source, "deep/er/a.bin", std::string(100000, 'x') + "end", kNew);
+    MarkSource("deep/er/a.bin");
+
+    Execute();
+
+    EXPECT_EQ(Contents(destination / "deep/er/a.bin"), std::string(100000, 'x') + "end");
+    struct stat copied {};
+    ASSERT_EQ(::lstat((destination / "deep/er/a.bin").c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_mtim.tv_sec, kNew);
+}
+
+TEST_F(CopyPhase, CreatesFolderRowsAsFolderRowsAndRefusesOneWhereAFileStands) {
+    MarkSource("empty/deeper/", true);
+    MarkSource("taken/", true);
+    destination.WriteFile("taken", "a file, not a folder");
+
+    Execute();
+
+    EXPECT_TRUE(FolderExists(destination / "empty/deeper/"));
+    ASSERT_EQ(destinationRows.Count(), 1u);
+    const FileEntry created = destinationRows.GetRow(0);
+    EXPECT_EQ(created.RelativePath, "empty/deeper/");
+    EXPECT_TRUE(created.IsFolder());
+    EXPECT_EQ(created.SizeText, "0");
+    EXPECT_EQ(Contents(destination / "taken"), "a file, not a folder");
+    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "taken/" + " - FAILED to create"));
+    EXPECT_EQ(state.NotCopiedCount.load(), 1);
+    EXPECT_TRUE(sourceRows.IsMarked(1));
+}
+
+TEST_F(CopyPhase, CopiesALinkAsALink) {
+    MakeLink(source, "link", "../somewhere/else");
+    MarkSource("link");
+
+    Execute();
+
+    EXPECT_EQ(Snapshot(destination.Path()).at("link").Data, "../somewhere/else");
+    EXPECT_EQ(Snapshot(destination.Path()).at("link").Kind, 'l');
+}
+
+TEST_F(CopyPhase, StatusLineNamesPhaseProgressAndPathWithItsTrailingBlank) {
+    source.WriteFile("a.txt", "a");
+    source.WriteFile("100%s.txt", "b");
+    MarkSource("a.txt");
+    sourceRows.AppendRow("unmarked.txt", "1", "2020-01-01 00:00:00");
+    MarkSource("100%s.txt");
+
+    Execute();
+
+    EXPECT_THAT(host.Statuses(), ElementsAre("Copying files from source folder [1/2]: a.txt ",
+                                             "Copying files from source folder [2/2]: 100%s.txt ",
+                                             StartsWith("Synchronization done. (")));
+    EXPECT_EQ(state.StatusPrefix(), "Deleting files from destination folder");
+}
+
+TEST_F(CopyPhase, EndMessageBoxOnlyForTheLastPairWithShowReport) {
+    struct Case {
+        bool ShowReport;
+        PairPosition Position;
+        bool Fails;
+        std::vector<MessageIcon> Expected;
+    };
+    const Case cases[] = {
+        {true, PairPosition::Last, false, {MessageIcon::Information}},
+        {true, PairPosition::Last, true, {MessageIcon::Error}},
+        {true, PairPosition::NotLast, true, {}},
+        {false, PairPosition::Last, true, {}},
+    };
+    for (const Case& c : cases) {
+        RecordingHost caseHost;
+        settings.ShowReport = c.ShowReport;
+        state.NotCopiedCount.store(0);
+        sourceRows.Clear();
+        if (c.Fails) MarkSource("missing.txt");
+        state.StopFlag.store(false);
+        JobContext job{settings, sourceRows, destinationRows, state, caseHost, english, log};
+        ExecutePlan(job, source.Path(), destination.Path(), c.Position);
+
+        std::vector<MessageIcon> icons;
+        for (const auto& message : caseHost.Messages()) {
+            icons.push_back(message.Icon);
+            EXPECT_EQ(message.Text, caseHost.LastStatus());
+        }
+        EXPECT_EQ(icons, c.Expected) << c.ShowReport << " " << c.Fails;
+    }
+}
+
+TEST_F(CopyPhase, ABadTranslationFallsBackToEnglish) {
+    OverriddenTexts broken({{"FrmMain.m_acMSynchronizationFailed", "%s kaputt %s"},
+                            {"FrmMain.m_acMSynchronizationDone", "%d%d%d fertig"}});
+    texts = &broken;
+    MarkSource("missing.txt");
+
+    Execute();
+
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 0 ("));
+}
+
+TEST_F(CopyPhase, StopEndsThePhaseAtTheNextRowAndSaysInterrupted) {
+    source.WriteFile("a.txt", "a");
+    source.WriteFile("b.txt", "b");
+    MarkSource("a.txt");
+    MarkSource("b.txt");
+    MarkDestination("old.txt");
+    destination.WriteFile("old.txt", "old");
+    settings.ShowReport = true;
+    host.OnStatus = [this](const std::string&) { state.RequestStop(); };
+
+    Execute();
+
+    EXPECT_FALSE(PathExists(destination / "b.txt"));
+    EXPECT_TRUE(sourceRows.IsMarked(1));
+    EXPECT_TRUE(PathExists(destination / "old.txt"));  // the delete phase never started
+    EXPECT_TRUE(destinationRows.IsMarked(0));
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization interrupted. ("));
+    EXPECT_TRUE(host.Messages().empty());
+}
+
+}  // namespace
+}  // namespace vantro::synctest

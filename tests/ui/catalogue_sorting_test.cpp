@@ -1,0 +1,162 @@
+#include "ui/catalogue_sorting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/catalogue_row_texts.h"
+#include "ui/catalogue_sort_state.h"
+
+namespace vantro {
+namespace {
+
+struct CellCase {
+    const char* First;
+    const char* Second;
+    CompareKind Kind;
+    int Expected;  // sign of the comparison
+};
+
+class CompareCellsTest : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CompareCellsTest, OrdersBothWays) {
+    const CellCase& c = GetParam();
+    EXPECT_EQ(CompareCells(c.First, c.Second, c.Kind), c.Expected) << c.First << " vs " << c.Second;
+    EXPECT_EQ(CompareCells(c.Second, c.First, c.Kind), -c.Expected) << c.Second << " vs " << c.First;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CompareCellsTest,
+                         ::testing::Values(
+                             // Sizes are numbers: 9 before 10; no digits reads as 0, like a folder's "0".
+                             CellCase{"9", "10", CompareKind::Integer, -1}, CellCase{"", "0", CompareKind::Integer, 0},
+                             CellCase{" 12", "3", CompareKind::Integer, 1},
+                             CellCase{"-1", "0", CompareKind::Integer, -1},
+                             CellCase{"12abc", "12", CompareKind::Integer, 0},
+                             // Sizes beyond 32 bits still order by value.
+                             CellCase{"4294967296", "2147483647", CompareKind::Integer, 1},
+                             CellCase{"1.5", "10", CompareKind::FloatingPoint, -1},
+                             CellCase{"x", "0", CompareKind::FloatingPoint, 0},
+                             CellCase{"nan", "1", CompareKind::FloatingPoint, -1},
+                             // Ordinal text: capitals first, a prefix first.
+                             CellCase{"B", "a", CompareKind::Text, -1}, CellCase{"ab", "abc", CompareKind::Text, -1},
+                             CellCase{"z", "\xC3\xA9", CompareKind::Text, -1},
+                             // Without letter case, also beyond ASCII.
+                             CellCase{"A.txt", "a.txt", CompareKind::TextIgnoringCase, 0},
+                             CellCase{"a.txt", "B.txt", CompareKind::TextIgnoringCase, -1},
+                             CellCase{"\xC3\xA4pfel", "\xC3\x84PFEL", CompareKind::TextIgnoringCase, 0},
+                             CellCase{"\xD0\xB4", "\xD0\x94", CompareKind::TextIgnoringCase, 0},
+                             CellCase{"ab", "ABC", CompareKind::TextIgnoringCase, -1},
+                             // Bytes that are no UTF-8 sort after every character and by their value.
+                             CellCase{"\xFF", "\xFE", CompareKind::TextIgnoringCase, 1},
+                             CellCase{"\xC3", "\xC3\xA4", CompareKind::TextIgnoringCase, 1},
+                             // Dates sort by time; folder rows come after every date.
+                             CellCase{"2024-01-02 00:00:00", "2024-10-01 00:00:00", CompareKind::TextIgnoringCase, -1},
+                             CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}));
+
+class CatalogueSortingTest : public ::testing::Test {
+protected:
+    FolderCatalogue catalogue_;
+
+    void SetUp() override {
+        catalogue_.AppendRow("b.txt", "10", "2024-05-01 10:00:00");
+        catalogue_.AppendRow("A.txt", "9", "2023-01-01 00:00:00");
+        catalogue_.AppendRow("sub/", "0", "FOLDER");
+        catalogue_.AppendRow("a.txt", "100", "2024-05-01 09:59:59");
+        catalogue_.SetMarked(0, true);  // b.txt
+        catalogue_.SetMarked(3, true);  // a.txt
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const FileEntry& row : catalogue_.Rows()) names.push_back(row.RelativePath);
+        return names;
+    }
+    std::vector<std::string> MarkedNames() const {
+        std::vector<std::string> names;
+        for (const FileEntry& row : catalogue_.Rows())
+            if (row.Marked) names.push_back(row.RelativePath);
+        return names;
+    }
+    void Sort(CatalogueColumn column, SortDirection direction) {
+        SortCatalogue(catalogue_, column, direction, CompareKindOfColumn(column));
+    }
+};
+
+using NameList = std::vector<std::string>;
+
+TEST_F(CatalogueSortingTest, EachColumnBothDirectionsWithMarksTravelling) {
+    Sort(CatalogueColumn::SizeText, SortDirection::Ascending);
+    EXPECT_EQ(Names(), (NameList{"sub/", "A.txt", "b.txt", "a.txt"}));
+    Sort(CatalogueColumn::SizeText, SortDirection::Descending);
+    EXPECT_EQ(Names(), (NameList{"a.txt", "b.txt", "A.txt", "sub/"}));
+    EXPECT_EQ(MarkedNames(), (NameList{"a.txt", "b.txt"}));
+
+    Sort(CatalogueColumn::DateText, SortDirection::Ascending);
+    EXPECT_EQ(Names(), (NameList{"A.txt", "a.txt", "b.txt", "sub/"}));
+    Sort(CatalogueColumn::DateText, SortDirection::Descending);
+    EXPECT_EQ(Names(), (NameList{"sub/", "b.txt", "a.txt", "A.txt"}));
+
+    Sort(CatalogueColumn::RelativePath, SortDirection::Descending);
+    EXPECT_EQ(Names(), (NameList{"sub/", "b.txt", "a.txt", "A.txt"}));
+    EXPECT_EQ(MarkedNames(), (NameList{"b.txt", "a.txt"}));
+    EXPECT_EQ(catalogue_.CountMarked(), 2u);
+}
+
+TEST_F(CatalogueSortingTest, NamesWithoutLetterCaseKeepTheirOrderAmongEquals) {
+    Sort(CatalogueColumn::RelativePath, SortDirection::Ascending);
+    // A.txt and a.txt are equal without case; the sort is stable, so they keep their relative order.
+    EXPECT_EQ(Names(), (NameList{"A.txt", "a.txt", "b.txt", "sub/"}));
+}
+
+TEST(CatalogueSortState, NewColumnAscendsSameColumnTurnsRound) {
+    CatalogueSortState state;
+    EXPECT_FALSE(state.Current().has_value());
+
+    auto order = state.ClickColumn(1);
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(order->Column, CatalogueColumn::SizeText);
+    EXPECT_EQ(order->Kind, CompareKind::Integer);
+    EXPECT_EQ(order->Direction, SortDirection::Ascending);
+
+    order = state.ClickColumn(1);
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(order->Direction, SortDirection::Descending);
+
+    // Whatever the previous direction, another column starts ascending.
+    order = state.ClickColumn(0);
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(order->Column, CatalogueColumn::RelativePath);
+    EXPECT_EQ(order->Kind, CompareKind::TextIgnoringCase);
+    EXPECT_EQ(order->Direction, SortDirection::Ascending);
+
+    EXPECT_FALSE(state.ClickColumn(3).has_value());
+    EXPECT_FALSE(state.ClickColumn(-1).has_value());
+    ASSERT_TRUE(state.Current().has_value());
+    EXPECT_EQ(state.Current()->Column, CatalogueColumn::RelativePath);
+    EXPECT_EQ(state.Current()->Direction, SortDirection::Ascending);
+}
+
+TEST(CatalogueRowTexts, DisplayNameIsTheLastName) {
+    EXPECT_EQ(DisplayName("photos/2019/img.jpg"), "img.jpg");
+    EXPECT_EQ(DisplayName("img.jpg"), "img.jpg");
+    EXPECT_EQ(DisplayName("photos/2019/"), "2019/");
+    EXPECT_EQ(DisplayName("photos/"), "photos/");
+    EXPECT_EQ(DisplayName("a"), "a");
+    EXPECT_EQ(DisplayName(""), "");
+}
+
+TEST(CatalogueRowTexts, InfoTipShowsNameSizeAndDate) {
+    const FileEntry entry{"sub/report.pdf", "2048", "2024-05-01 10:00:00", false};
+    EXPECT_EQ(InfoTipText(entry), "report.pdf\n2048\n2024-05-01 10:00:00");
+}
+
+TEST(CatalogueRowTexts, RowPathJoinsFolderAndRow) {
+    EXPECT_EQ(RowFilePath("/data/", "sub/a.txt"), "/data/sub/a.txt");
+    EXPECT_EQ(RowFilePath("/data", "sub/a.txt"), "/data/sub/a.txt");
+    EXPECT_EQ(RowFilePath("", "sub/a.txt"), "");
+    EXPECT_EQ(RowFilePath("/data/", ""), "");
+}
+
+}  // namespace
+}  // namespace vantro
