@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ui/desktop_opener.h"
@@ -28,9 +29,15 @@ bool OpenLogFolder(const LogLocations& logs, DesktopOpener& opener);
 // Clear log (32790): deletes, without asking, every file directly in the log folder whose name
 // contains "VantroLog" or "VantroErrorLog" (letters compared without case) and ends in ".txt" -- the
 // two logs and all their archives, and any other file so named -- then the two log paths themselves.
-// Write-protected files go too; folders, hidden names and subfolders are left alone. The window
-// calls RunLogs::Flush() first so no log is held open. Returns how many files went.
+// Write-protected files go too; folders, hidden names and subfolders are left alone. Returns how
+// many files went.
 std::size_t ClearLogs(const LogLocations& logs);
+
+// The same for the window's logs: everything written so far is flushed and the files are closed
+// first, so the viewer sees the whole log and Clear log finds no file held open.
+bool ViewActivityLog(RunLogs& logs, DesktopOpener& opener);
+bool ViewErrorLog(RunLogs& logs, DesktopOpener& opener);
+std::size_t ClearLogs(RunLogs& logs);
 
 // Archive log (32793) and Enable log (32789) are check marks whose state is RunLogs::ArchiveLog and
 // RunLogs::EnableLog; the window flips them and the menu shows them.
