@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,20 +138,20 @@ void MainWindow::BuildControls() {
         header->addWidget(browse);
 
         auto* combo = FolderCombo(source ? ControlId::SourceFolder : ControlId::DestinationFolder, panel);
-        auto* clearHistory = SmallButton(QStringLiteral("X"), source ? ControlId::ClearSourceHistory
-                                                                     : ControlId::ClearDestinationHistory, panel);
+        auto* clearHistory = SmallButton(
+            QStringLiteral("X"), source ? ControlId::ClearSourceHistory : ControlId::ClearDestinationHistory, panel);
         auto* comboRow = new QHBoxLayout;
         comboRow->setSpacing(5);
         comboRow->addWidget(combo, 1);
         comboRow->addWidget(clearHistory);
 
         auto* list = FolderList(source ? ControlId::SourceFolderList : ControlId::DestinationFolderList, panel);
-        auto* add = SmallButton(QStringLiteral("+"), source ? ControlId::AddSourceFolder
-                                                            : ControlId::AddDestinationFolder, panel);
-        auto* remove = SmallButton(QStringLiteral("-"), source ? ControlId::RemoveSourceFolders
-                                                               : ControlId::RemoveDestinationFolders, panel);
-        auto* clearList = SmallButton(QStringLiteral("X"), source ? ControlId::ClearSourceList
-                                                                  : ControlId::ClearDestinationList, panel);
+        auto* add = SmallButton(QStringLiteral("+"),
+                                source ? ControlId::AddSourceFolder : ControlId::AddDestinationFolder, panel);
+        auto* remove = SmallButton(
+            QStringLiteral("-"), source ? ControlId::RemoveSourceFolders : ControlId::RemoveDestinationFolders, panel);
+        auto* clearList = SmallButton(QStringLiteral("X"),
+                                      source ? ControlId::ClearSourceList : ControlId::ClearDestinationList, panel);
         auto* listButtons = new QVBoxLayout;
         listButtons->setSpacing(1);
         listButtons->addWidget(add);
@@ -161,8 +163,8 @@ void MainWindow::BuildControls() {
         listRow->addWidget(list, 1);
         listRow->addLayout(listButtons);
 
-        auto* view = Named(new CatalogueView(panel),
-                           source ? ControlId::SourceCatalogue : ControlId::DestinationCatalogue);
+        auto* view =
+            Named(new CatalogueView(panel), source ? ControlId::SourceCatalogue : ControlId::DestinationCatalogue);
         view->setModel(source ? sourceModel_ : destinationModel_);
         view->setMinimumHeight(60);
 
@@ -210,8 +212,8 @@ void MainWindow::BuildControls() {
     checkContent_ = OptionBox(ControlId::CheckContent, panel);
     endActionCaption_ = Named(new QLabel(panel), ControlId::EndActionCaption);
     endAction_ = Named(new QComboBox(panel), ControlId::EndAction);
-    for (QCheckBox* box : {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_,
-                           checkContent_}) {
+    for (QCheckBox* box :
+         {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_}) {
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setMinimumWidth(60);
     }
@@ -402,8 +404,7 @@ void MainWindow::ConnectControls() {
     connect(destinationView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortCatalogue(Side::Destination, column); });
     connect(sourceView_, &QAbstractItemView::doubleClicked, this, [this] { OpenCatalogueRow(Side::Source); });
-    connect(destinationView_, &QAbstractItemView::doubleClicked, this,
-            [this] { OpenCatalogueRow(Side::Destination); });
+    connect(destinationView_, &QAbstractItemView::doubleClicked, this, [this] { OpenCatalogueRow(Side::Destination); });
 }
 
 MainWindow::~MainWindow() {

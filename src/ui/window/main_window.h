@@ -16,8 +16,8 @@
 #include "sync/job_owner.h"
 #include "sync/job_runner.h"
 #include "sync/run_logs.h"
-#include "ui/language_catalogue.h"
 #include "ui/catalogue_sort_state.h"
+#include "ui/language_catalogue.h"
 #include "ui/window/control_ids.h"
 #include "ui/window/host_screen.h"
 #include "ui/window/window_run_host.h"
@@ -204,44 +204,44 @@ private:
     QString sourceTextNow_;
 
     // Controls, by resource number.
-    QLabel* sourceCaption_ = nullptr;         // 1003
-    QLabel* sourceCounter_ = nullptr;         // 1034
-    QPushButton* browseSource_ = nullptr;     // 1007
-    QComboBox* sourceFolder_ = nullptr;       // 1025
-    QPushButton* clearSourceHistory_ = nullptr;  // 1038
-    QListWidget* sourceList_ = nullptr;       // 1058
-    QPushButton* addSourceFolder_ = nullptr;  // 1049
-    QPushButton* removeSourceFolders_ = nullptr;  // 1047
-    QPushButton* clearSourceList_ = nullptr;  // 1042
-    CatalogueView* sourceView_ = nullptr;     // 1000
-    QLabel* destinationCaption_ = nullptr;    // 1004
-    QLabel* destinationCounter_ = nullptr;    // 1036
-    QPushButton* browseDestination_ = nullptr;  // 1008
-    QComboBox* destinationFolder_ = nullptr;  // 1026
-    QPushButton* clearDestinationHistory_ = nullptr;  // 1040
-    QListWidget* destinationList_ = nullptr;  // 1059
-    QPushButton* addDestinationFolder_ = nullptr;     // 1056
+    QLabel* sourceCaption_ = nullptr;                  // 1003
+    QLabel* sourceCounter_ = nullptr;                  // 1034
+    QPushButton* browseSource_ = nullptr;              // 1007
+    QComboBox* sourceFolder_ = nullptr;                // 1025
+    QPushButton* clearSourceHistory_ = nullptr;        // 1038
+    QListWidget* sourceList_ = nullptr;                // 1058
+    QPushButton* addSourceFolder_ = nullptr;           // 1049
+    QPushButton* removeSourceFolders_ = nullptr;       // 1047
+    QPushButton* clearSourceList_ = nullptr;           // 1042
+    CatalogueView* sourceView_ = nullptr;              // 1000
+    QLabel* destinationCaption_ = nullptr;             // 1004
+    QLabel* destinationCounter_ = nullptr;             // 1036
+    QPushButton* browseDestination_ = nullptr;         // 1008
+    QComboBox* destinationFolder_ = nullptr;           // 1026
+    QPushButton* clearDestinationHistory_ = nullptr;   // 1040
+    QListWidget* destinationList_ = nullptr;           // 1059
+    QPushButton* addDestinationFolder_ = nullptr;      // 1056
     QPushButton* removeDestinationFolders_ = nullptr;  // 1053
     QPushButton* clearDestinationList_ = nullptr;      // 1051
     CatalogueView* destinationView_ = nullptr;         // 1001
-    QCheckBox* addMaster_ = nullptr;      // 1011
-    QCheckBox* checkSize_ = nullptr;      // 1013
-    QCheckBox* checkDate_ = nullptr;      // 1016
-    QComboBox* dateMode_ = nullptr;       // 1044
-    QCheckBox* checkContent_ = nullptr;   // 1090
-    QCheckBox* removeSlave_ = nullptr;    // 1012
-    QCheckBox* emptyFolders_ = nullptr;   // 1019
-    QCheckBox* askOperation_ = nullptr;   // 1028
-    QLabel* endActionCaption_ = nullptr;  // 1023
-    QComboBox* endAction_ = nullptr;      // 1046
-    QProgressBar* progress_ = nullptr;    // 1015
-    QLabel* status_ = nullptr;            // 1009
-    QPushButton* stop_ = nullptr;         // 1010
-    QPushButton* analyze_ = nullptr;      // 1002
-    QPushButton* checkAgain_ = nullptr;   // 1014
-    QPushButton* execute_ = nullptr;      // 1024
-    QPushButton* synchronize_ = nullptr;  // 1030
-    QLabel* elapsed_ = nullptr;           // 1057
+    QCheckBox* addMaster_ = nullptr;                   // 1011
+    QCheckBox* checkSize_ = nullptr;                   // 1013
+    QCheckBox* checkDate_ = nullptr;                   // 1016
+    QComboBox* dateMode_ = nullptr;                    // 1044
+    QCheckBox* checkContent_ = nullptr;                // 1090
+    QCheckBox* removeSlave_ = nullptr;                 // 1012
+    QCheckBox* emptyFolders_ = nullptr;                // 1019
+    QCheckBox* askOperation_ = nullptr;                // 1028
+    QLabel* endActionCaption_ = nullptr;               // 1023
+    QComboBox* endAction_ = nullptr;                   // 1046
+    QProgressBar* progress_ = nullptr;                 // 1015
+    QLabel* status_ = nullptr;                         // 1009
+    QPushButton* stop_ = nullptr;                      // 1010
+    QPushButton* analyze_ = nullptr;                   // 1002
+    QPushButton* checkAgain_ = nullptr;                // 1014
+    QPushButton* execute_ = nullptr;                   // 1024
+    QPushButton* synchronize_ = nullptr;               // 1030
+    QLabel* elapsed_ = nullptr;                        // 1057
 
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;

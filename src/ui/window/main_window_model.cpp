@@ -148,10 +148,9 @@ void MainWindow::RebuildRecentMenu() {
 
 void MainWindow::ShowFolderLists(bool shown) {
     Command(CommandId::FolderLists)->setChecked(shown);
-    for (QWidget* widget : std::initializer_list<QWidget*>{sourceList_, clearSourceList_, addSourceFolder_,
-                                                           removeSourceFolders_, destinationList_,
-                                                           clearDestinationList_, addDestinationFolder_,
-                                                           removeDestinationFolders_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             sourceList_, clearSourceList_, addSourceFolder_, removeSourceFolders_, destinationList_,
+             clearDestinationList_, addDestinationFolder_, removeDestinationFolders_})
         widget->setVisible(shown);
 }
 

@@ -60,8 +60,9 @@ void MainWindow::Start() {
     state_.AutoExecRun.store(false);
     model_.CurrentTaskPath.clear();
 
-    JobRunnerParts parts{model_.Settings, sourceCatalogue_, destinationCatalogue_, state_, host_, texts_,
-                         *logs_,          *this,           start_.Seams.StartCommand};
+    JobRunnerParts parts{
+        model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
+        *this,           start_.Seams.StartCommand};
     runner_ = std::make_unique<JobRunner>(std::move(parts));
     ProcessCommandLine();
 }
@@ -166,10 +167,9 @@ void MainWindow::ShowLocked(bool locked) {
     stop_->setVisible(locked);
     progress_->setVisible(locked);
     elapsed_->setVisible(locked);
-    for (QWidget* widget : std::initializer_list<QWidget*>{sourceFolder_, browseSource_, destinationFolder_,
-                                                           browseDestination_, analyze_, checkAgain_, execute_,
-                                                           synchronize_, addMaster_, checkSize_, checkDate_,
-                                                           checkContent_, removeSlave_, emptyFolders_, dateMode_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             sourceFolder_, browseSource_, destinationFolder_, browseDestination_, analyze_, checkAgain_, execute_,
+             synchronize_, addMaster_, checkSize_, checkDate_, checkContent_, removeSlave_, emptyFolders_, dateMode_})
         widget->setEnabled(!locked);
     if (locked) {
         stop_->setFocus();

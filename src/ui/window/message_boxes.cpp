@@ -33,8 +33,7 @@ void ShowProgramMessage(QWidget* owner, const QString& text, MessageIcon icon) {
 }
 
 ConfirmAnswer AskConfirmation(QWidget* owner, const TextLookup& texts, const QString& question) {
-    QMessageBox box(QMessageBox::Question, Text(texts, "FrmMain.m_acMConfirm"), question, QMessageBox::NoButton,
-                    owner);
+    QMessageBox box(QMessageBox::Question, Text(texts, "FrmMain.m_acMConfirm"), question, QMessageBox::NoButton, owner);
     QPushButton* yes = box.addButton(Text(texts, "FrmMain.m_acMYes"), QMessageBox::ActionRole);
     QPushButton* yesToAll = box.addButton(Text(texts, "FrmMain.m_acMYesToAll"), QMessageBox::ActionRole);
     QPushButton* no = box.addButton(Text(texts, "FrmMain.m_acMNo"), QMessageBox::ActionRole);
