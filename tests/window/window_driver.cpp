@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -94,10 +95,13 @@ bool WindowDriver::WaitForIdle(int milliseconds) {
 }
 
 void WindowDriver::AnswerModalBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!AnswerBoxes || box == nullptr || !box->isVisible()) return;
     BoxTexts << box->text();
     BoxTitles << box->windowTitle();
+    if (InspectBox) InspectBox(*box);
+    // The inspector may have closed the box (or the window) itself.
+    if (!AnswerBoxes || box == nullptr || !box->isVisible()) return;
     if (BoxAnswers.empty()) {
         QTest::keyClick(box, Qt::Key_Escape);
         return;

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,8 @@ public:
     std::deque<QString> BoxAnswers;
     // Off: boxes are left to the test itself.
     bool AnswerBoxes = true;
+    // Called with each box as it comes up, before it is answered (it may queue the answer).
+    std::function<void(QMessageBox& box)> InspectBox;
     // The texts of the boxes answered, in order, and their window titles.
     QStringList BoxTexts;
     QStringList BoxTitles;

@@ -163,6 +163,7 @@ private:
     void FollowRefusal(const StartResult& result);
     void ProcessCommandLine();
     void FinishCloseWhenIdle();
+    void DismissOpenBoxes();
     void CloseSequence();
 
     // HostScreen: the run's updates, on the window's thread.

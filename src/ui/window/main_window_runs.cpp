@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -273,11 +274,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closeState_ = CloseState::WaitingForRun;
         host_.SetClosing();
         state_.RequestStop();
+        // A question or message up now would keep the worker waiting for an answer nobody gives.
+        DismissOpenBoxes();
         QTimer::singleShot(kCloseStopWaitMilliseconds, this, &MainWindow::FinishCloseWhenIdle);
         return;
     }
     CloseSequence();
     event->accept();
+}
+
+void MainWindow::DismissOpenBoxes() {
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) dialog->reject();
+    }
 }
 
 void MainWindow::FinishCloseWhenIdle() {
