@@ -90,6 +90,13 @@ void WindowDriver::Click(ControlId id) {
     QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton);
 }
 
+bool WindowDriver::Activate() {
+    QApplication::setActiveWindow(window_.get());
+    window_->activateWindow();
+    return QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }, 5000) &&
+           QTest::qWaitForWindowActive(window_.get());
+}
+
 bool WindowDriver::WaitForIdle(int milliseconds) {
     return QTest::qWaitFor([this] { return !window_->Running(); }, milliseconds);
 }

@@ -52,6 +52,8 @@ public:
     // Typing into a folder combo box: select what is there, type the new text.
     void TypeFolder(ControlId combo, const QString& text);
     void Click(ControlId button);
+    // Makes the window the active one, as keys need; false on a timeout.
+    [[nodiscard]] bool Activate();
     // Waits until no run is active; false on a timeout.
     [[nodiscard]] bool WaitForIdle(int milliseconds = 30000);
 
