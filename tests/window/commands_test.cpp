@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -438,9 +440,14 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(d.OpenedPaths, QStringList{Q(trees_->Source() + "docs/report.txt")});
-        const QString tip = view->TipText(0);
+        // The mouse rests on the row: its tip names the file, its size and its date.
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString tip = QToolTip::text();
         QVERIFY2(tip.startsWith(QStringLiteral("report.txt\n5\n")), qPrintable(tip));
         QCOMPARE(tip.count(u'\n'), 2);
+        QToolTip::hideText();
     }
 
     void LayoutKeepsTwoHalvesAndAMinimumSize() {
