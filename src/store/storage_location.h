@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "store/program_model.h"
+#include "ui/language_catalogue.h"
 
 namespace vantro {
 
 inline constexpr std::string_view kStorageLocationFileName = "SavePath.ini";
 inline constexpr std::string_view kInstallationRecordFileName = "Installation.ini";
-inline constexpr std::string_view kLanguageListFileName = "Vantro_Languages.ini";
+// kLanguageListFileName comes from ui/language_catalogue.h
 inline constexpr std::string_view kInstallationVersion = "Version 2.000 (11.01.2019)";
 // The two levels below the per-user and machine-wide folders.
 inline constexpr std::string_view kMakerFolderName = "Orvane";

@@ -1,12 +1,22 @@
 #include <QApplication>
-#include <QMainWindow>
 
-// A placeholder window until the main window is built.
+#include "ui/window/main_window.h"
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Vantro");
-    window.setMinimumSize(640, 460);
+    QApplication::setApplicationName(QStringLiteral("Vantro"));
+    vantro::window::WindowStart start;
+    start.Location.FirstArgument = argc > 0 ? argv[0] : "";
+    QStringList arguments = QApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    start.Arguments = arguments;
+    // Started without a screen (QT_QPA_PLATFORM=offscreen, as from cron), nobody answers a box.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        start.Presence = vantro::window::ScreenPresence::Nobody;
+    vantro::window::MainWindow window(std::move(start));
     window.show();
-    return QApplication::exec();
+    window.Start();
+    const int status = QApplication::exec();
+    return status != 0 ? status : window.ExitStatus();
 }

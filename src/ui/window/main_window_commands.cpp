@@ -1,0 +1,160 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+
+#include "store/content_file.h"
+#include "store/program_settings.h"
+#include "store/task_file.h"
+#include "ui/desktop_opener.h"
+#include "ui/file_filters.h"
+#include "ui/log_commands.h"
+#include "ui/window/main_window.h"
+
+namespace vantro::window {
+
+namespace {
+
+// The window's opener seam as the log commands want it.
+class SeamOpener final : public DesktopOpener {
+public:
+    explicit SeamOpener(const WindowSeams& seams) : seams_(seams) {}
+    bool Open(const std::string& path) override {
+        if (!seams_.OpenPath) return false;
+        seams_.OpenPath(QString::fromStdString(path));
+        return true;
+    }
+
+private:
+    const WindowSeams& seams_;
+};
+
+}  // namespace
+
+QString MainWindow::ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix) {
+    if (!start_.Seams.ChooseFile) return {};
+    FileDialogRequest request;
+    request.Kind = kind;
+    for (const std::string& filter : FileDialogNameFilters(texts_, filterKey))
+        request.NameFilters << QString::fromStdString(filter);
+    request.DefaultSuffix = suffix;
+    const QString chosen = start_.Seams.ChooseFile(this, request);
+    // A name typed without an extension gets the dialog's own one, whatever dialog was used.
+    return kind == FileDialogKind::Save ? WithDefaultSuffix(chosen, suffix) : chosen;
+}
+
+void MainWindow::OpenTaskFile(const std::string& path) {
+    ControlsToModel();
+    static_cast<void>(LoadTask(model_, path));
+    AfterTaskOpened();
+}
+
+void MainWindow::OpenTask() {
+    const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMOpenFileDlg", QStringLiteral("vtrt"));
+    if (!path.isEmpty()) OpenTaskFile(path.toStdString());
+}
+
+void MainWindow::SaveTask() {
+    ControlsToModel();
+    if (SaveNeedsName(model_)) {
+        SaveTaskAs();
+        return;
+    }
+    static_cast<void>(vantro::SaveTask(model_, model_.CurrentTaskPath));
+    ModelToControls();
+}
+
+void MainWindow::SaveTaskAs() {
+    const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMSaveFileDlg", QStringLiteral("vtrt"));
+    if (path.isEmpty()) return;
+    ControlsToModel();
+    static_cast<void>(vantro::SaveTask(model_, path.toStdString()));
+    ModelToControls();
+}
+
+void MainWindow::OpenRecent(const QString& path) {
+    ControlsToModel();
+    if (OpenRecentTask(model_, path.toStdString())) AfterTaskOpened();
+}
+
+void MainWindow::ClearRecent() {
+    model_.Recent.Clear();
+    RebuildRecentMenu();
+}
+
+void MainWindow::ToggleDeactivateRecent() {
+    // The action has flipped its own check mark already.
+    model_.Recent.SetDeactivated(Command(CommandId::DeactivateRecent)->isChecked());
+}
+
+void MainWindow::ViewLog() {
+    SeamOpener opener(start_.Seams);
+    logs_->Flush();
+    static_cast<void>(ViewActivityLog(LogLocationsOf(*logs_), opener));
+}
+
+void MainWindow::ViewErrorLog() {
+    SeamOpener opener(start_.Seams);
+    logs_->Flush();
+    static_cast<void>(vantro::ViewErrorLog(LogLocationsOf(*logs_), opener));
+}
+
+void MainWindow::ToggleArchiveLog() {
+    model_.ArchiveLog = Command(CommandId::ArchiveLog)->isChecked();
+    logs_->ArchiveLog.store(model_.ArchiveLog);
+}
+
+void MainWindow::ToggleEnableLog() {
+    model_.EnableLog = Command(CommandId::EnableLog)->isChecked();
+    logs_->EnableLog.store(model_.EnableLog);
+}
+
+void MainWindow::ClearLog() {
+    logs_->Flush();
+    static_cast<void>(ClearLogs(LogLocationsOf(*logs_)));
+}
+
+void MainWindow::OpenLogFolder() {
+    SeamOpener opener(start_.Seams);
+    static_cast<void>(vantro::OpenLogFolder(LogLocationsOf(*logs_), opener));
+}
+
+void MainWindow::Quit() {
+    close();
+}
+
+void MainWindow::OpenSourceContent() {
+    OpenContent(Side::Source);
+}
+void MainWindow::SaveSourceContent() {
+    SaveContent(Side::Source);
+}
+void MainWindow::OpenDestinationContent() {
+    OpenContent(Side::Destination);
+}
+void MainWindow::SaveDestinationContent() {
+    SaveContent(Side::Destination);
+}
+
+void MainWindow::OpenContent(Side side) {
+    const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
+    if (path.isEmpty()) return;
+    FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
+    static_cast<void>(LoadContent(catalogue, path.toStdString()));
+    RefreshCatalogues();
+}
+
+void MainWindow::SaveContent(Side side) {
+    const FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
+    // An empty list has nothing to save, so no dialog either.
+    if (catalogue.Count() == 0) return;
+    const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
+    if (path.isEmpty()) return;
+    static_cast<void>(vantro::SaveContent(catalogue, path.toStdString()));
+}
+
+void MainWindow::ToggleFolderLists() {
+    ShowFolderLists(Command(CommandId::FolderLists)->isChecked());
+}
+
+}  // namespace vantro::window

@@ -1,0 +1,333 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "store/program_settings.h"
+#include "store/task_file.h"
+#include "ui/command_line.h"
+#include "ui/startup_plan.h"
+#include "ui/window/catalogue_model.h"
+#include "ui/window/main_window.h"
+#include "ui/window/message_boxes.h"
+
+namespace vantro::window {
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void MainWindow::Start() {
+    if (started_) return;
+    started_ = true;
+    state_.NotCopiedCount.store(0);
+    state_.NotDeletedCount.store(0);
+    model_.Settings.Name = "*";
+    model_.Settings.Extension = "*";
+    ChooseStorage(model_, start_.Location);
+    for (const int command : MenuCommandsToRemove(model_.ProgramFolder)) {
+        if (QAction* action = findChild<QAction*>(QString::number(command))) delete action;
+    }
+    SelectLanguage(std::string());
+    ApplyTexts(texts_.Path());
+    LoadSettings(model_, SettingsFilePath(model_));
+    if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
+    logs_ = std::make_unique<RunLogs>(model_.StorageFolder);
+    logs_->CreateLogFolder();
+    ModelToControls();
+    ApplyWindowPosition();
+    state_.AutoExecRun.store(false);
+    model_.CurrentTaskPath.clear();
+
+    JobRunnerParts parts{
+        model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
+        *this,           start_.Seams.StartCommand};
+    runner_ = std::make_unique<JobRunner>(std::move(parts));
+    ProcessCommandLine();
+}
+
+void MainWindow::ProcessCommandLine() {
+    std::vector<std::string> arguments;
+    for (const QString& argument : start_.Arguments) arguments.push_back(argument.toStdString());
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    const StartupCommand command = ParseCommandLine(views);
+    bool taskOpened = false;
+    if (!command.TaskPath.empty()) {
+        ControlsToModel();
+        taskOpened = LoadTask(model_, command.TaskPath);
+        AfterTaskOpened();
+    }
+    if (command.RunRequest != StartupCommand::Run::SynchronizeUnattended) return;
+    if (!ShouldStartRun(command, taskOpened)) {
+        std::fprintf(stderr, "vantro: the task %s could not be opened; nothing was run\n", command.TaskPath.c_str());
+        EndUnattendedStart();
+        return;
+    }
+    state_.AutoExecRun.store(true);
+    StartSynchronize();
+}
+
+void MainWindow::FollowRefusal(const StartResult& result) {
+    if (result.Outcome != StartOutcome::Refused) return;
+    switch (result.FollowUp) {
+        case RefusalFollowUp::None:
+            break;
+        case RefusalFollowUp::BrowseSource:
+            Browse(Side::Source);
+            break;
+        case RefusalFollowUp::BrowseDestination:
+            Browse(Side::Destination);
+            break;
+        case RefusalFollowUp::FocusSourceFolder:
+            sourceFolder_->setFocus();
+            break;
+        case RefusalFollowUp::FocusDestinationFolder:
+            destinationFolder_->setFocus();
+            break;
+        case RefusalFollowUp::FocusSourceList:
+            sourceList_->setFocus();
+            break;
+        case RefusalFollowUp::FocusDestinationList:
+            destinationList_->setFocus();
+            break;
+    }
+}
+
+void MainWindow::StartAnalyze() {
+    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
+    ControlsToModel();
+    FollowRefusal(runner_->StartAnalyze(CurrentSelection()));
+    AfterStart();
+}
+
+void MainWindow::StartCheckAgain() {
+    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
+    ControlsToModel();
+    FollowRefusal(runner_->StartCheckAgain(CurrentSelection()));
+    AfterStart();
+}
+
+void MainWindow::StartExecute() {
+    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
+    ControlsToModel();
+    FollowRefusal(runner_->StartExecute(CurrentSelection()));
+    AfterStart();
+}
+
+void MainWindow::StartSynchronize() {
+    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
+    ControlsToModel();
+    const StartResult result = runner_->StartSynchronize(CurrentSelection());
+    if (result.Outcome == StartOutcome::Refused && state_.AutoExecRun.load()) {
+        EndUnattendedStart();
+        if (start_.Presence == ScreenPresence::Nobody) return;
+    }
+    FollowRefusal(result);
+    AfterStart();
+}
+
+void MainWindow::EndUnattendedStart() {
+    exitStatus_ = 1;
+    // Without a screen nobody would ever close the window; with one, the user sees why and stays.
+    if (start_.Presence == ScreenPresence::Nobody) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::AfterStart() {
+    if (!runner_->Running()) return;
+    // Busy until the window has shown the run's end, not only until the worker has left.
+    runShown_ = true;
+    catalogueTimer_.start();
+}
+
+void MainWindow::RequestStop() {
+    state_.RequestStop();
+}
+
+// The run's updates.
+
+void MainWindow::ShowLocked(bool locked) {
+    const QList<QAction*> entries = menuBar()->actions();
+    // File, both content menus and View; "?" stays usable.
+    for (QMenu* menu : {fileMenu_, sourceContentMenu_, destinationContentMenu_, viewMenu_}) {
+        menu->menuAction()->setEnabled(!locked);
+        for (QAction* action : menu->actions()) action->setEnabled(!locked);
+        if (menu == fileMenu_) {
+            for (QAction* action : recentMenu_->actions()) action->setEnabled(!locked);
+        }
+    }
+    stop_->setVisible(locked);
+    progress_->setVisible(locked);
+    elapsed_->setVisible(locked);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             sourceFolder_, browseSource_, destinationFolder_, browseDestination_, analyze_, checkAgain_, execute_,
+             synchronize_, addMaster_, checkSize_, checkDate_, checkContent_, removeSlave_, emptyFolders_, dateMode_})
+        widget->setEnabled(!locked);
+    if (locked) {
+        stop_->setFocus();
+    } else {
+        analyze_->setFocus();
+    }
+}
+
+void MainWindow::ShowStatus(const std::string& text) {
+    status_->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
+    (side == CaptionSide::Source ? sourceCaption_ : destinationCaption_)->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
+    (side == CaptionSide::Source ? sourceCounter_ : destinationCounter_)->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowProgressRange(std::size_t maximum) {
+    // The bar counts in int; a larger range is shown in proportion.
+    progress_->setRange(0, static_cast<int>(std::min<std::size_t>(maximum, 1'000'000'000)));
+    progress_->setValue(0);
+}
+
+void MainWindow::ShowProgressPosition(std::size_t position) {
+    progress_->setValue(static_cast<int>(std::min<std::size_t>(position, progress_->maximum())));
+}
+
+void MainWindow::ShowElapsed(const std::string& text) {
+    elapsed_->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowTitle(const std::string& text) {
+    setWindowTitle(FromUtf8(text));
+}
+
+ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {
+    if (start_.Presence == ScreenPresence::Nobody) {
+        std::fprintf(stderr, "vantro: %s -- nobody can answer without a screen: cancelled\n", question.c_str());
+        exitStatus_ = 1;
+        return ConfirmAnswer::Cancel;
+    }
+    return window::AskConfirmation(this, texts_, FromUtf8(question));
+}
+
+void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
+    if (start_.Presence == ScreenPresence::Nobody) {
+        std::fprintf(stderr, "vantro: %s\n", text.c_str());
+        return;
+    }
+    ShowProgramMessage(this, FromUtf8(text), icon);
+}
+
+void MainWindow::CloseProgram() {
+    // An unattended run tells its caller whether everything was carried out.
+    if (state_.AutoExecRun.load() && (state_.NotCopiedCount.load() > 0 || state_.NotDeletedCount.load() > 0))
+        exitStatus_ = 1;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::RunEnded() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            host_.Flush();
+            catalogueTimer_.stop();
+            RefreshCatalogues();
+            runShown_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
+// Drops.
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // A running job works on the folders and catalogues a drop would change.
+    if (urls.isEmpty() || Running() || closeState_ != CloseState::Open) return;
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty()) return;
+    ControlsToModel();
+    switch (ApplyDroppedPath(model_, path.toStdString())) {
+        case DropOutcome::SourceFolderSet:
+        case DropOutcome::DestinationFolderSet:
+            ModelToControls();
+            break;
+        case DropOutcome::TaskOpened:
+            AfterTaskOpened();
+            break;
+        case DropOutcome::Ignored:
+            break;
+    }
+}
+
+// Closing.
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeState_ == CloseState::Closed || !started_) {
+        event->accept();
+        return;
+    }
+    if (Running()) {
+        // The run gets its chance to notice the stop; the window closes once the worker has left its
+        // current step. Questions asked meanwhile are answered Cancel without being shown.
+        event->ignore();
+        if (closeState_ == CloseState::WaitingForRun) return;
+        closeState_ = CloseState::WaitingForRun;
+        host_.SetClosing();
+        state_.RequestStop();
+        // A question or message up now would keep the worker waiting for an answer nobody gives.
+        DismissOpenBoxes();
+        QTimer::singleShot(kCloseStopWaitMilliseconds, this, &MainWindow::FinishCloseWhenIdle);
+        return;
+    }
+    CloseSequence();
+    event->accept();
+}
+
+void MainWindow::DismissOpenBoxes() {
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) dialog->reject();
+    }
+}
+
+void MainWindow::FinishCloseWhenIdle() {
+    if (Running()) {
+        QTimer::singleShot(20, this, &MainWindow::FinishCloseWhenIdle);
+        return;
+    }
+    CloseSequence();
+    close();
+}
+
+void MainWindow::CloseSequence() {
+    host_.SetClosing();
+    state_.RequestStop();
+    if (runner_) runner_->Wait();
+    catalogueTimer_.stop();
+    ControlsToModel();
+    StoreWindowPosition();
+    ClearCatalogues();
+    static_cast<void>(SaveSettings(model_, SettingsFilePath(model_)));
+    if (logs_) logs_->Flush();
+    closeState_ = CloseState::Closed;
+}
+
+}  // namespace vantro::window

@@ -1,0 +1,119 @@
+// Analyze as a person does it: type both folders, click Analyze, read the lists and captions.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/window/catalogue_view.h"
+#include "window/window_driver.h"
+#include "window/window_test_registry.h"
+
+namespace vantro::testing {
+
+namespace {
+
+QStringList Column(QAbstractItemModel* model, int column) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+QStringList Marked(QAbstractItemModel* model) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked)
+            texts << model->index(row, 0).data().toString();
+    }
+    return texts;
+}
+
+}  // namespace
+
+class AnalyzeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        trees_ = std::make_unique<TwoTrees>();
+        trees_->WriteSource("a.txt", "alpha");
+        trees_->WriteSource("docs/b.txt", "bravo!");
+        trees_->WriteSource("same.txt", "same");
+        trees_->WriteDestination("same.txt", "same");
+        trees_->WriteDestination("old.txt", "old");
+        driver_ = std::make_unique<WindowDriver>();
+        driver_->Start();
+    }
+    void cleanup() {
+        driver_.reset();
+        trees_.reset();
+    }
+
+    void AnalyzeShowsRowsMarksCaptionsAndStatus() {
+        WindowDriver& d = *driver_;
+        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
+        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+        auto* sourceView = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
+        auto* destinationView = d.Find<window::CatalogueView>(ControlId::DestinationCatalogue);
+        QAbstractItemModelTester sourceTester(sourceView->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester destinationTester(destinationView->model(),
+                                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
+        QCOMPARE(d.TextOf(ControlId::SourceCaption), QStringLiteral("Source folder: 3 item(s)"));
+        QCOMPARE(d.TextOf(ControlId::DestinationCaption), QStringLiteral("Destination folder: 2 item(s)"));
+        QCOMPARE(d.TextOf(ControlId::SourceCounter), QStringLiteral("= +2 ="));
+        QCOMPARE(d.TextOf(ControlId::DestinationCounter), QStringLiteral("= -1 ="));
+        QTRY_COMPARE(sourceView->model()->rowCount(), 3);
+        QCOMPARE(destinationView->model()->rowCount(), 2);
+        QStringList sourceMarks = Marked(sourceView->model());
+        sourceMarks.sort();
+        QCOMPARE(sourceMarks, (QStringList{"a.txt", "docs/b.txt"}));
+        QCOMPARE(Marked(destinationView->model()), QStringList{"old.txt"});
+        QCOMPARE(sourceView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filename"));
+        QCOMPARE(sourceView->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
+        // Back at rest: run controls hidden, inputs enabled, title restored.
+        QVERIFY(!d.Find<QPushButton>(ControlId::Stop)->isVisible());
+        QVERIFY(!d.Find<QProgressBar>(ControlId::Progress)->isVisible());
+        QVERIFY(d.Find<QPushButton>(ControlId::Analyze)->isEnabled());
+        QVERIFY(d.Find<QCheckBox>(ControlId::AddMaster)->isEnabled());
+        QVERIFY(d.Action(CommandId::OpenTask)->isEnabled());
+        QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro"));
+    }
+
+    void UntickedRowIsNotCarriedOut() {
+        WindowDriver& d = *driver_;
+        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
+        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        auto* sourceView = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
+        QTRY_COMPARE(sourceView->model()->rowCount(), 3);
+        const int row = Column(sourceView->model(), 0).indexOf(QStringLiteral("a.txt"));
+        QVERIFY(row >= 0);
+        // A click on the row's check box, as the user unticks it.
+        const QModelIndex index = sourceView->model()->index(row, 0);
+        sourceView->scrollTo(index);
+        const QRect cell = sourceView->visualRect(index);
+        QTest::mouseClick(sourceView->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+        QCOMPARE(index.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+        d.Click(ControlId::Execute);
+        QVERIFY(d.WaitForIdle());
+        QTRY_COMPARE(d.Status(), QStringLiteral("Synchronization done. (00:00:00)"));
+        QVERIFY(!QFileInfo::exists(Q(trees_->Destination() + "a.txt")));
+        QVERIFY(QFileInfo::exists(Q(trees_->Destination() + "docs/b.txt")));
+        QVERIFY(!QFileInfo::exists(Q(trees_->Destination() + "old.txt")));
+    }
+
+private:
+    std::unique_ptr<TwoTrees> trees_;
+    std::unique_ptr<WindowDriver> driver_;
+};
+
+}  // namespace vantro::testing
+
+VANTRO_WINDOW_TEST(vantro::testing::AnalyzeTest, "analyze_test")
+#include "analyze_test.moc"
