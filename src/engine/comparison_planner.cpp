@@ -61,6 +61,11 @@ std::string_view LookupPath(const FileEntry& row) {
     return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
 }
 
+// Roots come with their trailing "/"; one without it would glue names to the folder's own name.
+std::string AsRoot(const std::string& root) {
+    return root.empty() || root.back() == '/' ? root : root + "/";
+}
+
 // Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
 constexpr std::size_t kBatchRows = 4096;
 
@@ -72,10 +77,10 @@ public:
     Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
         : job_(job),
           options_(job.Settings),
-          sourceRoot_(sourceRoot),
-          destinationRoot_(destinationRoot),
-          sourceLookup_(sourceRoot),
-          destinationLookup_(destinationRoot) {}
+          sourceRoot_(AsRoot(sourceRoot)),
+          destinationRoot_(AsRoot(destinationRoot)),
+          sourceLookup_(sourceRoot_),
+          destinationLookup_(destinationRoot_) {}
 
     void Run() {
         job_.Host.LockControls();
@@ -270,8 +275,8 @@ private:
 
     JobContext& job_;
     const PlannerOptions options_;
-    const std::string& sourceRoot_;
-    const std::string& destinationRoot_;
+    const std::string sourceRoot_;
+    const std::string destinationRoot_;
     BatchEntryLookup sourceLookup_;
     BatchEntryLookup destinationLookup_;
     // The current batch: rows, whether each stays below its root, the paths looked at and the answers.

@@ -154,6 +154,22 @@ void FolderCatalogue::Sort(const std::function<bool(const FileEntry&, const File
     ++revision_;
 }
 
+bool FolderCatalogue::Reorder(const std::vector<std::size_t>& order, std::uint64_t revision) {
+    std::lock_guard lock(mutex_);
+    if (revision != revision_ || order.size() != rows_.size()) return false;
+    std::vector<bool> seen(rows_.size(), false);
+    for (const std::size_t index : order) {
+        if (index >= rows_.size() || seen[index]) return false;
+        seen[index] = true;
+    }
+    std::vector<PackedRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const std::size_t index : order) sorted.push_back(std::move(rows_[index]));
+    rows_ = std::move(sorted);
+    ++revision_;
+    return true;
+}
+
 std::uint64_t FolderCatalogue::Revision() const {
     std::lock_guard lock(mutex_);
     return revision_;

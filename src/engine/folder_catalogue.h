@@ -49,6 +49,10 @@ public:
     void Assign(const std::vector<FileEntry>& rows);
     // Reorders the rows stably; marks travel with their rows.
     void Sort(const std::function<bool(const FileEntry&, const FileEntry&)>& less);
+    // Puts the rows in the given order (new row i is old row order[i]), marks travelling with them,
+    // if order is a permutation of all rows and nothing changed since Revision() gave revision;
+    // otherwise changes nothing and returns false. Lets a caller sort on keys of its own.
+    [[nodiscard]] bool Reorder(const std::vector<std::size_t>& order, std::uint64_t revision);
 
     // Grows with every change of rows or marks, so a view can tell cheaply whether to refresh.
     [[nodiscard]] std::uint64_t Revision() const;

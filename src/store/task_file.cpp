@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "store/numbered_keys.h"
 #include "store/store_lists.h"
 #include "store/store_paths.h"
 
@@ -13,17 +14,6 @@ namespace {
 
 constexpr std::string_view kSourceListKey = "VTRT_MASTERFOLDERS";
 constexpr std::string_view kDestinationListKey = "VTRT_SLAVEFOLDERS";
-
-// Numbered keys, one search from the start each; the first empty or missing item ends the list.
-std::vector<std::string> ReadNumberedList(ProfileStore& store, std::string_view prefix) {
-    std::vector<std::string> items;
-    for (std::size_t i = 0; i < kTaskFolderListLimit; ++i) {
-        std::string item = store.GetString(fmt::format("{}{}", prefix, i), "");
-        if (item.empty()) break;
-        items.push_back(std::move(item));
-    }
-    return items;
-}
 
 void WriteNumberedList(ProfileStore& store, std::string_view prefix, const std::vector<std::string>& items) {
     for (std::size_t i = 0; i < items.size(); ++i) store.SetString(fmt::format("{}{}", prefix, i), items[i]);
@@ -58,8 +48,8 @@ void ReadTaskEntries(ProgramModel& model, ProfileStore& store) {
     settings.DateMode = ComboSelection(store.GetInt("VTRT_DATMODE", 1), kDateModeCount);
     settings.EmptyFolders = CheckedFromState(store.GetInt("VTRT_EMTPYFOLDERS", 0));
 
-    model.SourceFolderList = ReadNumberedList(store, kSourceListKey);
-    model.DestinationFolderList = ReadNumberedList(store, kDestinationListKey);
+    model.SourceFolderList = ReadNumberedItems(store.Body(), kSourceListKey, kTaskFolderListLimit);
+    model.DestinationFolderList = ReadNumberedItems(store.Body(), kDestinationListKey, kTaskFolderListLimit);
 }
 
 bool LoadTask(ProgramModel& model, const std::string& path) {

@@ -21,13 +21,19 @@ EntryKind KindOf(mode_t mode) {
 }  // namespace
 
 Result<EntryInfo> LookAt(const std::string& path) {
+    // lstat follows a final link when the path ends with "/"; look at the entry itself instead, and
+    // let such a path name only a real folder.
+    std::string_view entry = path;
+    while (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
+    const bool namesFolder = entry.size() != path.size();
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    if (::lstat(std::string(entry).c_str(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return EntryInfo{};
         return LastOsError("lstat", path);
     }
     EntryInfo info;
     info.Kind = KindOf(status.st_mode);
+    if (namesFolder && info.Kind != EntryKind::Folder) return EntryInfo{};
     info.Size = static_cast<std::int64_t>(status.st_size);
     info.ModificationTime = status.st_mtim;
     info.AccessTime = status.st_atim;

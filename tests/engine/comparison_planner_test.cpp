@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/folder_scan.h"
 #include "engine/planner_fakes.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 #include "sync/file_operations.h"
 
 namespace vantro {
@@ -272,6 +274,55 @@ TEST_F(PlannerTest, ALargeCatalogueIsJudgedRowByRowInOrder) {
     EXPECT_EQ(MarkedPaths(destinationRows).size(), destinationRows.Count() - 1);
 }
 
+TEST_F(PlannerTest, RootsWithoutTheirTrailingSeparatorNameTheSameFolders) {
+    WriteAt(source, "a.txt", "abc");
+    WriteAt(destination, "a.txt", "abc");
+    WriteAt(source, "new.txt", "n");
+    WriteAt(destination, "old.txt", "o");
+    AddRowFromDisk(sourceRows, source, "a.txt");
+    AddRowFromDisk(sourceRows, source, "new.txt");
+    AddRowFromDisk(destinationRows, destination, "a.txt");
+    AddRowFromDisk(destinationRows, destination, "old.txt");
+    sourceRoot.pop_back();
+    destinationRoot.pop_back();
+
+    Check();
+
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("new.txt"));
+    EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("old.txt"));
+}
+
+// The planner reads the texts the scanner writes: two identical trees give an empty plan.
+TEST_F(PlannerTest, AScanOfIdenticalTreesPlansNothing) {
+    for (const TempFolder* side : {&source, &destination}) {
+        WriteAt(*side, "a.txt", "abc");
+        WriteAt(*side, "sub/deeper/b.txt", "b", Plus(kNoon, -86400 * 200));  // winter time
+        side->MakeFolder("empty/");
+        std::filesystem::create_symlink("a.txt", *side / "link");
+        SetTimes(*side / "link", kNoon);
+        const int descriptor = ::open((*side / "big.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::ftruncate(descriptor, 5'000'000'000), 0);
+        ::close(descriptor);
+        SetTimes(*side / "big.bin", kNoon);
+    }
+    settings.EmptyFolders = true;
+    settings.CheckDate = true;
+    state.StopFlag = false;
+    JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
+    ScanFolders(job, sourceRoot, destinationRoot);
+    ASSERT_EQ(sourceRows.Count(), 5u);
+    ASSERT_EQ(destinationRows.Count(), 5u);
+
+    Check();
+    EXPECT_THAT(MarkedPaths(sourceRows), IsEmpty());
+    EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
+
+    WriteAt(destination, "sub/deeper/b.txt", "b", kNoon);
+    Check();
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("sub/deeper/b.txt"));
+}
+
 TEST_F(PlannerTest, NothingToDoWritesOnlyTheHeadingsAndSetsNoCounter) {
     WriteAt(source, "a.txt", "abc");
     WriteAt(destination, "a.txt", "abc");
@@ -470,14 +521,17 @@ TEST_F(PlannerTest, UnreadableFilesFollowTheFailureRules) {
     }
 }
 
+// Permission bits do not stop root, so these checks run in a process without root's rights; a
+// failing check returns its number.
 TEST_F(PlannerTest, ContentOfAnUnreadableFileDiffers) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from reading";
     WriteAt(source, "one.txt", "abc");
     const std::string locked = WriteAt(destination, "one.txt", "abc");
     WriteAt(source, "both.txt", "abc");
     WriteAt(destination, "both.txt", "xyz");
     AddRowFromDisk(sourceRows, source, "one.txt");
     AddRowFromDisk(sourceRows, source, "both.txt");
+    ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     ASSERT_EQ(::chmod((source / "both.txt").c_str(), 0), 0);
     ASSERT_EQ(::chmod((destination / "both.txt").c_str(), 0), 0);
@@ -485,10 +539,34 @@ TEST_F(PlannerTest, ContentOfAnUnreadableFileDiffers) {
     settings.CheckDate = true;
     settings.CheckContent = true;
 
-    Check();
+    const int failed = vantro::testing::RunUnprivileged([this] {
+        Check();
+        // Size and date come from the entry itself and still agree; the digest of one side is "".
+        if (MarkedPaths(sourceRows) != std::vector<std::string>{"one.txt"}) return 1;
+        if (!log.Errors.empty()) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
+}
 
-    // Size and date come from the entry itself and still agree; the digest of one side is "".
-    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("one.txt"));
+// The mended fault's everyday form: a source folder the user may not search.
+TEST_F(PlannerTest, ASourceFolderWithoutSearchPermissionSelectsNothingForDeletion) {
+    WriteAt(source, "private/a.txt", "a");
+    WriteAt(destination, "private/a.txt", "a");
+    WriteAt(destination, "gone.txt", "g");
+    AddRowFromDisk(destinationRows, destination, "private/a.txt");
+    AddRowFromDisk(destinationRows, destination, "gone.txt");
+    ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((source / "private").c_str(), 0), 0);
+
+    const int failed = vantro::testing::RunUnprivileged([this] {
+        Check();
+        if (MarkedPaths(destinationRows) != std::vector<std::string>{"gone.txt"}) return 1;
+        if (log.Errors.size() != 1 || log.Errors[0].find("Permission denied") == std::string::npos) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
 }
 
 struct DateCase {

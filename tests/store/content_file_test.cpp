@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"lower-case folder is a file row", {"x/", "0", "folder"}, {{"x/", "0", "folder"}}},
         ContentCase{"native paths and odd bytes",
                     {"d\xe9j\xe0/\xff.txt", "-1294967296", "2019-01-11 17:03:09"},
-                    {{"d\xe9j\xe0/\xff.txt", "-1294967296", "2019-01-11 17:03:09"}}}));
+                    {{"d\xe9j\xe0/\xff.txt", "-1294967296", "2019-01-11 17:03:09"}}}),
+    [](const auto& info) { return vantro::testing::ParamName(info.param.What, info.index); });
 
 class UnreadableContentTest : public ContentFileTest, public ::testing::WithParamInterface<std::string_view> {};
 
@@ -114,7 +115,8 @@ TEST_P(UnreadableContentTest, LeavesTheCatalogueAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableContentTest,
                          ::testing::Values("(none)", "", "CF=\"a\"\r\n",
-                                           "<?xml?>\r\n<InitFile>\r\n  <CF>a</CF>\r\n  <CF>1</CF>\r\n"));
+                                           "<?xml?>\r\n<InitFile>\r\n  <CF>a</CF>\r\n  <CF>1</CF>\r\n"),
+                         [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
 
 TEST_F(ContentFileTest, AnEmptyCatalogueWritesNothing) {
     const std::string path = folder_ / "empty.vtrc";

@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "<?xml version=\"1.0\"?>\r\n<InitFile>\r\n  <AddMaster>0</AddMaster>\r\n",  // truncated
                       "<InitFile>\r\n  <AddMaster>0</AddMaster>\r\n</InitFile>\r\n",              // no declaration
                       "<?xml?><InitFile a=\"1\">\r\n  <AddMaster>0</AddMaster>\r\n</InitFile>\r\n",
-                      "\xff\xfe<\0?\0x\0m\0l\0"sv));
+                      "\xff\xfe<\0?\0x\0m\0l\0"sv),
+    [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
 
 struct OddRead {
     std::string_view Entry;
@@ -242,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddRead{"<LanguageName>Deutsch</LanguageName>",
                 [](const ProgramModel& m) { return !m.DefaultLanguage && m.LanguageName == "Deutsch"; }, ""},
         OddRead{"<FolderHomeBase>/elsewhere/</FolderHomeBase>",
-                [](const ProgramModel& m) { return m.ProgramFolder.empty(); }, "not read"}));
+                [](const ProgramModel& m) { return m.ProgramFolder.empty(); }, "not read"}),
+    [](const auto& info) { return vantro::testing::ParamName(info.param.Entry, info.index); });
 
 struct WindowPositionCase {
     std::string_view Stored;
@@ -266,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowPositionCase{"1;2;3", ""}, WindowPositionCase{"1;2;3;4junk", "1;2;3;4"},
                       WindowPositionCase{" 1; 2;+3;4", "1;2;3;4"}, WindowPositionCase{"1 ;2;3;4", ""},
                       WindowPositionCase{"0;0;99999999999;5", "0;0;2147483647;5"},
-                      WindowPositionCase{"0;0;-2147483648;5", ""}));
+                      WindowPositionCase{"0;0;-2147483648;5", ""}),
+    [](const auto& info) { return vantro::testing::ParamName(info.param.Stored, info.index); });
 
 TEST_F(SettingsTest, RecentEntriesOfMissingFilesAreDroppedAndTheOthersKeepTheirOrder) {
     const std::string first = folder_.WriteFile("first.vtrt", "t");

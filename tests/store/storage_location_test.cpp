@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Values, NotExactlyOneTest,
                          ::testing::Values("", "UseExeFilePath=\"yes\"\r\n", "UseExeFilePath=\" 1\"\r\n",
                                            "UseExeFilePath=\"11\"\r\n", "UseExeFilePath=\"0\"\r\n",
                                            "ApplicationStorage=\"\"\r\n", "\x01\x02\xff\xfe binary",
-                                           "UseExeFilePath=\"1"));
+                                           "UseExeFilePath=\"1"),
+                         [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
 
 TEST_F(StorageTest, RelativeApplicationStorageIsTakenFromTheProgramFolder) {
     folder_.MakeFolder("opt/vantro/data");

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <initializer_list>
 #include <string>
@@ -16,6 +17,13 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
     std::string text;
     for (std::string_view line : lines) text.append(line).append("\r\n");
     return text;
+}
+
+// A readable test name from a table row's text; the index keeps names unique.
+inline std::string ParamName(std::string_view text, std::size_t index) {
+    std::string name = std::to_string(index) + "_";
+    for (char c : text.substr(0, 48)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 // Makes `folder` the current directory for the life of the object.

@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, TaskFolderListTest,
                                            FolderListCase{"unterminated item reads as missing",
                                                           {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>",
                                                            "<VTRT_MASTERFOLDERS1>/b/"},
-                                                          {"/a/"}}));
+                                                          {"/a/"}}),
+                         [](const auto& info) { return vantro::testing::ParamName(info.param.What, info.index); });
 
 TEST_F(TaskFileTest, AtMost1024FolderListItemsAreRead) {
     std::string document = CrLfLines({R"(<?xml version="1.0" encoding="utf-8"?>)", "<InitFile>"});
@@ -214,7 +215,8 @@ TEST_P(UnreadableTaskTest, EmptiesTheFolderListsAndNamesTheFileButChangesNoOptio
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableTaskTest,
                          ::testing::Values("(none)", "", "VTRT_MASTER=\"/x/\"\r\n",
-                                           "<?xml?>\r\n<InitFile>\r\n  <VTRT_MASTER>/x/</VTRT_MASTER>\r\n"));
+                                           "<?xml?>\r\n<InitFile>\r\n  <VTRT_MASTER>/x/</VTRT_MASTER>\r\n"),
+                         [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
 
 TEST_F(TaskFileTest, AFolderIsNotATask) {
     const std::string path = folder_.MakeFolder("folder.vtrt");

@@ -61,6 +61,10 @@ TEST(LookAt, TellsEntriesApartWithoutFollowingLinks) {
         {"fifo", EntryKind::Special, true, false, 0},
         {"missing", EntryKind::Missing, false, false, -1},
         {"file.txt/below", EntryKind::Missing, false, false, -1},  // ENOTDIR is absence too
+        // A trailing "/" names a real folder only; it never follows a link to one.
+        {"folder/", EntryKind::Folder, false, true, -1},
+        {"link-to-folder/", EntryKind::Missing, false, false, -1},
+        {"file.txt/", EntryKind::Missing, false, false, -1},
     };
     for (const Case& c : cases) {
         const Result<EntryInfo> info = LookAt(folder / c.Name);

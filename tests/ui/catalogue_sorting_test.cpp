@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,33 +27,134 @@ TEST_P(CompareCellsTest, OrdersBothWays) {
     EXPECT_EQ(CompareCells(c.Second, c.First, c.Kind), -c.Expected) << c.Second << " vs " << c.First;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CompareCellsTest,
-                         ::testing::Values(
-                             // Sizes are numbers: 9 before 10; no digits reads as 0, like a folder's "0".
-                             CellCase{"9", "10", CompareKind::Integer, -1}, CellCase{"", "0", CompareKind::Integer, 0},
-                             CellCase{" 12", "3", CompareKind::Integer, 1},
-                             CellCase{"-1", "0", CompareKind::Integer, -1},
-                             CellCase{"12abc", "12", CompareKind::Integer, 0},
-                             // Sizes beyond 32 bits still order by value.
-                             CellCase{"4294967296", "2147483647", CompareKind::Integer, 1},
-                             CellCase{"1.5", "10", CompareKind::FloatingPoint, -1},
-                             CellCase{"x", "0", CompareKind::FloatingPoint, 0},
-                             CellCase{"nan", "1", CompareKind::FloatingPoint, -1},
-                             // Ordinal text: capitals first, a prefix first.
-                             CellCase{"B", "a", CompareKind::Text, -1}, CellCase{"ab", "abc", CompareKind::Text, -1},
-                             CellCase{"z", "\xC3\xA9", CompareKind::Text, -1},
-                             // Without letter case, also beyond ASCII.
-                             CellCase{"A.txt", "a.txt", CompareKind::TextIgnoringCase, 0},
-                             CellCase{"a.txt", "B.txt", CompareKind::TextIgnoringCase, -1},
-                             CellCase{"\xC3\xA4pfel", "\xC3\x84PFEL", CompareKind::TextIgnoringCase, 0},
-                             CellCase{"\xD0\xB4", "\xD0\x94", CompareKind::TextIgnoringCase, 0},
-                             CellCase{"ab", "ABC", CompareKind::TextIgnoringCase, -1},
-                             // Bytes that are no UTF-8 sort after every character and by their value.
-                             CellCase{"\xFF", "\xFE", CompareKind::TextIgnoringCase, 1},
-                             CellCase{"\xC3", "\xC3\xA4", CompareKind::TextIgnoringCase, 1},
-                             // Dates sort by time; folder rows come after every date.
-                             CellCase{"2024-01-02 00:00:00", "2024-10-01 00:00:00", CompareKind::TextIgnoringCase, -1},
-                             CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CompareCellsTest,
+    ::testing::Values(
+        // Sizes are numbers: 9 before 10; no digits reads as 0, like a folder's "0".
+        CellCase{"9", "10", CompareKind::Integer, -1}, CellCase{"", "0", CompareKind::Integer, 0},
+        CellCase{" 12", "3", CompareKind::Integer, 1}, CellCase{"-1", "0", CompareKind::Integer, -1},
+        CellCase{"12abc", "12", CompareKind::Integer, 0},
+        // Sizes beyond 32 bits still order by value.
+        CellCase{"4294967296", "2147483647", CompareKind::Integer, 1},
+        CellCase{"99999999999999999999", "9223372036854775807", CompareKind::Integer, 0},
+        CellCase{"-99999999999999999999", "-5", CompareKind::Integer, -1},
+        CellCase{"+7", "\t7", CompareKind::Integer, 0}, CellCase{"1.5", "10", CompareKind::FloatingPoint, -1},
+        CellCase{"x", "0", CompareKind::FloatingPoint, 0}, CellCase{"nan", "1", CompareKind::FloatingPoint, -1},
+        // Ordinal text: capitals first, a prefix first.
+        CellCase{"B", "a", CompareKind::Text, -1}, CellCase{"ab", "abc", CompareKind::Text, -1},
+        CellCase{"z", "\xC3\xA9", CompareKind::Text, -1},
+        // Without letter case, also beyond ASCII.
+        CellCase{"A.txt", "a.txt", CompareKind::TextIgnoringCase, 0},
+        CellCase{"a.txt", "B.txt", CompareKind::TextIgnoringCase, -1},
+        CellCase{"\xC3\xA4pfel", "\xC3\x84PFEL", CompareKind::TextIgnoringCase, 0},
+        CellCase{"\xD0\xB4", "\xD0\x94", CompareKind::TextIgnoringCase, 0},
+        CellCase{"ab", "ABC", CompareKind::TextIgnoringCase, -1},
+        // Bytes that are no UTF-8 sort after every character and by their value.
+        CellCase{"\xFF", "\xFE", CompareKind::TextIgnoringCase, 1},
+        CellCase{"\xC3", "\xC3\xA4", CompareKind::TextIgnoringCase, 1},
+        CellCase{"a.txt", "\xC3\xA9.txt", CompareKind::TextIgnoringCase, -1},
+        CellCase{"Z", "\xC3\xA9", CompareKind::TextIgnoringCase, -1},
+        // Dates sort by time; folder rows come after every date.
+        CellCase{"2024-01-02 00:00:00", "2024-10-01 00:00:00", CompareKind::TextIgnoringCase, -1},
+        CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}));
+
+// std::stable_sort needs a strict weak order: a comparison that contradicts itself on some mix of
+// ASCII, other characters and stray bytes would scramble the rows.
+TEST(CompareCells, TextWithoutCaseIsAConsistentOrder) {
+    const std::vector<std::string> texts{"",
+                                         "a",
+                                         "A",
+                                         "b",
+                                         "Z",
+                                         "_",
+                                         "\xC3\xA9",
+                                         "\xC3\x89",
+                                         "\xC3\xA4"
+                                         "b",
+                                         "a\xC3\xA4",
+                                         "\xFF",
+                                         "\xC3",
+                                         "\xC3(",
+                                         "\xE2\x82\xAC",
+                                         "\xF0\x9F\x98\x80",
+                                         "ab",
+                                         "a\xFF",
+                                         "\xCE\xB1",
+                                         "\xCE\x91",
+                                         "1",
+                                         "FOLDER",
+                                         "folder",
+                                         "\xED\xA0\x80"};
+    for (const CompareKind kind : {CompareKind::Text, CompareKind::TextIgnoringCase}) {
+        for (const std::string& a : texts) {
+            EXPECT_EQ(CompareCells(a, a, kind), 0);
+            for (const std::string& b : texts) {
+                const int ab = CompareCells(a, b, kind);
+                EXPECT_EQ(ab, -CompareCells(b, a, kind)) << a << " / " << b;
+                for (const std::string& c : texts) {
+                    const int bc = CompareCells(b, c, kind);
+                    if (ab <= 0 && bc <= 0) {
+                        EXPECT_LE(CompareCells(a, c, kind), 0) << a << " / " << b << " / " << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The catalogue is sorted on keys computed once per row; the result must be exactly what a stable
+// sort with the row comparator gives, ties included, for every kind and direction.
+TEST(SortCatalogue, KeysGiveTheComparatorsOrder) {
+    const std::vector<std::string> texts{"b.txt",
+                                         "A.txt",
+                                         "a.txt",
+                                         "\xC3\xA9t\xC3\xA9",
+                                         "\xC3\x89T\xC3\x89",
+                                         "\xFF",
+                                         "\xC3",
+                                         "\xC3(",
+                                         "sub/",
+                                         "Sub/x",
+                                         "sub/X",
+                                         "",
+                                         "10",
+                                         " 9",
+                                         "-3",
+                                         "1e3",
+                                         "longer common prefix a",
+                                         "LONGER COMMON PREFIX B",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xCE\xB1",
+                                         "\xCE\x91",
+                                         "z",
+                                         "_",
+                                         "2024-01-01 00:00:00",
+                                         "FOLDER"};
+    std::vector<FileEntry> rows;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        rows.push_back(FileEntry{texts[i], texts[(i * 7) % texts.size()], texts[(i * 11) % texts.size()], i % 3 == 0});
+    for (const CatalogueColumn column :
+         {CatalogueColumn::RelativePath, CatalogueColumn::SizeText, CatalogueColumn::DateText}) {
+        for (const CompareKind kind :
+             {CompareKind::Integer, CompareKind::FloatingPoint, CompareKind::Text, CompareKind::TextIgnoringCase}) {
+            for (const SortDirection direction : {SortDirection::Ascending, SortDirection::Descending}) {
+                std::vector<FileEntry> expected = rows;
+                std::stable_sort(expected.begin(), expected.end(), CatalogueComparator(column, direction, kind));
+                FolderCatalogue catalogue;
+                catalogue.Assign(rows);
+                SortCatalogue(catalogue, column, direction, kind);
+                const std::vector<FileEntry> sorted = catalogue.Rows();
+                ASSERT_EQ(sorted.size(), expected.size());
+                for (std::size_t i = 0; i < sorted.size(); ++i) {
+                    EXPECT_EQ(sorted[i].RelativePath, expected[i].RelativePath)
+                        << "row " << i << " column " << static_cast<int>(column) << " kind " << static_cast<int>(kind)
+                        << (direction == SortDirection::Ascending ? " up" : " down");
+                    EXPECT_EQ(sorted[i].Marked, expected[i].Marked);
+                }
+            }
+        }
+    }
+}
 
 class CatalogueSortingTest : public ::testing::Test {
 protected:

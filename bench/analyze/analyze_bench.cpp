@@ -1,0 +1,115 @@
+// Headless Analyze over two roots: scan both trees, compare with the size and date tests, logging
+// on. Prints one line of figures for run.sh: rows, marks, wall times and peak memory.
+//   bench_analyze SOURCE DESTINATION STORAGE-FOLDER
+//   bench_analyze make-trees BASE FILES FOLDERS
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "bench_trees.h"
+#include "engine/comparison_planner.h"
+#include "engine/folder_catalogue.h"
+#include "engine/folder_scan.h"
+#include "engine/job_context.h"
+#include "engine/run_host.h"
+#include "engine/run_state.h"
+#include "engine/sync_settings.h"
+#include "engine/text_lookup.h"
+#include "sync/run_logs.h"
+
+namespace {
+
+// A host with no screen: the benchmark measures the engine, not the drawing.
+class NullHost final : public vantro::RunHost {
+public:
+    void SetStatus(std::string_view) override {}
+    void SetCaption(vantro::CaptionSide, std::string_view) override {}
+    void SetCounter(vantro::CaptionSide, std::string_view) override {}
+    void SetProgressRange(std::size_t) override {}
+    void SetProgressPosition(std::size_t) override {}
+    void SetElapsedText(std::string_view) override {}
+    void SetTitle(std::string_view) override {}
+    void LockControls() override {}
+    void UnlockControls() override {}
+    bool AskOperationChecked() override { return false; }
+    int EndActionIndex() override { return 0; }
+    vantro::ConfirmAnswer Confirm(std::string_view) override { return vantro::ConfirmAnswer::No; }
+    void ShowMessage(std::string_view, vantro::MessageIcon) override {}
+    void ShowResultSummary() override {}
+};
+
+long PeakKilobytes() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string AsRoot(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "make-trees") {
+        const int changed = MakeBenchTrees(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        if (changed < 0) {
+            std::perror("make-trees");
+            return 1;
+        }
+        fmt::print("changed {} files\n", changed);
+        return 0;
+    }
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SOURCE DESTINATION STORAGE-FOLDER | make-trees BASE FILES FOLDERS\n", argv[0]);
+        return 2;
+    }
+    const std::string sourceRoot = AsRoot(argv[1]);
+    const std::string destinationRoot = AsRoot(argv[2]);
+
+    vantro::SyncSettings settings;
+    settings.CheckSize = true;
+    settings.CheckDate = true;
+    settings.DateMode = 0;
+    vantro::FolderCatalogue source;
+    vantro::FolderCatalogue destination;
+    vantro::RunState state;
+    NullHost host;
+    vantro::EnglishTexts texts;
+    vantro::RunLogs logs(argv[3]);
+    logs.EnableLog = true;
+    logs.ArchiveLog = false;
+    logs.CreateLogFolder();
+    const long baseline = PeakKilobytes();
+
+    const auto start = std::chrono::steady_clock::now();
+    logs.BeginRunLogs(std::time(nullptr));
+    state.RunStartTime = std::time(nullptr);
+    state.StopFlag = false;
+    vantro::JobContext job{settings, source, destination, state, host, texts, logs};
+    vantro::ScanFolders(job, sourceRoot, destinationRoot);
+    const double scanSeconds = SecondsSince(start);
+    vantro::CheckFolders(job, sourceRoot, destinationRoot);
+    logs.Flush();
+    const double wallSeconds = SecondsSince(start);
+    state.StopFlag = true;
+
+    const std::size_t rows = source.Count() + destination.Count();
+    fmt::print(
+        "rows={} source_marked={} destination_marked={} wall_s={:.4f} scan_s={:.4f} check_s={:.4f} "
+        "baseline_kb={} maxrss_kb={}\n",
+        rows, source.CountMarked(), destination.CountMarked(), wallSeconds, scanSeconds, wallSeconds - scanSeconds,
+        baseline, PeakKilobytes());
+    return 0;
+}
