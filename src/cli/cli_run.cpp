@@ -4,16 +4,17 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/plan_listing.h"
 #include "cli/reporting_log_sink.h"
 #include "cli/root_overlap.h"
 #include "cli/signal_stop.h"
-#include "cli/storage_folder.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "engine/comparison_planner.h"
@@ -22,6 +23,10 @@
 #include "engine/job_context.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
+#include "store/program_model.h"
+#include "store/storage_location.h"
+#include "store/store_paths.h"
+#include "store/task_job.h"
 #include "sync/file_operations.h"
 #include "sync/run_logs.h"
 #include "sync/sync_run.h"
@@ -135,7 +140,8 @@ private:
 
 }  // namespace
 
-CliRun::CliRun(const CliOptions& options, TerminalScreen& screen) : options_(options), screen_(screen) {}
+CliRun::CliRun(const CliOptions& options, TerminalScreen& screen, std::string programPath)
+    : options_(options), screen_(screen), programPath_(std::move(programPath)) {}
 
 ExitStatus CliRun::Refuse(const std::string& message) {
     screen_.PrintError("vantro-cli: " + message);
@@ -143,36 +149,82 @@ ExitStatus CliRun::Refuse(const std::string& message) {
 }
 
 bool CliRun::PrepareJob() {
-    const EnglishTexts texts;
-    // The program's defaults, except that a terminal job asks only when told to.
-    settings_ = SyncSettings{};
-    settings_.AskOperation = false;
+    // The storage folder as the window would choose it, without its start-up's side effects (no
+    // change of the current folder, no installation record); the settings there are only read.
+    const StorageChoice storage =
+        ChooseStorage(ProgramLocation{"/proc/self/exe", programPath_}, StorageEffects::LookOnly);
+    storageFolder_ = storage.StorageFolder;
+    if (storage.Kind == StorageKind::PerUser) CreateFolderChain(storageFolder_);
+    if (!(options_.IsTaskMode() ? PrepareTaskJob() : PrepareFolderJob())) return false;
     options_.Overrides.ApplyTo(settings_);
     ApplyEmptyFilterRule(settings_);
+    if (options_.NoLog) enableLog_ = false;
+    return CheckPairs();
+}
 
-    const std::string source = AsRoot(options_.Targets.at(0));
-    const std::string destination = AsRoot(options_.Targets.at(1));
-    if (source.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
-    if (destination.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
-    for (const std::string& folder : {source, destination})
-        if (!FolderExists(folder))
-            return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(folder)), false;
-    if (source == destination) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
-    if (const auto overlap = RootOverlap(source, destination))
-        return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
-    pairs_ = {RootPair{source, destination}};
+bool CliRun::PrepareFolderJob() {
+    // The program's defaults, except that a terminal job asks only when told to; of the settings
+    // file only the log switches count.
+    settings_ = SyncSettings{};
+    settings_.AskOperation = false;
+    const LogSwitches logs = JobFromSettingsOnly(storageFolder_ + std::string(kSettingsFileName));
+    enableLog_ = logs.EnableLog;
+    archiveLog_ = logs.ArchiveLog;
+    pairs_ = {RootPair{AsRoot(options_.Targets.at(0)), AsRoot(options_.Targets.at(1))}};
+    return true;
+}
+
+bool CliRun::PrepareTaskJob() {
+    const std::string& taskPath = options_.Targets.front();
+    Result<TaskJob> loaded = JobFromSettingsAndTask(storageFolder_ + std::string(kSettingsFileName), taskPath);
+    if (!loaded) {
+        refusal_ =
+            fmt::format("cannot open the task '{}': {}", PrintableText(taskPath),
+                        loaded.Error().Code == EBADMSG ? "it is not a task file" : std::strerror(loaded.Error().Code));
+        return false;
+    }
+    TaskJob& job = loaded.Value();
+    settings_ = job.Settings;
+    enableLog_ = job.Logs.EnableLog;
+    archiveLog_ = job.Logs.ArchiveLog;
+    // Synchronize works through the task's folder lists when both hold rows, as the window does;
+    // Analyze always takes the two folders.
+    if (options_.Command == CliCommand::Sync && job.UsesFolderLists()) {
+        for (std::size_t row = 0; row < job.SourceFolderList.size(); ++row) {
+            const std::string destination =
+                row < job.DestinationFolderList.size() ? job.DestinationFolderList[row] : std::string();
+            pairs_.push_back(RootPair{AsRoot(job.SourceFolderList[row]), AsRoot(destination)});
+        }
+    } else {
+        pairs_ = {RootPair{AsRoot(job.SourceFolder), AsRoot(job.DestinationFolder)}};
+    }
+    return true;
+}
+
+bool CliRun::CheckPairs() {
+    const EnglishTexts texts;
+    for (const RootPair& pair : pairs_) {
+        if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
+        if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
+        for (const std::string& folder : {pair.SourceRoot, pair.DestinationRoot})
+            if (!FolderExists(folder))
+                return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(folder)), false;
+        if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
+        if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot))
+            return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
+    }
     return true;
 }
 
 ExitStatus CliRun::Run() {
-    if (options_.IsTaskMode()) return Refuse("task files are not supported by this build yet");
     if (!PrepareJob()) return Refuse(refusal_);
 
     RunParts parts;
     RunState& state = parts.State;
     const SignalStop signals(state.StopFlag);
-    RunLogs logs(WithoutTrailingSeparator(PerUserStorageFolder()));
-    logs.EnableLog = !options_.NoLog;
+    RunLogs logs(WithoutTrailingSeparator(storageFolder_));
+    logs.EnableLog = enableLog_;
+    logs.ArchiveLog = archiveLog_;
     logs.CreateLogFolder();
     ReportingLogSink sink(logs, screen_);
     TerminalHost host(screen_, state, parts.Texts, options_.Output, settings_.AskOperation, STDIN_FILENO);

@@ -22,16 +22,27 @@ struct RootPair {
 // thread. The plan is printed between the compare and the execute step, where the guards look at it.
 class CliRun {
 public:
-    CliRun(const CliOptions& options, TerminalScreen& screen);
+    // programPath is the program as started (argv[0]): where the program folder is looked for when
+    // /proc/self/exe does not tell.
+    CliRun(const CliOptions& options, TerminalScreen& screen, std::string programPath);
     [[nodiscard]] ExitStatus Run();
 
 private:
+    // The options and folder pairs of the job, from the command line alone or from the user's
+    // settings and a task with the command line on top; false with refusal_ set when it cannot run.
     [[nodiscard]] bool PrepareJob();
+    [[nodiscard]] bool PrepareFolderJob();
+    [[nodiscard]] bool PrepareTaskJob();
+    [[nodiscard]] bool CheckPairs();
     [[nodiscard]] ExitStatus Refuse(const std::string& message);
 
     const CliOptions& options_;
     TerminalScreen& screen_;
+    std::string programPath_;
+    std::string storageFolder_;
     SyncSettings settings_;
+    bool enableLog_ = true;
+    bool archiveLog_ = true;
     std::vector<RootPair> pairs_;
     std::string refusal_;
 };

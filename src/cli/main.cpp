@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
     else if (options.Output == Verbosity::Normal && ::isatty(STDERR_FILENO))
         style = ProgressStyle::RefreshedLine;
     TerminalScreen screen(style, STDERR_FILENO, STDOUT_FILENO);
-    return static_cast<int>(CliRun(options, screen).Run());
+    return static_cast<int>(CliRun(options, screen, argc > 0 ? argv[0] : "").Run());
 }

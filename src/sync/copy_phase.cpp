@@ -25,11 +25,17 @@ std::string ParentText(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-CopyResult CreateFolderRow(const std::string& destinationRoot, const std::string& relativePath) {
+// Both roots, held open for the phase.
+struct PhaseRoots {
+    ConfinedRoot Source;
+    ConfinedRoot Destination;
+};
+
+CopyResult CreateFolderRow(PlanCall& call, PhaseRoots& roots, const std::string& relativePath) {
     // Every component must be a real folder or missing; a file or a link standing where the folder
     // should be is no success, and mkdir must never run through a link.
-    if (!CheckConfinedPath(destinationRoot, relativePath, WalkEnd::ThroughLastComponent)) return {};
-    const std::string destination = destinationRoot + relativePath;
+    if (!roots.Destination.Check(relativePath, WalkEnd::ThroughLastComponent)) return {};
+    const std::string destination = call.DestinationRoot + relativePath;
     CopyResult result;
     result.Existed = FolderExists(destination);
     CreateFolderPath(destination);
@@ -37,11 +43,11 @@ CopyResult CreateFolderRow(const std::string& destinationRoot, const std::string
     return result;
 }
 
-CopyResult CopyFileRow(PlanCall& call, const std::string& relativePath) {
+CopyResult CopyFileRow(PlanCall& call, PhaseRoots& roots, const std::string& relativePath) {
     // A file row must name an entry below both roots, reached through real folders only.
     if (relativePath.empty() || relativePath.back() == '/') return {};
-    if (!CheckConfinedPath(call.SourceRoot, relativePath, WalkEnd::BeforeLastComponent)) return {};
-    if (!CheckConfinedPath(call.DestinationRoot, relativePath, WalkEnd::BeforeLastComponent)) return {};
+    if (!roots.Source.Check(relativePath, WalkEnd::BeforeLastComponent)) return {};
+    if (!roots.Destination.Check(relativePath, WalkEnd::BeforeLastComponent)) return {};
 
     const SyncSettings& settings = call.Job.Settings;
     const std::string source = call.SourceRoot + relativePath;
@@ -83,6 +89,7 @@ PhaseEnd RunCopyPhase(PlanCall& call) {
     job.Log.WriteLogEntry(kCopyHeader, LogTarget::Activity);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     PhaseProgress progress(job, "FrmMain.m_acMCopyingMaster", job.Source.CountMarked());
+    PhaseRoots roots{ConfinedRoot(call.SourceRoot), ConfinedRoot(call.DestinationRoot)};
 
     for (std::size_t row = 0; row < job.Source.Count() && !job.State.Stopped(); ++row) {
         const FileEntry entry = job.Source.GetRow(row);
@@ -95,8 +102,8 @@ PhaseEnd RunCopyPhase(PlanCall& call) {
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
         if (decision == EntryDecision::Skip) continue;
 
-        const CopyResult result = entry.IsFolder() ? CreateFolderRow(call.DestinationRoot, entry.RelativePath)
-                                                   : CopyFileRow(call, entry.RelativePath);
+        const CopyResult result = entry.IsFolder() ? CreateFolderRow(call, roots, entry.RelativePath)
+                                                   : CopyFileRow(call, roots, entry.RelativePath);
         switch (result.Outcome) {
             case CopyOutcome::Done:
                 job.Source.SetMarked(row, false);

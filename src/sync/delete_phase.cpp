@@ -15,15 +15,15 @@ std::string ParentText(const std::string& path) {
 }
 
 // Rows that would reach outside the destination, or the destination root itself, are never touched.
-bool MayTouch(const std::string& destinationRoot, const FileEntry& entry) {
+bool MayTouch(ConfinedRoot& destinationRoot, const FileEntry& entry) {
     if (entry.IsFolder() && entry.RelativePath.find_first_not_of('/') == std::string::npos) return false;
     const WalkEnd end = entry.IsFolder() ? WalkEnd::ThroughLastComponent : WalkEnd::BeforeLastComponent;
-    return CheckConfinedPath(destinationRoot, entry.RelativePath, end).Ok();
+    return destinationRoot.Check(entry.RelativePath, end).Ok();
 }
 
-RemoveOutcome RemoveEntry(PlanCall& call, const FileEntry& entry, const std::string& path) {
+RemoveOutcome RemoveEntry(PlanCall& call, ConfinedRoot& confined, const FileEntry& entry, const std::string& path) {
     const SyncSettings& settings = call.Job.Settings;
-    if (!MayTouch(call.DestinationRoot, entry)) return RemoveOutcome::Refused;
+    if (!MayTouch(confined, entry)) return RemoveOutcome::Refused;
     const WriteProtection protection = settings.IgnoreProtection ? WriteProtection::Ignore : WriteProtection::Respect;
     Status removed;
     if (entry.IsFolder()) {
@@ -48,6 +48,7 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
     PhaseConfirmation confirmation(call, "FrmMain.m_acMDeleteConfirm");
     PhaseProgress progress(job, "FrmMain.m_acMDeletingSlave", job.Destination.CountMarked());
     const bool recycle = job.Settings.Recycle;
+    ConfinedRoot confined(call.DestinationRoot);
 
     std::size_t row = 0;
     while (row < job.Destination.Count() && !job.State.Stopped()) {
@@ -66,7 +67,7 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
             continue;
         }
 
-        if (RemoveEntry(call, entry, path) == RemoveOutcome::Removed) {
+        if (RemoveEntry(call, confined, entry, path) == RemoveOutcome::Removed) {
             // The row that moves into this place is looked at next.
             job.Destination.RemoveRow(row);
             LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));

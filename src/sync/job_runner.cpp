@@ -143,10 +143,11 @@ void JobRunner::ShowSummaryUnlessStopped() {
 
 void JobRunner::RunClock() {
     RunState& state = parts_.State;
-    std::unique_lock lock(clockMutex_);
     while (!state.Stopped()) {
+        // Not under the lock: the host may hand the text to its own thread and wait for it.
         parts_.Host.SetElapsedText(state.ElapsedText());
-        clockWake_.wait_for(lock, std::chrono::seconds(1), [&state] { return state.Stopped(); });
+        std::unique_lock lock(clockMutex_);
+        clockWake_.wait_for(lock, std::chrono::seconds(1), [this, &state] { return state.Stopped() || !running_; });
     }
 }
 

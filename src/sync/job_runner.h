@@ -47,7 +47,9 @@ struct [[nodiscard]] StartResult {
 };
 
 // The four job buttons as runs: each start returns at once, with the work on a worker thread of its
-// own and the elapsed clock on another. There is never more than one run.
+// own and the elapsed clock on another. There is never more than one run. The starts, Wait and the
+// destructor belong to the owner's thread; the host and the owner are called from the worker and the
+// clock. Stop is RunState::RequestStop, from any thread.
 class JobRunner {
 public:
     explicit JobRunner(JobRunnerParts parts);

@@ -77,5 +77,19 @@ TEST(CheckConfinedPath, TheRootItselfMayBeALink) {
     EXPECT_TRUE(CheckConfinedPath(linkedRoot, "sub/a.txt", WalkEnd::BeforeLastComponent).Ok());
 }
 
+TEST(ConfinedRoot, ARootThatComesIntoBeingDuringTheRunIsCheckedFromThenOn) {
+    testing::TempFolder parent;
+    testing::TempFolder outside;
+    ConfinedRoot root(parent / "new-root/");
+
+    EXPECT_TRUE(root.Check("a/b.txt", WalkEnd::BeforeLastComponent).Ok());
+    parent.MakeFolder("new-root");
+    MakeLink(parent, "new-root/a", outside.Path());
+
+    const Status status = root.Check("a/b.txt", WalkEnd::BeforeLastComponent);
+    ASSERT_FALSE(status.Ok());
+    EXPECT_EQ(status.Error().Code, ELOOP);
+}
+
 }  // namespace
 }  // namespace vantro::synctest

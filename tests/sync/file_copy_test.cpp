@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -244,7 +245,8 @@ TEST_P(BothCopies, RemovesTemporaryCopiesOfEndedRunsFromTheFolderItCopiesInto) {
     folder_.WriteFile("target/" + otherName, "not ours");
 
     ASSERT_TRUE(Copy(source, target + "copy.txt").Ok());
-    EXPECT_EQ(NamesIn(target), (Names{live, staleLookingFolder, otherName, "copy.txt"}));
+    // Process ids of different lengths sort either way, so the order is not part of the check.
+    EXPECT_THAT(NamesIn(target), ::testing::UnorderedElementsAre(live, staleLookingFolder, otherName, "copy.txt"));
 }
 
 TEST_P(BothCopies, KeepsNamesThatAreNotUtf8) {

@@ -95,7 +95,7 @@ bool WindowDriver::WaitForIdle(int milliseconds) {
 
 void WindowDriver::AnswerModalBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
+    if (!AnswerBoxes || box == nullptr || !box->isVisible()) return;
     BoxTexts << box->text();
     BoxTitles << box->windowTitle();
     if (BoxAnswers.empty()) {

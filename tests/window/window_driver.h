@@ -56,6 +56,8 @@ public:
     // Each message box that comes up takes the front answer: an object name ("Yes", "YesToAll",
     // "No", "Cancel" for a confirmation) or a button text ("OK"). Without one it is closed with Escape.
     std::deque<QString> BoxAnswers;
+    // Off: boxes are left to the test itself.
+    bool AnswerBoxes = true;
     // The texts of the boxes answered, in order, and their window titles.
     QStringList BoxTexts;
     QStringList BoxTitles;

@@ -1,0 +1,228 @@
+// Execute and Synchronize with the confirmation box answered by the user, Stop during a long run and
+// closing the window while a run works.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ui/window/catalogue_view.h"
+#include "window/window_driver.h"
+#include "window/window_test_registry.h"
+
+namespace vantro::testing {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    return QFileInfo::exists(Q(path));
+}
+
+// Large files of zeros that take no disk space: their content test keeps a run busy for seconds.
+void WriteSparseFiles(const std::string& folder, int count, off_t size) {
+    for (int index = 0; index < count; ++index) {
+        const std::string path = folder + "big" + std::to_string(index) + ".bin";
+        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (descriptor < 0) continue;
+        static_cast<void>(::ftruncate(descriptor, size));
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+class ExecuteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        trees_ = std::make_unique<TwoTrees>();
+        trees_->WriteSource("1.txt", "one");
+        trees_->WriteSource("2.txt", "two");
+        trees_->WriteSource("3.txt", "three");
+        trees_->WriteDestination("extra.txt", "x");
+        driver_ = std::make_unique<WindowDriver>();
+        driver_->Start();
+        driver_->TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
+        driver_->TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+    }
+    void cleanup() {
+        driver_.reset();
+        trees_.reset();
+    }
+
+    void ConfirmationAnswersDecideEachOperation_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("copied");
+        QTest::addColumn<bool>("extraRemoved");
+        QTest::addColumn<int>("questions");
+        // Yes to all asks once for the whole pair, both phases.
+        QTest::newRow("yes to all") << QStringList{"YesToAll"} << QStringList{"1.txt", "2.txt", "3.txt"} << true
+                                    << 1;
+        // No keeps the row and goes on; Cancel ends the plan without touching the rest.
+        QTest::newRow("yes, no, cancel") << QStringList{"Yes", "No", "Cancel"} << QStringList{"1.txt"} << false << 3;
+        QTest::newRow("no to every file") << QStringList{"No", "No", "No", "No"} << QStringList{} << false << 4;
+    }
+    void ConfirmationAnswersDecideEachOperation() {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, copied);
+        QFETCH(bool, extraRemoved);
+        QFETCH(int, questions);
+        WindowDriver& d = *driver_;
+        QVERIFY(d.Find<QCheckBox>(ControlId::AskOperation)->isChecked());
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        for (const QString& answer : answers) d.BoxAnswers.push_back(answer);
+        d.Click(ControlId::Execute);
+        QVERIFY(d.WaitForIdle());
+        QVERIFY2(d.BoxTexts.size() == questions, qPrintable(d.TextOf(ControlId::StatusLine) + u'|' + d.BoxTexts.join(u'|')));
+        QCOMPARE(d.BoxTitles.front(), QStringLiteral("Confirmation"));
+        QVERIFY(d.BoxTexts.front().startsWith(QStringLiteral("Sure to copy file '") + Q(trees_->Source())));
+        for (const char* name : {"1.txt", "2.txt", "3.txt"})
+            QCOMPARE(Exists(trees_->Destination() + name), copied.contains(QString::fromLatin1(name)));
+        QCOMPARE(!Exists(trees_->Destination() + "extra.txt"), extraRemoved);
+    }
+
+    void ConfirmationBoxHasTheFourCaptionedButtons() {
+        WindowDriver& d = *driver_;
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        QStringList buttons;
+        d.AnswerBoxes = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            for (QAbstractButton* button : box->buttons()) buttons << button->text();
+            QCOMPARE(box->icon(), QMessageBox::Question);
+            d.BoxAnswers.push_back(QStringLiteral("Cancel"));
+            d.AnswerBoxes = true;
+        });
+        d.Click(ControlId::Execute);
+        QVERIFY(d.WaitForIdle());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Cancel", "No", "Yes", "Yes to all"}));
+    }
+
+    void StopEndsALongAnalyze() {
+        WindowDriver& d = *driver_;
+        WriteSparseFiles(trees_->Source(), 400, 64 << 20);
+        WriteSparseFiles(trees_->Destination(), 400, 64 << 20);
+        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
+        d.Click(ControlId::Analyze);
+        QTRY_VERIFY(d.Find<QPushButton>(ControlId::Stop)->isVisible());
+        QVERIFY(!d.Find<QPushButton>(ControlId::Analyze)->isEnabled());
+        QVERIFY(!d.Action(CommandId::OpenTask)->isEnabled());
+        QVERIFY(d.Action(CommandId::Help)->isEnabled());
+        QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro - Analyze"));
+        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Checking")));
+        d.Click(ControlId::Stop);
+        QVERIFY(d.WaitForIdle(5000));
+        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Analyze interrupted. (")));
+        QVERIFY(!d.Find<QPushButton>(ControlId::Stop)->isVisible());
+    }
+
+    void StopWithoutARunChangesNothing() {
+        WindowDriver& d = *driver_;
+        d.Window().RequestStop();
+        QVERIFY(!d.Window().Running());
+        QCOMPARE(d.TextOf(ControlId::StatusLine), QString());
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Analyze done. (00:00:00)"));
+    }
+
+    void ClosingDuringARunStopsItAndSavesTheSettings() {
+        WindowDriver& d = *driver_;
+        WriteSparseFiles(trees_->Source(), 400, 64 << 20);
+        WriteSparseFiles(trees_->Destination(), 400, 64 << 20);
+        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
+        d.Click(ControlId::Analyze);
+        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Checking")));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(d.Close());
+        QVERIFY2(timer.elapsed() < 5000, std::to_string(timer.elapsed()).c_str());
+        const std::string settings = ReadWholeFile(d.SettingsPath());
+        QVERIFY(settings.find("<CheckContent>1</CheckContent>") != std::string::npos);
+    }
+
+    void ClosingWhileAQuestionWaitsAnswersItCancel() {
+        WindowDriver& d = *driver_;
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        // The question is up; the window is asked to close (as the end action would) meanwhile.
+        d.AnswerBoxes = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
+            d.BoxAnswers.push_back(QStringLiteral("Yes"));
+            d.AnswerBoxes = true;
+            d.Window().close();
+        });
+        d.Click(ControlId::Execute);
+        QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
+        // Only the one file answered before closing was copied.
+        int copied = 0;
+        for (const char* name : {"1.txt", "2.txt", "3.txt"}) copied += Exists(trees_->Destination() + name) ? 1 : 0;
+        QCOMPARE(copied, 1);
+    }
+
+    void SynchronizeWorksThroughTheFolderListPairs() {
+        WindowDriver& d = *driver_;
+        TwoTrees second;
+        second.WriteSource("second.txt", "2nd");
+        second.Folder.MakeFolder("destination");
+        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        // Shown by default.
+        QVERIFY(d.Action(CommandId::FolderLists)->isChecked());
+        QVERIFY(d.Find<QListWidget>(ControlId::SourceFolderList)->isVisible());
+        d.Click(ControlId::AddSourceFolder);
+        d.Click(ControlId::AddDestinationFolder);
+        d.TypeFolder(ControlId::SourceFolder, Q(second.Source()));
+        d.TypeFolder(ControlId::DestinationFolder, Q(second.Destination()));
+        d.Click(ControlId::AddSourceFolder);
+        d.Click(ControlId::AddDestinationFolder);
+        QCOMPARE(d.Find<QListWidget>(ControlId::SourceFolderList)->count(), 2);
+        d.Click(ControlId::Synchronize);
+        QVERIFY(d.WaitForIdle());
+        QVERIFY(Exists(trees_->Destination() + "3.txt"));
+        QVERIFY(!Exists(trees_->Destination() + "extra.txt"));
+        QVERIFY(Exists(second.Destination() + "second.txt"));
+        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Synchronization done. (00:00:00)"));
+    }
+
+    void EndActionCloseProgramClosesAfterSynchronize() {
+        WindowDriver& d = *driver_;
+        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(1);
+        d.Click(ControlId::Synchronize);
+        QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
+        QVERIFY(Exists(trees_->Destination() + "1.txt"));
+        QVERIFY(d.StartedCommands.empty());
+        QVERIFY(ReadWholeFile(d.SettingsPath()).find("<EndAction>1</EndAction>") != std::string::npos);
+    }
+
+    void EndActionShutDownStartsTheCommandThroughTheSeam() {
+        WindowDriver& d = *driver_;
+        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(2);
+        d.Click(ControlId::Synchronize);
+        QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
+        QCOMPARE(d.StartedCommands.size(), std::size_t{1});
+    }
+
+private:
+    std::unique_ptr<TwoTrees> trees_;
+    std::unique_ptr<WindowDriver> driver_;
+};
+
+}  // namespace vantro::testing
+
+VANTRO_WINDOW_TEST(vantro::testing::ExecuteTest, "execute_test")
+#include "execute_test.moc"
