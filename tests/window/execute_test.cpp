@@ -95,19 +95,17 @@ private slots:
         d.Click(ControlId::Analyze);
         QVERIFY(d.WaitForIdle());
         QStringList buttons;
-        d.AnswerBoxes = false;
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            for (QAbstractButton* button : box->buttons()) buttons << button->text();
-            QCOMPARE(box->icon(), QMessageBox::Question);
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        d.InspectBox = [&](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons()) buttons << button->text();
+            icon = box.icon();
             d.BoxAnswers.push_back(QStringLiteral("Cancel"));
-            d.AnswerBoxes = true;
-        });
+        };
         d.Click(ControlId::Execute);
         QVERIFY(d.WaitForIdle());
-        buttons.sort();
-        QCOMPARE(buttons, (QStringList{"Cancel", "No", "Yes", "Yes to all"}));
+        QCOMPARE(icon, QMessageBox::Question);
+        // In the order of the question.
+        QCOMPARE(buttons, (QStringList{"Yes", "Yes to all", "No", "Cancel"}));
     }
 
     void StopEndsALongAnalyze() {
@@ -157,17 +155,18 @@ private slots:
         WindowDriver& d = *driver_;
         d.Click(ControlId::Analyze);
         QVERIFY(d.WaitForIdle());
-        // The question is up; the window is asked to close (as the end action would) meanwhile.
-        d.AnswerBoxes = false;
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr);
-            d.BoxAnswers.push_back(QStringLiteral("Yes"));
-            d.AnswerBoxes = true;
+        // The first question is answered Yes; the window is asked to close (as the end action or a
+        // session's end would) while the second one is up.
+        d.BoxAnswers.push_back(QStringLiteral("Yes"));
+        d.InspectBox = [&](QMessageBox&) {
+            if (d.BoxTexts.size() < 2) return;
+            // Nobody answers this one: the closing window must not wait for it.
+            d.AnswerBoxes = false;
             d.Window().close();
-        });
+        };
         d.Click(ControlId::Execute);
-        QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
-        // Only the one file answered before closing was copied.
+        QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 5000);
+        QCOMPARE(d.BoxTexts.size(), 2);
         int copied = 0;
         for (const char* name : {"1.txt", "2.txt", "3.txt"}) copied += Exists(trees_->Destination() + name) ? 1 : 0;
         QCOMPARE(copied, 1);

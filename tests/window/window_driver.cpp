@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,15 +90,25 @@ void WindowDriver::Click(ControlId id) {
     QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton);
 }
 
+bool WindowDriver::Activate() {
+    QApplication::setActiveWindow(window_.get());
+    window_->activateWindow();
+    return QTest::qWaitFor([this] { return QApplication::activeWindow() == window_.get(); }, 5000) &&
+           QTest::qWaitForWindowActive(window_.get());
+}
+
 bool WindowDriver::WaitForIdle(int milliseconds) {
     return QTest::qWaitFor([this] { return !window_->Running(); }, milliseconds);
 }
 
 void WindowDriver::AnswerModalBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!AnswerBoxes || box == nullptr || !box->isVisible()) return;
     BoxTexts << box->text();
     BoxTitles << box->windowTitle();
+    if (InspectBox) InspectBox(*box);
+    // The inspector may have closed the box (or the window) itself.
+    if (!AnswerBoxes || box == nullptr || !box->isVisible()) return;
     if (BoxAnswers.empty()) {
         QTest::keyClick(box, Qt::Key_Escape);
         return;

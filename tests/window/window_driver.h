@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,8 @@ public:
     // Typing into a folder combo box: select what is there, type the new text.
     void TypeFolder(ControlId combo, const QString& text);
     void Click(ControlId button);
+    // Makes the window the active one, as keys need; false on a timeout.
+    [[nodiscard]] bool Activate();
     // Waits until no run is active; false on a timeout.
     [[nodiscard]] bool WaitForIdle(int milliseconds = 30000);
 
@@ -58,6 +62,8 @@ public:
     std::deque<QString> BoxAnswers;
     // Off: boxes are left to the test itself.
     bool AnswerBoxes = true;
+    // Called with each box as it comes up, before it is answered (it may queue the answer).
+    std::function<void(QMessageBox& box)> InspectBox;
     // The texts of the boxes answered, in order, and their window titles.
     QStringList BoxTexts;
     QStringList BoxTitles;

@@ -419,7 +419,7 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Running() const {
-    return runner_ && runner_->Running();
+    return runShown_ || (runner_ && runner_->Running());
 }
 
 }  // namespace vantro::window

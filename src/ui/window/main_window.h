@@ -57,6 +57,7 @@ public:
     // open a task and start an unattended run. Call once, after the window is shown.
     void Start();
 
+    // From a run's start until the window has shown its end (controls unlocked, lists refreshed).
     [[nodiscard]] bool Running() const;
     // The close sequence has finished (the settings are saved).
     [[nodiscard]] bool Closed() const { return closeState_ == CloseState::Closed; }
@@ -161,8 +162,10 @@ private:
 
     // Runs (main_window_runs.cpp).
     void FollowRefusal(const StartResult& result);
+    void AfterStart();
     void ProcessCommandLine();
     void FinishCloseWhenIdle();
+    void DismissOpenBoxes();
     void CloseSequence();
 
     // HostScreen: the run's updates, on the window's thread.
@@ -193,6 +196,7 @@ private:
     std::unique_ptr<JobRunner> runner_;
     CloseState closeState_ = CloseState::Open;
     bool started_ = false;
+    bool runShown_ = false;
     QTimer catalogueTimer_;
 
     CatalogueModel* sourceModel_ = nullptr;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -118,21 +119,21 @@ void MainWindow::StartAnalyze() {
     if (!runner_ || Running() || closeState_ != CloseState::Open) return;
     ControlsToModel();
     FollowRefusal(runner_->StartAnalyze(CurrentSelection()));
-    if (Running()) catalogueTimer_.start();
+    AfterStart();
 }
 
 void MainWindow::StartCheckAgain() {
     if (!runner_ || Running() || closeState_ != CloseState::Open) return;
     ControlsToModel();
     FollowRefusal(runner_->StartCheckAgain(CurrentSelection()));
-    if (Running()) catalogueTimer_.start();
+    AfterStart();
 }
 
 void MainWindow::StartExecute() {
     if (!runner_ || Running() || closeState_ != CloseState::Open) return;
     ControlsToModel();
     FollowRefusal(runner_->StartExecute(CurrentSelection()));
-    if (Running()) catalogueTimer_.start();
+    AfterStart();
 }
 
 void MainWindow::StartSynchronize() {
@@ -145,7 +146,14 @@ void MainWindow::StartSynchronize() {
         return;
     }
     FollowRefusal(result);
-    if (Running()) catalogueTimer_.start();
+    AfterStart();
+}
+
+void MainWindow::AfterStart() {
+    if (!runner_->Running()) return;
+    // Busy until the window has shown the run's end, not only until the worker has left.
+    runShown_ = true;
+    catalogueTimer_.start();
 }
 
 void MainWindow::RequestStop() {
@@ -227,6 +235,7 @@ void MainWindow::RunEnded() {
             host_.Flush();
             catalogueTimer_.stop();
             RefreshCatalogues();
+            runShown_ = false;
         },
         Qt::QueuedConnection);
 }
@@ -273,11 +282,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closeState_ = CloseState::WaitingForRun;
         host_.SetClosing();
         state_.RequestStop();
+        // A question or message up now would keep the worker waiting for an answer nobody gives.
+        DismissOpenBoxes();
         QTimer::singleShot(kCloseStopWaitMilliseconds, this, &MainWindow::FinishCloseWhenIdle);
         return;
     }
     CloseSequence();
     event->accept();
+}
+
+void MainWindow::DismissOpenBoxes() {
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) dialog->reject();
+    }
 }
 
 void MainWindow::FinishCloseWhenIdle() {
