@@ -70,9 +70,8 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     // Left: icon, picture and the maker's addresses.
     auto* left = new QVBoxLayout;
     auto* icon = Label({}, about::kIcon, panel);
-    const QIcon windowIcon = QApplication::windowIcon().isNull()
-                                 ? style()->standardIcon(QStyle::SP_DriveHDIcon)
-                                 : QApplication::windowIcon();
+    const QIcon windowIcon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_DriveHDIcon)
+                                                                 : QApplication::windowIcon();
     icon->setPixmap(windowIcon.pixmap(32, 32));
     left->addWidget(icon);
     auto* picture = Label({}, about::kPicture, panel);

@@ -40,8 +40,7 @@ QListView* NameList(NameListModel* model, int id, QWidget* parent) {
 
 }  // namespace
 
-ReportDialog::ReportDialog(ResultSummary summary, const ResultSummaryTexts& texts, FontSettings& fonts,
-                           QWidget* parent)
+ReportDialog::ReportDialog(ResultSummary summary, const ResultSummaryTexts& texts, FontSettings& fonts, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("131"));
     setWindowTitle(FromUtf8(texts.Title));
