@@ -61,7 +61,7 @@ private slots:
                                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
         d.Click(ControlId::Analyze);
         QVERIFY(d.WaitForIdle());
-        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Analyze done. (00:00:00)"));
+        QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
         QCOMPARE(d.TextOf(ControlId::SourceCaption), QStringLiteral("Source folder: 3 item(s)"));
         QCOMPARE(d.TextOf(ControlId::DestinationCaption), QStringLiteral("Destination folder: 2 item(s)"));
         QCOMPARE(d.TextOf(ControlId::SourceCounter), QStringLiteral("= +2 ="));
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(index.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
         d.Click(ControlId::Execute);
         QVERIFY(d.WaitForIdle());
-        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Synchronization done. (00:00:00)"));
+        QTRY_COMPARE(d.Status(), QStringLiteral("Synchronization done. (00:00:00)"));
         QVERIFY(!QFileInfo::exists(Q(trees_->Destination() + "a.txt")));
         QVERIFY(QFileInfo::exists(Q(trees_->Destination() + "docs/b.txt")));
         QVERIFY(!QFileInfo::exists(Q(trees_->Destination() + "old.txt")));

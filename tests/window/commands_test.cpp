@@ -95,19 +95,27 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("browserTitle");
         // <S> and <D> stand for the existing source and destination folders, <M> for a missing one.
-        QTest::newRow("no source") << "" << "<D>" << 0 << 0 << false << "No source folder selected!"
+        QTest::newRow("no source") << ""
+                                   << "<D>" << 0 << 0 << false << "No source folder selected!"
                                    << "Please select source folder";
-        QTest::newRow("no destination") << "<S>" << "" << 0 << 0 << false << "No destination folder selected!"
+        QTest::newRow("no destination") << "<S>"
+                                        << "" << 0 << 0 << false << "No destination folder selected!"
                                         << "Please select destination folder";
-        QTest::newRow("missing source") << "<M>" << "<D>" << 0 << 0 << false << "Folder '<M>' does not exist!"
+        QTest::newRow("missing source") << "<M>"
+                                        << "<D>" << 0 << 0 << false << "Folder '<M>' does not exist!"
                                         << "";
-        QTest::newRow("missing destination") << "<S>" << "<M>" << 0 << 0 << true << "Folder '<M>' does not exist!"
+        QTest::newRow("missing destination") << "<S>"
+                                             << "<M>" << 0 << 0 << true << "Folder '<M>' does not exist!"
                                              << "";
-        QTest::newRow("same folder") << "<S>" << "<S>" << 0 << 0 << false
-                                     << "Source and destination folder are the same" << "";
-        QTest::newRow("more source rows") << "<S>" << "<D>" << 3 << 2 << true << "No destination folder selected!"
+        QTest::newRow("same folder") << "<S>"
+                                     << "<S>" << 0 << 0 << false << "Source and destination folder are the same"
+                                     << "";
+        QTest::newRow("more source rows") << "<S>"
+                                          << "<D>" << 3 << 2 << true << "No destination folder selected!"
                                           << "";
-        QTest::newRow("fewer source rows") << "<S>" << "<D>" << 1 << 2 << true << "No source folder selected!" << "";
+        QTest::newRow("fewer source rows") << "<S>"
+                                           << "<D>" << 1 << 2 << true << "No source folder selected!"
+                                           << "";
     }
     void FolderCheckRefusesWithAWarning() {
         QFETCH(QString, source);
@@ -151,7 +159,7 @@ private slots:
         d.Click(ControlId::Analyze);
         QVERIFY(d.WaitForIdle());
         QVERIFY(d.BoxTexts.isEmpty());
-        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Analyze done. (00:00:00)"));
+        QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
     }
 
     void KeysGiveTheirMenuCommands_data() {
@@ -159,16 +167,24 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("fileFilter");  // the first filter of the file dialog asked for
         QTest::addColumn<QString>("opened");      // or the end of the path handed to the opener
-        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "Vantro task(*.vtrt)" << "";
-        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << "Vantro task(*.vtrt)" << "";
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "Vantro task(*.vtrt)"
+                                << "";
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << "Vantro task(*.vtrt)"
+                                << "";
         QTest::newRow("Ctrl+Alt+O") << int(Qt::Key_O) << int(Qt::ControlModifier | Qt::AltModifier)
-                                    << "Vantro content(*.vtrc)" << "";
-        QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier) << "Vantro content(*.vtrc)" << "";
+                                    << "Vantro content(*.vtrc)"
+                                    << "";
+        QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier) << "Vantro content(*.vtrc)"
+                               << "";
         QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier)
-                                    << "Vantro content(*.vtrc)" << "";
-        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << "Vantro content(*.vtrc)" << "";
-        QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier) << "" << "/VantroLog.txt";
-        QTest::newRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << "" << "/VantroErrorLog.txt";
+                                    << "Vantro content(*.vtrc)"
+                                    << "";
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << "Vantro content(*.vtrc)"
+                               << "";
+        QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier) << ""
+                                << "/VantroLog.txt";
+        QTest::newRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << ""
+                                << "/VantroErrorLog.txt";
     }
     void KeysGiveTheirMenuCommands() {
         QFETCH(int, key);
@@ -233,7 +249,8 @@ private slots:
             int DaysAgo;
         } files[] = {{"b.txt", 9, 2}, {"A.txt", 10, 1}, {"c.txt", 100, 4}, {"a.txt", 200, 3}};
         for (const auto& file : files) {
-            const std::string path = trees_->WriteSource(file.Name, std::string(static_cast<std::size_t>(file.Size), 'x'));
+            const std::string path =
+                trees_->WriteSource(file.Name, std::string(static_cast<std::size_t>(file.Size), 'x'));
             QFile handle(Q(path));
             QVERIFY(handle.open(QIODevice::ReadWrite));
             QVERIFY(handle.setFileTime(QDateTime::currentDateTime().addDays(-file.DaysAgo),

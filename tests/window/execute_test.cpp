@@ -1,13 +1,13 @@
 // Execute and Synchronize with the confirmation box answered by the user, Stop during a long run and
 // closing the window while a run works.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QPushButton>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <fcntl.h>
@@ -64,8 +64,7 @@ private slots:
         QTest::addColumn<bool>("extraRemoved");
         QTest::addColumn<int>("questions");
         // Yes to all asks once for the whole pair, both phases.
-        QTest::newRow("yes to all") << QStringList{"YesToAll"} << QStringList{"1.txt", "2.txt", "3.txt"} << true
-                                    << 1;
+        QTest::newRow("yes to all") << QStringList{"YesToAll"} << QStringList{"1.txt", "2.txt", "3.txt"} << true << 1;
         // No keeps the row and goes on; Cancel ends the plan without touching the rest.
         QTest::newRow("yes, no, cancel") << QStringList{"Yes", "No", "Cancel"} << QStringList{"1.txt"} << false << 3;
         QTest::newRow("no to every file") << QStringList{"No", "No", "No", "No"} << QStringList{} << false << 4;
@@ -82,7 +81,8 @@ private slots:
         for (const QString& answer : answers) d.BoxAnswers.push_back(answer);
         d.Click(ControlId::Execute);
         QVERIFY(d.WaitForIdle());
-        QVERIFY2(d.BoxTexts.size() == questions, qPrintable(d.TextOf(ControlId::StatusLine) + u'|' + d.BoxTexts.join(u'|')));
+        QVERIFY2(d.BoxTexts.size() == questions,
+                 qPrintable(d.TextOf(ControlId::StatusLine) + u'|' + d.BoxTexts.join(u'|')));
         QCOMPARE(d.BoxTitles.front(), QStringLiteral("Confirmation"));
         QVERIFY(d.BoxTexts.front().startsWith(QStringLiteral("Sure to copy file '") + Q(trees_->Source())));
         for (const char* name : {"1.txt", "2.txt", "3.txt"})
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(d.TextOf(ControlId::StatusLine), QString());
         d.Click(ControlId::Analyze);
         QVERIFY(d.WaitForIdle());
-        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Analyze done. (00:00:00)"));
+        QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
     }
 
     void ClosingDuringARunStopsItAndSavesTheSettings() {
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(Exists(trees_->Destination() + "3.txt"));
         QVERIFY(!Exists(trees_->Destination() + "extra.txt"));
         QVERIFY(Exists(second.Destination() + "second.txt"));
-        QTRY_COMPARE(d.TextOf(ControlId::StatusLine), QStringLiteral("Synchronization done. (00:00:00)"));
+        QTRY_COMPARE(d.Status(), QStringLiteral("Synchronization done. (00:00:00)"));
     }
 
     void EndActionCloseProgramClosesAfterSynchronize() {

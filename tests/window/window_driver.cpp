@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace vantro::testing {
@@ -75,6 +76,12 @@ QString WindowDriver::TextOf(ControlId id) const {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
     return {};
+}
+
+QString WindowDriver::Status() const {
+    static const QRegularExpression quickRun(QStringLiteral("\\(00:00:0[0-2]\\)$"));
+    QString text = TextOf(ControlId::StatusLine);
+    return text.replace(quickRun, QStringLiteral("(00:00:00)"));
 }
 
 void WindowDriver::TypeFolder(ControlId id, const QString& text) {

@@ -48,6 +48,9 @@ public:
     [[nodiscard]] QAction* Action(CommandId id) const;
     [[nodiscard]] QAction* Action(int command) const;
     [[nodiscard]] QString TextOf(ControlId id) const;
+    // The status line with an elapsed time of up to two seconds written as (00:00:00): a quick run
+    // may still cross a second's boundary.
+    [[nodiscard]] QString Status() const;
 
     // Typing into a folder combo box: select what is there, type the new text.
     void TypeFolder(ControlId combo, const QString& text);

@@ -10,8 +10,13 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
     start.Arguments = arguments;
+    // Started without a screen (QT_QPA_PLATFORM=offscreen, as from cron), nobody answers a box.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        start.Presence = vantro::window::ScreenPresence::Nobody;
     vantro::window::MainWindow window(std::move(start));
     window.show();
     window.Start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return status != 0 ? status : window.ExitStatus();
 }

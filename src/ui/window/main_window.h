@@ -39,11 +39,16 @@ namespace vantro::window {
 class CatalogueModel;
 class CatalogueView;
 
+// Whether anyone can answer the window's boxes. Without a screen (the offscreen platform of a cron
+// job) a box would wait for ever, so questions are answered Cancel and messages go to standard error.
+enum class ScreenPresence { Person, Nobody };
+
 // How the window comes to life: where the program is, its command line and its desktop services.
 struct WindowStart {
     ProgramLocation Location;
     QStringList Arguments;  // after the program name
     WindowSeams Seams = DesktopSeams();
+    ScreenPresence Presence = ScreenPresence::Person;
 };
 
 // The program's one window: a thin shell over the program model, the two catalogues and the job
@@ -63,6 +68,8 @@ public:
     [[nodiscard]] bool Running() const;
     // The close sequence has finished (the settings are saved).
     [[nodiscard]] bool Closed() const { return closeState_ == CloseState::Closed; }
+    // The program's exit status: 0, or 1 when an unattended run could not start or had failures.
+    [[nodiscard]] int ExitStatus() const { return exitStatus_; }
 
     // The program state behind the controls, for the dialogs of the View and "?" menus.
     [[nodiscard]] const ProgramModel& Model() const { return model_; }
@@ -168,6 +175,7 @@ private:
     // Runs (main_window_runs.cpp).
     void FollowRefusal(const StartResult& result);
     void AfterStart();
+    void EndUnattendedStart();
     void ProcessCommandLine();
     void FinishCloseWhenIdle();
     void DismissOpenBoxes();
@@ -204,6 +212,7 @@ private:
     CloseState closeState_ = CloseState::Open;
     bool started_ = false;
     bool runShown_ = false;
+    int exitStatus_ = 0;
     QTimer catalogueTimer_;
 
     CatalogueModel* sourceModel_ = nullptr;

@@ -31,12 +31,6 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Without a screen nobody can answer a message box.
-bool Headless() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
-}
-
 }  // namespace
 
 void MainWindow::Start() {
@@ -83,7 +77,7 @@ void MainWindow::ProcessCommandLine() {
     if (command.RunRequest != StartupCommand::Run::SynchronizeUnattended) return;
     if (!ShouldStartRun(command, taskOpened)) {
         std::fprintf(stderr, "vantro: the task %s could not be opened; nothing was run\n", command.TaskPath.c_str());
-        if (Headless()) QTimer::singleShot(0, this, [this] { QCoreApplication::exit(1); });
+        EndUnattendedStart();
         return;
     }
     state_.AutoExecRun.store(true);
@@ -141,13 +135,18 @@ void MainWindow::StartSynchronize() {
     if (!runner_ || Running() || closeState_ != CloseState::Open) return;
     ControlsToModel();
     const StartResult result = runner_->StartSynchronize(CurrentSelection());
-    if (result.Outcome == StartOutcome::Refused && state_.AutoExecRun.load() && Headless()) {
-        // An unattended start that nobody can see must end instead of waiting for ever.
-        QTimer::singleShot(0, this, [this] { QCoreApplication::exit(1); });
-        return;
+    if (result.Outcome == StartOutcome::Refused && state_.AutoExecRun.load()) {
+        EndUnattendedStart();
+        if (start_.Presence == ScreenPresence::Nobody) return;
     }
     FollowRefusal(result);
     AfterStart();
+}
+
+void MainWindow::EndUnattendedStart() {
+    exitStatus_ = 1;
+    // Without a screen nobody would ever close the window; with one, the user sees why and stays.
+    if (start_.Presence == ScreenPresence::Nobody) QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::AfterStart() {
@@ -218,14 +217,26 @@ void MainWindow::ShowTitle(const std::string& text) {
 }
 
 ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {
+    if (start_.Presence == ScreenPresence::Nobody) {
+        std::fprintf(stderr, "vantro: %s -- nobody can answer without a screen: cancelled\n", question.c_str());
+        exitStatus_ = 1;
+        return ConfirmAnswer::Cancel;
+    }
     return window::AskConfirmation(this, texts_, FromUtf8(question));
 }
 
 void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
+    if (start_.Presence == ScreenPresence::Nobody) {
+        std::fprintf(stderr, "vantro: %s\n", text.c_str());
+        return;
+    }
     ShowProgramMessage(this, FromUtf8(text), icon);
 }
 
 void MainWindow::CloseProgram() {
+    // An unattended run tells its caller whether everything was carried out.
+    if (state_.AutoExecRun.load() && (state_.NotCopiedCount.load() > 0 || state_.NotDeletedCount.load() > 0))
+        exitStatus_ = 1;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

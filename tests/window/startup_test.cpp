@@ -1,0 +1,260 @@
+// What the window brings from one start to the next: settings, languages, the command line and the
+// unattended run, also as the program itself started without a screen.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "store/program_model.h"
+#include "store/task_file.h"
+#include "window/window_driver.h"
+#include "window/window_test_registry.h"
+
+namespace vantro::testing {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    return QFileInfo::exists(Q(path));
+}
+
+// A task over the two trees that asks nothing unless told to.
+std::string WriteTask(const TwoTrees& trees, const std::string& path, bool askOperation = false) {
+    ProgramModel model;
+    model.SourceFolder = trees.Source();
+    model.DestinationFolder = trees.Destination();
+    model.Settings.AskOperation = askOperation;
+    static_cast<void>(SaveTask(model, path));
+    return path;
+}
+
+QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int index = 0; index < combo->count(); ++index) items << combo->itemText(index);
+    return items;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void SettingsSurviveARestart() {
+        TwoTrees trees;
+        trees.Folder.MakeFolder("source");
+        trees.Folder.MakeFolder("destination");
+        const std::string older = trees.Folder.MakeFolder("older");
+        WindowDriver d;
+        d.Start();
+        d.FolderAnswers = {Q(older), Q(trees.Source()), Q(trees.Destination())};
+        d.Click(ControlId::BrowseSource);
+        d.Click(ControlId::BrowseSource);
+        d.Click(ControlId::BrowseDestination);
+        d.Click(ControlId::AddSourceFolder);
+        d.Click(ControlId::AddDestinationFolder);
+        d.Find<QCheckBox>(ControlId::CheckSize)->setChecked(false);
+        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
+        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        d.Find<QComboBox>(ControlId::DateMode)->setCurrentIndex(9);
+        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(1);
+        d.Action(CommandId::FolderLists)->trigger();  // shown at first: now hidden
+        d.Action(CommandId::EnableLog)->trigger();
+        const bool logEnabled = d.Action(CommandId::EnableLog)->isChecked();
+        d.Window().setGeometry(40, 50, 800, 600);
+        QTest::qWait(50);
+        const QRect geometry = d.Window().geometry();
+        QVERIFY(d.Close());
+
+        d.Start();
+        // The histories come back most recent first; the edit fields start empty and the folder lists
+        // belong to tasks, not to the settings.
+        QCOMPARE(Items(d.Find<QComboBox>(ControlId::SourceFolder)), (QStringList{Q(trees.Source()), Q(older)}));
+        QCOMPARE(Items(d.Find<QComboBox>(ControlId::DestinationFolder)), QStringList{Q(trees.Destination())});
+        QCOMPARE(d.TextOf(ControlId::SourceFolder), QString());
+        QCOMPARE(d.Find<QListWidget>(ControlId::SourceFolderList)->count(), 0);
+        QVERIFY(!d.Find<QCheckBox>(ControlId::CheckSize)->isChecked());
+        QVERIFY(d.Find<QCheckBox>(ControlId::CheckContent)->isChecked());
+        QVERIFY(!d.Find<QCheckBox>(ControlId::AskOperation)->isChecked());
+        QCOMPARE(d.Find<QComboBox>(ControlId::DateMode)->currentIndex(), 9);
+        QCOMPARE(d.Find<QComboBox>(ControlId::EndAction)->currentIndex(), 1);
+        QVERIFY(!d.Action(CommandId::FolderLists)->isChecked());
+        QVERIFY(!d.Find<QListWidget>(ControlId::SourceFolderList)->isVisible());
+        QCOMPARE(d.Action(CommandId::EnableLog)->isChecked(), logEnabled);
+        QCOMPARE(d.Window().geometry().size(), geometry.size());
+    }
+
+    void LanguageFileChangesTheTextsLive() {
+        WindowDriver d;
+        const std::string file = d.ProgramFolder().WriteFile(
+            "Vantro_Test.ini",
+            "FrmMain.m_BTNAnalyze=\"Analysieren\"\r\nFrmMain.MenFile=\"Datei\"\r\nFrmMain.m_CBBDate2=\"egal\"\r\n"
+            "FrmMain.MenFolderLists=\"Ordnerlisten\"\r\nFrmMain.m_LBLMaster=\"Quellordner\"\r\n");
+        d.Start();
+        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(1);
+        d.Find<QComboBox>(ControlId::DateMode)->setCurrentIndex(0);
+        QVERIFY(d.Action(CommandId::FolderLists)->isChecked());
+        d.Window().ApplyTexts(file);
+        QCOMPARE(d.TextOf(ControlId::Analyze), QStringLiteral("Analysieren"));
+        QCOMPARE(d.Window().menuBar()->actions().front()->text(), QStringLiteral("Datei"));
+        QCOMPARE(d.Action(CommandId::FolderLists)->text(), QStringLiteral("Ordnerlisten"));
+        QCOMPARE(d.TextOf(ControlId::SourceCaption), QStringLiteral("Quellordner"));
+        QCOMPARE(d.Find<QWidget>(ControlId::BrowseSource)->toolTip(), QStringLiteral("Quellordner"));
+        QCOMPARE(d.TextOf(ControlId::DateMode), QStringLiteral("egal"));
+        // Whatever the file leaves out stays English; selections and check marks survive.
+        QCOMPARE(d.TextOf(ControlId::Execute), QStringLiteral("Execute"));
+        QCOMPARE(d.Find<QComboBox>(ControlId::EndAction)->currentIndex(), 1);
+        QCOMPARE(d.TextOf(ControlId::EndAction), QStringLiteral("Shut down program"));
+        QVERIFY(d.Action(CommandId::FolderLists)->isChecked());
+        // Back to English.
+        d.Window().ApplyTexts(std::string());
+        QCOMPARE(d.TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+    }
+
+    void DefaultLanguageOfTheListAppliesAtStart() {
+        WindowDriver d;
+        d.ProgramFolder().WriteFile("Vantro_Test.ini", "FrmMain.m_BTNSynchronize=\"Abgleichen\"\r\n");
+        d.ProgramFolder().WriteFile(
+            "Vantro_Languages.ini",
+            "LanguageDefault=\"Test\"\r\nLanguageName=\"Other\"\r\nLanguageFile=\"none.ini\"\r\n"
+            "LanguageName=\"Test\"\r\nLanguageFile=\"Vantro_Test.ini\"\r\n");
+        d.Start();
+        QCOMPARE(d.TextOf(ControlId::Synchronize), QStringLiteral("Abgleichen"));
+    }
+
+    void TranslatedFormatsAreUsedOnlyWithTheirPlaceholders_data() {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("kept") << "Analyse fertig. (%s)"
+                              << "Analyse fertig. (00:00:00)";
+        QTest::newRow("hostile") << "%s%s%s%n"
+                                 << "Analyze done. (00:00:00)";
+        QTest::newRow("missing") << "Fertig."
+                                 << "Analyze done. (00:00:00)";
+        QTest::newRow("other kind") << "Fertig. (%i)"
+                                    << "Analyze done. (00:00:00)";
+    }
+    void TranslatedFormatsAreUsedOnlyWithTheirPlaceholders() {
+        QFETCH(QString, translation);
+        QFETCH(QString, status);
+        TwoTrees trees;
+        trees.WriteSource("a.txt", "a");
+        trees.Folder.MakeFolder("destination");
+        WindowDriver d;
+        const std::string file = d.ProgramFolder().WriteFile(
+            "Vantro_Test.ini", "FrmMain.m_acMAnalyzeDone=\"" + translation.toStdString() + "\"\r\n");
+        d.Start();
+        d.Window().ApplyTexts(file);
+        d.TypeFolder(ControlId::SourceFolder, Q(trees.Source()));
+        d.TypeFolder(ControlId::DestinationFolder, Q(trees.Destination()));
+        d.Click(ControlId::Analyze);
+        QVERIFY(d.WaitForIdle());
+        QCOMPARE(d.Status(), status);
+    }
+
+    void CommandLineForms_data() {
+        QTest::addColumn<QStringList>("arguments");  // <T> is the task's folder
+        QTest::addColumn<bool>("taskOpened");
+        QTest::addColumn<bool>("synchronized");
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow(".vtrt alone opens") << QStringList{"<T>job.vtrt"} << true << false << 0 << QStringList{};
+        QTest::newRow(".VTRT and one more runs")
+            << QStringList{"<T>job.VTRT", "go"} << true << true << 0 << QStringList{};
+        QTest::newRow(".vtrt and two more opens")
+            << QStringList{"<T>job.vtrt", "a", "b"} << true << false << 0 << QStringList{};
+        QTest::newRow(".vtrta runs") << QStringList{"<T>job.vtrta"} << true << true << 0 << QStringList{};
+        QTest::newRow(".vtrta and one more runs once")
+            << QStringList{"<T>job.vtrta", "x"} << true << true << 0 << QStringList{};
+        // A task that cannot be read never turns into a run over other folders.
+        QTest::newRow("missing task never runs")
+            << QStringList{"<T>gone.vtrt", "x"} << false << false << 1 << QStringList{};
+        // The restored edit fields are empty, so the folder check refuses and the window stays.
+        QTest::newRow("other file and one more synchronizes the folder fields")
+            << QStringList{"<T>notes.txt", "x"} << false << false << 1 << QStringList{"No source folder selected!"};
+    }
+    void CommandLineForms() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, taskOpened);
+        QFETCH(bool, synchronized);
+        QFETCH(int, exitStatus);
+        QFETCH(QStringList, boxes);
+        TwoTrees task;
+        task.WriteSource("from-task.txt", "t");
+        task.Folder.MakeFolder("destination");
+        TwoTrees restored;
+        restored.WriteSource("restored.txt", "r");
+        restored.Folder.MakeFolder("destination");
+        TempFolder taskFolder;
+        for (const char* name : {"job.vtrt", "job.VTRT", "job.vtrta"}) WriteTask(task, taskFolder / name);
+
+        WindowDriver d;
+        d.Start();
+        d.TypeFolder(ControlId::SourceFolder, Q(restored.Source()));
+        d.TypeFolder(ControlId::DestinationFolder, Q(restored.Destination()));
+        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        QVERIFY(d.Close());
+
+        for (QString& argument : arguments) argument.replace(QStringLiteral("<T>"), Q(taskFolder.Path()));
+        d.Start(arguments);
+        const bool runs = synchronized;
+        if (runs) {
+            // An unattended run closes the program through the close sequence.
+            QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
+        } else {
+            QTest::qWait(100);
+            QVERIFY(!d.Window().Closed());
+            QVERIFY(!d.Window().Running());
+        }
+        QCOMPARE(d.Window().ExitStatus(), exitStatus);
+        QCOMPARE(d.Window().windowTitle().startsWith(QStringLiteral("Vantro - job.")), taskOpened && !runs);
+        if (taskOpened && !runs) QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(task.Source()));
+        QCOMPARE(Exists(task.Destination() + "from-task.txt"), synchronized);
+        QVERIFY(!Exists(restored.Destination() + "restored.txt"));
+        QCOMPARE(d.BoxTexts, boxes);
+    }
+
+    void UnattendedRunWithoutAScreenLeavesDestinationLogsAndSettings_data() {
+        QTest::addColumn<bool>("askOperation");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("plain task") << false << 0 << true;
+        // Nobody can confirm: the questions are answered Cancel and the caller learns of it.
+        QTest::newRow("task that asks") << true << 1 << false;
+    }
+    void UnattendedRunWithoutAScreenLeavesDestinationLogsAndSettings() {
+        QFETCH(bool, askOperation);
+        QFETCH(int, exitCode);
+        QFETCH(bool, copied);
+        TwoTrees trees;
+        trees.WriteSource("docs/a.txt", "alpha");
+        trees.WriteDestination("stale.txt", "old");
+        const std::string task = WriteTask(trees, trees.Folder / "nightly.vtrta", askOperation);
+        IsolatedHome home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VANTRO_BINARY_DIR "/vantro"), {Q(task)});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == exitCode, program.readAllStandardError().constData());
+        QCOMPARE(Exists(trees.Destination() + "docs/a.txt"), copied);
+        QCOMPARE(!Exists(trees.Destination() + "stale.txt"), copied);
+        const std::string storage = home.Home() + "/.config/Orvane/Vantro/";
+        QVERIFY(ReadWholeFile(storage + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
+        QVERIFY(ReadWholeFile(storage + "Vantro.ini").find("<Recent") != std::string::npos);
+    }
+};
+
+}  // namespace vantro::testing
+
+VANTRO_WINDOW_TEST(vantro::testing::StartupTest, "startup_test")
+#include "startup_test.moc"
