@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <thread>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
 #include "engine/file_digest.h"
 #include "engine/relative_path.h"
@@ -69,6 +73,16 @@ std::string AsRoot(const std::string& root) {
 // Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
 constexpr std::size_t kBatchRows = 4096;
 
+// Content digests of a batch are read on a few threads at once; judging still waits for each row's
+// answer in order.
+constexpr std::size_t kMostDigestThreads = 4;
+struct DigestThread {};
+
+std::size_t DigestThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::min<std::size_t>(kMostDigestThreads, cores == 0 ? 1 : cores);
+}
+
 using LookupPaths = std::vector<std::optional<std::string_view>>;
 using LookupAnswers = std::vector<std::optional<Result<EntryInfo>>>;
 
@@ -100,6 +114,7 @@ private:
         std::size_t i = 0;
         while (ReadBatch(job_.Source, i)) {
             LookUpSourceBatch();
+            StartContentTests();
             for (std::size_t k = 0; k < batch_.size(); ++k, ++i) {
                 if (i >= job_.Source.Count()) return;
                 const FileEntry& row = batch_[k];
@@ -117,7 +132,7 @@ private:
                                            destination.Error().Message()));
                     continue;
                 }
-                if (!SourceRowNeedsCopy(row, destination.Value(), secondAnswers_[k])) continue;
+                if (!SourceRowNeedsCopy(k)) continue;
                 job_.Source.SetMarked(i, true);
                 ++addCount;
                 WriteActivity(row.RelativePath);
@@ -222,23 +237,58 @@ private:
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
     // fired the remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool SourceRowNeedsCopy(const FileEntry& row, const EntryInfo& destination,
-                                          const std::optional<Result<EntryInfo>>& source) {
+    [[nodiscard]] bool SourceRowNeedsCopy(std::size_t k) {
+        const FileEntry& row = batch_[k];
+        const EntryInfo& destination = firstAnswers_[k]->Value();
         if (!EntryExistsForRow(row, destination)) return options_.AddMaster;
         // An existing folder has no size, date or content to differ in.
         if (row.IsFolder()) return false;
+        if (!ReachesContentTest(k)) return QuickTestsFire(k);
+        if (contentDiffers_[k]) return contentDiffers_[k]->get();
+        return ContentDiffers(row.RelativePath);
+    }
+
+    // The size and date tests, in that order. Selecting is idempotent, so once one test has fired the
+    // remaining ones cannot change the outcome and are not run.
+    [[nodiscard]] bool QuickTestsFire(std::size_t k) const {
+        const FileEntry& row = batch_[k];
+        const EntryInfo& destination = firstAnswers_[k]->Value();
         if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
-        if (options_.CheckDate && source && DateDiffers(destination, *source)) return true;
-        if (options_.CheckContent) {
-            // The destination is read first.
-            destinationPath_.assign(destinationRoot_);
-            destinationPath_.append(row.RelativePath);
-            const std::string destinationDigest = FileDigest(destinationPath_, options_.CompareMethod);
-            sourcePath_.assign(sourceRoot_);
-            sourcePath_.append(row.RelativePath);
-            if (FileDigest(sourcePath_, options_.CompareMethod) != destinationDigest) return true;
+        return options_.CheckDate && secondAnswers_[k] && DateDiffers(destination, *secondAnswers_[k]);
+    }
+
+    // A row of an existing destination file that the size and date tests leave to its content.
+    [[nodiscard]] bool ReachesContentTest(std::size_t k) const {
+        const FileEntry& row = batch_[k];
+        if (!options_.CheckContent || !confined_[k] || row.IsFolder()) return false;
+        const std::optional<Result<EntryInfo>>& destination = firstAnswers_[k];
+        if (!destination || !destination->Ok() || !EntryExistsForRow(row, destination->Value())) return false;
+        return !QuickTestsFire(k);
+    }
+
+    // The destination is read first.
+    [[nodiscard]] bool ContentDiffers(const std::string& relativePath) const {
+        const std::string destinationDigest = FileDigest(destinationRoot_ + relativePath, options_.CompareMethod);
+        return FileDigest(sourceRoot_ + relativePath, options_.CompareMethod) != destinationDigest;
+    }
+
+    // Hands every content test of the batch to the digest threads.
+    void StartContentTests() {
+        contentDiffers_.clear();
+        contentDiffers_.resize(batch_.size());
+        if (!options_.CheckContent) return;
+        if (!digestThreads_ && DigestThreadCount() > 1) {
+            digestThreads_ = std::make_unique<WorkerPool<DigestThread>>(
+                DigestThreadCount(), [] { return std::make_unique<DigestThread>(); });
         }
-        return false;
+        if (!digestThreads_ || digestThreads_->ThreadCount() < 2) return;
+        for (std::size_t k = 0; k < batch_.size(); ++k) {
+            if (!ReachesContentTest(k)) continue;
+            contentDiffers_[k] = digestThreads_->Submit<bool>([this, path = batch_[k].RelativePath](DigestThread&) {
+                // After Stop nothing more is read; the row is never judged.
+                return !job_.State.Stopped() && ContentDiffers(path);
+            });
+        }
     }
 
     // The source date is the one on disk now, not the catalogue's text.
@@ -288,8 +338,10 @@ private:
     LookupAnswers secondAnswers_;
     // Reused per row so a long catalogue does not allocate paths over and over.
     std::string sourcePath_;
-    std::string destinationPath_;
     std::string statusText_;
+    std::vector<std::optional<std::future<bool>>> contentDiffers_;
+    // Last member: its threads finish the queued digests before the state they read goes.
+    std::unique_ptr<WorkerPool<DigestThread>> digestThreads_;
 };
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
+
+#include "base/worker_pool.h"
 
 namespace vantro {
 
@@ -60,7 +64,25 @@ bool Accepts(std::string_view name, const LoweredScanFilter& filter, std::string
     return true;
 }
 
+// Below this many files a folder is read on the walking thread alone.
+constexpr std::size_t kFilesForStatThreads = 48;
+constexpr std::size_t kFilesPerStatTask = 32;
+constexpr std::size_t kMostStatThreads = 4;
+
+std::size_t StatThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::min<std::size_t>(kMostStatThreads, cores == 0 ? 1 : cores);
+}
+
 }  // namespace
+
+FolderWalker::FolderWalker() = default;
+FolderWalker::FolderWalker(ScanFilter filter) {
+    Configure(std::move(filter));
+}
+FolderWalker::~FolderWalker() = default;
+FolderWalker::FolderWalker(FolderWalker&&) noexcept = default;
+FolderWalker& FolderWalker::operator=(FolderWalker&&) noexcept = default;
 
 bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter) {
     std::string scratch;
@@ -108,23 +130,59 @@ bool FolderWalker::ReadListing(Level& level, const char* path, int openFlags) {
         } else {
             if (type != DT_REG && type != DT_LNK) continue;
             if (!Accepts(nameText, lowered_, scratch_)) continue;
-            // A file that vanished since the listing simply does not appear.
-            if (!looked && ::fstatat(folderDescriptor, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) continue;
+            if (looked && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) continue;
         }
         Entry kept;
         kept.NameOffset = static_cast<std::uint32_t>(level.Names.size());
         kept.NameLength = static_cast<std::uint32_t>(nameText.size());
         kept.IsFolder = isFolder;
-        if (!isFolder) {
+        kept.NeedsLook = !isFolder && !looked;
+        if (looked) {
             kept.Size = static_cast<std::int64_t>(status.st_size);
             kept.ModificationTime = status.st_mtim;
         }
         level.Names.append(nameText);
+        level.Names.push_back('\0');
         level.Entries.push_back(kept);
     }
+    LookAtFiles(level, folderDescriptor);
     ::closedir(listing);
     return true;
+}
+
+void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
+    std::vector<std::size_t> files;
+    for (std::size_t index = 0; index < level.Entries.size(); ++index) {
+        if (level.Entries[index].NeedsLook) files.push_back(index);
+    }
+    const auto look = [&level, folderDescriptor, &files](std::size_t first, std::size_t end) {
+        for (std::size_t position = first; position < end; ++position) {
+            Entry& entry = level.Entries[files[position]];
+            struct stat status {};
+            // A file that vanished since the listing simply does not appear.
+            entry.Keep = ::fstatat(folderDescriptor, level.Names.c_str() + entry.NameOffset, &status,
+                                   AT_SYMLINK_NOFOLLOW) == 0 &&
+                         (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
+            entry.Size = static_cast<std::int64_t>(status.st_size);
+            entry.ModificationTime = status.st_mtim;
+        }
+    };
+    if (files.size() >= kFilesForStatThreads && !statThreads_ && StatThreadCount() > 1) {
+        statThreads_ = std::make_unique<WorkerPool<StatThread>>(StatThreadCount(),
+                                                                [] { return std::make_unique<StatThread>(); });
+    }
+    if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() < 2) {
+        look(0, files.size());
+    } else {
+        std::vector<std::future<void>> tasks;
+        for (std::size_t first = 0; first < files.size(); first += kFilesPerStatTask) {
+            const std::size_t end = std::min(files.size(), first + kFilesPerStatTask);
+            tasks.push_back(statThreads_->Submit<void>([&look, first, end](StatThread&) { look(first, end); }));
+        }
+        for (std::future<void>& task : tasks) task.get();
+    }
+    if (files.empty()) return;
+    std::erase_if(level.Entries, [](const Entry& entry) { return !entry.Keep; });
 }
 
 bool FolderWalker::WalkFirst(WalkStep& step) {

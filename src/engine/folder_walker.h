@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vantro {
+
+template <typename Context>
+class WorkerPool;
 
 // The options of one walk.
 struct ScanFilter {
@@ -45,8 +49,11 @@ struct LoweredScanFilter {
 // entries of their own and never entered; FIFOs, sockets and devices are never delivered.
 class FolderWalker {
 public:
-    FolderWalker() = default;
-    explicit FolderWalker(ScanFilter filter) { Configure(std::move(filter)); }
+    FolderWalker();
+    explicit FolderWalker(ScanFilter filter);
+    ~FolderWalker();
+    FolderWalker(FolderWalker&&) noexcept;
+    FolderWalker& operator=(FolderWalker&&) noexcept;
 
     void Configure(ScanFilter filter);
 
@@ -72,12 +79,14 @@ private:
         std::uint32_t NameOffset = 0;
         std::uint32_t NameLength = 0;
         bool IsFolder = false;
+        bool NeedsLook = false;  // a file whose size and date are still to be read
+        bool Keep = true;        // false for a file that vanished or turned out to be no file
         std::int64_t Size = 0;
         struct timespec ModificationTime {};
     };
     // One folder of the path from Root to CurrentFolder. Levels are reused, so their buffers are too.
     struct Level {
-        std::string Names;
+        std::string Names;  // each name followed by a NUL, so it can be handed to the system
         std::vector<Entry> Entries;
         std::size_t Next = 0;
         std::size_t ParentLength = 0;  // CurrentFolder's length in the parent
@@ -89,6 +98,10 @@ private:
     void EnterFolder(std::string_view name);
     void LeaveFolder();
     void HandleEntry(const Entry& entry, WalkStep& step);
+    // Reads size and date of the files listed in level, on the stat threads for a large folder.
+    void LookAtFiles(Level& level, int folderDescriptor);
+
+    struct StatThread {};
 
     ScanFilter filter_;
     LoweredScanFilter lowered_;
@@ -99,6 +112,8 @@ private:
     std::size_t depth_ = 0;
     bool walking_ = false;
     std::uint64_t folderChanges_ = 0;
+    // Started for the first large folder; one file system call per file is most of a scan's time.
+    std::unique_ptr<WorkerPool<StatThread>> statThreads_;
 };
 
 }  // namespace vantro

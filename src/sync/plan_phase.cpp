@@ -18,12 +18,20 @@ void PhaseProgress::Reached(std::string_view relativePath) {
     job_.Host.SetStatus(fmt::sprintf("%s [%d/%d]: %s ", prefix_, done_, total_, std::string(relativePath)));
 }
 
+bool PhaseConfirmation::WillAsk() const {
+    return !call_.YesToAll && call_.Job.Host.AskOperationChecked();
+}
+
 EntryDecision PhaseConfirmation::Decide(const std::string& path) {
-    if (!call_.YesToAll && call_.Job.Host.AskOperationChecked()) {
+    if (WillAsk()) {
         lastAnswer_ = call_.Job.Host.Confirm(FormatText(call_.Job.Texts, questionKey_, path));
         if (lastAnswer_ == ConfirmAnswer::Cancel) return EntryDecision::Cancel;
         if (lastAnswer_ == ConfirmAnswer::YesToAll) call_.YesToAll = true;
     }
+    return Answered();
+}
+
+EntryDecision PhaseConfirmation::Answered() const {
     if (call_.YesToAll || lastAnswer_ == ConfirmAnswer::Yes) return EntryDecision::CarryOut;
     return EntryDecision::Skip;
 }

@@ -43,6 +43,10 @@ class PhaseConfirmation {
 public:
     PhaseConfirmation(PlanCall& call, std::string_view questionKey) : call_(call), questionKey_(questionKey) {}
     [[nodiscard]] EntryDecision Decide(const std::string& path);
+    // Whether Decide would put the question for the next entry now.
+    [[nodiscard]] bool WillAsk() const;
+    // The decision the answers so far give, without a question.
+    [[nodiscard]] EntryDecision Answered() const;
 
 private:
     PlanCall& call_;

@@ -394,6 +394,27 @@ TEST_F(PlannerTest, EachTestAloneAndTogetherSelectsARowOnce) {
     }
 }
 
+// Digests of a batch are read on several threads; the marks and the report keep the rows' order.
+TEST_F(PlannerTest, ContentTestsOfManyRowsMarkExactlyTheChangedOnesInOrder) {
+    settings.CheckContent = true;
+    settings.CompareMethod = 1;
+    std::vector<std::string> changed;
+    for (int index = 0; index < 120; ++index) {
+        const std::string name = fmt::format("n{:03}.txt", index);
+        const std::string content = fmt::format("content {:03}", index);
+        WriteAt(source, name, content);
+        // Same size and time, other bytes.
+        WriteAt(destination, name, index % 3 == 1 ? fmt::format("CONTENT {:03}", index) : content);
+        if (index % 3 == 1) changed.push_back(name);
+        AddRowFromDisk(sourceRows, source, name);
+    }
+
+    Check();
+
+    EXPECT_EQ(MarkedPaths(sourceRows), changed);
+    EXPECT_EQ(ReportOf().Added, changed);
+}
+
 TEST_F(PlannerTest, AddMasterAndRemoveSlaveOffLeaveOneSidedRowsAlone) {
     WriteAt(source, "only-source.txt", "s");
     WriteAt(destination, "only-destination.txt", "d");

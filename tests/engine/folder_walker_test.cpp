@@ -254,6 +254,33 @@ TEST(FolderWalker, DepthFirstInListingOrderWithLaterFilesAfterTheSubfolder) {
         EXPECT_NE(it->rfind(folderPrefix, 0), 0u) << *it << " came after " << laterFile->first;
 }
 
+// A large folder's files are looked at on several threads: order, sizes, links and special files
+// must come out as from a small one.
+TEST(FolderWalker, ALargeFolderComesOutInListingOrderWithEveryFilesOwnSize) {
+    TempFolder tree;
+    for (int i = 0; i < 300; ++i) tree.WriteFile("big/f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+    ASSERT_EQ(::symlink("f1", (tree / "big/link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((tree / "big/pipe").c_str(), 0600), 0);
+    tree.WriteFile("big/sub/inner", "inner");
+
+    std::vector<std::string> expected;
+    ExpectedOrder(tree.Path(), "", expected);
+    std::erase(expected, "big/pipe");
+    const WalkRecord record = WalkAll(Everything(tree.Path()));
+    EXPECT_EQ(record.Delivered, expected);
+    ASSERT_EQ(record.Steps.size(), 302u);
+    for (const WalkStep& step : record.Steps) {
+        const std::string name = step.Path.substr(step.Path.rfind('/') + 1);
+        if (name == "link") {
+            EXPECT_EQ(step.Size, 2);
+        } else if (name == "inner") {
+            EXPECT_EQ(step.Size, 5);
+        } else {
+            EXPECT_EQ(step.Size, std::stoi(name.substr(1))) << step.Path;
+        }
+    }
+}
+
 TEST(FolderWalker, CurrentFolderFollowsTheWalkAndEndsAtTheRoot) {
     TempFolder tree;
     tree.WriteFile("a/b/c.txt", "x");

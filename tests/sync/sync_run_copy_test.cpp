@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "plan_fixture.h"
 #include "sync/file_operations.h"
 
@@ -155,6 +157,50 @@ TEST_F(CopyPhase, ABadTranslationFallsBackToEnglish) {
     Execute();
 
     EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 0 ("));
+}
+
+// Copies overlap on several threads; what the run reports must still follow the catalogue's order.
+TEST_F(CopyPhase, ManyRowsAreReportedInTheirOrderWithFailuresInPlace) {
+    constexpr int kRows = 300;
+    std::vector<std::string> expected{
+        "\r\nResult of folder syncronization\r\n------------------------------------------\r\n"};
+    std::vector<std::string> expectedErrors;
+    for (int index = 0; index < kRows; ++index) {
+        const std::string name = fmt::format("f{:03}/n{:03}.txt", index / 10, index);
+        // Every seventh file vanished from the source after the comparison.
+        if (index % 7 != 3) {
+            source.WriteFile(name, std::string(static_cast<std::size_t>(index), 'x'));
+        }
+        MarkSource(name);
+        if (index % 7 == 3) {
+            expected.push_back(destination / name + " - FAILED to create");
+            expectedErrors.push_back(expected.back());
+            continue;
+        }
+        expected.push_back(fmt::format("{}\t{}\t{}", name, index, LocalDateText(source / name, 0)));
+        expected.push_back(destination / name + " - created successfully");
+    }
+
+    Execute();
+
+    EXPECT_EQ(ActivityLines(), expected);
+    EXPECT_EQ(ErrorLines(), expectedErrors);
+    std::vector<std::string> statuses;
+    for (const std::string& status : host.Statuses()) {
+        if (status.starts_with("Copying")) statuses.push_back(status);
+    }
+    ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kRows));
+    EXPECT_THAT(statuses.back(), HasSubstr(fmt::format("[{}/{}]: f029/n299.txt ", kRows, kRows)));
+    std::size_t added = 0;
+    for (int index = 0; index < kRows; ++index) {
+        EXPECT_EQ(sourceRows.IsMarked(static_cast<std::size_t>(index)), index % 7 == 3) << index;
+        if (index % 7 != 3) {
+            ASSERT_LT(added, destinationRows.Count());
+            EXPECT_EQ(destinationRows.GetRow(added++).RelativePath, fmt::format("f{:03}/n{:03}.txt", index / 10, index));
+        }
+    }
+    EXPECT_EQ(added, destinationRows.Count());
+    EXPECT_EQ(state.NotCopiedCount.load(), kRows / 7 + (kRows % 7 > 3 ? 1 : 0));
 }
 
 TEST_F(CopyPhase, StopEndsThePhaseAtTheNextRowAndSaysInterrupted) {
