@@ -2,6 +2,8 @@
 // interface font.
 #include <QMenuBar>
 
+#include <cstdio>
+
 #include "store/storage_location.h"
 #include "ui/about_texts.h"
 #include "ui/help_documents.h"
@@ -12,7 +14,6 @@
 #include "ui/window/dialogs/options_dialog.h"
 #include "ui/window/dialogs/report_dialog.h"
 #include "ui/window/main_window.h"
-#include "ui/window/message_boxes.h"
 
 namespace vantro::window {
 
@@ -75,10 +76,15 @@ void MainWindow::ShowResultSummaryWindow() {
     // The worker waits meanwhile, so the catalogues hold still.
     ResultSummary summary = SummarizePlan(sourceCatalogue_, destinationCatalogue_);
     if (summary.NothingPending()) {
-        ShowProgramMessage(this, Text("FrmMain.m_acMIdentical"), MessageIcon::Information);
+        ShowMessageBox(texts_.Text("FrmMain.m_acMIdentical"), MessageIcon::Information);
         return;
     }
     const ResultSummaryTexts texts = SummaryTexts(texts_, summary);
+    if (start_.Presence == ScreenPresence::Nobody) {
+        // Nobody could close the window; the counts still reach whoever reads standard error.
+        std::fprintf(stderr, "vantro: %s\n", texts.Total.c_str());
+        return;
+    }
     ReportDialog dialog(std::move(summary), texts, model_.Fonts, this);
     dialog.exec();
 }
