@@ -79,6 +79,7 @@ private slots:
             QVERIFY(!Field(dialog, 1041)->text().isEmpty());
             QVERIFY(Field(dialog, 1092)->text().isEmpty());
             QVERIFY(Field(dialog, 1041)->isReadOnly());
+            SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-about"));
             QTest::mouseClick(Control<QPushButton>(dialog, about::kOk), Qt::LeftButton);
         }));
     }

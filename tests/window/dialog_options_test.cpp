@@ -119,6 +119,7 @@ private slots:
             QVERIFY(Control<QCheckBox>(dialog, id::kOptionsCopyFirst)->isChecked());
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsRecycle)->isChecked());
             QCOMPARE(Control<QPushButton>(dialog, id::kOptionsFont)->text(), face);
+            SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-options"));
             Press(dialog, id::kDialogCancel);
         }));
     }

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(summary.Handled());
         QVERIFY(runWaited);
         QVERIFY(driver_->BoxTexts.isEmpty());
-        QTRY_COMPARE(driver_->TextOf(ControlId::StatusLine), QStringLiteral("Analyze done. (00:00:00)"));
+        QTRY_COMPARE(driver_->Status(), QStringLiteral("Analyze done. (00:00:00)"));
     }
 
     void ShowsEveryNameOfALongList() {
@@ -112,6 +112,7 @@ private slots:
             QVERIFY(names.contains(QStringLiteral("many/file0.txt")));
             QVERIFY(names.contains(QStringLiteral("many/file2499.txt")));
             QCOMPARE(ListedNames(dialog, id::kSummaryDeleteList), QStringList{"extra.txt"});
+            SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-summary"));
             dialog.accept();
         });
         driver_->Click(ControlId::Analyze);

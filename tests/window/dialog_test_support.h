@@ -41,6 +41,12 @@ private:
     bool handled_ = false;
 };
 
+// With VANTRO_SCREENSHOT_FOLDER set, the widget as drawn goes there as NAME.png (for the docs).
+inline void SaveScreenshotIfAsked(QWidget& widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("VANTRO_SCREENSHOT_FOLDER");
+    if (!folder.isEmpty()) widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
 template <typename Widget>
 [[nodiscard]] Widget* Control(QWidget& dialog, int number) {
     return dialog.findChild<Widget*>(QString::number(number));

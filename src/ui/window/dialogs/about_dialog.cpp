@@ -125,6 +125,9 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     QFont title = FontFromDescription(fonts.Definition(), product->font());
     title.setWeight(QFont::Bold);
     product->setFont(title);
+    // Each field wide enough for its whole text in the font it now has.
+    for (ClickEdit* field : findChildren<ClickEdit*>())
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->text()) + 8);
     resize(640, 420);
 }
 
