@@ -1,7 +1,8 @@
 #include "ui/window/dialogs/widget_font_target.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 
 #include <cmath>
@@ -54,7 +55,11 @@ QFont::StyleHint HintOf(FontFamily family) {
 
 int PixelSizeOf(const QFont& font, const QWidget* widget) {
     if (font.pixelSize() > 0) return font.pixelSize();
-    const double dpi = widget != nullptr ? widget->logicalDpiY() : 96.0;
+    // Without a widget, the screen the application starts on measures the font.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = widget != nullptr   ? widget->logicalDpiY()
+                       : screen != nullptr ? screen->logicalDotsPerInchY()
+                                           : 96.0;
     return static_cast<int>(std::lround(font.pointSizeF() * dpi / 72.0));
 }
 
