@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -438,9 +440,37 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(d.OpenedPaths, QStringList{Q(trees_->Source() + "docs/report.txt")});
-        const QString tip = view->TipText(0);
+        // The mouse rests on the row: its tip names the file, its size and its date.
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString tip = QToolTip::text();
         QVERIFY2(tip.startsWith(QStringLiteral("report.txt\n5\n")), qPrintable(tip));
         QCOMPARE(tip.count(u'\n'), 2);
+        QToolTip::hideText();
+    }
+
+    void LayoutKeepsTwoHalvesAndAMinimumSize() {
+        WindowDriver& d = *driver_;
+        d.Window().resize(300, 200);
+        QTRY_VERIFY(d.Window().width() >= 640 && d.Window().height() >= 460);
+        for (const int width : {901, 1200}) {
+            d.Window().resize(width, 700);
+            QTRY_COMPARE(d.Window().width(), width);
+            const QWidget* source = d.Find<QWidget>(ControlId::SourceCatalogue);
+            const QWidget* destination = d.Find<QWidget>(ControlId::DestinationCatalogue);
+            const QRect left(source->mapTo(&d.Window(), QPoint()), source->size());
+            const QRect right(destination->mapTo(&d.Window(), QPoint()), destination->size());
+            QCOMPARE(right.left() - left.right() - 1, 10);
+            QVERIFY(std::abs(left.width() - right.width()) <= 1);
+            // The bottom row sits around the middle: Analyze and Check again left of it, Execute and
+            // Synchronize right of it.
+            const int middle = d.Window().width() / 2;
+            QVERIFY(d.Find<QWidget>(ControlId::CheckAgain)
+                        ->mapTo(&d.Window(), QPoint(d.Find<QWidget>(ControlId::CheckAgain)->width(), 0))
+                        .x() <= middle);
+            QVERIFY(d.Find<QWidget>(ControlId::Execute)->mapTo(&d.Window(), QPoint()).x() >= middle);
+        }
     }
 
     void ToolTipsOfTheFolderControls() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
@@ -87,6 +88,40 @@ private slots:
         QVERIFY(!d.Find<QListWidget>(ControlId::SourceFolderList)->isVisible());
         QCOMPARE(d.Action(CommandId::EnableLog)->isChecked(), logEnabled);
         QCOMPARE(d.Window().geometry().size(), geometry.size());
+    }
+
+    void DestinationFollowsTheSourceWhenAsked() {
+        TempFolder root;
+        const std::string photos = root.MakeFolder("data/Photos");
+        const std::string year = root.MakeFolder("data/Photos/2019");
+        const std::string backup = root.MakeFolder("backup/Photos");
+        WindowDriver d;
+        d.Start();
+        QVERIFY(d.Close());
+        // "Change destination folder automatically" is an option of the settings.
+        std::string settings = ReadWholeFile(d.SettingsPath());
+        const std::size_t at = settings.find("<AutoDest>0</AutoDest>");
+        QVERIFY(at != std::string::npos);
+        settings.replace(at, 22, "<AutoDest>1</AutoDest>");
+        QFile file(Q(d.SettingsPath()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(settings.data(), static_cast<qint64>(settings.size()));
+        file.close();
+
+        d.Start();
+        d.FolderAnswers = {Q(photos), Q(backup), Q(year), Q(photos)};
+        d.Click(ControlId::BrowseSource);
+        d.Click(ControlId::BrowseDestination);
+        // One level down in the source: the destination goes down with it, and back up.
+        d.Click(ControlId::BrowseSource);
+        QCOMPARE(d.TextOf(ControlId::DestinationFolder), Q(backup + "2019/"));
+        d.Click(ControlId::BrowseSource);
+        QCOMPARE(d.TextOf(ControlId::DestinationFolder), Q(backup));
+        // A destination that is no absolute path is left alone.
+        d.TypeFolder(ControlId::DestinationFolder, QStringLiteral("relative/Photos/"));
+        d.FolderAnswers = {Q(year)};
+        d.Click(ControlId::BrowseSource);
+        QCOMPARE(d.TextOf(ControlId::DestinationFolder), QStringLiteral("relative/Photos/"));
     }
 
     void LanguageFileChangesTheTextsLive() {
@@ -217,6 +252,22 @@ private slots:
         QCOMPARE(Exists(task.Destination() + "from-task.txt"), synchronized);
         QVERIFY(!Exists(restored.Destination() + "restored.txt"));
         QCOMPARE(d.BoxTexts, boxes);
+    }
+
+    void UnattendedRunClosesWithoutShuttingDown() {
+        TwoTrees trees;
+        trees.WriteSource("a.txt", "a");
+        trees.Folder.MakeFolder("destination");
+        const std::string task = WriteTask(trees, trees.Folder / "job.vtrta");
+        WindowDriver d;
+        d.Start();
+        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(2);  // shut down the computer
+        QVERIFY(d.Close());
+        d.Start({Q(task)});
+        QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
+        QVERIFY(Exists(trees.Destination() + "a.txt"));
+        QVERIFY(d.StartedCommands.empty());
+        QVERIFY(ReadWholeFile(d.SettingsPath()).find("<EndAction>2</EndAction>") != std::string::npos);
     }
 
     void UnattendedRunWithoutAScreenLeavesDestinationLogsAndSettings_data() {

@@ -30,8 +30,15 @@ CatalogueView::CatalogueView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setStretchLastSection(true);
+    // The file name takes the width the size and date columns leave; those keep their own widths.
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(40);
     horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void CatalogueView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (model != nullptr && model->columnCount() > 0) horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 int CatalogueView::FirstSelectedRow() const {

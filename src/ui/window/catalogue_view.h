@@ -11,6 +11,7 @@ class CatalogueView final : public QTableView {
 
 public:
     explicit CatalogueView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
 
     // The first selected row, or -1.
     [[nodiscard]] int FirstSelectedRow() const;

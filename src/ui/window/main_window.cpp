@@ -208,10 +208,13 @@ void MainWindow::BuildControls() {
     emptyFolders_ = OptionBox(ControlId::EmptyFolders, panel);
     checkDate_ = OptionBox(ControlId::CheckDate, panel);
     dateMode_ = Named(new QComboBox(panel), ControlId::DateMode);
+    // As wide as the longest entry of the current language.
+    dateMode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     askOperation_ = OptionBox(ControlId::AskOperation, panel);
     checkContent_ = OptionBox(ControlId::CheckContent, panel);
     endActionCaption_ = Named(new QLabel(panel), ControlId::EndActionCaption);
     endAction_ = Named(new QComboBox(panel), ControlId::EndAction);
+    endAction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QCheckBox* box :
          {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_}) {
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "ui/fixed_combo_entries.h"
 #include "ui/interface_text_targets.h"
 #include "ui/list_columns.h"
@@ -29,6 +31,19 @@ void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
     combo->clear();
     for (const std::string& entry : entries) combo->addItem(FromUtf8(entry));
     combo->setCurrentIndex(KeptComboSelection(selected, entries.size()));
+}
+
+int ColumnContentWidth(const QWidget* view, CatalogueColumn column) {
+    constexpr int kPadding = 14;
+    switch (column) {
+        case CatalogueColumn::SizeText:
+            return view->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + kPadding;
+        case CatalogueColumn::DateText:
+            return view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kPadding;
+        case CatalogueColumn::RelativePath:
+            break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -103,7 +118,10 @@ void MainWindow::ApplyCatalogueColumns() {
         CatalogueView* view = side == CaptionSide::Source ? sourceView_ : destinationView_;
         QHeaderView* header = view->horizontalHeader();
         for (const CatalogueColumnSpec& column : CatalogueColumns(side)) {
-            header->resizeSection(static_cast<int>(column.Column), ScaledWidth(column.Width, dpi));
+            // The widths were made for a smaller font than a desktop's: a date or a ten-digit size
+            // must still fit its column.
+            const int needed = ColumnContentWidth(view, column.Column);
+            header->resizeSection(static_cast<int>(column.Column), std::max(ScaledWidth(column.Width, dpi), needed));
         }
     }
 }
