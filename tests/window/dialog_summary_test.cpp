@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -118,6 +119,25 @@ private slots:
         driver_->Click(ControlId::Analyze);
         QVERIFY(driver_->WaitForIdle());
         QVERIFY(summary.Handled());
+    }
+
+    void ClosingTheProgramMeanwhileClosesTheSummaryAndEndsTheRun() {
+        trees_->WriteSource("new.txt", "n");
+        trees_->WriteDestination("old.txt", "o");
+        StartWithReportOn();
+        QPointer<QDialog> shown;
+        DialogWatcher summary(
+            QStringLiteral("131"),
+            [&](QDialog& dialog) {
+                shown = &dialog;
+                driver_->Window().close();
+            },
+            DialogWatcher::Afterwards::LeaveOpen);
+        driver_->Click(ControlId::Analyze);
+        QTRY_VERIFY(summary.Handled());
+        QTRY_VERIFY_WITH_TIMEOUT(driver_->Window().Closed(), 10000);
+        QVERIFY(shown.isNull() || !shown->isVisible());
+        QVERIFY(!driver_->Window().Running());
     }
 
     void IdenticalFoldersGiveOnlyTheMessage() {

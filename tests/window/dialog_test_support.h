@@ -16,7 +16,11 @@ class DialogWatcher {
 public:
     using Handler = std::function<void(QDialog& dialog)>;
 
-    DialogWatcher(const QString& number, Handler handler) : number_(number), handler_(std::move(handler)) {
+    // LeaveOpen: the handler has arranged for the dialog to close some other way.
+    enum class Afterwards { CloseIfOpen, LeaveOpen };
+
+    DialogWatcher(const QString& number, Handler handler, Afterwards afterwards = Afterwards::CloseIfOpen)
+        : number_(number), handler_(std::move(handler)), afterwards_(afterwards) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
         timer_.start();
@@ -32,11 +36,12 @@ private:
         timer_.stop();
         handler_(*dialog);
         // A handler that stopped at a failed check leaves the dialog open; the test must go on.
-        if (dialog->isVisible()) dialog->reject();
+        if (afterwards_ == Afterwards::CloseIfOpen && dialog->isVisible()) dialog->reject();
     }
 
     QString number_;
     Handler handler_;
+    Afterwards afterwards_;
     QTimer timer_;
     bool handled_ = false;
 };
