@@ -101,8 +101,11 @@ private slots:
             QCOMPARE(Entries(dialog), (QStringList{"Deutsch", "English"}));
             // English is what is in use, but no entry has its (empty) path: the first is selected.
             QCOMPARE(Control<QComboBox>(dialog, id::kLanguageChoice)->currentIndex(), 0);
-            Press(dialog, id::kDialogCancel);
+            Press(dialog, id::kDialogOk);
         }));
+        // Only an entry the user picks is a choice: OK alone keeps the language in use.
+        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+        QCOMPARE(driver_->Window().Texts().Path(), std::string());
     }
 
     void APreviewShowsAtOnceAndCancelLeavesTheWindowAsItWas() {

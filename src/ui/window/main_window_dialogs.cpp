@@ -34,7 +34,7 @@ void MainWindow::OpenOptionsDialog() {
 }
 
 void MainWindow::OpenLanguageDialog() {
-    LanguageDialog dialog(model_.ProgramFolder, texts_.Path(), model_.Fonts, this);
+    LanguageDialog dialog(model_.ProgramFolder, LanguageChoice{model_.LanguageName, texts_.Path()}, model_.Fonts, this);
     if (dialog.exec() != QDialog::Accepted) return;
     ApplyTexts(dialog.Chosen().FilePath);
     model_.LanguageName = dialog.Chosen().Name;

@@ -25,9 +25,9 @@ QString FromUtf8(const std::string& text) {
 
 }  // namespace
 
-LanguageDialog::LanguageDialog(const std::string& programFolder, const std::string& currentLanguagePath,
-                               FontSettings& fonts, QWidget* parent)
-    : QDialog(parent), choices_(LanguageDialogEntries(programFolder, currentLanguagePath)) {
+LanguageDialog::LanguageDialog(const std::string& programFolder, LanguageChoice current, FontSettings& fonts,
+                               QWidget* parent)
+    : QDialog(parent), choices_(LanguageDialogEntries(programFolder, current.FilePath)), chosen_(std::move(current)) {
     setObjectName(QStringLiteral("146"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
@@ -59,14 +59,12 @@ LanguageDialog::LanguageDialog(const std::string& programFolder, const std::stri
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The dialog opens with the texts of the current language and its entry selected.
-    chosen_ = LanguageChoice{{}, currentLanguagePath};
-    ApplyOwnTexts(currentLanguagePath);
+    // The dialog opens with the texts of the current language and its entry selected; selecting it
+    // is no choice of the user's, so OK alone keeps the current language as it is.
+    ApplyOwnTexts(chosen_.FilePath);
     WidgetFontTarget target(*this);
     fonts.Apply(target, HeightSwitch::ReplaceHeight, fonts.Definition());
-    const int selected = static_cast<int>(choices_.Selected);
-    languages_->setCurrentIndex(selected);
-    if (selected < static_cast<int>(choices_.Entries.size())) chosen_ = choices_.Entries[choices_.Selected];
+    languages_->setCurrentIndex(static_cast<int>(choices_.Selected));
     connect(languages_, &QComboBox::currentIndexChanged, this, &LanguageDialog::Choose);
 }
 

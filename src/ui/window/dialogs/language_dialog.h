@@ -17,10 +17,11 @@ class LanguageDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    LanguageDialog(const std::string& programFolder, const std::string& currentLanguagePath, FontSettings& fonts,
+    LanguageDialog(const std::string& programFolder, LanguageChoice current, FontSettings& fonts,
                    QWidget* parent = nullptr);
 
-    // The chosen language (an empty FilePath for the built-in English), valid after OK.
+    // The chosen language (an empty FilePath for the built-in English), valid after OK; the current
+    // one until the user picks an entry.
     [[nodiscard]] const LanguageChoice& Chosen() const { return chosen_; }
 
 private:
