@@ -100,7 +100,7 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     translators->setVerticalSpacing(2);
     int row = 0;
     for (const TranslatorRow& translator : texts.Translators) {
-        translators->addWidget(Label(translator.Label, translator.LabelId, panel), row, 0, Qt::AlignTop);
+        translators->addWidget(Label(translator.Label, translator.LabelId, panel), row, 0, Qt::AlignVCenter);
         for (const AboutField& field : translator.Fields) translators->addWidget(Field(field, panel), row++, 1);
     }
     translators->setColumnStretch(1, 1);
