@@ -19,6 +19,8 @@
 #include "ui/catalogue_sort_state.h"
 #include "ui/language_catalogue.h"
 #include "ui/window/control_ids.h"
+#include "ui/window/dialogs/dialog_seams.h"
+#include "ui/window/dialogs/widget_font_target.h"
 #include "ui/window/host_screen.h"
 #include "ui/window/window_run_host.h"
 #include "ui/window/window_seams.h"
@@ -72,6 +74,8 @@ public:
     // The program state behind the controls, for the dialogs of the View and "?" menus.
     [[nodiscard]] const ProgramModel& Model() const { return model_; }
     [[nodiscard]] const LanguageCatalogue& Texts() const { return texts_; }
+    // The web pages, mail links and font chooser of the dialogs (tests put recorders there).
+    void SetDialogSeams(DialogSeams seams);
 
     // The four job buttons.
     void StartAnalyze();
@@ -166,6 +170,7 @@ private:
     void OpenReadMe();
     void OpenUpdatePage();
     void OpenAboutDialog();
+    void PrepareInterfaceFont();
 
     // Runs (main_window_runs.cpp).
     void FollowRefusal(const StartResult& result);
@@ -194,6 +199,8 @@ private:
     void RunEnded() override;
 
     WindowStart start_;
+    WidgetFontTarget fontTarget_{*this};
+    DialogSeams dialogSeams_ = DesktopDialogSeams();
     ProgramModel model_;
     FolderCatalogue sourceCatalogue_;
     FolderCatalogue destinationCatalogue_;

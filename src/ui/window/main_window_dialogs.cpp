@@ -1,23 +1,66 @@
-// The dialogs and documents of the View and "?" menus. The Options, Language and About dialogs, the
-// result summary window and the help file come with their own issue; until then these hooks keep
-// the commands in place and the summary shows its counts in a plain message.
-#include <QMessageBox>
+// The dialogs and documents of the View and "?" menus, the result summary window and the
+// interface font.
+#include <QMenuBar>
+
+#include <cstdio>
 
 #include "store/storage_location.h"
+#include "ui/about_texts.h"
+#include "ui/help_documents.h"
+#include "ui/result_summary.h"
 #include "ui/startup_plan.h"
+#include "ui/window/dialogs/about_dialog.h"
+#include "ui/window/dialogs/language_dialog.h"
+#include "ui/window/dialogs/options_dialog.h"
+#include "ui/window/dialogs/report_dialog.h"
 #include "ui/window/main_window.h"
 
 namespace vantro::window {
 
-void MainWindow::OpenOptionsDialog() {}
+void MainWindow::SetDialogSeams(DialogSeams seams) {
+    dialogSeams_ = std::move(seams);
+}
 
-void MainWindow::OpenLanguageDialog() {}
+void MainWindow::PrepareInterfaceFont() {
+    // The settings read later apply the stored font through this owner to every control.
+    model_.Fonts = FontSettings(fontTarget_, SystemMessageFont);
+}
 
-void MainWindow::OpenAboutDialog() {}
+void MainWindow::OpenOptionsDialog() {
+    OptionsDialog dialog(texts_.Path(), model_.Fonts, model_.Settings, dialogSeams_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    model_.Fonts.Apply(HeightSwitch::ReplaceHeight);
+    update();
+}
 
-void MainWindow::OpenHelp() {}
+void MainWindow::OpenLanguageDialog() {
+    LanguageDialog dialog(model_.ProgramFolder, LanguageChoice{model_.LanguageName, texts_.Path()}, model_.Fonts, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ApplyTexts(dialog.Chosen().FilePath);
+    model_.LanguageName = dialog.Chosen().Name;
+    // From now on the settings keep the chosen name instead of following the list's default.
+    model_.DefaultLanguage = false;
+    update();
+    menuBar()->update();
+}
 
-void MainWindow::OpenUpdatePage() {}
+void MainWindow::OpenAboutDialog() {
+    const auto open = [this](const QString& link) {
+        if (dialogSeams_.OpenAddress) dialogSeams_.OpenAddress(link);
+    };
+    AboutDialog dialog(MakeAboutTexts(MakerWebAddress()), Text("FrmMain.m_acMRptBtnOK"), model_.ProgramFolder,
+                       model_.Fonts, open, this);
+    dialog.exec();
+}
+
+void MainWindow::OpenHelp() {
+    if (start_.Seams.OpenPath)
+        start_.Seams.OpenPath(QString::fromStdString(HelpFilePath(model_.ProgramFolder, texts_.Path())));
+}
+
+void MainWindow::OpenUpdatePage() {
+    if (dialogSeams_.OpenAddress) dialogSeams_.OpenAddress(QString::fromStdString(UpdateAddress()));
+}
 
 void MainWindow::OpenLicense() {
     if (start_.Seams.OpenPath)
@@ -30,19 +73,20 @@ void MainWindow::OpenReadMe() {
 }
 
 void MainWindow::ShowResultSummaryWindow() {
-    const int adds = static_cast<int>(sourceCatalogue_.CountMarked());
-    const int deletes = static_cast<int>(destinationCatalogue_.CountMarked());
-    QString text;
-    if (adds + deletes == 0) {
-        text = Text("FrmMain.m_acMIdentical");
-    } else {
-        text = QString::fromStdString(FormatText(texts_, "FrmMain.m_acMRptTotal", adds + deletes)) + u'\n' +
-               QString::fromStdString(FormatText(texts_, "FrmMain.m_acMRptMaster", adds)) + u'\n' +
-               QString::fromStdString(FormatText(texts_, "FrmMain.m_acMRptSlave", deletes));
+    // The worker waits meanwhile, so the catalogues hold still.
+    ResultSummary summary = SummarizePlan(sourceCatalogue_, destinationCatalogue_);
+    if (summary.NothingPending()) {
+        ShowMessageBox(texts_.Text("FrmMain.m_acMIdentical"), MessageIcon::Information);
+        return;
     }
-    QMessageBox box(QMessageBox::Information, Text("FrmMain.m_acMAnalyzeSummary"), text, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("131"));
-    box.exec();
+    const ResultSummaryTexts texts = SummaryTexts(texts_, summary);
+    if (start_.Presence == ScreenPresence::Nobody) {
+        // Nobody could close the window; the counts still reach whoever reads standard error.
+        std::fprintf(stderr, "vantro: %s\n", texts.Total.c_str());
+        return;
+    }
+    ReportDialog dialog(std::move(summary), texts, model_.Fonts, this);
+    dialog.exec();
 }
 
 }  // namespace vantro::window

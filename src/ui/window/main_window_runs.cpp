@@ -38,6 +38,7 @@ void MainWindow::Start() {
     started_ = true;
     state_.NotCopiedCount.store(0);
     state_.NotDeletedCount.store(0);
+    PrepareInterfaceFont();
     model_.Settings.Name = "*";
     model_.Settings.Extension = "*";
     ChooseStorage(model_, start_.Location);

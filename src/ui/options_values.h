@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/sync_settings.h"
+#include "store/font_settings.h"
+
+namespace vantro {
+
+inline constexpr int kDefaultCopyBuffer = 20480;
+
+// The buffer size as typed into the Options dialog, read like the C library's decimal conversion:
+// leading blanks, an optional sign, then digits up to the first other character ("4096abc" is 4096).
+// A result below 1 (no digits, zero, negative) gives the default; a number too large for an int
+// gives the largest int.
+[[nodiscard]] int CopyBufferFromText(std::string_view text);
+// The buffer size as the edit shows it ("%d").
+[[nodiscard]] std::string CopyBufferText(int copyBuffer);
+
+// The compare-method list, by CompareMethod index.
+inline constexpr std::array<std::string_view, 3> kCompareMethodNames{"MD4", "MD5", "SHA-1"};
+
+// The options the Options dialog edits: those of SyncSettings without a control in the main window.
+struct OptionsValues {
+    std::string Name;
+    std::string Extension;
+    bool IgnoreProtection = false;
+    bool Recycle = false;
+    bool AutoDest = false;
+    bool CopyNoWindows = false;
+    int CopyBuffer = kDefaultCopyBuffer;
+    bool CopyFirst = true;
+    bool ShowReport = false;
+    int CompareMethod = 1;
+
+    bool operator==(const OptionsValues&) const = default;
+};
+
+[[nodiscard]] OptionsValues OptionsFrom(const SyncSettings& settings);
+void StoreOptions(const OptionsValues& values, SyncSettings& settings);
+
+// What the Options dialog works on while it is open: a copy of the options and of the interface
+// font. Nothing reaches the program until Commit (the OK button); dropping it is Cancel.
+class OptionsWorkingCopy {
+public:
+    // `workingFonts` is the dialog's own FontSettings (owned by the dialog as its window); it takes
+    // a copy of `mainFonts`.
+    OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts, FontSettings& workingFonts);
+
+    [[nodiscard]] OptionsValues& Values() { return values_; }
+    [[nodiscard]] const OptionsValues& Values() const { return values_; }
+    [[nodiscard]] FontSettings& Fonts() { return workingFonts_; }
+
+    // A font from the font chooser: its height counts only when it differs from the main window's
+    // own font height; otherwise only face, character set and pitch take effect.
+    void ChooseFont(const FontDescription& chosen);
+    // Back to the font the window would have without a chosen font.
+    void ResetFont();
+
+    // OK: the options and the working font settings go to the program.
+    void Commit(SyncSettings& settings, FontSettings& mainFonts) const;
+
+private:
+    OptionsValues values_;
+    std::int32_t mainOwnHeight_ = 0;
+    FontSettings& workingFonts_;
+};
+
+}  // namespace vantro

@@ -1,0 +1,31 @@
+#include "ui/window/dialogs/form_texts.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace vantro::window {
+
+void ApplyFormTexts(QWidget& dialog, TextForm form, const TextLookup& texts) {
+    for (const InterfaceTextTarget& target : InterfaceTextTargets(form)) {
+        const QString text = QString::fromStdString(texts.Text(target.Key));
+        QWidget* control = target.Kind == TextTarget::WindowTitle
+                               ? nullptr
+                               : dialog.findChild<QWidget*>(QString::number(target.Number));
+        switch (target.Kind) {
+            case TextTarget::WindowTitle:
+                dialog.setWindowTitle(text);
+                break;
+            case TextTarget::ToolTip:
+                if (control != nullptr) control->setToolTip(text);
+                break;
+            case TextTarget::ControlText:
+                if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+                if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace vantro::window
