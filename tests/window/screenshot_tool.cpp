@@ -1,6 +1,6 @@
 // Not a test: draws the window after an Analyze of a small job into the PNG file named by
 // VANTRO_SCREENSHOT, for the documentation. Run it on a real (virtual) screen:
-//   VANTRO_SCREENSHOT=docs/screenshot.png xvfb-run -a -s "-screen 0 1280x900x24" \
+//   VANTRO_SCREENSHOT=docs/screenshot.png xvfb-run -a -s "-screen 0 1280x900x24"
 //       build/tests/vantro_window_tests screenshot
 #include <QCheckBox>
 #include <QDateTime>
