@@ -1,4 +1,5 @@
 #include "ui/window/dialogs/about_dialog.h"
+#include "ui/window/dialogs/dialog_buttons.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -109,15 +110,9 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     right->addStretch(1);
     columns->addLayout(right, 1);
 
-    auto* ok = new QPushButton(okText, this);
-    ok->setObjectName(QString::number(about::kOk));
-    ok->setDefault(true);
+    auto* ok = NumberedButton(this, about::kOk, ButtonRole::Default, okText);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
+    AddCenteredButtons(*outer, {ok});
 
     WidgetFontTarget target(*this);
     fonts.Apply(target, HeightSwitch::KeepHeight, fonts.Definition());

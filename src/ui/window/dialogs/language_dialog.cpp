@@ -1,4 +1,5 @@
 #include "ui/window/dialogs/language_dialog.h"
+#include "ui/window/dialogs/dialog_buttons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,18 +45,9 @@ LanguageDialog::LanguageDialog(const std::string& programFolder, LanguageChoice 
     row->addWidget(caption);
     row->addWidget(languages_, 1);
 
-    auto* ok = new QPushButton(this);
-    ok->setObjectName(QString::number(id::kDialogOk));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(this);
-    cancel->setObjectName(QString::number(id::kDialogCancel));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
+    auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
+    auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
+    AddCenteredButtons(*outer, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

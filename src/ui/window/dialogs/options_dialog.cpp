@@ -1,4 +1,5 @@
 #include "ui/window/dialogs/options_dialog.h"
+#include "ui/window/dialogs/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,16 +112,9 @@ void OptionsDialog::BuildControls() {
     auto* resetFont = ResetButton(id::kOptionsResetFont, panel);
     grid->addWidget(resetFont, 10, 2);
 
-    auto* ok = Numbered(new QPushButton(this), id::kDialogOk);
-    auto* cancel = Numbered(new QPushButton(this), id::kDialogCancel);
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
+    auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
+    auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
+    AddCenteredButtons(*outer, {ok, cancel});
 
     connect(resetName, &QPushButton::clicked, this, [this] { name_->setText(QStringLiteral("*")); });
     connect(resetExtension, &QPushButton::clicked, this, [this] { extension_->setText(QStringLiteral("*")); });

@@ -1,4 +1,5 @@
 #include "ui/window/dialogs/report_dialog.h"
+#include "ui/window/dialogs/dialog_buttons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,15 +61,9 @@ ReportDialog::ReportDialog(ResultSummary summary, const ResultSummaryTexts& text
     column->addWidget(Caption(texts.DeleteCaption, ui::control::kSummaryDeleteCaption, panel));
     column->addWidget(NameList(deleteModel_, ui::control::kSummaryDeleteList, panel), 1);
 
-    auto* ok = new QPushButton(FromUtf8(texts.Ok), this);
-    ok->setObjectName(QString::number(ui::control::kDialogOk));
-    ok->setDefault(true);
+    auto* ok = NumberedButton(this, ui::control::kDialogOk, ButtonRole::Default, FromUtf8(texts.Ok));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
+    AddCenteredButtons(*outer, {ok});
 
     WidgetFontTarget target(*this);
     fonts.Apply(target, HeightSwitch::ReplaceHeight, fonts.Definition());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QString>
+
+#include <initializer_list>
+
+namespace vantro::window {
+
+enum class ButtonRole { Default, Other };
+
+// A push button named by its resource number; the default one answers Enter.
+[[nodiscard]] QPushButton* NumberedButton(QWidget* parent, int id, ButtonRole role, const QString& text = {});
+
+// The dialog's buttons, side by side and centred under its content.
+void AddCenteredButtons(QBoxLayout& outer, std::initializer_list<QPushButton*> buttons);
+
+}  // namespace vantro::window
