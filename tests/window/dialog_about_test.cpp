@@ -79,18 +79,21 @@ private slots:
             QVERIFY(!Field(dialog, 1041)->text().isEmpty());
             QVERIFY(Field(dialog, 1092)->text().isEmpty());
             QVERIFY(Field(dialog, 1041)->isReadOnly());
-            SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-about"));
             QTest::mouseClick(Control<QPushButton>(dialog, about::kOk), Qt::LeftButton);
         }));
     }
 
     void LinksOpenOnADoubleClickAndOnlyFieldsWithALinkShowTheHand() {
+        QVERIFY(QFile::copy(QStringLiteral(VANTRO_SOURCE_DIR "/data/Vantro_About.png"),
+                            Q(driver_->ProgramFolder() / "Vantro_About.png")));
         StartRecordingAddresses();
         const QString web = QString::fromStdString(MakerWebAddress());
         QVERIFY(OpenAbout([&](QDialog& dialog) {
             QLineEdit* address = Field(dialog, about::kWebAddress);
             QLineEdit* contact = Field(dialog, about::kContactAddress);
             QLineEdit* noTranslator = Field(dialog, 1031);  // no Chinese translation ships
+            // In English and before any click, for the documentation.
+            SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-about"));
             QCOMPARE(address->text(), web);
             QCOMPARE(address->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY(noTranslator->cursor().shape() != Qt::PointingHandCursor);
