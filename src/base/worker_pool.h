@@ -57,6 +57,15 @@ public:
         return answer;
     }
 
+    // A task whose end nobody waits for.
+    void Post(std::function<void(Context&)> task) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+
 private:
     void Work(Context& context) {
         for (;;) {
