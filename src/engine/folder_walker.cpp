@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -70,6 +71,8 @@ constexpr std::size_t kFilesForStatThreads = 48;
 constexpr std::size_t kFilesPerStatTask = 16;
 // The walking thread included.
 constexpr std::size_t kMostStatThreads = 4;
+// About the time the walking thread takes to list the next folder, so helpers stay awake for it.
+constexpr std::chrono::microseconds kStatThreadLinger{200};
 
 std::size_t StatThreadCount() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -199,8 +202,8 @@ void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
         if (level.Entries[index].NeedsLook) files.push_back(index);
     }
     if (files.size() >= kFilesForStatThreads && !statThreads_ && StatThreadCount() > 1) {
-        statThreads_ = std::make_unique<WorkerPool<StatThread>>(StatThreadCount() - 1,
-                                                                [] { return std::make_unique<StatThread>(); });
+        statThreads_ = std::make_unique<WorkerPool<StatThread>>(
+            StatThreadCount() - 1, [] { return std::make_unique<StatThread>(); }, kStatThreadLinger);
     }
     if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() == 0) {
         StatShare::LookAt(level, files, folderDescriptor, 0, files.size());
