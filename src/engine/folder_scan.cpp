@@ -63,16 +63,17 @@ std::string FilterOrAll(const std::string& filter) {
 }
 
 // What one walk step tells the scan: the folder the walk is in, whether it is empty, and the file
-// delivered, if any. Texts live in the chunk's buffer.
+// delivered, if any, by its name in that folder. Texts live in the chunk's buffer; the steps ahead
+// are what the read-ahead costs in memory, so they are kept small.
 struct StepRecord {
     std::uint64_t FolderChanges = 0;
+    std::int64_t Size = 0;
+    std::time_t ModificationSeconds = 0;
     std::uint32_t FolderOffset = 0;
     std::uint32_t FolderLength = 0;
-    std::uint32_t PathOffset = 0;
-    std::uint32_t PathLength = 0;  // 0: the step delivered no file
+    std::uint32_t NameOffset = 0;
+    std::uint32_t NameLength = 0;  // 0: the step delivered no file
     bool FolderEmpty = false;
-    std::int64_t Size = 0;
-    struct timespec ModificationTime {};
 };
 
 struct StepChunk {
@@ -163,11 +164,13 @@ private:
             chunk.Text.append(walker_.CurrentFolder());
         }
         if (!step_.Path.empty()) {
-            record.PathOffset = static_cast<std::uint32_t>(chunk.Text.size());
-            record.PathLength = static_cast<std::uint32_t>(step_.Path.size());
-            chunk.Text.append(step_.Path);
+            // The walk builds a file's path as its folder and its name.
+            const std::string_view name = std::string_view(step_.Path).substr(walker_.CurrentFolder().size());
+            record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
+            record.NameLength = static_cast<std::uint32_t>(name.size());
+            chunk.Text.append(name);
             record.Size = step_.Size;
-            record.ModificationTime = step_.ModificationTime;
+            record.ModificationSeconds = step_.ModificationTime.tv_sec;
         }
         chunk.Steps.push_back(record);
         return true;
@@ -262,7 +265,10 @@ public:
                 job_.Host.SetStatus(status_);
             }
             if (emptyFolders && step->FolderEmpty && emptyFolders_.emplace(folder).second) AppendFolderRow(folder);
-            if (step->PathLength != 0) AppendFileRow(chunk.TextAt(step->PathOffset, step->PathLength), *step);
+            if (step->NameLength != 0) {
+                path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
+                AppendFileRow(path_, *step);
+            }
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
 
@@ -278,7 +284,7 @@ private:
     void AppendFileRow(std::string_view path, const StepRecord& step) {
         const std::string_view relative = Relative(path);
         const fmt::format_int size(step.Size);
-        const std::string& date = dates_.Text(step.ModificationTime.tv_sec);
+        const std::string& date = dates_.Text(step.ModificationSeconds);
         const std::string_view sizeText(size.data(), size.size());
         const std::size_t count = catalogue_.AppendRow(relative, sizeText, date) + 1;
         WriteRowLine(relative, sizeText, date);
@@ -305,6 +311,7 @@ private:
     std::string captionSuffix_;
     std::string caption_;
     std::string status_;
+    std::string path_;
     std::string line_;
 };
 
