@@ -1,56 +1,115 @@
 #include "engine/batch_entry_lookup.h"
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 #include <utility>
+
+#include "base/worker_pool.h"
 
 namespace vantro {
 
 namespace {
 
-// Below this many paths per thread, starting a thread costs more than it saves.
-constexpr std::size_t kPathsPerThread = 256;
-
-void LookAtShare(RootEntryLookup& lookup, const std::vector<std::optional<std::string_view>>& paths,
-                 std::vector<std::optional<Result<EntryInfo>>>& answers, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-        if (paths[i]) answers[i].emplace(lookup.Look(*paths[i]));
-    }
-}
+// Small enough that the first answers of a batch come soon, large enough that a task is worth its
+// hand-over and that most chunks stay within a few folders.
+constexpr std::size_t kPathsPerChunk = 512;
 
 }  // namespace
 
-BatchEntryLookup::BatchEntryLookup(std::string root, unsigned threads)
-    : root_(std::move(root)), threads_(std::max(1u, threads)), ownLookup_(root_) {}
+// One thread's open folders below both roots. A new batch starts from fresh folders, so no answer
+// rests on a folder opened longer ago than the batch.
+struct BatchEntryLookup::LookupThread {
+    LookupThread(const std::string& firstRoot, const std::string& secondRoot) : First(firstRoot), Second(secondRoot) {}
 
-unsigned BatchEntryLookup::DefaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    void BeginBatch(std::uint64_t batch) {
+        if (batch == Batch) return;
+        Batch = batch;
+        First.Forget();
+        Second.Forget();
+    }
+
+    RootEntryLookup& Under(BatchRoot root) { return root == BatchRoot::First ? First : Second; }
+
+    RootEntryLookup First;
+    RootEntryLookup Second;
+    std::uint64_t Batch = 0;
+};
+
+void BatchEntryLookup::Pending::WaitFor(std::size_t index) {
+    const std::size_t chunk = index / chunkSize_;
+    while (ready_ <= chunk && ready_ < chunks_.size()) chunks_[ready_++].wait();
 }
 
-void BatchEntryLookup::LookAll(const std::vector<std::optional<std::string_view>>& paths,
-                               std::vector<std::optional<Result<EntryInfo>>>& answers) {
+void BatchEntryLookup::Pending::WaitAll() {
+    while (ready_ < chunks_.size()) chunks_[ready_++].wait();
+}
+
+BatchEntryLookup::BatchEntryLookup(std::string firstRoot, std::string secondRoot, unsigned threads)
+    : firstRoot_(std::move(firstRoot)), secondRoot_(std::move(secondRoot)) {
+    threads_ = std::make_unique<WorkerPool<LookupThread>>(
+        std::max(1u, threads), [this] { return std::make_unique<LookupThread>(firstRoot_, secondRoot_); });
+    if (threads_->ThreadCount() == 0) ownThread_ = std::make_unique<LookupThread>(firstRoot_, secondRoot_);
+}
+
+// The pool's threads finish what is queued before they go.
+BatchEntryLookup::~BatchEntryLookup() = default;
+
+unsigned BatchEntryLookup::DefaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+BatchEntryLookup::Pending BatchEntryLookup::Start(BatchRoot root, const Paths& paths, Answers& answers,
+                                                  FollowUp followUp, Answers* followAnswers, Abandon abandon) {
+    const std::uint64_t batch = ++batches_;
+    const BatchRoot other = root == BatchRoot::First ? BatchRoot::Second : BatchRoot::First;
     answers.clear();
     answers.resize(paths.size());
-    const std::size_t count = paths.size();
-    const std::size_t shares = std::clamp<std::size_t>(count / kPathsPerThread, 1, threads_);
-    const std::size_t shareSize = (count + shares - 1) / shares;
-    std::vector<std::jthread> helpers;
-    helpers.reserve(shares - 1);
-    for (std::size_t share = 1; share < shares; ++share) {
-        const std::size_t begin = share * shareSize;
-        const std::size_t end = std::min(count, begin + shareSize);
-        const auto lookAtShare = [this, &paths, &answers, begin, end] {
-            RootEntryLookup lookup(root_);
-            LookAtShare(lookup, paths, answers, begin, end);
-        };
-        try {
-            helpers.emplace_back(lookAtShare);
-        } catch (const std::system_error&) {
-            lookAtShare();  // no thread to be had: the answers are the same, only later
-        }
+    if (followAnswers) {
+        followAnswers->clear();
+        followAnswers->resize(paths.size());
     }
-    LookAtShare(ownLookup_, paths, answers, 0, std::min(count, shareSize));
+    // Shared by the chunks, so each task carries one pointer.
+    struct Job {
+        const Paths* Looked;
+        Answers* Found;
+        FollowUp Follow;
+        Answers* Followed;
+        Abandon GiveUp;
+    };
+    const auto job =
+        std::make_shared<Job>(Job{&paths, &answers, std::move(followUp), followAnswers, std::move(abandon)});
+    const auto lookAtChunk = [job, batch, root, other](LookupThread& thread, std::size_t begin, std::size_t end) {
+        if (job->GiveUp && job->GiveUp()) return;
+        thread.BeginBatch(batch);
+        RootEntryLookup& lookup = thread.Under(root);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::optional<std::string_view>& path = (*job->Looked)[i];
+            if (!path) continue;
+            const Result<EntryInfo>& answer = (*job->Found)[i].emplace(lookup.Look(*path));
+            if (job->Followed && job->Follow && job->Follow(i, answer))
+                (*job->Followed)[i].emplace(thread.Under(other).Look(*path));
+        }
+    };
+
+    Pending pending;
+    pending.chunkSize_ = kPathsPerChunk;
+    for (std::size_t begin = 0; begin < paths.size(); begin += kPathsPerChunk) {
+        const std::size_t end = std::min(paths.size(), begin + kPathsPerChunk);
+        if (ownThread_) {
+            std::promise<void> done;
+            lookAtChunk(*ownThread_, begin, end);
+            done.set_value();
+            pending.chunks_.push_back(done.get_future());
+            continue;
+        }
+        pending.chunks_.push_back(threads_->Submit<void>(
+            [lookAtChunk, begin, end](LookupThread& thread) { lookAtChunk(thread, begin, end); }));
+    }
+    return pending;
+}
+
+void BatchEntryLookup::LookAll(BatchRoot root, const Paths& paths, Answers& answers) {
+    Start(root, paths, answers).WaitAll();
 }
 
 }  // namespace vantro

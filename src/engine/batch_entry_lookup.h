@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,24 +16,63 @@
 
 namespace vantro {
 
-// Looks at a batch of entries below one root on a few threads at once: on a warm cache the time of
-// a comparison is the time of its lstat calls, and those run side by side in the kernel. Each thread
-// takes a contiguous share, so the rows of one folder mostly stay with one open folder.
+template <typename Context>
+class WorkerPool;
+
+enum class BatchRoot { First, Second };
+
+// Looks at batches of entries below two roots on a few threads that live as long as the object: on
+// a warm cache the time of a comparison is the time of its lstat calls, and those run side by side
+// in the kernel. A batch is cut into contiguous chunks, so the rows of one folder mostly stay with
+// one open folder, and the caller may use the first chunk's answers while later ones are looked at.
 class BatchEntryLookup {
 public:
-    explicit BatchEntryLookup(std::string root, unsigned threads = DefaultThreads());
+    using Paths = std::vector<std::optional<std::string_view>>;
+    using Answers = std::vector<std::optional<Result<EntryInfo>>>;
+    // Whether path index, given its answer under the first root asked, is looked at under the other.
+    using FollowUp = std::function<bool(std::size_t index, const Result<EntryInfo>& answer)>;
+    // Checked before each chunk: once it says true, the chunks not yet begun are left unanswered.
+    using Abandon = std::function<bool()>;
 
-    // answers[i] is what RootEntryLookup::Look(paths[i]) answers, for every path that is set; an
-    // unset path gets no answer.
-    void LookAll(const std::vector<std::optional<std::string_view>>& paths,
-                 std::vector<std::optional<Result<EntryInfo>>>& answers);
+    // The answers of one started batch, chunk by chunk.
+    class Pending {
+    public:
+        Pending() = default;
+        // Returns once answers[index] (and its follow-up) is in, or its chunk was abandoned.
+        void WaitFor(std::size_t index);
+        void WaitAll();
+
+    private:
+        friend class BatchEntryLookup;
+        std::vector<std::future<void>> chunks_;
+        std::size_t chunkSize_ = 1;
+        std::size_t ready_ = 0;  // chunks known to be done
+    };
+
+    BatchEntryLookup(std::string firstRoot, std::string secondRoot, unsigned threads = DefaultThreads());
+    ~BatchEntryLookup();
+    BatchEntryLookup(const BatchEntryLookup&) = delete;
+    BatchEntryLookup& operator=(const BatchEntryLookup&) = delete;
+
+    // Starts looking at every set path under root: answers[i] becomes what RootEntryLookup::Look
+    // (paths[i]) answers; an unset path gets no answer. When followUp picks a path, followAnswers[i]
+    // gets its answer under the other root. paths and the callbacks must stay until the batch is
+    // waited for; answers are sized here and may be read at an index once WaitFor(index) returned.
+    [[nodiscard]] Pending Start(BatchRoot root, const Paths& paths, Answers& answers, FollowUp followUp = {},
+                                Answers* followAnswers = nullptr, Abandon abandon = {});
+    // Start and wait for all.
+    void LookAll(BatchRoot root, const Paths& paths, Answers& answers);
 
     [[nodiscard]] static unsigned DefaultThreads();
 
 private:
-    std::string root_;
-    unsigned threads_;
-    RootEntryLookup ownLookup_;  // the calling thread's share keeps its folder across batches
+    struct LookupThread;
+
+    std::string firstRoot_;
+    std::string secondRoot_;
+    std::unique_ptr<WorkerPool<LookupThread>> threads_;
+    std::unique_ptr<LookupThread> ownThread_;  // answers on the caller when no thread could be had
+    std::uint64_t batches_ = 0;
 };
 
 }  // namespace vantro

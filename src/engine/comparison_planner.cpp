@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
-#include <thread>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/result.h"
@@ -83,8 +86,38 @@ std::size_t DigestThreadCount() {
     return std::min<std::size_t>(kMostDigestThreads, cores == 0 ? 1 : cores);
 }
 
-using LookupPaths = std::vector<std::optional<std::string_view>>;
-using LookupAnswers = std::vector<std::optional<Result<EntryInfo>>>;
+using LookupPaths = BatchEntryLookup::Paths;
+using LookupAnswers = BatchEntryLookup::Answers;
+
+// The rows of one batch, the paths looked at and the answers as they come in.
+struct Batch {
+    std::size_t First = 0;  // catalogue index of Rows[0]
+    std::vector<FileEntry> Rows;
+    std::vector<bool> Confined;  // false for a row whose path climbs out of its root
+    LookupPaths Paths;
+    // Pass 1: the destination entry, then the source entry for the date test. Pass 2: the source
+    // entry.
+    LookupAnswers FirstAnswers;
+    LookupAnswers SecondAnswers;
+    // Pass 2: rows whose source entry pass 1 found present; they are not asked again.
+    std::vector<bool> KnownPresent;
+    BatchEntryLookup::Pending Lookups;
+    std::vector<std::optional<std::future<bool>>> ContentDiffers;
+
+    [[nodiscard]] std::size_t End() const { return First + Rows.size(); }
+};
+
+// A source file row's entry that pass 1 found present, for pass 2 to reuse: the hash finds the row
+// and the row's own path confirms it, so two paths never share an answer.
+struct PresentSourceRow {
+    std::uint32_t PathHash;
+    std::uint32_t Row;
+    bool operator<(const PresentSourceRow& other) const { return PathHash < other.PathHash; }
+};
+
+std::uint32_t PathHash(std::string_view path) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
+}
 
 class Planner {
 public:
@@ -93,16 +126,17 @@ public:
           options_(job.Settings),
           sourceRoot_(AsRoot(sourceRoot)),
           destinationRoot_(AsRoot(destinationRoot)),
-          sourceLookup_(sourceRoot_),
-          destinationLookup_(destinationRoot_) {}
+          lookups_(destinationRoot_, sourceRoot_) {}
 
     void Run() {
         job_.Host.LockControls();
         WriteActivity(kCheckHeader);
         WriteActivity(kAddHeading);
         CheckSourceRows();
+        SettleBatches();
         WriteActivity(kDeleteHeading);
         CheckDestinationRows();
+        SettleBatches();
         const std::string_view key = job_.State.Stopped() ? "FrmMain.m_acMAnalyzeStopped" : "FrmMain.m_acMAnalyzeDone";
         job_.Host.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText()));
     }
@@ -110,54 +144,73 @@ public:
 private:
     void CheckSourceRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingMaster", job_.Source.Count());
+        if (options_.CheckDate) presentSourceRows_.reserve(job_.Source.Count());
         int addCount = 0;
+        Batch* current = &batches_[0];
+        Batch* next = &batches_[1];
+        bool haveCurrent = ReadBatch(job_.Source, 0, *current);
+        if (haveCurrent) StartSourceLookups(*current);
         std::size_t i = 0;
-        while (ReadBatch(job_.Source, i)) {
-            LookUpSourceBatch();
-            StartContentTests();
-            for (std::size_t k = 0; k < batch_.size(); ++k, ++i) {
+        while (haveCurrent) {
+            // The next batch is looked at while this one is judged.
+            const bool haveNext = ReadBatch(job_.Source, current->End(), *next);
+            if (haveNext) StartSourceLookups(*next);
+            StartContentTests(*current);
+            for (std::size_t k = 0; k < current->Rows.size(); ++k, ++i) {
                 if (i >= job_.Source.Count()) return;
-                const FileEntry& row = batch_[k];
+                const FileEntry& row = current->Rows[k];
                 ShowRow(prefix, row, i);
+                current->Lookups.WaitFor(k);
                 if (job_.State.Stopped()) return;
                 job_.Source.SetMarked(i, false);
-                if (!confined_[k]) {
+                if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
                     continue;
                 }
-                const Result<EntryInfo>& destination = *firstAnswers_[k];
+                const Result<EntryInfo>& destination = *current->FirstAnswers[k];
                 if (!destination.Ok()) {
                     // Copying over something we cannot see could destroy it: leave the row alone.
                     WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
                                            destination.Error().Message()));
                     continue;
                 }
-                if (!SourceRowNeedsCopy(k)) continue;
+                RememberIfPresentInSource(*current, k, i);
+                if (!SourceRowNeedsCopy(*current, k)) continue;
                 job_.Source.SetMarked(i, true);
                 ++addCount;
                 WriteActivity(row.RelativePath);
                 job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
             }
+            std::swap(current, next);
+            haveCurrent = haveNext;
         }
     }
 
     void CheckDestinationRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingSlave", job_.Destination.Count());
+        std::sort(presentSourceRows_.begin(), presentSourceRows_.end());
         int deleteCount = 0;
+        Batch* current = &batches_[0];
+        Batch* next = &batches_[1];
+        bool haveCurrent = ReadBatch(job_.Destination, 0, *current);
+        if (haveCurrent) StartDestinationLookups(*current);
         std::size_t j = 0;
-        while (ReadBatch(job_.Destination, j)) {
-            sourceLookup_.LookAll(paths_, firstAnswers_);
-            for (std::size_t k = 0; k < batch_.size(); ++k, ++j) {
+        while (haveCurrent) {
+            const bool haveNext = ReadBatch(job_.Destination, current->End(), *next);
+            if (haveNext) StartDestinationLookups(*next);
+            for (std::size_t k = 0; k < current->Rows.size(); ++k, ++j) {
                 if (j >= job_.Destination.Count()) return;
-                const FileEntry& row = batch_[k];
+                const FileEntry& row = current->Rows[k];
                 ShowRow(prefix, row, j);
                 job_.Destination.SetMarked(j, false);
+                current->Lookups.WaitFor(k);
                 if (job_.State.Stopped()) return;
-                if (!confined_[k]) {
+                if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
                     continue;
                 }
-                const Result<EntryInfo>& source = *firstAnswers_[k];
+                if (current->KnownPresent[k]) continue;
+                const Result<EntryInfo>& source = *current->FirstAnswers[k];
                 if (!source.Ok()) {
                     // Only a definite absence may cost the destination its copy.
                     WriteCannotExamineSource(source.Error());
@@ -170,40 +223,75 @@ private:
                 WriteActivity(row.RelativePath);
                 job_.Host.SetCounter(CaptionSide::Destination, fmt::format("= -{} =", deleteCount));
             }
+            std::swap(current, next);
+            haveCurrent = haveNext;
         }
     }
 
     // The rows from `first` on, up to a batch, with the lookup path of each confined one; a row whose
     // path climbs out of its root is never looked at. False when there are no more rows.
-    bool ReadBatch(const FolderCatalogue& catalogue, std::size_t first) {
-        batch_.clear();
+    bool ReadBatch(const FolderCatalogue& catalogue, std::size_t first, Batch& batch) const {
+        batch.First = first;
+        batch.Rows.clear();
         // After a stop only the row that notices it is looked at.
         const std::size_t rows = job_.State.Stopped() ? 1 : kBatchRows;
         const std::size_t end = std::min(catalogue.Count(), first + rows);
-        for (std::size_t i = first; i < end; ++i) batch_.push_back(catalogue.GetRow(i));
-        confined_.assign(batch_.size(), false);
-        paths_.assign(batch_.size(), std::nullopt);
-        for (std::size_t k = 0; k < batch_.size(); ++k) {
-            confined_[k] = IsConfinedRelativePath(batch_[k].RelativePath);
-            if (confined_[k]) paths_[k] = LookupPath(batch_[k]);
+        for (std::size_t i = first; i < end; ++i) batch.Rows.push_back(catalogue.GetRow(i));
+        batch.Confined.assign(batch.Rows.size(), false);
+        batch.Paths.assign(batch.Rows.size(), std::nullopt);
+        batch.KnownPresent.assign(batch.Rows.size(), false);
+        for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
+            batch.Confined[k] = IsConfinedRelativePath(batch.Rows[k].RelativePath);
+            if (batch.Confined[k]) batch.Paths[k] = LookupPath(batch.Rows[k]);
         }
-        return !batch_.empty();
+        return !batch.Rows.empty();
     }
 
-    // The destination entry of every row, then the source entry of each row whose date test will
-    // need it: a file row whose destination exists.
-    void LookUpSourceBatch() {
-        destinationLookup_.LookAll(paths_, firstAnswers_);
-        secondPaths_.assign(batch_.size(), std::nullopt);
+    // The destination entry of every row and, right after it on the same thread, the source entry of
+    // each row whose date test will need it: a file row whose destination exists.
+    void StartSourceLookups(Batch& batch) {
+        BatchEntryLookup::FollowUp needsSourceDate;
         if (options_.CheckDate) {
-            for (std::size_t k = 0; k < batch_.size(); ++k) {
-                const std::optional<Result<EntryInfo>>& destination = firstAnswers_[k];
-                if (destination && destination->Ok() && !batch_[k].IsFolder() &&
-                    EntryExistsForRow(batch_[k], destination->Value()))
-                    secondPaths_[k] = paths_[k];
-            }
+            needsSourceDate = [&batch](std::size_t k, const Result<EntryInfo>& destination) {
+                return destination.Ok() && !batch.Rows[k].IsFolder() &&
+                       EntryExistsForRow(batch.Rows[k], destination.Value());
+            };
         }
-        sourceLookup_.LookAll(secondPaths_, secondAnswers_);
+        batch.Lookups = lookups_.Start(BatchRoot::First, batch.Paths, batch.FirstAnswers, std::move(needsSourceDate),
+                                       &batch.SecondAnswers, [this] { return job_.State.Stopped(); });
+    }
+
+    // The source entry of every row that pass 1 has not just found present.
+    void StartDestinationLookups(Batch& batch) {
+        for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
+            if (!batch.Paths[k] || batch.Rows[k].IsFolder() || !KnownPresentInSource(batch.Rows[k].RelativePath))
+                continue;
+            batch.KnownPresent[k] = true;
+            batch.Paths[k].reset();
+        }
+        batch.Lookups = lookups_.Start(BatchRoot::Second, batch.Paths, batch.FirstAnswers, {}, nullptr,
+                                       [this] { return job_.State.Stopped(); });
+    }
+
+    // Both batches' lookups are over before their buffers are used again or go.
+    void SettleBatches() {
+        for (Batch& batch : batches_) batch.Lookups.WaitAll();
+    }
+
+    // A source file row whose entry the date test's look found present, kept for pass 2.
+    void RememberIfPresentInSource(const Batch& batch, std::size_t k, std::size_t row) {
+        const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
+        if (!source || !source->Ok() || !EntryExistsForRow(batch.Rows[k], source->Value())) return;
+        presentSourceRows_.push_back({PathHash(batch.Rows[k].RelativePath), static_cast<std::uint32_t>(row)});
+    }
+
+    [[nodiscard]] bool KnownPresentInSource(const std::string& relativePath) const {
+        const PresentSourceRow key{PathHash(relativePath), 0};
+        const auto [begin, end] = std::equal_range(presentSourceRows_.begin(), presentSourceRows_.end(), key);
+        for (auto candidate = begin; candidate != end; ++candidate) {
+            if (job_.Source.GetText(candidate->Row, CatalogueColumn::RelativePath) == relativePath) return true;
+        }
+        return false;
     }
 
     // Before a destination row is given up, the source is asked once more by its whole path: the
@@ -237,33 +325,33 @@ private:
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
     // fired the remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool SourceRowNeedsCopy(std::size_t k) {
-        const FileEntry& row = batch_[k];
-        const EntryInfo& destination = firstAnswers_[k]->Value();
+    [[nodiscard]] bool SourceRowNeedsCopy(Batch& batch, std::size_t k) const {
+        const FileEntry& row = batch.Rows[k];
+        const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         if (!EntryExistsForRow(row, destination)) return options_.AddMaster;
         // An existing folder has no size, date or content to differ in.
         if (row.IsFolder()) return false;
-        if (!ReachesContentTest(k)) return QuickTestsFire(k);
-        if (contentDiffers_[k]) return contentDiffers_[k]->get();
+        if (!ReachesContentTest(batch, k)) return QuickTestsFire(batch, k);
+        if (batch.ContentDiffers[k]) return batch.ContentDiffers[k]->get();
         return ContentDiffers(row.RelativePath);
     }
 
     // The size and date tests, in that order. Selecting is idempotent, so once one test has fired the
     // remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool QuickTestsFire(std::size_t k) const {
-        const FileEntry& row = batch_[k];
-        const EntryInfo& destination = firstAnswers_[k]->Value();
+    [[nodiscard]] bool QuickTestsFire(const Batch& batch, std::size_t k) const {
+        const FileEntry& row = batch.Rows[k];
+        const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
-        return options_.CheckDate && secondAnswers_[k] && DateDiffers(destination, *secondAnswers_[k]);
+        return options_.CheckDate && batch.SecondAnswers[k] && DateDiffers(destination, *batch.SecondAnswers[k]);
     }
 
     // A row of an existing destination file that the size and date tests leave to its content.
-    [[nodiscard]] bool ReachesContentTest(std::size_t k) const {
-        const FileEntry& row = batch_[k];
-        if (!options_.CheckContent || !confined_[k] || row.IsFolder()) return false;
-        const std::optional<Result<EntryInfo>>& destination = firstAnswers_[k];
+    [[nodiscard]] bool ReachesContentTest(const Batch& batch, std::size_t k) const {
+        const FileEntry& row = batch.Rows[k];
+        if (!options_.CheckContent || !batch.Confined[k] || row.IsFolder()) return false;
+        const std::optional<Result<EntryInfo>>& destination = batch.FirstAnswers[k];
         if (!destination || !destination->Ok() || !EntryExistsForRow(row, destination->Value())) return false;
-        return !QuickTestsFire(k);
+        return !QuickTestsFire(batch, k);
     }
 
     // The destination is read first.
@@ -272,22 +360,25 @@ private:
         return FileDigest(sourceRoot_ + relativePath, options_.CompareMethod) != destinationDigest;
     }
 
-    // Hands every content test of the batch to the digest threads.
-    void StartContentTests() {
-        contentDiffers_.clear();
-        contentDiffers_.resize(batch_.size());
+    // Hands every content test of the batch to the digest threads; they need the batch's answers.
+    void StartContentTests(Batch& batch) {
+        batch.ContentDiffers.clear();
+        batch.ContentDiffers.resize(batch.Rows.size());
         if (!options_.CheckContent) return;
+        batch.Lookups.WaitAll();
         if (!digestThreads_ && DigestThreadCount() > 1) {
             digestThreads_ = std::make_unique<WorkerPool<DigestThread>>(
                 DigestThreadCount(), [] { return std::make_unique<DigestThread>(); });
         }
         if (!digestThreads_ || digestThreads_->ThreadCount() < 2) return;
-        for (std::size_t k = 0; k < batch_.size(); ++k) {
-            if (!ReachesContentTest(k)) continue;
-            contentDiffers_[k] = digestThreads_->Submit<bool>([this, path = batch_[k].RelativePath](DigestThread&) {
-                // After Stop nothing more is read; the row is never judged.
-                return !job_.State.Stopped() && ContentDiffers(path);
-            });
+        for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
+            // A chunk left unanswered after Stop is never judged either.
+            if (!batch.FirstAnswers[k] || !ReachesContentTest(batch, k)) continue;
+            batch.ContentDiffers[k] =
+                digestThreads_->Submit<bool>([this, path = batch.Rows[k].RelativePath](DigestThread&) {
+                    // After Stop nothing more is read; the row is never judged.
+                    return !job_.State.Stopped() && ContentDiffers(path);
+                });
         }
     }
 
@@ -327,19 +418,14 @@ private:
     const PlannerOptions options_;
     const std::string sourceRoot_;
     const std::string destinationRoot_;
-    BatchEntryLookup sourceLookup_;
-    BatchEntryLookup destinationLookup_;
-    // The current batch: rows, whether each stays below its root, the paths looked at and the answers.
-    std::vector<FileEntry> batch_;
-    std::vector<bool> confined_;
-    LookupPaths paths_;
-    LookupPaths secondPaths_;
-    LookupAnswers firstAnswers_;
-    LookupAnswers secondAnswers_;
+    // The batch being judged and the one looked at meanwhile.
+    std::array<Batch, 2> batches_;
+    std::vector<PresentSourceRow> presentSourceRows_;
     // Reused per row so a long catalogue does not allocate paths over and over.
     std::string sourcePath_;
     std::string statusText_;
-    std::vector<std::optional<std::future<bool>>> contentDiffers_;
+    // After the batches: its threads finish the queued lookups before the buffers they fill go.
+    BatchEntryLookup lookups_;
     // Last member: its threads finish the queued digests before the state they read goes.
     std::unique_ptr<WorkerPool<DigestThread>> digestThreads_;
 };

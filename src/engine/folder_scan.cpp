@@ -2,9 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/folder_walker.h"
 #include "sync/file_operations.h"
@@ -54,21 +62,191 @@ std::string FilterOrAll(const std::string& filter) {
     return filter.empty() ? std::string("*") : filter;
 }
 
+// What one walk step tells the scan: the folder the walk is in, whether it is empty, and the file
+// delivered, if any, by its name in that folder. Texts live in the chunk's buffer; the steps ahead
+// are what the read-ahead costs in memory, so they are kept small.
+struct StepRecord {
+    std::uint64_t FolderChanges = 0;
+    std::int64_t Size = 0;
+    std::time_t ModificationSeconds = 0;
+    std::uint32_t FolderOffset = 0;
+    std::uint32_t FolderLength = 0;
+    std::uint32_t NameOffset = 0;
+    std::uint32_t NameLength = 0;  // 0: the step delivered no file
+    bool FolderEmpty = false;
+};
+
+struct StepChunk {
+    std::string Text;
+    std::vector<StepRecord> Steps;
+
+    [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(Text).substr(offset, length);
+    }
+    void Clear() {
+        Text.clear();
+        Steps.clear();
+    }
+};
+
+// Walks one side on a thread of its own, a bounded number of steps ahead of the scan, so listing and
+// looking at files overlap with appending rows, logging and captions. The scan sees the steps in the
+// walk's order; after Stop the walk ends at its current step, except that the first step is always
+// taken.
+class ReadAheadWalk {
+public:
+    ReadAheadWalk(const ScanFilter& filter, const RunState& state) : state_(state) {
+        walker_.Configure(filter);
+        try {
+            thread_ = std::thread([this] { Produce(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: each step is taken when the scan asks for it.
+        }
+    }
+
+    ~ReadAheadWalk() {
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    ReadAheadWalk(const ReadAheadWalk&) = delete;
+    ReadAheadWalk& operator=(const ReadAheadWalk&) = delete;
+
+    // The next step in walk order, or nullptr when the walk is over (the first call: when the root
+    // cannot be listed). Valid until the next call.
+    [[nodiscard]] const StepRecord* Next() {
+        if (++position_ < current_.Steps.size()) return &current_.Steps[position_];
+        position_ = 0;
+        if (!thread_.joinable()) {
+            current_.Clear();
+            return TakeStep(current_) ? &current_.Steps.front() : nullptr;
+        }
+        std::unique_lock lock(mutex_);
+        if (!current_.Steps.empty()) spare_.push_back(std::move(current_));
+        consumerWaiting_ = ready_.empty() && !finished_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
+        consumerWaiting_ = false;
+        if (ready_.empty()) {
+            current_.Clear();
+            return nullptr;
+        }
+        current_ = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return &current_.Steps.front();
+    }
+
+    [[nodiscard]] const StepChunk& Chunk() const { return current_; }
+
+private:
+    static constexpr std::size_t kStepsPerChunk = 512;
+    static constexpr std::size_t kMostReadyChunks = 64;
+
+    // One walk step appended to chunk; false when the walk is over.
+    bool TakeStep(StepChunk& chunk) {
+        const bool more = started_ ? walker_.WalkNext(step_) : walker_.WalkFirst(step_);
+        started_ = true;
+        if (!more) return false;
+        StepRecord record;
+        record.FolderChanges = walker_.FolderChanges();
+        record.FolderEmpty = walker_.IsCurrentFolderEmpty();
+        if (!chunk.Steps.empty() && chunk.Steps.back().FolderChanges == record.FolderChanges) {
+            record.FolderOffset = chunk.Steps.back().FolderOffset;
+            record.FolderLength = chunk.Steps.back().FolderLength;
+        } else {
+            record.FolderOffset = static_cast<std::uint32_t>(chunk.Text.size());
+            record.FolderLength = static_cast<std::uint32_t>(walker_.CurrentFolder().size());
+            chunk.Text.append(walker_.CurrentFolder());
+        }
+        if (!step_.Path.empty()) {
+            // The walk builds a file's path as its folder and its name.
+            const std::string_view name = std::string_view(step_.Path).substr(walker_.CurrentFolder().size());
+            record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
+            record.NameLength = static_cast<std::uint32_t>(name.size());
+            chunk.Text.append(name);
+            record.Size = step_.Size;
+            record.ModificationSeconds = step_.ModificationTime.tv_sec;
+        }
+        chunk.Steps.push_back(record);
+        return true;
+    }
+
+    void Produce() {
+        StepChunk chunk;
+        for (;;) {
+            if (!TakeStep(chunk)) break;
+            const bool folderChanged = chunk.Steps.size() < 2 || chunk.Steps[chunk.Steps.size() - 2].FolderChanges !=
+                                                                     chunk.Steps.back().FolderChanges;
+            // A waiting scan gets what there is at each change of folder; otherwise steps go in chunks.
+            if (chunk.Steps.size() >= kStepsPerChunk || (folderChanged && consumerWaiting_.load())) {
+                if (!Hand(chunk)) return;
+            }
+            if (state_.Stopped()) break;
+        }
+        std::lock_guard lock(mutex_);
+        if (!chunk.Steps.empty()) ready_.push_back(std::move(chunk));
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    // Queues chunk for the scan and gives it a spare buffer back; false once the scan has gone.
+    bool Hand(StepChunk& chunk) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return cancelled_ || ready_.size() < kMostReadyChunks; });
+        if (cancelled_) return false;
+        ready_.push_back(std::move(chunk));
+        if (spare_.empty()) {
+            chunk = StepChunk{};
+        } else {
+            chunk = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        chunk.Clear();
+        changed_.notify_all();
+        return true;
+    }
+
+    const RunState& state_;
+    FolderWalker walker_;  // used by the walking thread only, or by the scan when there is none
+    WalkStep step_;
+    bool started_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<StepChunk> ready_;
+    std::vector<StepChunk> spare_;
+    bool finished_ = false;
+    bool cancelled_ = false;
+    std::atomic<bool> consumerWaiting_{false};
+
+    // The scan's side.
+    StepChunk current_;
+    std::size_t position_ = 0;
+
+    std::thread thread_;  // last: starts once everything it uses is there
+};
+
 class SideScan {
 public:
     SideScan(JobContext& job, const SideTexts& texts, const std::string& root, FolderCatalogue& catalogue)
         : job_(job), texts_(texts), shownRoot_(root), root_(AsRoot(root)), catalogue_(catalogue) {}
 
-    void Run(FolderWalker& walker, ScanHeader header) {
-        walker.Configure(
-            ScanFilter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension)});
-        WalkStep step;
-        const bool listed = walker.WalkFirst(step);
+    [[nodiscard]] ScanFilter Filter() const {
+        return ScanFilter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension)};
+    }
+
+    void Run(ReadAheadWalk& walk, ScanHeader header) {
         if (header == ScanHeader::Write)
             job_.Log.WriteLogEntry("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
         job_.Log.WriteLogEntry(fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, shownRoot_),
                                LogTarget::Activity);
-        if (!listed) return;
+        const StepRecord* step = walk.Next();
+        if (step == nullptr) return;
 
         statusPrefix_ = job_.Texts.Text(texts_.StatusKey) + ": ";
         captionPrefix_ = job_.Texts.Text(texts_.LabelKey) + ": ";
@@ -77,33 +255,36 @@ public:
         bool statusShown = false;
         std::uint64_t shownFolder = 0;
         do {
+            const StepChunk& chunk = walk.Chunk();
+            const std::string_view folder = chunk.TextAt(step->FolderOffset, step->FolderLength);
             // The status names the folder; it is sent again only when the folder changes.
-            if (!statusShown || walker.FolderChanges() != shownFolder) {
+            if (!statusShown || step->FolderChanges != shownFolder) {
                 statusShown = true;
-                shownFolder = walker.FolderChanges();
-                job_.Host.SetStatus(statusPrefix_ + walker.CurrentFolder());
+                shownFolder = step->FolderChanges;
+                status_.assign(statusPrefix_).append(folder);
+                job_.Host.SetStatus(status_);
             }
-            if (emptyFolders && walker.IsCurrentFolderEmpty() && emptyFolders_.insert(walker.CurrentFolder()).second)
-                AppendFolderRow(walker.CurrentFolder());
-            if (!step.Path.empty()) AppendFileRow(step);
-        } while (walker.WalkNext(step) && !job_.State.Stopped());
+            if (emptyFolders && step->FolderEmpty && emptyFolders_.emplace(folder).second) AppendFolderRow(folder);
+            if (step->NameLength != 0) {
+                path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
+                AppendFileRow(path_, *step);
+            }
+        } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
 
 private:
-    [[nodiscard]] std::string_view Relative(const std::string& fullPath) const {
-        return std::string_view(fullPath).substr(root_.size());
-    }
+    [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
 
-    void AppendFolderRow(const std::string& folder) {
+    void AppendFolderRow(std::string_view folder) {
         const std::string_view relative = Relative(folder);
         catalogue_.AppendRow(relative, "0", kFolderDateText);
         WriteRowLine(relative, "0", kFolderDateText);
     }
 
-    void AppendFileRow(const WalkStep& step) {
-        const std::string_view relative = Relative(step.Path);
+    void AppendFileRow(std::string_view path, const StepRecord& step) {
+        const std::string_view relative = Relative(path);
         const fmt::format_int size(step.Size);
-        const std::string& date = dates_.Text(step.ModificationTime.tv_sec);
+        const std::string& date = dates_.Text(step.ModificationSeconds);
         const std::string_view sizeText(size.data(), size.size());
         const std::size_t count = catalogue_.AppendRow(relative, sizeText, date) + 1;
         WriteRowLine(relative, sizeText, date);
@@ -129,6 +310,8 @@ private:
     std::string captionPrefix_;
     std::string captionSuffix_;
     std::string caption_;
+    std::string status_;
+    std::string path_;
     std::string line_;
 };
 
@@ -138,10 +321,14 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     job.Host.LockControls();
     job.Source.Clear();
     job.Destination.Clear();
-    FolderWalker walker;
-    SideScan(job, kSourceTexts, sourceRoot, job.Source).Run(walker, ScanHeader::Write);
+    SideScan sourceScan(job, kSourceTexts, sourceRoot, job.Source);
+    SideScan destinationScan(job, kDestinationTexts, destinationRoot, job.Destination);
+    // Both sides are walked ahead at once; their rows still come side after side, in walk order.
+    ReadAheadWalk sourceWalk(sourceScan.Filter(), job.State);
+    ReadAheadWalk destinationWalk(destinationScan.Filter(), job.State);
+    sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
-    SideScan(job, kDestinationTexts, destinationRoot, job.Destination).Run(walker, ScanHeader::Skip);
+    destinationScan.Run(destinationWalk, ScanHeader::Skip);
     job.Host.SetStatus("");
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -66,8 +68,11 @@ bool Accepts(std::string_view name, const LoweredScanFilter& filter, std::string
 
 // Below this many files a folder is read on the walking thread alone.
 constexpr std::size_t kFilesForStatThreads = 48;
-constexpr std::size_t kFilesPerStatTask = 32;
+constexpr std::size_t kFilesPerStatTask = 16;
+// The walking thread included.
 constexpr std::size_t kMostStatThreads = 4;
+// About the time the walking thread takes to list the next folder, so helpers stay awake for it.
+constexpr std::chrono::microseconds kStatThreadLinger{200};
 
 std::size_t StatThreadCount() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -150,12 +155,34 @@ bool FolderWalker::ReadListing(Level& level, const char* path, int openFlags) {
     return true;
 }
 
-void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
-    std::vector<std::size_t> files;
-    for (std::size_t index = 0; index < level.Entries.size(); ++index) {
-        if (level.Entries[index].NeedsLook) files.push_back(index);
+// The files of one folder being looked at: whoever is free takes the next chunk, the walking thread
+// too, so the walk never waits for a stat thread to wake up, only for chunks already begun. A helper
+// that comes late finds nothing left and touches only this shared state, which outlives the folder.
+struct FolderWalker::StatShare {
+    std::atomic<std::size_t> Next{0};
+    std::atomic<std::size_t> Done{0};
+    std::size_t Chunks = 0;
+    // Valid while Done < Chunks.
+    Level* Files = nullptr;
+    const std::vector<std::size_t>* Indices = nullptr;
+    int FolderDescriptor = -1;
+
+    // Takes chunks until none is left.
+    void Work() {
+        for (std::size_t chunk = Next.fetch_add(1); chunk < Chunks; chunk = Next.fetch_add(1)) {
+            const std::size_t first = chunk * kFilesPerStatTask;
+            const std::size_t end = std::min(Indices->size(), first + kFilesPerStatTask);
+            LookAt(*Files, *Indices, FolderDescriptor, first, end);
+            if (Done.fetch_add(1) + 1 == Chunks) Done.notify_all();
+        }
     }
-    const auto look = [&level, folderDescriptor, &files](std::size_t first, std::size_t end) {
+
+    void WaitAll() {
+        for (std::size_t done = Done.load(); done != Chunks; done = Done.load()) Done.wait(done);
+    }
+
+    static void LookAt(Level& level, const std::vector<std::size_t>& files, int folderDescriptor, std::size_t first,
+                       std::size_t end) {
         for (std::size_t position = first; position < end; ++position) {
             Entry& entry = level.Entries[files[position]];
             struct stat status {};
@@ -166,20 +193,31 @@ void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
             entry.Size = static_cast<std::int64_t>(status.st_size);
             entry.ModificationTime = status.st_mtim;
         }
-    };
-    if (files.size() >= kFilesForStatThreads && !statThreads_ && StatThreadCount() > 1) {
-        statThreads_ = std::make_unique<WorkerPool<StatThread>>(StatThreadCount(),
-                                                                [] { return std::make_unique<StatThread>(); });
     }
-    if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() < 2) {
-        look(0, files.size());
+};
+
+void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
+    std::vector<std::size_t> files;
+    for (std::size_t index = 0; index < level.Entries.size(); ++index) {
+        if (level.Entries[index].NeedsLook) files.push_back(index);
+    }
+    if (files.size() >= kFilesForStatThreads && !statThreads_ && StatThreadCount() > 1) {
+        statThreads_ = std::make_unique<WorkerPool<StatThread>>(
+            StatThreadCount() - 1, [] { return std::make_unique<StatThread>(); }, kStatThreadLinger);
+    }
+    if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() == 0) {
+        StatShare::LookAt(level, files, folderDescriptor, 0, files.size());
     } else {
-        std::vector<std::future<void>> tasks;
-        for (std::size_t first = 0; first < files.size(); first += kFilesPerStatTask) {
-            const std::size_t end = std::min(files.size(), first + kFilesPerStatTask);
-            tasks.push_back(statThreads_->Submit<void>([&look, first, end](StatThread&) { look(first, end); }));
-        }
-        for (std::future<void>& task : tasks) task.get();
+        const auto share = std::make_shared<StatShare>();
+        share->Chunks = (files.size() + kFilesPerStatTask - 1) / kFilesPerStatTask;
+        share->Files = &level;
+        share->Indices = &files;
+        share->FolderDescriptor = folderDescriptor;
+        const std::size_t helpers = std::min(statThreads_->ThreadCount(), share->Chunks - 1);
+        for (std::size_t helper = 0; helper < helpers; ++helper)
+            statThreads_->Post([share](StatThread&) { share->Work(); });
+        share->Work();
+        share->WaitAll();
     }
     if (files.empty()) return;
     std::erase_if(level.Entries, [](const Entry& entry) { return !entry.Keep; });

@@ -102,6 +102,7 @@ private:
     void LookAtFiles(Level& level, int folderDescriptor);
 
     struct StatThread {};
+    struct StatShare;
 
     ScanFilter filter_;
     LoweredScanFilter lowered_;

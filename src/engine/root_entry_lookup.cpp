@@ -30,6 +30,13 @@ RootEntryLookup::~RootEntryLookup() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
+void RootEntryLookup::Forget() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+    haveFolder_ = false;
+    folderError_ = 0;
+}
+
 void RootEntryLookup::OpenFolder(std::string_view folder) {
     if (descriptor_ >= 0) ::close(descriptor_);
     folder_.assign(folder);

@@ -21,6 +21,8 @@ public:
 
     // relativePath is "" for the root itself, otherwise an entry's path without a trailing "/".
     [[nodiscard]] Result<EntryInfo> Look(std::string_view relativePath);
+    // Closes the open folder, so the next look opens its folder afresh.
+    void Forget();
 
 private:
     void OpenFolder(std::string_view folder);

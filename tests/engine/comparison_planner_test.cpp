@@ -452,6 +452,33 @@ TEST_F(PlannerTest, FilesLeftOutOfTheOtherCatalogueStillExist) {
     EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
 }
 
+// The destination pass takes the source's word from the date test's look only for the very path
+// that look found present; a source row whose file went or turned into a folder, a name differing
+// in case and rows in another order are each asked of the disk.
+TEST_F(PlannerTest, TheDestinationPassReusesOnlyPresentSourceAnswersOfTheSamePath) {
+    for (const char* name : {"kept.txt", "gone.txt", "turned.txt", "sub/kept.txt"}) {
+        WriteAt(source, name, "s");
+        WriteAt(destination, name, "s");
+        AddRowFromDisk(sourceRows, source, name);
+    }
+    WriteAt(destination, "KEPT.txt", "s");
+    WriteAt(destination, "only-destination.txt", "d");
+    std::filesystem::remove(source / "gone.txt");
+    std::filesystem::remove(source / "turned.txt");
+    source.MakeFolder("turned.txt/");
+    for (const char* name : {"only-destination.txt", "sub/kept.txt", "turned.txt", "KEPT.txt", "gone.txt", "kept.txt"})
+        AddRowFromDisk(destinationRows, destination, name);
+    settings.CheckDate = true;
+    settings.DateMode = 0;
+    settings.RemoveSlave = true;
+
+    Check();
+
+    EXPECT_THAT(MarkedPaths(destinationRows),
+                ElementsAre("only-destination.txt", "turned.txt", "KEPT.txt", "gone.txt"));
+    EXPECT_THAT(ReportOf().Deleted, ElementsAre("only-destination.txt", "turned.txt", "KEPT.txt", "gone.txt"));
+}
+
 TEST_F(PlannerTest, FolderRowsAreSelectedOnlyWhenNoRealFolderIsThere) {
     source.MakeFolder("both/");
     destination.MakeFolder("both/");

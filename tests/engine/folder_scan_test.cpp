@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/folder_walker.h"
 #include "support/recording_host.h"
 #include "support/recording_log.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 #include "support/unprivileged.h"
+#include "sync/file_operations.h"
 
 namespace vantro {
 namespace {
@@ -121,6 +123,62 @@ TEST_F(FolderScan, WorkedExampleGivesTheReportLinesRowsAndCaptions) {
     EXPECT_THAT(statuses, Contains("Scanning source folder for files: " + source.Path()));
     EXPECT_THAT(statuses, Contains("Scanning source folder for files: " + source.Path() + "e/"));
     EXPECT_THAT(statuses, Contains("Scanning destination folder for files: " + destination.Path()));
+}
+
+// The sides are walked ahead on threads of their own; rows, log lines and status changes must still
+// be the walk's own, step for step, across many folders and far more steps than are handed over at
+// once.
+TEST_F(FolderScan, ALargeTreeGivesTheRowsAndStatusesOfTheWalkInItsOrder) {
+    for (const TempFolder* side : {&source, &destination}) {
+        for (int folder = 0; folder < 12; ++folder) {
+            const std::string name = "f" + std::to_string(folder) + "/";
+            for (int file = 0; file < 140; ++file) side->WriteFile(name + "n" + std::to_string(file), "x");
+            side->WriteFile(name + "deeper/d.txt", std::string(static_cast<std::size_t>(folder), 'y'));
+            side->MakeFolder(name + "empty/");
+            side->WriteFile(name + ".git/objects/o", "z");
+        }
+    }
+    settings.EmptyFolders = true;
+
+    Scan();
+
+    struct Expected {
+        std::vector<std::string> Rows;
+        std::vector<std::string> Statuses;
+    };
+    const auto walk = [](const std::string& root, const std::string& statusPrefix) {
+        Expected expected;
+        FolderWalker walker(ScanFilter{true, root, "*", "*"});
+        WalkStep step;
+        std::uint64_t shown = 0;
+        bool ok = walker.WalkFirst(step);
+        while (ok) {
+            if (expected.Statuses.empty() || walker.FolderChanges() != shown) {
+                shown = walker.FolderChanges();
+                expected.Statuses.push_back(statusPrefix + walker.CurrentFolder());
+            }
+            const std::string folder = walker.CurrentFolder().substr(root.size()) + "|0|FOLDER";
+            if (walker.IsCurrentFolderEmpty() &&
+                std::find(expected.Rows.begin(), expected.Rows.end(), folder) == expected.Rows.end())
+                expected.Rows.push_back(folder);
+            if (!step.Path.empty())
+                expected.Rows.push_back(step.Path.substr(root.size()) + "|" + std::to_string(step.Size) + "|" +
+                                        FormatLocalDate(step.ModificationTime.tv_sec));
+            ok = walker.WalkNext(step);
+        }
+        return expected;
+    };
+    const Expected sourceWalk = walk(source.Path(), "Scanning source folder for files: ");
+    const Expected destinationWalk = walk(destination.Path(), "Scanning destination folder for files: ");
+    EXPECT_EQ(RowTexts(sourceRows), sourceWalk.Rows);
+    EXPECT_EQ(RowTexts(destinationRows), destinationWalk.Rows);
+    std::vector<std::string> statuses;
+    for (const auto& call : host.CallsOf(HostCallKind::SetStatus)) statuses.push_back(call.Text);
+    std::vector<std::string> expectedStatuses = sourceWalk.Statuses;
+    expectedStatuses.insert(expectedStatuses.end(), destinationWalk.Statuses.begin(), destinationWalk.Statuses.end());
+    expectedStatuses.emplace_back();
+    EXPECT_EQ(statuses, expectedStatuses);
+    EXPECT_EQ(log.Entries(LogTarget::Activity).size(), 3u + sourceWalk.Rows.size() + destinationWalk.Rows.size());
 }
 
 TEST_F(FolderScan, CaptionCountsRowsAfterEachFile) {
