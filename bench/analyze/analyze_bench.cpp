@@ -23,26 +23,10 @@
 #include "engine/text_lookup.h"
 #include "sync/run_logs.h"
 
-namespace {
+#include "support/bench_clock.h"
+#include "support/quiet_host.h"
 
-// A host with no screen: the benchmark measures the engine, not the drawing.
-class NullHost final : public vantro::RunHost {
-public:
-    void SetStatus(std::string_view) override {}
-    void SetCaption(vantro::CaptionSide, std::string_view) override {}
-    void SetCounter(vantro::CaptionSide, std::string_view) override {}
-    void SetProgressRange(std::size_t) override {}
-    void SetProgressPosition(std::size_t) override {}
-    void SetElapsedText(std::string_view) override {}
-    void SetTitle(std::string_view) override {}
-    void LockControls() override {}
-    void UnlockControls() override {}
-    bool AskOperationChecked() override { return false; }
-    int EndActionIndex() override { return 0; }
-    vantro::ConfirmAnswer Confirm(std::string_view) override { return vantro::ConfirmAnswer::No; }
-    void ShowMessage(std::string_view, vantro::MessageIcon) override {}
-    void ShowResultSummary() override {}
-};
+namespace {
 
 long PeakKilobytes() {
     struct rusage usage {};
@@ -55,9 +39,6 @@ std::string AsRoot(std::string path) {
     return path;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -85,7 +66,7 @@ int main(int argc, char** argv) {
     vantro::FolderCatalogue source;
     vantro::FolderCatalogue destination;
     vantro::RunState state;
-    NullHost host;
+    vantro::bench::QuietHost host;
     vantro::EnglishTexts texts;
     vantro::RunLogs logs(argv[3]);
     logs.EnableLog = true;
@@ -99,10 +80,10 @@ int main(int argc, char** argv) {
     state.StopFlag = false;
     vantro::JobContext job{settings, source, destination, state, host, texts, logs};
     vantro::ScanFolders(job, sourceRoot, destinationRoot);
-    const double scanSeconds = SecondsSince(start);
+    const double scanSeconds = vantro::bench::SecondsSince(start);
     vantro::CheckFolders(job, sourceRoot, destinationRoot);
     logs.Flush();
-    const double wallSeconds = SecondsSince(start);
+    const double wallSeconds = vantro::bench::SecondsSince(start);
     state.StopFlag = true;
 
     const std::size_t rows = source.Count() + destination.Count();

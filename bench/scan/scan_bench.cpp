@@ -8,28 +8,7 @@
 #include "engine/folder_scan.h"
 #include "sync/run_logs.h"
 
-namespace {
-
-// A host that drops every update, as a window that coalesces them would for most.
-class QuietHost final : public vantro::RunHost {
-public:
-    void SetStatus(std::string_view) override {}
-    void SetCaption(vantro::CaptionSide, std::string_view) override {}
-    void SetCounter(vantro::CaptionSide, std::string_view) override {}
-    void SetProgressRange(std::size_t) override {}
-    void SetProgressPosition(std::size_t) override {}
-    void SetElapsedText(std::string_view) override {}
-    void SetTitle(std::string_view) override {}
-    void LockControls() override {}
-    void UnlockControls() override {}
-    [[nodiscard]] bool AskOperationChecked() override { return false; }
-    [[nodiscard]] int EndActionIndex() override { return 0; }
-    [[nodiscard]] vantro::ConfirmAnswer Confirm(std::string_view) override { return vantro::ConfirmAnswer::No; }
-    void ShowMessage(std::string_view, vantro::MessageIcon) override {}
-    void ShowResultSummary() override {}
-};
-
-}  // namespace
+#include "support/quiet_host.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -41,7 +20,7 @@ int main(int argc, char** argv) {
     vantro::FolderCatalogue destination;
     vantro::RunState state;
     state.StopFlag = false;
-    QuietHost host;
+    vantro::bench::QuietHost host;
     vantro::EnglishTexts texts;
     vantro::RunLogs logs(argv[3]);
     logs.CreateLogFolder();

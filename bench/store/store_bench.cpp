@@ -11,21 +11,11 @@
 
 #include "store/profile_store.h"
 
-namespace {
+#include "support/bench_clock.h"
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double TimeCommand(const std::string& command) {
-    const Clock::time_point start = Clock::now();
-    if (std::system(command.c_str()) != 0) fmt::print(stderr, "command failed: {}\n", command);
-    return SecondsSince(start);
-}
-
-}  // namespace
+using vantro::bench::Clock;
+using vantro::bench::SecondsSince;
+using vantro::bench::TimeCommand;
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 1'000'000;

@@ -8,6 +8,11 @@
 
 namespace vantro {
 
+// ENOENT and ENOTDIR say "not there"; anything else means we could not tell.
+[[nodiscard]] inline bool IsAbsenceError(int code) {
+    return code == ENOENT || code == ENOTDIR;
+}
+
 // What went wrong in one system call: enough to write a useful error-log line.
 struct OsError {
     int Code = 0;                // errno
@@ -16,8 +21,7 @@ struct OsError {
 
     [[nodiscard]] std::string Message() const;
 
-    // ENOENT and ENOTDIR say "not there"; anything else means we could not tell.
-    [[nodiscard]] bool IsAbsence() const { return Code == ENOENT || Code == ENOTDIR; }
+    [[nodiscard]] bool IsAbsence() const { return IsAbsenceError(Code); }
 };
 
 [[nodiscard]] inline OsError LastOsError(std::string_view operation, std::string path) {

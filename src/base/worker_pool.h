@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,12 @@
 #include <vector>
 
 namespace vantro {
+
+// How many threads a pool of system-call work gets: one per core, at most `most`, at least one.
+[[nodiscard]] inline std::size_t PoolThreadCount(std::size_t most) {
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return std::max<std::size_t>(1, std::min(most, cores));
+}
 
 // A few threads, each with a context of its own (open folders, buffers), taking tasks in the order
 // they were submitted. The destructor lets every queued task run before it joins.

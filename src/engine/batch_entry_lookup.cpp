@@ -55,7 +55,7 @@ BatchEntryLookup::BatchEntryLookup(std::string firstRoot, std::string secondRoot
 BatchEntryLookup::~BatchEntryLookup() = default;
 
 unsigned BatchEntryLookup::DefaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return static_cast<unsigned>(PoolThreadCount(8));
 }
 
 BatchEntryLookup::Pending BatchEntryLookup::Start(BatchRoot root, const Paths& paths, Answers& answers,

@@ -81,11 +81,6 @@ constexpr std::size_t kBatchRows = 4096;
 constexpr std::size_t kMostDigestThreads = 4;
 struct DigestThread {};
 
-std::size_t DigestThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::min<std::size_t>(kMostDigestThreads, cores == 0 ? 1 : cores);
-}
-
 using LookupPaths = BatchEntryLookup::Paths;
 using LookupAnswers = BatchEntryLookup::Answers;
 
@@ -366,9 +361,9 @@ private:
         batch.ContentDiffers.resize(batch.Rows.size());
         if (!options_.CheckContent) return;
         batch.Lookups.WaitAll();
-        if (!digestThreads_ && DigestThreadCount() > 1) {
+        if (!digestThreads_ && PoolThreadCount(kMostDigestThreads) > 1) {
             digestThreads_ = std::make_unique<WorkerPool<DigestThread>>(
-                DigestThreadCount(), [] { return std::make_unique<DigestThread>(); });
+                PoolThreadCount(kMostDigestThreads), [] { return std::make_unique<DigestThread>(); });
         }
         if (!digestThreads_ || digestThreads_->ThreadCount() < 2) return;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {

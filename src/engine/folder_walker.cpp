@@ -74,11 +74,6 @@ constexpr std::size_t kMostStatThreads = 4;
 // About the time the walking thread takes to list the next folder, so helpers stay awake for it.
 constexpr std::chrono::microseconds kStatThreadLinger{200};
 
-std::size_t StatThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::min<std::size_t>(kMostStatThreads, cores == 0 ? 1 : cores);
-}
-
 }  // namespace
 
 FolderWalker::FolderWalker() = default;
@@ -201,9 +196,9 @@ void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
     for (std::size_t index = 0; index < level.Entries.size(); ++index) {
         if (level.Entries[index].NeedsLook) files.push_back(index);
     }
-    if (files.size() >= kFilesForStatThreads && !statThreads_ && StatThreadCount() > 1) {
+    if (files.size() >= kFilesForStatThreads && !statThreads_ && PoolThreadCount(kMostStatThreads) > 1) {
         statThreads_ = std::make_unique<WorkerPool<StatThread>>(
-            StatThreadCount() - 1, [] { return std::make_unique<StatThread>(); }, kStatThreadLinger);
+            PoolThreadCount(kMostStatThreads) - 1, [] { return std::make_unique<StatThread>(); }, kStatThreadLinger);
     }
     if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() == 0) {
         StatShare::LookAt(level, files, folderDescriptor, 0, files.size());

@@ -9,21 +9,6 @@
 
 namespace vantro {
 
-namespace {
-
-EntryKind KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return EntryKind::Folder;
-    if (S_ISREG(mode)) return EntryKind::File;
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    return EntryKind::Special;
-}
-
-[[nodiscard]] bool IsAbsenceCode(int code) {
-    return code == ENOENT || code == ENOTDIR;
-}
-
-}  // namespace
-
 RootEntryLookup::RootEntryLookup(std::string root) : root_(std::move(root)) {}
 
 RootEntryLookup::~RootEntryLookup() {
@@ -57,22 +42,16 @@ Result<EntryInfo> RootEntryLookup::Look(std::string_view relativePath) {
 
     if (!haveFolder_ || folder != folder_) OpenFolder(folder);
     if (folderError_ != 0) {
-        if (IsAbsenceCode(folderError_)) return EntryInfo{};
+        if (IsAbsenceError(folderError_)) return EntryInfo{};
         return OsError{folderError_, "lstat", root_ + std::string(relativePath)};
     }
     name_.assign(name);
     struct stat status {};
     if (::fstatat(descriptor_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (IsAbsenceCode(errno)) return EntryInfo{};
+        if (IsAbsenceError(errno)) return EntryInfo{};
         return LastOsError("lstat", root_ + std::string(relativePath));
     }
-    EntryInfo info;
-    info.Kind = KindOf(status.st_mode);
-    info.Size = static_cast<std::int64_t>(status.st_size);
-    info.ModificationTime = status.st_mtim;
-    info.AccessTime = status.st_atim;
-    info.Mode = status.st_mode;
-    return info;
+    return EntryInfoFromStatus(status);
 }
 
 }  // namespace vantro

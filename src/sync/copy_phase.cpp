@@ -119,11 +119,6 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
 constexpr std::size_t kMostCopyThreads = 4;
 constexpr std::size_t kRowsAheadPerThread = 8;
 
-std::size_t CopyThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::min<std::size_t>(kMostCopyThreads, cores == 0 ? 1 : cores);
-}
-
 // A row handed out: its decision is taken, its copy may still be under way.
 struct HandedOutRow {
     std::size_t Row;
@@ -137,7 +132,7 @@ public:
         : call_(call),
           progress_(call.Job, "FrmMain.m_acMCopyingMaster", call.Job.Source.CountMarked()),
           roots_(call.SourceRoot, call.DestinationRoot) {
-        const std::size_t threads = CopyThreadCount();
+        const std::size_t threads = PoolThreadCount(kMostCopyThreads);
         if (threads > 1) {
             workers_ = std::make_unique<WorkerPool<PhaseRoots>>(threads, [&call] {
                 return std::make_unique<PhaseRoots>(call.SourceRoot, call.DestinationRoot);

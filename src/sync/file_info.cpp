@@ -28,12 +28,17 @@ Result<EntryInfo> LookAt(const std::string& path) {
     const bool namesFolder = entry.size() != path.size();
     struct stat status {};
     if (::lstat(std::string(entry).c_str(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return EntryInfo{};
+        if (IsAbsenceError(errno)) return EntryInfo{};
         return LastOsError("lstat", path);
     }
+    const EntryInfo info = EntryInfoFromStatus(status);
+    if (namesFolder && info.Kind != EntryKind::Folder) return EntryInfo{};
+    return info;
+}
+
+EntryInfo EntryInfoFromStatus(const struct stat& status) {
     EntryInfo info;
     info.Kind = KindOf(status.st_mode);
-    if (namesFolder && info.Kind != EntryKind::Folder) return EntryInfo{};
     info.Size = static_cast<std::int64_t>(status.st_size);
     info.ModificationTime = status.st_mtim;
     info.AccessTime = status.st_atim;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -31,6 +33,8 @@ struct EntryInfo {
 };
 
 [[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
+// What one lstat-like answer says about its entry.
+[[nodiscard]] EntryInfo EntryInfoFromStatus(const struct stat& status);
 
 // True if the path exists and is not a folder (a link counts, whatever it points to).
 [[nodiscard]] bool FileExists(const std::string& path);
