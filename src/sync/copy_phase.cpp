@@ -72,12 +72,15 @@ CopyResult CopyFileRow(PlanCall& call, PhaseRoots& roots, const std::string& rel
                               ? BufferedCopyFile(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop)
                               : ShellCopyFile(source, destination, stop);
     if (copied) {
-        static_cast<void>(CopyFileTimes(source, destination));
+        // The system copy has set the times on its temporary file already; the own copy leaves them.
+        if (settings.CopyNoWindows) static_cast<void>(CopyFileTimes(source, destination));
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) {
-            const Result<std::int64_t> size = FileSizeOf(destination);
-            result.SizeText = fmt::format("{}", size.Ok() ? size.Value() : 0);
-            result.DateText = LocalDateText(destination, 0);
+            // One look gives both texts a scan would list for the new file.
+            const Result<EntryInfo> created = LookAt(destination);
+            const bool found = created.Ok() && created->Kind != EntryKind::Missing;
+            result.SizeText = fmt::format("{}", found ? created->Size : 0);
+            result.DateText = found ? FormatLocalDate(created->ModificationTime.tv_sec) : std::string();
         }
     } else if (call.Job.State.Stopped()) {
         // Abandoned by Stop: the previous destination is untouched and the row keeps its mark.
