@@ -174,6 +174,9 @@ private:
 
     // Runs (main_window_runs.cpp).
     void FollowRefusal(const StartResult& result);
+    using JobStart = StartResult (JobRunner::*)(const FolderSelection&);
+    // The four job buttons: the same checks and follow-ups around the runner's start.
+    void StartJob(JobStart start);
     void AfterStart();
     void EndUnattendedStart();
     void ProcessCommandLine();

@@ -111,31 +111,28 @@ void MainWindow::FollowRefusal(const StartResult& result) {
 }
 
 void MainWindow::StartAnalyze() {
-    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
-    ControlsToModel();
-    FollowRefusal(runner_->StartAnalyze(CurrentSelection()));
-    AfterStart();
+    StartJob(&JobRunner::StartAnalyze);
 }
 
 void MainWindow::StartCheckAgain() {
-    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
-    ControlsToModel();
-    FollowRefusal(runner_->StartCheckAgain(CurrentSelection()));
-    AfterStart();
+    StartJob(&JobRunner::StartCheckAgain);
 }
 
 void MainWindow::StartExecute() {
-    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
-    ControlsToModel();
-    FollowRefusal(runner_->StartExecute(CurrentSelection()));
-    AfterStart();
+    StartJob(&JobRunner::StartExecute);
 }
 
 void MainWindow::StartSynchronize() {
+    StartJob(&JobRunner::StartSynchronize);
+}
+
+void MainWindow::StartJob(JobStart start) {
     if (!runner_ || Running() || closeState_ != CloseState::Open) return;
     ControlsToModel();
-    const StartResult result = runner_->StartSynchronize(CurrentSelection());
-    if (result.Outcome == StartOutcome::Refused && state_.AutoExecRun.load()) {
+    const StartResult result = ((*runner_).*start)(CurrentSelection());
+    // Only Synchronize runs unattended; a refused unattended start ends the program's job.
+    const bool unattended = start == &JobRunner::StartSynchronize && state_.AutoExecRun.load();
+    if (result.Outcome == StartOutcome::Refused && unattended) {
         EndUnattendedStart();
         if (start_.Presence == ScreenPresence::Nobody) return;
     }
