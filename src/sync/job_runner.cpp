@@ -143,12 +143,13 @@ void JobRunner::ShowSummaryUnlessStopped() {
 
 void JobRunner::RunClock() {
     RunState& state = parts_.State;
-    while (!state.Stopped()) {
+    // The first refresh comes at once, even when a short run has already ended by now.
+    do {
         // Not under the lock: the host may hand the text to its own thread and wait for it.
         parts_.Host.SetElapsedText(state.ElapsedText());
         std::unique_lock lock(clockMutex_);
         clockWake_.wait_for(lock, std::chrono::seconds(1), [this, &state] { return state.Stopped() || !running_; });
-    }
+    } while (!state.Stopped());
 }
 
 void JobRunner::Finish() {
