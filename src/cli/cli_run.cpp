@@ -20,6 +20,7 @@
 #include "engine/comparison_planner.h"
 #include "engine/folder_catalogue.h"
 #include "engine/folder_scan.h"
+#include "engine/root_relation.h"
 #include "engine/job_context.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
@@ -91,6 +92,10 @@ public:
                   job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst, job_.Texts);
         if (!synchronize) return PairOutcome::Completed;
 
+        if (const std::optional<std::string> refused = job_.State.ChangesRefused()) {
+            Refusal = *refused;
+            return PairOutcome::Refused;
+        }
         if (const auto refusal = GuardRefusal(pair)) {
             Refusal = *refusal;
             return PairOutcome::Refused;
@@ -207,7 +212,7 @@ bool CliRun::CheckPairs() {
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         for (const std::string& folder : {pair.SourceRoot, pair.DestinationRoot})
-            if (!FolderExists(folder))
+            if (!IsRootFolder(folder))
                 return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(folder)), false;
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
         if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot))
@@ -232,6 +237,7 @@ ExitStatus CliRun::Run() {
 
     // The framing of every run: stop flag cleared, logs begun, clock started, counters reset.
     state.StopFlag = false;
+    state.Roots.Forget();
     if (SignalStop::Interrupted()) state.RequestStop();
     const std::time_t start = std::time(nullptr);
     logs.BeginRunLogs(start);

@@ -8,11 +8,14 @@
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
 #include "cli/terminal_screen.h"
+#include "fs/tree_access.h"
 
 int main(int argc, char** argv) {
     using namespace vantro::cli;
     // A closed pipe on standard output must not end a sync half-way; writes just fail.
     std::signal(SIGPIPE, SIG_IGN);
+    // Deep trees hold one open folder per level.
+    vantro::fs::RaiseOpenFileLimit();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);

@@ -19,7 +19,8 @@ constexpr std::size_t kPathsPerChunk = 512;
 // One thread's open folders below both roots. A new batch starts from fresh folders, so no answer
 // rests on a folder opened longer ago than the batch.
 struct BatchEntryLookup::LookupThread {
-    LookupThread(const std::string& firstRoot, const std::string& secondRoot) : First(firstRoot), Second(secondRoot) {}
+    LookupThread(const Root& firstRoot, const Root& secondRoot)
+        : First(firstRoot.Folder, firstRoot.Text), Second(secondRoot.Folder, secondRoot.Text) {}
 
     void BeginBatch(std::uint64_t batch) {
         if (batch == Batch) return;
@@ -45,7 +46,10 @@ void BatchEntryLookup::Pending::WaitAll() {
 }
 
 BatchEntryLookup::BatchEntryLookup(std::string firstRoot, std::string secondRoot, unsigned threads)
-    : firstRoot_(std::move(firstRoot)), secondRoot_(std::move(secondRoot)) {
+    : BatchEntryLookup(Root{std::move(firstRoot), nullptr}, Root{std::move(secondRoot), nullptr}, threads) {}
+
+BatchEntryLookup::BatchEntryLookup(Root first, Root second, unsigned threads)
+    : firstRoot_(std::move(first)), secondRoot_(std::move(second)) {
     threads_ = std::make_unique<WorkerPool<LookupThread>>(
         std::max(1u, threads), [this] { return std::make_unique<LookupThread>(firstRoot_, secondRoot_); });
     if (threads_->ThreadCount() == 0) ownThread_ = std::make_unique<LookupThread>(firstRoot_, secondRoot_);

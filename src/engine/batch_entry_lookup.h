@@ -12,7 +12,6 @@
 
 #include "base/result.h"
 #include "engine/root_entry_lookup.h"
-#include "sync/file_operations.h"
 
 namespace vantro {
 
@@ -49,7 +48,14 @@ public:
         std::size_t ready_ = 0;  // chunks known to be done
     };
 
+    // A root as its text and, when the run holds it open, its folder (otherwise opened by the text).
+    struct Root {
+        std::string Text;
+        std::shared_ptr<const fs::FolderHandle> Folder;
+    };
+
     BatchEntryLookup(std::string firstRoot, std::string secondRoot, unsigned threads = DefaultThreads());
+    BatchEntryLookup(Root first, Root second, unsigned threads = DefaultThreads());
     ~BatchEntryLookup();
     BatchEntryLookup(const BatchEntryLookup&) = delete;
     BatchEntryLookup& operator=(const BatchEntryLookup&) = delete;
@@ -68,8 +74,8 @@ public:
 private:
     struct LookupThread;
 
-    std::string firstRoot_;
-    std::string secondRoot_;
+    Root firstRoot_;
+    Root secondRoot_;
     std::unique_ptr<WorkerPool<LookupThread>> threads_;
     std::unique_ptr<LookupThread> ownThread_;  // answers on the caller when no thread could be had
     std::uint64_t batches_ = 0;

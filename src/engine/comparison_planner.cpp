@@ -21,7 +21,8 @@
 #include "engine/file_digest.h"
 #include "engine/relative_path.h"
 #include "engine/row_comparison.h"
-#include "sync/file_operations.h"
+#include "fs/local_date.h"
+#include "fs/held_chain.h"
 
 namespace vantro {
 
@@ -79,7 +80,14 @@ constexpr std::size_t kBatchRows = 4096;
 // Content digests of a batch are read on a few threads at once; judging still waits for each row's
 // answer in order.
 constexpr std::size_t kMostDigestThreads = 4;
-struct DigestThread {};
+
+// A digest thread's own open folders below both roots.
+struct DigestThread {
+    DigestThread(const BatchEntryLookup::Root& source, const BatchEntryLookup::Root& destination)
+        : Source(source.Folder, source.Text), Destination(destination.Folder, destination.Text) {}
+    RootEntryLookup Source;
+    RootEntryLookup Destination;
+};
 
 using LookupPaths = BatchEntryLookup::Paths;
 using LookupAnswers = BatchEntryLookup::Answers;
@@ -121,7 +129,11 @@ public:
           options_(job.Settings),
           sourceRoot_(AsRoot(sourceRoot)),
           destinationRoot_(AsRoot(destinationRoot)),
-          lookups_(destinationRoot_, sourceRoot_) {}
+          sourceHeld_{sourceRoot_, HeldRoot(job, sourceRoot_)},
+          destinationHeld_{destinationRoot_, HeldRoot(job, destinationRoot_)},
+          lookups_(destinationHeld_, sourceHeld_),
+          confirmation_(sourceHeld_.Folder, sourceRoot_),
+          ownDigests_(sourceHeld_, destinationHeld_) {}
 
     void Run() {
         job_.Host.LockControls();
@@ -167,6 +179,7 @@ private:
                     // Copying over something we cannot see could destroy it: leave the row alone.
                     WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
                                            destination.Error().Message()));
+                    job_.State.NotCopiedCount.fetch_add(1);
                     continue;
                 }
                 RememberIfPresentInSource(*current, k, i);
@@ -294,19 +307,18 @@ private:
     // root that has gone (a drive unplugged mid-run), which is not the source's word that the file
     // should go.
     [[nodiscard]] bool SourceConfirmsAbsence(const FileEntry& row) {
-        const Result<EntryInfo> root = LookAt(sourceRoot_);
+        const Result<EntryInfo> root = confirmation_.Look("");
         if (!root.Ok()) {
             WriteCannotExamineSource(root.Error());
             return false;
         }
-        if (root->Kind != EntryKind::Folder) {
+        // A held root that was removed has no links left, and its names are all absent.
+        if (root->Kind != EntryKind::Folder || root->LinkCount == 0) {
             WriteError(fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_));
             return false;
         }
-        sourcePath_.assign(sourceRoot_);
-        sourcePath_.append(row.RelativePath);
-        if (row.IsFolder() && !row.RelativePath.empty() && sourcePath_.back() == '/') sourcePath_.pop_back();
-        const Result<EntryInfo> again = LookAt(sourcePath_);
+        confirmation_.Forget();
+        const Result<EntryInfo> again = confirmation_.Look(LookupPath(row));
         if (!again.Ok()) {
             WriteCannotExamineSource(again.Error());
             return false;
@@ -314,8 +326,10 @@ private:
         return !EntryExistsForRow(row, again.Value());
     }
 
+    // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}", error.Message()));
+        job_.State.NotDeletedCount.fetch_add(1);
     }
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
@@ -328,7 +342,7 @@ private:
         if (row.IsFolder()) return false;
         if (!ReachesContentTest(batch, k)) return QuickTestsFire(batch, k);
         if (batch.ContentDiffers[k]) return batch.ContentDiffers[k]->get();
-        return ContentDiffers(row.RelativePath);
+        return ContentDiffers(ownDigests_, row.RelativePath);
     }
 
     // The size and date tests, in that order. Selecting is idempotent, so once one test has fired the
@@ -350,9 +364,23 @@ private:
     }
 
     // The destination is read first.
-    [[nodiscard]] bool ContentDiffers(const std::string& relativePath) const {
-        const std::string destinationDigest = FileDigest(destinationRoot_ + relativePath, options_.CompareMethod);
-        return FileDigest(sourceRoot_ + relativePath, options_.CompareMethod) != destinationDigest;
+    [[nodiscard]] bool ContentDiffers(DigestThread& thread, const std::string& relativePath) const {
+        const std::string destinationDigest = DigestBelow(thread.Destination, relativePath);
+        return DigestBelow(thread.Source, relativePath) != destinationDigest;
+    }
+
+    [[nodiscard]] std::string DigestBelow(RootEntryLookup& root, std::string_view relativePath) const {
+        const Result<const fs::FolderHandle*> parent = root.ParentOf(relativePath);
+        if (!parent) return "";
+        return FileDigestAt(*parent.Value(), fs::LastNameOf(relativePath), options_.CompareMethod,
+                            &job_.State.StopFlag);
+    }
+
+    // The run's root, opened once for all its steps; a root that cannot be opened is looked at by its
+    // text, which then gives the reason.
+    static std::shared_ptr<const fs::FolderHandle> HeldRoot(JobContext& job, const std::string& rootText) {
+        Result<std::shared_ptr<const fs::FolderHandle>> held = job.State.Roots.Open(rootText);
+        return held ? held.Value() : nullptr;
     }
 
     // Hands every content test of the batch to the digest threads; they need the batch's answers.
@@ -363,16 +391,17 @@ private:
         batch.Lookups.WaitAll();
         if (!digestThreads_ && PoolThreadCount(kMostDigestThreads) > 1) {
             digestThreads_ = std::make_unique<WorkerPool<DigestThread>>(
-                PoolThreadCount(kMostDigestThreads), [] { return std::make_unique<DigestThread>(); });
+                PoolThreadCount(kMostDigestThreads),
+                [this] { return std::make_unique<DigestThread>(sourceHeld_, destinationHeld_); });
         }
         if (!digestThreads_ || digestThreads_->ThreadCount() < 2) return;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             // A chunk left unanswered after Stop is never judged either.
             if (!batch.FirstAnswers[k] || !ReachesContentTest(batch, k)) continue;
             batch.ContentDiffers[k] =
-                digestThreads_->Submit<bool>([this, path = batch.Rows[k].RelativePath](DigestThread&) {
+                digestThreads_->Submit<bool>([this, path = batch.Rows[k].RelativePath](DigestThread& thread) {
                     // After Stop nothing more is read; the row is never judged.
-                    return !job_.State.Stopped() && ContentDiffers(path);
+                    return !job_.State.Stopped() && ContentDiffers(thread, path);
                 });
         }
     }
@@ -382,12 +411,12 @@ private:
         const bool sourceFound = source.Ok() && source->Kind != EntryKind::Missing;
         // The same second without an offset is the same text, whatever the time zone does.
         if (sourceFound && options_.DateOffsetMinutes == 0 &&
-            source->ModificationTime.tv_sec == destination.ModificationTime.tv_sec)
+            source->ModificationSeconds() == destination.ModificationSeconds())
             return false;
-        const std::string destinationDate = FormatLocalDate(destination.ModificationTime.tv_sec, 0);
+        const std::string destinationDate = FormatLocalDate(destination.ModificationSeconds(), 0);
         if (destinationDate.empty()) return false;
         const std::string sourceDate =
-            sourceFound ? FormatLocalDate(source->ModificationTime.tv_sec, options_.DateOffsetMinutes) : std::string();
+            sourceFound ? FormatLocalDate(source->ModificationSeconds(), options_.DateOffsetMinutes) : std::string();
         return DateTestFires(options_.DateMode, sourceDate, destinationDate);
     }
 
@@ -416,11 +445,15 @@ private:
     // The batch being judged and the one looked at meanwhile.
     std::array<Batch, 2> batches_;
     std::vector<PresentSourceRow> presentSourceRows_;
-    // Reused per row so a long catalogue does not allocate paths over and over.
-    std::string sourcePath_;
     std::string statusText_;
+    const BatchEntryLookup::Root sourceHeld_;
+    const BatchEntryLookup::Root destinationHeld_;
     // After the batches: its threads finish the queued lookups before the buffers they fill go.
     BatchEntryLookup lookups_;
+    // The last look before a deletion, from fresh folders.
+    RootEntryLookup confirmation_;
+    // Digests on the run thread when no digest thread could be had.
+    mutable DigestThread ownDigests_;
     // Last member: its threads finish the queued digests before the state they read goes.
     std::unique_ptr<WorkerPool<DigestThread>> digestThreads_;
 };

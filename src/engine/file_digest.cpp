@@ -1,9 +1,5 @@
 #include "engine/file_digest.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -31,65 +27,36 @@ std::string HexText(const std::array<std::uint8_t, Size>& digest) {
     return text;
 }
 
-// Closes the descriptor on every way out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int Get() const { return fd_; }
+// Checked between reads, so a stop ends a digest of any size within one block or two.
+constexpr std::size_t kStopCheckBytes = std::size_t{8} << 20;
 
-private:
-    int fd_;
-};
-
-// Opens path for reading when it names a regular file itself (not through a link) and gives its
-// descriptor, or -1. O_NONBLOCK keeps a pipe from stalling the open; it is cleared again once the entry
-// is known to be a plain file.
-[[nodiscard]] int OpenRegularFile(const std::string& path, std::uint64_t& size) {
-    // A zero byte would cut the path short and open some other file.
-    if (path.find('\0') != std::string::npos) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    size = static_cast<std::uint64_t>(info.st_size);
-    return fd;
-}
-
-// Feeds the file from its start to its end; false on a read error.
+// Feeds the file from its start to its end; false on a read error or a stop.
 template <typename Algorithm>
-[[nodiscard]] bool FeedFile(int fd, std::uint64_t expectedSize, Algorithm& algorithm) {
+[[nodiscard]] bool FeedFile(const fs::ReadableFile& file, Algorithm& algorithm, const std::atomic<bool>* stop) {
+    const auto expectedSize = static_cast<std::uint64_t>(file.Info.Size);
     // One byte more than the file holds lets a small file arrive in a single read.
     const std::size_t bufferSize =
         static_cast<std::size_t>(std::clamp<std::uint64_t>(expectedSize + 1, 4096, kReadBlockSize));
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
+    std::size_t sinceCheck = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.get(), bufferSize);
-        if (got > 0) {
-            algorithm.Update(buffer.get(), static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            return false;
+        if (sinceCheck >= kStopCheckBytes) {
+            sinceCheck = 0;
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
         }
+        const Result<std::size_t> got = fs::ReadSome(file.File, buffer.get(), bufferSize, {});
+        if (!got) return false;
+        if (got.Value() == 0) return true;
+        algorithm.Update(buffer.get(), got.Value());
+        sinceCheck += got.Value();
     }
 }
 
 template <typename Algorithm>
-std::string DigestOfFile(const std::string& path, Algorithm algorithm) {
-    std::uint64_t size = 0;
-    const FileDescriptor file(OpenRegularFile(path, size));
-    if (file.Get() < 0 || !FeedFile(file.Get(), size, algorithm)) return "";
+std::string DigestOfFile(const fs::FolderHandle& folder, std::string_view name, Algorithm algorithm,
+                         const std::atomic<bool>* stop) {
+    const Result<fs::ReadableFile> file = fs::OpenForReading(folder, name, {});
+    if (!file || !FeedFile(file.Value(), algorithm, stop)) return "";
     return HexText(algorithm.Finish());
 }
 
@@ -101,17 +68,28 @@ std::string DigestOfBytes(std::string_view bytes, Algorithm algorithm) {
 
 }  // namespace
 
-std::string FileDigest(const std::string& path, int method) {
+std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
+                         const std::atomic<bool>* stop) {
     switch (method) {
         case 0:
-            return DigestOfFile(path, Md4());
+            return DigestOfFile(folder, name, Md4(), stop);
         case 1:
-            return DigestOfFile(path, Md5());
+            return DigestOfFile(folder, name, Md5(), stop);
         case 2:
-            return DigestOfFile(path, Sha1());
+            return DigestOfFile(folder, name, Sha1(), stop);
         default:
             return "";
     }
+}
+
+std::string FileDigest(const std::string& path, int method) {
+    // A zero byte would cut the path short and open some other file.
+    if (path.find('\0') != std::string::npos || path.empty() || path.back() == '/') return "";
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const Result<fs::FolderHandle> opened = fs::OpenRoot(folder, fs::FolderUse::Reach);
+    if (!opened) return "";
+    return FileDigestAt(opened.Value(), std::string_view(path).substr(slash + 1), method);
 }
 
 std::string BytesDigest(std::string_view bytes, int method) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
+
+#include "fs/tree_access.h"
 
 namespace vantro {
 
@@ -12,6 +15,10 @@ namespace vantro {
 // as does a read error part way through, so a failure never looks like a digest. Any other method
 // value gives "" as well. The whole file is read, however large, up to its end.
 [[nodiscard]] std::string FileDigest(const std::string& path, int method);
+// The same for the entry name inside a held folder. Once stop is set, reading ends within 8 MiB and
+// gives "".
+[[nodiscard]] std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
+                                       const std::atomic<bool>* stop = nullptr);
 
 // The same digest of bytes in memory.
 [[nodiscard]] std::string BytesDigest(std::string_view bytes, int method);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/folder_walker.h"
-#include "sync/file_operations.h"
+#include "fs/local_date.h"
 
 namespace vantro {
 
@@ -74,6 +74,7 @@ struct StepRecord {
     std::uint32_t NameOffset = 0;
     std::uint32_t NameLength = 0;  // 0: the step delivered no file
     bool FolderEmpty = false;
+    WalkProblem Problem = WalkProblem::None;  // the error's message is the name's text
 };
 
 struct StepChunk {
@@ -142,6 +143,9 @@ public:
     }
 
     [[nodiscard]] const StepChunk& Chunk() const { return current_; }
+    // Why the root could not be walked. Read only once Next() has said the walk is over, which the
+    // walking thread says under the lock after its last step.
+    [[nodiscard]] const std::optional<OsError>& RootError() const { return walker_.RootError(); }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -163,14 +167,21 @@ private:
             record.FolderLength = static_cast<std::uint32_t>(walker_.CurrentFolder().size());
             chunk.Text.append(walker_.CurrentFolder());
         }
-        if (!step_.Path.empty()) {
+        if (step_.Problem != WalkProblem::None) {
+            const std::string message =
+                step_.Problem == WalkProblem::TemporaryCopy ? step_.Error.Path : step_.Error.Message();
+            record.Problem = step_.Problem;
+            record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
+            record.NameLength = static_cast<std::uint32_t>(message.size());
+            chunk.Text.append(message);
+        } else if (!step_.Path.empty()) {
             // The walk builds a file's path as its folder and its name.
             const std::string_view name = std::string_view(step_.Path).substr(walker_.CurrentFolder().size());
             record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
             record.NameLength = static_cast<std::uint32_t>(name.size());
             chunk.Text.append(name);
             record.Size = step_.Size;
-            record.ModificationSeconds = step_.ModificationTime.tv_sec;
+            record.ModificationSeconds = static_cast<std::time_t>(WholeSeconds(step_.ModificationTime));
         }
         chunk.Steps.push_back(record);
         return true;
@@ -236,9 +247,21 @@ public:
     SideScan(JobContext& job, const SideTexts& texts, const std::string& root, FolderCatalogue& catalogue)
         : job_(job), texts_(texts), shownRoot_(root), root_(AsRoot(root)), catalogue_(catalogue) {}
 
-    [[nodiscard]] ScanFilter Filter() const {
-        return ScanFilter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension)};
+    // The root as the run holds it, and the other side's root, which this walk must never meet.
+    void UseRoots(std::shared_ptr<const fs::FolderHandle> root, std::optional<EntryIdentity> otherRoot) {
+        rootFolder_ = std::move(root);
+        otherRoot_ = otherRoot;
     }
+
+    [[nodiscard]] ScanFilter Filter() const {
+        ScanFilter filter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension)};
+        filter.RootFolder = rootFolder_;
+        filter.ForbiddenFolder = otherRoot_;
+        return filter;
+    }
+
+    // A root that could not be opened at all is said once, as a folder of the tree that cannot be read.
+    void ReportRootError(const OsError& error) { ReportUnreadable(error.Message()); }
 
     void Run(ReadAheadWalk& walk, ScanHeader header) {
         if (header == ScanHeader::Write)
@@ -246,7 +269,10 @@ public:
         job_.Log.WriteLogEntry(fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, shownRoot_),
                                LogTarget::Activity);
         const StepRecord* step = walk.Next();
-        if (step == nullptr) return;
+        if (step == nullptr) {
+            if (walk.RootError()) ReportRootError(*walk.RootError());
+            return;
+        }
 
         statusPrefix_ = job_.Texts.Text(texts_.StatusKey) + ": ";
         captionPrefix_ = job_.Texts.Text(texts_.LabelKey) + ": ";
@@ -265,7 +291,14 @@ public:
                 job_.Host.SetStatus(status_);
             }
             if (emptyFolders && step->FolderEmpty && emptyFolders_.emplace(folder).second) AppendFolderRow(folder);
-            if (step->NameLength != 0) {
+            if (step->Problem == WalkProblem::CannotRead) {
+                ReportUnreadable(chunk.TextAt(step->NameOffset, step->NameLength));
+            } else if (step->Problem == WalkProblem::ForbiddenFolder) {
+                ReportForbidden(folder);
+            } else if (step->Problem == WalkProblem::TemporaryCopy) {
+                if (texts_.Side == CaptionSide::Destination)
+                    job_.State.NoteTemporaryLeftover(std::string(Relative(chunk.TextAt(step->NameOffset, step->NameLength))));
+            } else if (step->NameLength != 0) {
                 path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
                 AppendFileRow(path_, *step);
             }
@@ -274,6 +307,26 @@ public:
 
 private:
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
+
+    // Nothing below what could not be read is known, so the run must neither copy over nor delete on
+    // its account: it counts as one entry not copied (source) or not deleted (destination).
+    void ReportUnreadable(std::string_view message) {
+        job_.Log.WriteLogEntry(fmt::format("Not scanned, cannot be read: {}", message), LogTarget::Error);
+        if (texts_.Side == CaptionSide::Source) {
+            job_.State.NotCopiedCount.fetch_add(1);
+        } else {
+            job_.State.NotDeletedCount.fetch_add(1);
+        }
+    }
+
+    void ReportForbidden(std::string_view folder) {
+        const std::string reason =
+            fmt::format("Refused: the folder {} is the other side's root folder (a mount or link joins the two "
+                        "trees). Nothing was changed.",
+                        folder);
+        job_.Log.WriteLogEntry(reason, LogTarget::Error);
+        job_.State.RefuseChanges(reason);
+    }
 
     void AppendFolderRow(std::string_view folder) {
         const std::string_view relative = Relative(folder);
@@ -300,6 +353,8 @@ private:
 
     JobContext& job_;
     const SideTexts& texts_;
+    std::shared_ptr<const fs::FolderHandle> rootFolder_;
+    std::optional<EntryIdentity> otherRoot_;
     const std::string& shownRoot_;  // as given, for the report
     const std::string root_;
     FolderCatalogue& catalogue_;
@@ -323,6 +378,18 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     job.Destination.Clear();
     SideScan sourceScan(job, kSourceTexts, sourceRoot, job.Source);
     SideScan destinationScan(job, kDestinationTexts, destinationRoot, job.Destination);
+    // A scan looks at the folders afresh: the roots are opened here, once, for the rest of the run.
+    job.State.Roots.Forget();
+    job.State.ClearRefusal();
+    auto source = job.State.Roots.Open(AsRoot(sourceRoot));
+    auto destination = job.State.Roots.Open(AsRoot(destinationRoot));
+    const auto identity = [](const Result<std::shared_ptr<const fs::FolderHandle>>& root) -> std::optional<EntryIdentity> {
+        if (!root) return std::nullopt;
+        const Result<EntryInfo> info = fs::LookAtFolder(*root.Value(), {});
+        return info ? std::optional<EntryIdentity>(info->Identity) : std::nullopt;
+    };
+    if (source) sourceScan.UseRoots(source.Value(), identity(destination));
+    if (destination) destinationScan.UseRoots(destination.Value(), identity(source));
     // Both sides are walked ahead at once; their rows still come side after side, in walk order.
     ReadAheadWalk sourceWalk(sourceScan.Filter(), job.State);
     ReadAheadWalk destinationWalk(destinationScan.Filter(), job.State);

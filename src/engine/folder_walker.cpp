@@ -1,10 +1,5 @@
 #include "engine/folder_walker.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +7,7 @@
 #include <thread>
 
 #include "base/worker_pool.h"
+#include "fs/temporary_name.h"
 
 namespace vantro {
 
@@ -24,17 +20,6 @@ char LowerAscii(char c) {
 void LowerInto(std::string_view text, std::string& out) {
     out.resize(text.size());
     std::transform(text.begin(), text.end(), out.begin(), LowerAscii);
-}
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-unsigned char EntryTypeOf(mode_t mode) {
-    if (S_ISDIR(mode)) return DT_DIR;
-    if (S_ISREG(mode)) return DT_REG;
-    if (S_ISLNK(mode)) return DT_LNK;
-    return DT_UNKNOWN;  // FIFOs, sockets and devices: never delivered
 }
 
 // Both texts already lower-cased. The first occurrence of the extension decides, and it must be a
@@ -98,56 +83,151 @@ void FolderWalker::Configure(ScanFilter filter) {
     walking_ = false;
 }
 
-bool FolderWalker::ReadListing(Level& level, const char* path, int openFlags) {
+void FolderWalker::AddProblem(WalkProblem problem, OsError error) {
+    WalkStep step;
+    step.Problem = problem;
+    step.Error = std::move(error);
+    problems_.push_back(std::move(step));
+}
+
+bool FolderWalker::TakeProblem(WalkStep& step) {
+    if (problems_.empty()) return false;
+    step = std::move(problems_.front());
+    problems_.erase(problems_.begin());
+    return true;
+}
+
+// A folder with the forbidden identity is never walked: it is the other root, seen through a mount.
+// The identity is kept too, to know the folder again should it have to be reached a second time.
+bool FolderWalker::CheckForbidden(Level& level) {
+    const Result<EntryInfo> info = fs::LookAtFolder(level.Folder, currentFolder_);
+    if (!info) {
+        AddProblem(WalkProblem::CannotRead, info.Error());
+        return false;
+    }
+    level.Identity = info->Identity;
+    if (!filter_.ForbiddenFolder || info->Identity != *filter_.ForbiddenFolder) return true;
+    AddProblem(WalkProblem::ForbiddenFolder, OsError{EXDEV, "walk", currentFolder_});
+    return false;
+}
+
+namespace {
+
+bool OutOfHandles(int code) {
+    return code == EMFILE || code == ENFILE;
+}
+
+}  // namespace
+
+// The root and the folder the walk is in stay; the levels between are reached again by name when the
+// walk climbs back to them.
+void FolderWalker::LetUpperLevelsGo() {
+    for (std::size_t level = 1; level + 1 < depth_; ++level) levels_[level].Folder = fs::FolderHandle();
+}
+
+Result<fs::FolderHandle> FolderWalker::OpenLevel(std::size_t depth, std::string_view name, std::string_view shown) {
+    Result<fs::FolderHandle> opened = fs::OpenFolder(levels_[depth - 1].Folder, name, fs::FolderUse::Reach, shown);
+    if (!opened && OutOfHandles(opened.Error().Code)) {
+        LetUpperLevelsGo();
+        opened = fs::OpenFolder(levels_[depth - 1].Folder, name, fs::FolderUse::Reach, shown);
+    }
+    return opened;
+}
+
+std::string_view FolderWalker::EnteredName(std::size_t depth) const {
+    const Level& parent = levels_[depth - 1];
+    const Entry& entry = parent.Entries[parent.Next - 1];
+    return std::string_view(parent.Names).substr(entry.NameOffset, entry.NameLength);
+}
+
+bool FolderWalker::ReachAgain() {
+    std::size_t held = depth_;
+    while (held > 0 && !levels_[held].Folder.IsOpen()) --held;
+    for (std::size_t level = held + 1; level <= depth_; ++level) {
+        const std::string shown =
+            level == depth_ ? currentFolder_ : currentFolder_.substr(0, levels_[level + 1].ParentLength);
+        Result<fs::FolderHandle> opened = OpenLevel(level, EnteredName(level), shown);
+        Result<EntryInfo> info = opened ? fs::LookAtFolder(opened.Value(), shown) : Result<EntryInfo>(opened.Error());
+        if (info && info->Identity != levels_[level].Identity) info = OsError{ESTALE, "openat", shown};
+        if (!info) {
+            // Moved or replaced while the walk was below it: what is left of it is not walked.
+            AddProblem(WalkProblem::CannotRead, info.Error());
+            for (std::size_t abandoned = level; abandoned <= depth_; ++abandoned) levels_[abandoned].Abandoned = true;
+            return false;
+        }
+        levels_[level].Folder = std::move(opened.Value());
+    }
+    return true;
+}
+
+void FolderWalker::ReadListing(Level& level) {
     level.Names.clear();
     level.Entries.clear();
     level.Next = 0;
     level.Empty = true;
-    const int descriptor = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
-    if (descriptor < 0) return false;
-    DIR* listing = ::fdopendir(descriptor);
-    if (listing == nullptr) {
-        ::close(descriptor);
-        return false;
+    Status listed = ListLevel(level);
+    if (!listed && OutOfHandles(listed.Error().Code) && level.Entries.empty()) {
+        LetUpperLevelsGo();
+        listed = ListLevel(level);
     }
-    const int folderDescriptor = ::dirfd(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (IsDotOrDotDot(name)) continue;
-        unsigned char type = entry->d_type;
-        struct stat status {};
-        bool looked = false;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(folderDescriptor, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            looked = true;
-            type = EntryTypeOf(status.st_mode);
-        }
-        const bool isFolder = type == DT_DIR;
-        if (!isFolder || name[0] != '.') level.Empty = false;
-        const std::string_view nameText(name);
-        if (isFolder) {
-            if (!filter_.Recurse) continue;
-        } else {
-            if (type != DT_REG && type != DT_LNK) continue;
-            if (!Accepts(nameText, lowered_, scratch_)) continue;
-            if (looked && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) continue;
-        }
-        Entry kept;
-        kept.NameOffset = static_cast<std::uint32_t>(level.Names.size());
-        kept.NameLength = static_cast<std::uint32_t>(nameText.size());
-        kept.IsFolder = isFolder;
-        kept.NeedsLook = !isFolder && !looked;
-        if (looked) {
-            kept.Size = static_cast<std::int64_t>(status.st_size);
-            kept.ModificationTime = status.st_mtim;
-        }
-        level.Names.append(nameText);
-        level.Names.push_back('\0');
-        level.Entries.push_back(kept);
+    if (!listed) {
+        // Nothing below a folder that could not be read is known; it is not empty either.
+        level.Empty = false;
+        AddProblem(WalkProblem::CannotRead, listed.Error());
     }
-    LookAtFiles(level, folderDescriptor);
-    ::closedir(listing);
-    return true;
+    LookAtFiles(level);
+}
+
+Status FolderWalker::ListLevel(Level& level) {
+    const fs::FolderHandle& folder = level.Folder;
+    return fs::ListFolder(
+        folder,
+        [&](const fs::ListedEntry& listed) {
+            const std::string_view nameText(listed.Name, listed.NameLength);
+            if (OwnerOfTemporaryCopy(nameText)) {
+                level.Empty = false;
+                AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", currentFolder_ + std::string(nameText)});
+                return;
+            }
+            EntryKind kind = listed.Kind;
+            EntryInfo looked;
+            bool haveLook = false;
+            if (kind == EntryKind::Missing) {
+                scratchPath_.assign(currentFolder_).append(nameText);
+                Result<EntryInfo> info = fs::LookAt(folder, nameText, scratchPath_);
+                if (!info) {
+                    level.Empty = false;
+                    AddProblem(WalkProblem::CannotRead, info.Error());
+                    return;
+                }
+                if (info->Kind == EntryKind::Missing) return;  // gone since the listing
+                looked = info.Value();
+                haveLook = true;
+                kind = looked.Kind;
+            }
+            const bool isFolder = kind == EntryKind::Folder;
+            if (!isFolder || nameText.front() != '.') level.Empty = false;
+            if (isFolder) {
+                if (!filter_.Recurse) return;
+            } else {
+                if (kind != EntryKind::File && kind != EntryKind::Link) return;
+                if (!Accepts(nameText, lowered_, scratch_)) return;
+            }
+            Entry kept;
+            kept.NameOffset = static_cast<std::uint32_t>(level.Names.size());
+            kept.NameLength = static_cast<std::uint32_t>(nameText.size());
+            kept.IsFolder = isFolder;
+            kept.Kind = kind;
+            kept.NeedsLook = !isFolder && !haveLook;
+            if (haveLook) {
+                kept.Size = looked.Size;
+                kept.ModificationTime = looked.ModificationTime;
+            }
+            level.Names.append(nameText);
+            level.Names.push_back('\0');
+            level.Entries.push_back(kept);
+        },
+        currentFolder_);
 }
 
 // The files of one folder being looked at: whoever is free takes the next chunk, the walking thread
@@ -160,14 +240,13 @@ struct FolderWalker::StatShare {
     // Valid while Done < Chunks.
     Level* Files = nullptr;
     const std::vector<std::size_t>* Indices = nullptr;
-    int FolderDescriptor = -1;
 
     // Takes chunks until none is left.
     void Work() {
         for (std::size_t chunk = Next.fetch_add(1); chunk < Chunks; chunk = Next.fetch_add(1)) {
             const std::size_t first = chunk * kFilesPerStatTask;
             const std::size_t end = std::min(Indices->size(), first + kFilesPerStatTask);
-            LookAt(*Files, *Indices, FolderDescriptor, first, end);
+            LookAt(*Files, *Indices, first, end);
             if (Done.fetch_add(1) + 1 == Chunks) Done.notify_all();
         }
     }
@@ -176,22 +255,26 @@ struct FolderWalker::StatShare {
         for (std::size_t done = Done.load(); done != Chunks; done = Done.load()) Done.wait(done);
     }
 
-    static void LookAt(Level& level, const std::vector<std::size_t>& files, int folderDescriptor, std::size_t first,
-                       std::size_t end) {
+    static void LookAt(Level& level, const std::vector<std::size_t>& files, std::size_t first, std::size_t end) {
         for (std::size_t position = first; position < end; ++position) {
             Entry& entry = level.Entries[files[position]];
-            struct stat status {};
-            // A file that vanished since the listing simply does not appear.
-            entry.Keep = ::fstatat(folderDescriptor, level.Names.c_str() + entry.NameOffset, &status,
-                                   AT_SYMLINK_NOFOLLOW) == 0 &&
-                         (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
-            entry.Size = static_cast<std::int64_t>(status.st_size);
-            entry.ModificationTime = status.st_mtim;
+            const std::string_view name(level.Names.c_str() + entry.NameOffset, entry.NameLength);
+            const Result<EntryInfo> info = fs::LookAt(level.Folder, name, {});
+            if (!info) {
+                entry.Keep = false;
+                entry.LookError = info.Error().Code;
+                continue;
+            }
+            // A file that vanished since the listing, or became a folder or a special file, does not appear.
+            entry.Keep = info->Kind == EntryKind::File || info->Kind == EntryKind::Link;
+            entry.Kind = info->Kind;
+            entry.Size = info->Size;
+            entry.ModificationTime = info->ModificationTime;
         }
     }
 };
 
-void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
+void FolderWalker::LookAtFiles(Level& level) {
     std::vector<std::size_t> files;
     for (std::size_t index = 0; index < level.Entries.size(); ++index) {
         if (level.Entries[index].NeedsLook) files.push_back(index);
@@ -201,13 +284,12 @@ void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
             PoolThreadCount(kMostStatThreads) - 1, [] { return std::make_unique<StatThread>(); }, kStatThreadLinger);
     }
     if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() == 0) {
-        StatShare::LookAt(level, files, folderDescriptor, 0, files.size());
+        StatShare::LookAt(level, files, 0, files.size());
     } else {
         const auto share = std::make_shared<StatShare>();
         share->Chunks = (files.size() + kFilesPerStatTask - 1) / kFilesPerStatTask;
         share->Files = &level;
         share->Indices = &files;
-        share->FolderDescriptor = folderDescriptor;
         const std::size_t helpers = std::min(statThreads_->ThreadCount(), share->Chunks - 1);
         for (std::size_t helper = 0; helper < helpers; ++helper)
             statThreads_->Post([share](StatThread&) { share->Work(); });
@@ -215,29 +297,56 @@ void FolderWalker::LookAtFiles(Level& level, int folderDescriptor) {
         share->WaitAll();
     }
     if (files.empty()) return;
+    for (const Entry& entry : level.Entries) {
+        if (entry.LookError == 0) continue;
+        const std::string_view name(level.Names.c_str() + entry.NameOffset, entry.NameLength);
+        AddProblem(WalkProblem::CannotRead, OsError{entry.LookError, "lstat", currentFolder_ + std::string(name)});
+    }
     std::erase_if(level.Entries, [](const Entry& entry) { return !entry.Keep; });
 }
 
 bool FolderWalker::WalkFirst(WalkStep& step) {
-    step.Path.clear();
+    step = WalkStep{};
     currentFolder_ = filter_.Root;
     depth_ = 0;
+    problems_.clear();
+    rootError_.reset();
     ++folderChanges_;
     if (levels_.empty()) levels_.emplace_back();
-    levels_[0].ParentLength = 0;
-    walking_ = ReadListing(levels_[0], filter_.Root.c_str(), 0);
-    if (!walking_) return false;
     Level& root = levels_[0];
+    root.ParentLength = 0;
+    root.Entries.clear();
+    root.Next = 0;
+    Result<fs::FolderHandle> opened = filter_.RootFolder ? fs::Duplicate(*filter_.RootFolder, filter_.Root)
+                                                         : fs::OpenRoot(filter_.Root, fs::FolderUse::Reach);
+    walking_ = opened.Ok();
+    if (!walking_) {
+        rootError_ = opened.Error();
+        return false;
+    }
+    root.Folder = std::move(opened.Value());
+    ReadListing(root);
+    // A root that cannot be listed delivers nothing, as one that cannot be opened.
+    if (root.Entries.empty() && !problems_.empty() && problems_.front().Error.Path == filter_.Root) {
+        rootError_ = problems_.front().Error;
+        problems_.clear();
+        walking_ = false;
+        return false;
+    }
+    if (TakeProblem(step)) return true;
     if (root.Next < root.Entries.size()) HandleEntry(root.Entries[root.Next++], step);
     return true;
 }
 
 bool FolderWalker::WalkNext(WalkStep& step) {
     step.Path.clear();
+    step.Problem = WalkProblem::None;
     if (!walking_) return false;
+    if (TakeProblem(step)) return true;
     Level& level = levels_[depth_];
     if (level.Next < level.Entries.size()) {
         HandleEntry(level.Entries[level.Next++], step);
+        if (step.Path.empty()) static_cast<void>(TakeProblem(step));
         return true;
     }
     if (depth_ == 0) {
@@ -255,26 +364,39 @@ void FolderWalker::HandleEntry(const Entry& entry, WalkStep& step) {
         return;
     }
     step.Path.assign(currentFolder_).append(name);
+    step.Kind = entry.Kind;
     step.Size = entry.Size;
     step.ModificationTime = entry.ModificationTime;
 }
 
 void FolderWalker::EnterFolder(std::string_view name) {
-    // The name lives in the parent level's buffer, which may move when a level is added: copy it first.
+    // The name lives in the parent level's buffer, which may move when a level is added: open it first.
     const std::size_t parentLength = currentFolder_.size();
     currentFolder_.append(name);
+    Result<fs::FolderHandle> opened = OpenLevel(depth_ + 1, name, currentFolder_);
     currentFolder_.push_back('/');
     ++depth_;
     ++folderChanges_;
     if (levels_.size() <= depth_) levels_.emplace_back();
     Level& level = levels_[depth_];
     level.ParentLength = parentLength;
-    // Opened without the trailing "/" so that O_NOFOLLOW refuses a folder swapped for a link meanwhile.
-    currentFolder_.back() = '\0';
-    const bool opened = ReadListing(level, currentFolder_.c_str(), O_NOFOLLOW);
-    currentFolder_.back() = '/';
-    // A folder that cannot be listed is left at once, as if it were empty.
-    if (!opened) level.Empty = true;
+    level.Entries.clear();
+    level.Names.clear();
+    level.Next = 0;
+    level.Abandoned = false;
+    if (!opened) {
+        // A folder swapped for a link since the listing, or one we may not enter: said, and left at once.
+        level.Empty = false;
+        AddProblem(WalkProblem::CannotRead, opened.Error());
+        return;
+    }
+    level.Folder = std::move(opened.Value());
+    if (!CheckForbidden(level)) {
+        level.Empty = false;
+        level.Folder = fs::FolderHandle();
+        return;
+    }
+    ReadListing(level);
 }
 
 void FolderWalker::LeaveFolder() {
@@ -283,8 +405,15 @@ void FolderWalker::LeaveFolder() {
     level.Entries.clear();
     level.Names.clear();
     level.Next = 0;
+    level.Folder = fs::FolderHandle();
     --depth_;
     ++folderChanges_;
+    Level& back = levels_[depth_];
+    if (back.Abandoned) {
+        back.Next = back.Entries.size();
+    } else if (!back.Folder.IsOpen() && !ReachAgain()) {
+        back.Next = back.Entries.size();
+    }
 }
 
 bool FolderWalker::IsCurrentFolderEmpty() const {
@@ -292,28 +421,24 @@ bool FolderWalker::IsCurrentFolderEmpty() const {
 }
 
 bool FolderWalker::IsFolderEmpty(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return true;
-    DIR* listing = ::fdopendir(descriptor);
-    if (listing == nullptr) {
-        ::close(descriptor);
-        return true;
-    }
+    const Result<fs::FolderHandle> opened = fs::OpenRoot(folder, fs::FolderUse::Reach);
+    if (!opened) return true;
     bool empty = true;
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat status {};
-            if (::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = EntryTypeOf(status.st_mode);
-            if (type == DT_UNKNOWN) type = DT_FIFO;  // any special file makes the folder non-empty
-        }
-        if (type == DT_DIR && name[0] == '.') continue;
-        empty = false;
-        break;
-    }
-    ::closedir(listing);
+    const Status listed = fs::ListFolder(
+        opened.Value(),
+        [&](const fs::ListedEntry& entry) {
+            if (!empty) return;
+            EntryKind kind = entry.Kind;
+            if (kind == EntryKind::Missing) {
+                const Result<EntryInfo> info = fs::LookAt(opened.Value(), std::string_view(entry.Name, entry.NameLength), folder);
+                if (!info || info->Kind == EntryKind::Missing) return;
+                kind = info->Kind;
+            }
+            if (kind == EntryKind::Folder && entry.Name[0] == '.') return;
+            empty = false;
+        },
+        folder);
+    static_cast<void>(listed);
     return empty;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/result.h"
+#include "fs/entry_info.h"
+#include "fs/tree_access.h"
 
 namespace vantro {
 
@@ -21,13 +23,24 @@ struct ScanFilter {
     std::string Root;                   // ends with "/"
     std::string NameFilter = "*";       // "*" or a text the file name must contain (no wildcards)
     std::string ExtensionFilter = "*";  // "*" or a list such as ".jpg;.png"
+    // The root as the run opened it; without one the walk opens Root itself.
+    std::shared_ptr<const fs::FolderHandle> RootFolder;
+    // A folder that must not be met inside this tree (the other root, which a bind mount can put here).
+    std::optional<EntryIdentity> ForbiddenFolder;
 };
 
-// What one walk step yields. Path is empty when the step delivered no file.
+enum class WalkProblem { None, CannotRead, ForbiddenFolder, TemporaryCopy };
+
+// What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
+// delivers no file but says what could not be read (Error), that the forbidden folder was met, or
+// where a temporary copy of ours lies (Error.Path); those are never entries of the tree.
 struct WalkStep {
     std::string Path;
+    EntryKind Kind = EntryKind::File;
     std::int64_t Size = 0;
-    struct timespec ModificationTime {};
+    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
+    WalkProblem Problem = WalkProblem::None;
+    OsError Error;
 };
 
 // A ScanFilter's texts lower-cased once, for the acceptance test of every entry.
@@ -43,10 +56,12 @@ struct LoweredScanFilter {
 // Only ASCII letters are folded.
 [[nodiscard]] bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter);
 
-// A depth-first walk over one folder tree that delivers one file per step. Each folder's listing is
-// read completely when the walk enters it and closed at once, so the walk holds one open listing at a
-// time whatever the depth, and memory holds one folder's entries per level. Links are delivered as
-// entries of their own and never entered; FIFOs, sockets and devices are never delivered.
+// A depth-first walk over one folder tree that delivers one file per step. Each folder is opened by
+// name from the folder above it, never through a link, and held while the walk is below it, so no
+// path is looked up again and trees of any depth are walked; its listing is read completely when the
+// walk enters it, and memory holds one folder's entries per level. Links are delivered as entries of
+// their own and never entered; FIFOs, sockets and devices are never delivered. A folder that cannot
+// be opened or listed, or an entry that cannot be looked at, is a step with its error; the walk goes on.
 class FolderWalker {
 public:
     FolderWalker();
@@ -57,8 +72,9 @@ public:
 
     void Configure(ScanFilter filter);
 
-    // Starts at Root. False means Root cannot be listed and the walk delivers nothing.
+    // Starts at Root. False means Root cannot be listed and the walk delivers nothing; RootError says why.
     [[nodiscard]] bool WalkFirst(WalkStep& step);
+    [[nodiscard]] const std::optional<OsError>& RootError() const { return rootError_; }
     // The next step; false when the walk is over.
     [[nodiscard]] bool WalkNext(WalkStep& step);
 
@@ -71,7 +87,7 @@ public:
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
 
     // A folder is empty when every entry is a folder whose name begins with "." (".git" counts as
-    // nothing); a folder that cannot be listed counts as empty.
+    // nothing); a folder that cannot be listed counts as empty. For folders outside the trees.
     [[nodiscard]] static bool IsFolderEmpty(const std::string& folder);
 
 private:
@@ -81,8 +97,10 @@ private:
         bool IsFolder = false;
         bool NeedsLook = false;  // a file whose size and date are still to be read
         bool Keep = true;        // false for a file that vanished or turned out to be no file
+        EntryKind Kind = EntryKind::File;
         std::int64_t Size = 0;
-        struct timespec ModificationTime {};
+        std::int64_t ModificationTime = 0;
+        int LookError = 0;  // errno of a look that could not tell
     };
     // One folder of the path from Root to CurrentFolder. Levels are reused, so their buffers are too.
     struct Level {
@@ -91,15 +109,30 @@ private:
         std::size_t Next = 0;
         std::size_t ParentLength = 0;  // CurrentFolder's length in the parent
         bool Empty = true;
+        fs::FolderHandle Folder;  // may be let go while the walk is deeper, and reached again
+        EntryIdentity Identity;
+        bool Abandoned = false;  // could not be reached again: its remaining entries are not walked
     };
 
-    // Fills level from the listing of path; false when it cannot be opened.
-    [[nodiscard]] bool ReadListing(Level& level, const char* path, int openFlags);
+    // Fills level from the listing of its held folder; errors become pending steps.
+    void ReadListing(Level& level);
+    [[nodiscard]] Status ListLevel(Level& level);
+    [[nodiscard]] bool CheckForbidden(Level& level);
+    // Opens the folder entered at depth from the one above it, letting upper levels go when the
+    // process has no handle left.
+    [[nodiscard]] Result<fs::FolderHandle> OpenLevel(std::size_t depth, std::string_view name,
+                                                     std::string_view shown);
+    void LetUpperLevelsGo();
+    // Reaches the current level's folder again after it was let go; false when it is not the same.
+    [[nodiscard]] bool ReachAgain();
+    [[nodiscard]] std::string_view EnteredName(std::size_t depth) const;
+    void AddProblem(WalkProblem problem, OsError error);
     void EnterFolder(std::string_view name);
     void LeaveFolder();
     void HandleEntry(const Entry& entry, WalkStep& step);
     // Reads size and date of the files listed in level, on the stat threads for a large folder.
-    void LookAtFiles(Level& level, int folderDescriptor);
+    void LookAtFiles(Level& level);
+    [[nodiscard]] bool TakeProblem(WalkStep& step);
 
     struct StatThread {};
     struct StatShare;
@@ -107,12 +140,16 @@ private:
     ScanFilter filter_;
     LoweredScanFilter lowered_;
     std::string scratch_;
+    std::string scratchPath_;
 
     std::string currentFolder_;
     std::vector<Level> levels_;
     std::size_t depth_ = 0;
     bool walking_ = false;
     std::uint64_t folderChanges_ = 0;
+    fs::FolderHandle ownRoot_;
+    std::optional<OsError> rootError_;
+    std::vector<WalkStep> problems_;  // delivered before the walk goes on
     // Started for the first large folder; one file system call per file is most of a scan's time.
     std::unique_ptr<WorkerPool<StatThread>> statThreads_;
 };

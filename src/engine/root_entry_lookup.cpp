@@ -1,57 +1,65 @@
 #include "engine/root_entry_lookup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
 namespace vantro {
 
-RootEntryLookup::RootEntryLookup(std::string root) : root_(std::move(root)) {}
+namespace {
 
-RootEntryLookup::~RootEntryLookup() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+// No such entry in the tree: nothing there, or the way to it is no folder of the tree.
+bool MeansMissing(int code) {
+    return IsAbsenceError(code) || code == ELOOP;
 }
+
+}  // namespace
+
+RootEntryLookup::RootEntryLookup(std::string root) : rootText_(std::move(root)) {}
+
+RootEntryLookup::RootEntryLookup(std::shared_ptr<const fs::FolderHandle> root, std::string rootText)
+    : rootText_(std::move(rootText)), root_(std::move(root)) {}
+
+RootEntryLookup::~RootEntryLookup() = default;
 
 void RootEntryLookup::Forget() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = -1;
-    haveFolder_ = false;
-    folderError_ = 0;
+    if (chain_) chain_->Forget();
 }
 
-void RootEntryLookup::OpenFolder(std::string_view folder) {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    folder_.assign(folder);
-    haveFolder_ = true;
-    // O_PATH needs no read permission on the folder, just as lstat of a path inside it does not; the
-    // folder's own search permission is checked by each fstatat, as lstat would check it.
-    const std::string path = root_ + folder_;
-    descriptor_ = ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    folderError_ = descriptor_ < 0 ? errno : 0;
+Result<const fs::FolderHandle*> RootEntryLookup::Root() {
+    if (!root_ && !rootError_) {
+        Result<fs::FolderHandle> opened = fs::OpenRoot(rootText_.empty() ? "." : rootText_, fs::FolderUse::Reach);
+        if (opened) {
+            root_ = std::make_shared<const fs::FolderHandle>(std::move(opened.Value()));
+        } else {
+            rootError_ = opened.Error();
+        }
+    }
+    if (rootError_) return *rootError_;
+    if (!chain_) chain_.emplace(*root_, rootText_);
+    return root_.get();
+}
+
+Result<const fs::FolderHandle*> RootEntryLookup::ParentOf(std::string_view relativePath) {
+    const Result<const fs::FolderHandle*> root = Root();
+    if (!root) return root.Error();
+    return chain_->ParentOf(relativePath, fs::MissingFolders::Fail);
 }
 
 Result<EntryInfo> RootEntryLookup::Look(std::string_view relativePath) {
-    const std::size_t slash = relativePath.rfind('/');
-    const std::string_view folder =
-        slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash + 1);
-    const std::string_view name = slash == std::string_view::npos ? relativePath : relativePath.substr(slash + 1);
-    if (name.empty()) return LookAt(root_ + std::string(relativePath));
-
-    if (!haveFolder_ || folder != folder_) OpenFolder(folder);
-    if (folderError_ != 0) {
-        if (IsAbsenceError(folderError_)) return EntryInfo{};
-        return OsError{folderError_, "lstat", root_ + std::string(relativePath)};
+    shown_.assign(rootText_).append(relativePath);
+    const Result<const fs::FolderHandle*> root = Root();
+    if (!root) {
+        if (IsAbsenceError(root.Error().Code)) return EntryInfo{};
+        return OsError{root.Error().Code, "lstat", shown_};
     }
-    name_.assign(name);
-    struct stat status {};
-    if (::fstatat(descriptor_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (IsAbsenceError(errno)) return EntryInfo{};
-        return LastOsError("lstat", root_ + std::string(relativePath));
+    const std::string_view name = fs::LastNameOf(relativePath);
+    if (name.empty()) return fs::LookAtFolder(*root.Value(), shown_);
+    const Result<const fs::FolderHandle*> parent = chain_->ParentOf(relativePath, fs::MissingFolders::Fail);
+    if (!parent) {
+        if (MeansMissing(parent.Error().Code)) return EntryInfo{};
+        return OsError{parent.Error().Code, "lstat", shown_};
     }
-    return EntryInfoFromStatus(status);
+    return fs::LookAt(*parent.Value(), name, shown_);
 }
 
 }  // namespace vantro

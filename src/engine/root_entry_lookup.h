@@ -1,38 +1,47 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
-#include "sync/file_operations.h"
+#include "fs/entry_info.h"
+#include "fs/held_chain.h"
+#include "fs/tree_access.h"
 
 namespace vantro {
 
-// Looks at entries below one root as LookAt(root + relative path) would, but by name inside their
-// folder, keeping the last folder open: catalogue rows come folder by folder, so most looks resolve
-// one path component instead of the whole path. A folder that is not there answers for all its
-// entries without asking again.
+// Looks at entries below one held root by name inside their folder, every folder on the way reached
+// from the root without following a link and kept open: catalogue rows come folder by folder, so most
+// looks resolve one component. A folder that is not there, or a link where a folder should be (the
+// tree does not go through links), answers Missing for all its entries.
 class RootEntryLookup {
 public:
+    // The root opened by its text at the first look (for callers outside a run).
     explicit RootEntryLookup(std::string root);
+    RootEntryLookup(std::shared_ptr<const fs::FolderHandle> root, std::string rootText);
     ~RootEntryLookup();
     RootEntryLookup(const RootEntryLookup&) = delete;
     RootEntryLookup& operator=(const RootEntryLookup&) = delete;
 
     // relativePath is "" for the root itself, otherwise an entry's path without a trailing "/".
     [[nodiscard]] Result<EntryInfo> Look(std::string_view relativePath);
-    // Closes the open folder, so the next look opens its folder afresh.
+    // Closes the open folders, so the next look reaches its folder afresh.
     void Forget();
 
-private:
-    void OpenFolder(std::string_view folder);
+    // The held folder that holds relativePath's entry, for reading it; Missing answers give ENOENT.
+    [[nodiscard]] Result<const fs::FolderHandle*> ParentOf(std::string_view relativePath);
+    [[nodiscard]] const std::string& RootText() const { return rootText_; }
+    // The root folder itself, opened if need be.
+    [[nodiscard]] Result<const fs::FolderHandle*> Root();
 
-    std::string root_;
-    std::string folder_;  // the open folder's path below the root, "" or ending with "/"
-    bool haveFolder_ = false;
-    int descriptor_ = -1;
-    int folderError_ = 0;  // errno of opening folder_, 0 when open
-    std::string name_;
+private:
+    std::string rootText_;
+    std::shared_ptr<const fs::FolderHandle> root_;
+    std::optional<OsError> rootError_;
+    std::optional<fs::HeldChain> chain_;
+    std::string shown_;
 };
 
 }  // namespace vantro

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/run_roots.h"
 
 namespace vantro {
 
@@ -17,6 +21,19 @@ struct RunState {
     std::atomic<int> NotCopiedCount{0};
     std::atomic<int> NotDeletedCount{0};
 
+    // The roots this run has opened.
+    RunRoots Roots;
+
+    // Set when a scan finds the trees overlapping; the run then changes nothing.
+    void RefuseChanges(std::string reason);
+    [[nodiscard]] std::optional<std::string> ChangesRefused() const;
+    void ClearRefusal();
+
+    // Temporary copies of other runs that the destination's scan met, by relative path; a sync
+    // removes those nobody is writing any more.
+    void NoteTemporaryLeftover(std::string relativePath);
+    [[nodiscard]] std::vector<std::string> TakeTemporaryLeftovers();
+
     void SetStatusPrefix(std::string prefix);
     [[nodiscard]] std::string StatusPrefix() const;
 
@@ -28,6 +45,8 @@ struct RunState {
 private:
     mutable std::mutex prefixMutex_;
     std::string statusPrefix_;
+    std::optional<std::string> refusal_;
+    std::vector<std::string> leftovers_;
 };
 
 [[nodiscard]] std::string ElapsedText(std::int64_t startSeconds, std::int64_t nowSeconds);

@@ -8,10 +8,15 @@
 #include <optional>
 #include <thread>
 
+#include <cstring>
+
+#include "base/worker_pool.h"
+#include "fs/held_chain.h"
 #include "sync/confined_path.h"
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
-#include "base/worker_pool.h"
+#include "sync/tree_sides.h"
 
 namespace vantro::plan {
 
@@ -28,70 +33,89 @@ struct CopyResult {
     // For a created file: its size and date as a scan lists them, read by the worker that made it.
     std::string SizeText = "0";
     std::string DateText = std::string(kFolderDateText);
+    OsError Error;  // why it failed
 };
 
-// The text up to and including the last "/": the folder a file is written into.
-std::string ParentText(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Both roots, held open for the phase; each thread that copies holds its own.
-struct PhaseRoots {
-    PhaseRoots(const std::string& source, const std::string& destination) : Source(source), Destination(destination) {}
-    ConfinedRoot Source;
-    ConfinedRoot Destination;
-};
-
-CopyResult CreateFolderRow(PlanCall& call, PhaseRoots& roots, const std::string& relativePath) {
-    // Every component must be a real folder or missing; a file or a link standing where the folder
-    // should be is no success, and mkdir must never run through a link.
-    if (!roots.Destination.Check(relativePath, WalkEnd::ThroughLastComponent)) return {};
-    const std::string destination = call.DestinationRoot + relativePath;
+CopyResult Failed(OsError error) {
     CopyResult result;
-    result.Existed = FolderExists(destination);
-    CreateFolderPath(destination);
-    result.Outcome = FolderExists(destination) ? CopyOutcome::Done : CopyOutcome::Failed;
+    result.Error = std::move(error);
     return result;
 }
 
-CopyResult CopyFileRow(PlanCall& call, PhaseRoots& roots, const std::string& relativePath) {
-    // A file row must name an entry below both roots, reached through real folders only.
-    if (relativePath.empty() || relativePath.back() == '/') return {};
-    if (!roots.Source.Check(relativePath, WalkEnd::BeforeLastComponent)) return {};
-    if (!roots.Destination.Check(relativePath, WalkEnd::BeforeLastComponent)) return {};
-
-    const SyncSettings& settings = call.Job.Settings;
-    const std::string source = call.SourceRoot + relativePath;
-    const std::string destination = call.DestinationRoot + relativePath;
+CopyResult CreateFolderRow(TreeSides& roots, const std::string& relativePath) {
+    // Every component must be a real folder or missing; a file or a link standing where the folder
+    // should be is no success, and no folder is ever made through a link.
+    if (!RelativePathStaysInside(relativePath)) return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
+    Result<fs::HeldChain*> destination = roots.Destination();
+    if (!destination) return Failed(destination.Error());
     CopyResult result;
-    result.Existed = FileExists(destination);
-    CreateFolderPath(ParentText(destination));
+    const std::string_view folder = relativePath;
+    const Result<const fs::FolderHandle*> parent = destination.Value()->ParentOf(folder, fs::MissingFolders::Create);
+    if (!parent) return Failed(parent.Error());
+    const std::string_view name = fs::LastNameOf(folder);
+    if (name.empty()) {
+        result.Existed = true;
+        result.Outcome = CopyOutcome::Done;
+        return result;
+    }
+    const Result<EntryInfo> before = fs::LookAt(*parent.Value(), name, roots.DestinationShown(relativePath));
+    result.Existed = before && before->Kind == EntryKind::Folder;
+    const Result<const fs::FolderHandle*> made = destination.Value()->FolderAt(folder, fs::MissingFolders::Create);
+    if (!made) return Failed(made.Error());
+    result.Outcome = CopyOutcome::Done;
+    return result;
+}
+
+CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
+    // A file row must name an entry below both roots, reached through real folders only.
+    const std::string shownDestination = roots.DestinationShown(relativePath);
+    if (relativePath.empty() || relativePath.back() == '/') return Failed(OsError{EISDIR, "copy", shownDestination});
+    if (!RelativePathStaysInside(relativePath)) return Failed(OsError{EINVAL, "confine", shownDestination});
+    Result<fs::HeldChain*> sourceChain = roots.Source();
+    if (!sourceChain) return Failed(sourceChain.Error());
+    Result<fs::HeldChain*> destinationChain = roots.Destination();
+    if (!destinationChain) return Failed(destinationChain.Error());
+    const Result<const fs::FolderHandle*> sourceFolder =
+        sourceChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
+    if (!sourceFolder) return Failed(sourceFolder.Error());
+    const Result<const fs::FolderHandle*> destinationFolder =
+        destinationChain.Value()->ParentOf(relativePath, fs::MissingFolders::Create);
+    if (!destinationFolder) return Failed(destinationFolder.Error());
+    fs::CallReachedHook(relativePath);
+
+    const std::string_view name = fs::LastNameOf(relativePath);
+    const EntryPlace source{sourceFolder.Value(), name, roots.SourceShown(relativePath)};
+    const EntryPlace destination{destinationFolder.Value(), name, shownDestination};
+    const SyncSettings& settings = call.Job.Settings;
+    CopyResult result;
+    const Result<EntryInfo> before = fs::LookAt(*destination.Folder, name, destination.Shown);
+    result.Existed = before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder;
     const CancelFlag* stop = &call.Job.State.StopFlag;
     const Status copied = settings.CopyNoWindows
-                              ? BufferedCopyFile(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop)
-                              : ShellCopyFile(source, destination, stop);
+                              ? OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop)
+                              : SystemCopy(source, destination, stop);
     if (copied) {
         // The system copy has set the times on its temporary file already; the own copy leaves them.
-        if (settings.CopyNoWindows) static_cast<void>(CopyFileTimes(source, destination));
+        if (settings.CopyNoWindows) static_cast<void>(CopyEntryTimes(source, destination));
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) {
             // One look gives both texts a scan would list for the new file.
-            const Result<EntryInfo> created = LookAt(destination);
+            const Result<EntryInfo> created = fs::LookAt(*destination.Folder, name, destination.Shown);
             const bool found = created.Ok() && created->Kind != EntryKind::Missing;
             result.SizeText = fmt::format("{}", found ? created->Size : 0);
-            result.DateText = found ? FormatLocalDate(created->ModificationTime.tv_sec) : std::string();
+            result.DateText = found ? FormatLocalDate(created->ModificationSeconds()) : std::string();
         }
     } else if (call.Job.State.Stopped()) {
         // Abandoned by Stop: the previous destination is untouched and the row keeps its mark.
         result.Outcome = CopyOutcome::Interrupted;
+    } else {
+        result.Error = copied.Error();
     }
     return result;
 }
 
-CopyResult CarryOutRow(PlanCall& call, PhaseRoots& roots, const FileEntry& entry) {
-    return entry.IsFolder() ? CreateFolderRow(call, roots, entry.RelativePath)
-                            : CopyFileRow(call, roots, entry.RelativePath);
+CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry) {
+    return entry.IsFolder() ? CreateFolderRow(roots, entry.RelativePath) : CopyFileRow(call, roots, entry.RelativePath);
 }
 
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
@@ -109,7 +133,7 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
             break;
         case CopyOutcome::Failed:
             job.State.NotCopiedCount.fetch_add(1);
-            LogFailure(job, destination + " - FAILED to create");
+            LogFailure(job, WithReason(destination + " - FAILED to create", result.Error));
             break;
         case CopyOutcome::Interrupted:
             break;
@@ -134,11 +158,11 @@ public:
     explicit CopyPipeline(PlanCall& call)
         : call_(call),
           progress_(call.Job, "FrmMain.m_acMCopyingMaster", call.Job.Source.CountMarked()),
-          roots_(call.SourceRoot, call.DestinationRoot) {
+          roots_(call.Job, call.SourceRoot, call.DestinationRoot) {
         const std::size_t threads = PoolThreadCount(kMostCopyThreads);
         if (threads > 1) {
-            workers_ = std::make_unique<WorkerPool<PhaseRoots>>(threads, [&call] {
-                return std::make_unique<PhaseRoots>(call.SourceRoot, call.DestinationRoot);
+            workers_ = std::make_unique<WorkerPool<TreeSides>>(threads, [&call] {
+                return std::make_unique<TreeSides>(call.Job, call.SourceRoot, call.DestinationRoot);
             });
             if (workers_->ThreadCount() < 2) workers_.reset();
         }
@@ -176,7 +200,7 @@ private:
         HandedOutRow handed{row, std::move(entry), std::nullopt};
         if (decision == EntryDecision::CarryOut) {
             PlanCall& call = call_;
-            handed.Result = workers_->Submit<CopyResult>([&call, entry = handed.Entry](PhaseRoots& roots) {
+            handed.Result = workers_->Submit<CopyResult>([&call, entry = handed.Entry](TreeSides& roots) {
                 // A row not begun when Stop came is left as it is, marked.
                 if (call.Job.State.Stopped()) return CopyResult{CopyOutcome::Interrupted};
                 return CarryOutRow(call, roots, entry);
@@ -197,8 +221,8 @@ private:
 
     PlanCall& call_;
     PhaseProgress progress_;
-    PhaseRoots roots_;
-    std::unique_ptr<WorkerPool<PhaseRoots>> workers_;
+    TreeSides roots_;
+    std::unique_ptr<WorkerPool<TreeSides>> workers_;
     std::deque<HandedOutRow> handedOut_;
 };
 

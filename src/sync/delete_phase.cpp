@@ -1,44 +1,56 @@
 // The delete phase: every marked destination row is removed, directly or into the trash.
+#include <cerrno>
+
+#include "fs/held_chain.h"
 #include "sync/confined_path.h"
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
+#include "sync/tree_sides.h"
 
 namespace vantro::plan {
 
 namespace {
 
-enum class RemoveOutcome { Removed, Failed, Refused };
-
-std::string ParentText(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Rows that would reach outside the destination, or the destination root itself, are never touched.
-bool MayTouch(ConfinedRoot& destinationRoot, const FileEntry& entry) {
+// The destination root's own row, and rows that would climb out of it, are never touched.
+bool MayTouch(const FileEntry& entry) {
     if (entry.IsFolder() && entry.RelativePath.find_first_not_of('/') == std::string::npos) return false;
-    const WalkEnd end = entry.IsFolder() ? WalkEnd::ThroughLastComponent : WalkEnd::BeforeLastComponent;
-    return destinationRoot.Check(entry.RelativePath, end).Ok();
+    return RelativePathStaysInside(entry.RelativePath);
 }
 
-RemoveOutcome RemoveEntry(PlanCall& call, ConfinedRoot& confined, const FileEntry& entry, const std::string& path) {
+// Folders left empty go too, but only below the destination root: the root and what lies above it
+// belong to the user, and a removed root would fail the next run's folder check.
+void PruneEmptyFolders(fs::HeldChain& chain, std::string_view folder) {
+    for (std::string_view current = folder; !fs::LastNameOf(current).empty(); current = fs::FolderPartOf(current)) {
+        const Result<const fs::FolderHandle*> parent = chain.ParentOf(current, fs::MissingFolders::Fail);
+        if (!parent) return;
+        if (!fs::RemoveFolder(*parent.Value(), fs::LastNameOf(current), chain.Shown(current))) return;
+    }
+}
+
+Status RemoveEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry) {
     const SyncSettings& settings = call.Job.Settings;
-    if (!MayTouch(confined, entry)) return RemoveOutcome::Refused;
+    const std::string shown = sides.DestinationShown(entry.RelativePath);
+    if (!MayTouch(entry)) return OsError{EINVAL, "confine", shown};
+    Result<fs::HeldChain*> chain = sides.Destination();
+    if (!chain) return chain.Error();
+    const std::string_view path = entry.RelativePath;
+    const Result<const fs::FolderHandle*> parent = chain.Value()->ParentOf(path, fs::MissingFolders::Fail);
+    if (!parent) return parent.Error();
+    fs::CallReachedHook(path);
+    const EntryPlace place{parent.Value(), fs::LastNameOf(path), shown};
     const WriteProtection protection = settings.IgnoreProtection ? WriteProtection::Ignore : WriteProtection::Respect;
     Status removed;
     if (entry.IsFolder()) {
         // Folders never go to the trash; only an empty one is removed.
-        removed = RemoveFolders(path, FolderScope::DeepestOnly, call.DestinationRoot);
+        removed = fs::RemoveFolder(*place.Folder, place.Name, shown);
     } else if (settings.Recycle) {
-        removed = RecycleFile(path, protection);
+        removed = RecycleEntry(place, chain.Value()->Shown(fs::FolderPartOf(path)), protection);
     } else {
-        removed = ShellDeleteFile(path, protection);
+        removed = DeleteEntry(place, protection);
     }
-    // Folders left empty go too, but only below the destination root: the root and what lies above
-    // it belong to the user, and a removed root would fail the next run's folder check.
-    const std::string pruneFrom = entry.IsFolder() ? path : ParentText(path);
-    static_cast<void>(RemoveFolders(pruneFrom, FolderScope::AllAncestors, call.DestinationRoot));
-    return removed ? RemoveOutcome::Removed : RemoveOutcome::Failed;
+    PruneEmptyFolders(*chain.Value(), fs::FolderPartOf(path));
+    return removed;
 }
 
 }  // namespace
@@ -48,7 +60,7 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
     PhaseConfirmation confirmation(call, "FrmMain.m_acMDeleteConfirm");
     PhaseProgress progress(job, "FrmMain.m_acMDeletingSlave", job.Destination.CountMarked());
     const bool recycle = job.Settings.Recycle;
-    ConfinedRoot confined(call.DestinationRoot);
+    TreeSides sides(job, call.SourceRoot, call.DestinationRoot);
 
     std::size_t row = 0;
     while (row < job.Destination.Count() && !job.State.Stopped()) {
@@ -67,13 +79,13 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
             continue;
         }
 
-        if (RemoveEntry(call, confined, entry, path) == RemoveOutcome::Removed) {
+        if (const Status removed = RemoveEntry(call, sides, entry); removed) {
             // The row that moves into this place is looked at next.
             job.Destination.RemoveRow(row);
             LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
         } else {
             job.State.NotDeletedCount.fetch_add(1);
-            LogFailure(job, path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"));
+            LogFailure(job, WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
             ++row;
         }
     }

@@ -1,29 +1,35 @@
 // Deleting files: directly, or as the shell would, respecting write protection.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/removal_check.h"
 
 namespace vantro {
 
+Status DeleteEntry(const EntryPlace& entry, WriteProtection protection) {
+    if (Status prepared = PrepareRemoval(entry, protection, "unlink"); !prepared) return prepared;
+    return fs::RemoveFile(*entry.Folder, entry.Name, entry.Shown);
+}
+
 Status DeleteFileDirect(const std::string& path) {
-    if (::unlink(path.c_str()) != 0) return LastOsError("unlink", path);
-    return {};
+    const Result<PathPlace> place = PathPlace::Open(path);
+    if (!place) return place.Error();
+    return fs::RemoveFile(*place->Place().Folder, place->Place().Name, path);
 }
 
 Status ShellDeleteFile(const std::string& path, WriteProtection protection) {
-    if (Status prepared = PrepareRemoval(path, protection, "unlink"); !prepared) return prepared;
-    return DeleteFileDirect(path);
+    const Result<PathPlace> place = PathPlace::Open(path);
+    if (!place) return place.Error();
+    return DeleteEntry(place->Place(), protection);
 }
 
 void MakeWritable(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode) || (status.st_mode & S_IWUSR) != 0) return;
-    // AT_SYMLINK_NOFOLLOW: should the entry have become a link meanwhile, the call fails rather
-    // than change what the link points to.
-    static_cast<void>(::fchmodat(AT_FDCWD, path.c_str(), (status.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW));
+    const Result<PathPlace> place = PathPlace::Open(path);
+    if (!place) return;
+    const EntryPlace entry = place->Place();
+    const Result<EntryInfo> info = fs::LookAt(*entry.Folder, entry.Name, path);
+    if (!info || info->Kind == EntryKind::Link || info->Kind == EntryKind::Missing || (info->Permissions & 0200) != 0)
+        return;
+    static_cast<void>(fs::SetEntryPermissions(*entry.Folder, entry.Name, info->Permissions | 0200, path));
 }
 
 }  // namespace vantro

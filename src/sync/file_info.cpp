@@ -5,18 +5,12 @@
 #include <cerrno>
 #include <ctime>
 
+#include "fs/posix/status_conversion.h"
 #include "sync/file_operations.h"
 
 namespace vantro {
 
 namespace {
-
-EntryKind KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return EntryKind::Folder;
-    if (S_ISREG(mode)) return EntryKind::File;
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    return EntryKind::Special;
-}
 
 }  // namespace
 
@@ -31,18 +25,8 @@ Result<EntryInfo> LookAt(const std::string& path) {
         if (IsAbsenceError(errno)) return EntryInfo{};
         return LastOsError("lstat", path);
     }
-    const EntryInfo info = EntryInfoFromStatus(status);
+    const EntryInfo info = fs::posix::EntryInfoFromStatus(status);
     if (namesFolder && info.Kind != EntryKind::Folder) return EntryInfo{};
-    return info;
-}
-
-EntryInfo EntryInfoFromStatus(const struct stat& status) {
-    EntryInfo info;
-    info.Kind = KindOf(status.st_mode);
-    info.Size = static_cast<std::int64_t>(status.st_size);
-    info.ModificationTime = status.st_mtim;
-    info.AccessTime = status.st_atim;
-    info.Mode = status.st_mode;
     return info;
 }
 
@@ -65,25 +49,11 @@ Result<std::int64_t> FileSizeOf(const std::string& path) {
     return info->Size;
 }
 
-std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes) {
-    std::tm local{};
-    if (::localtime_r(&utcSeconds, &local) == nullptr) return {};
-    if (offsetMinutes != 0) {
-        // The offset is a span added to the local wall-clock time (carrying into hours, days, months),
-        // so calendar arithmetic in UTC does it without a second time-zone conversion.
-        std::tm wall = local;
-        const std::time_t shifted = ::timegm(&wall) + static_cast<std::time_t>(offsetMinutes) * 60;
-        if (::gmtime_r(&shifted, &local) == nullptr) return {};
-    }
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                       local.tm_hour, local.tm_min, local.tm_sec);
-}
-
 std::string LocalDateText(const std::string& path, int offsetMinutes) {
     if (!path.empty() && path.back() == '/') return {};
     const Result<EntryInfo> info = LookAt(path);
     if (!info.Ok() || info->Kind == EntryKind::Missing) return {};
-    return FormatLocalDate(info->ModificationTime.tv_sec, offsetMinutes);
+    return FormatLocalDate(info->ModificationSeconds(), offsetMinutes);
 }
 
 }  // namespace vantro

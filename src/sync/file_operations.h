@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -9,32 +7,17 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "fs/entry_info.h"
+#include "fs/local_date.h"
+#include "fs/temporary_name.h"
+#include "fs/tree_access.h"
 
 // Free functions over absolute paths (bytes, usually UTF-8). They never print or log: each reports
 // success or the OsError as a value and the caller decides. Symbolic links are entries of their own
 // and are never followed.
 namespace vantro {
 
-enum class EntryKind { Missing, File, Link, Folder, Special };
-
-// What lstat says about one entry. Missing is a definite "not there" (ENOENT, ENOTDIR); a look that
-// failed for another reason is an OsError, so a caller never takes "cannot tell" for "absent".
-struct EntryInfo {
-    EntryKind Kind = EntryKind::Missing;
-    std::int64_t Size = 0;  // a link's size is the length of its target text
-    struct timespec ModificationTime {};
-    struct timespec AccessTime {};
-    unsigned Mode = 0;  // st_mode
-
-    // Files and links count as files; special files do too for existence, though never copied.
-    [[nodiscard]] bool IsFileLike() const {
-        return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special;
-    }
-};
-
 [[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
-// What one lstat-like answer says about its entry.
-[[nodiscard]] EntryInfo EntryInfoFromStatus(const struct stat& status);
 
 // True if the path exists and is not a folder (a link counts, whatever it points to).
 [[nodiscard]] bool FileExists(const std::string& path);
@@ -45,8 +28,6 @@ struct EntryInfo {
 // The modification time as local "%04d-%02d-%02d %02d:%02d:%02d", moved by offsetMinutes; "" when
 // nothing is found. A path ending in "/" is never found.
 [[nodiscard]] std::string LocalDateText(const std::string& path, int offsetMinutes);
-// The same text for a time the caller already has (the scanner's listing).
-[[nodiscard]] std::string FormatLocalDate(std::time_t utcSeconds, int offsetMinutes = 0);
 
 // Set to true from another thread to abandon a copy in progress. It is looked at between chunks
 // (at most 8 MiB apart), so a copy of a single chunk completes.
@@ -69,6 +50,19 @@ using CancelFlag = std::atomic<bool>;
 [[nodiscard]] Status CopyFileTimes(const std::string& source, const std::string& destination);
 
 enum class WriteProtection { Respect, Ignore };
+
+struct EntryPlace;
+
+// The same operations on entries reached through held folders, as runs use them: nothing is looked up
+// by path (but the trash, which takes one; see RecycleEntry).
+[[nodiscard]] Status SystemCopy(const EntryPlace& source, const EntryPlace& destination,
+                                const CancelFlag* cancel = nullptr);
+[[nodiscard]] Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination,
+                             const CancelFlag* cancel = nullptr);
+[[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
+[[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
+// folderPath names the entry's held folder; it must still name that folder when the trash is asked.
+[[nodiscard]] Status RecycleEntry(const EntryPlace& entry, const std::string& folderPath, WriteProtection protection);
 
 [[nodiscard]] Status DeleteFileDirect(const std::string& path);
 // A file without owner write permission is write-protected: refused (EACCES) unless protection is
@@ -95,7 +89,5 @@ enum class FolderScope { DeepestOnly, AllAncestors };
 // removed: a destination root and what lies above it stay. Fails if any removal tried failed.
 [[nodiscard]] Status RemoveFolders(const std::string& path, FolderScope scope, std::string_view keepAtOrAbove = {});
 
-// Name prefix of our temporary copies, so a leftover from a killed run is recognised and removed.
-inline constexpr std::string_view kTemporaryCopyPrefix = ".vantro-partial.";
 
 }  // namespace vantro

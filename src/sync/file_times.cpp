@@ -1,21 +1,26 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 
 namespace vantro {
 
+Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination) {
+    const Result<EntryInfo> info = fs::LookAt(*source.Folder, source.Name, source.Shown);
+    if (!info) return info.Error();
+    if (info->Kind == EntryKind::Missing) return OsError{ENOENT, "lstat", source.Shown};
+    return fs::SetEntryTimes(*destination.Folder, destination.Name, info->AccessTime, info->ModificationTime,
+                             destination.Shown);
+}
+
 Status CopyFileTimes(const std::string& source, const std::string& destination) {
     // A folder row's path ends with "/" and names no file: its times are not carried over.
     if (!source.empty() && source.back() == '/') return OsError{ENOENT, "lstat", source};
-    struct stat status {};
-    if (::lstat(source.c_str(), &status) != 0) return LastOsError("lstat", source);
-    const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    if (::utimensat(AT_FDCWD, destination.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return LastOsError("utimensat", destination);
-    return {};
+    const Result<PathPlace> from = PathPlace::Open(source);
+    if (!from) return from.Error();
+    const Result<PathPlace> to = PathPlace::Open(destination);
+    if (!to) return to.Error();
+    return CopyEntryTimes(from->Place(), to->Place());
 }
 
 }  // namespace vantro

@@ -81,6 +81,7 @@ StartResult JobRunner::Start(Job job, std::vector<FolderPair> pairs) {
     JoinThreads();  // the previous run has ended; its threads are at their last instructions
     RunState& state = parts_.State;
     state.StopFlag.store(false);
+    state.Roots.Forget();
     const std::time_t now = std::time(nullptr);
     parts_.Logs.BeginRunLogs(now);
     state.RunStartTime.store(static_cast<std::int64_t>(now));

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <string_view>
+#include "sync/entry_place.h"
 
 namespace vantro {
 
-// Removes the temporary copies that killed runs left in folder (a prefix ending with "/", or "" for
-// the current folder), the first time this process copies into it. Only names of our exact pattern
-// whose process is gone are touched, and only files and links, never folders.
-void SweepStaleCopiesOnce(std::string_view folder);
+// Removes one temporary copy that a killed run left behind: a file only when no process holds its
+// lock (whatever process number its name carries), a link (which cannot be locked, and lives only for
+// the moment between its creation and its rename) only when it has not changed for ten minutes.
+// True when it was removed.
+bool RemoveTemporaryLeftover(const EntryPlace& entry);
 
 }  // namespace vantro

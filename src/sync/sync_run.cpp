@@ -1,6 +1,10 @@
 #include "sync/sync_run.h"
 
+#include "fs/held_chain.h"
+#include "sync/entry_place.h"
 #include "sync/plan_phase.h"
+#include "sync/stale_copy_sweep.h"
+#include "sync/tree_sides.h"
 
 namespace vantro {
 
@@ -27,10 +31,33 @@ void ReportEnd(JobContext& job, PairPosition position) {
     job.Host.SetStatus(message);
 }
 
+// Temporary copies that runs killed part way left in the folders the scan walked; a file that some
+// other run is still writing is locked and stays.
+void RemoveTemporaryLeftovers(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
+    const std::vector<std::string> leftovers = job.State.TakeTemporaryLeftovers();
+    if (leftovers.empty()) return;
+    TreeSides sides(job, sourceRoot, destinationRoot);
+    Result<fs::HeldChain*> chain = sides.Destination();
+    if (!chain) return;
+    for (const std::string& leftover : leftovers) {
+        const Result<const fs::FolderHandle*> folder = chain.Value()->ParentOf(leftover, fs::MissingFolders::Fail);
+        if (!folder) continue;
+        static_cast<void>(
+            RemoveTemporaryLeftover(EntryPlace{folder.Value(), fs::LastNameOf(leftover), sides.DestinationShown(leftover)}));
+    }
+}
+
 }  // namespace
 
 void ExecutePlan(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot,
                  PairPosition position) {
+    if (const std::optional<std::string> refused = job.State.ChangesRefused()) {
+        // The scan met one tree inside the other: carrying out the plan could empty the source.
+        job.Host.SetStatus(*refused);
+        job.Host.ShowMessage(*refused, MessageIcon::Error);
+        return;
+    }
+    RemoveTemporaryLeftovers(job, sourceRoot, destinationRoot);
     plan::PlanCall call{job, sourceRoot, destinationRoot};
     using Phase = plan::PhaseEnd (*)(plan::PlanCall&);
     const Phase copyFirst[] = {&plan::RunCopyPhase, &plan::RunDeletePhase};

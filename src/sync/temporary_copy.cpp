@@ -1,82 +1,100 @@
 #include "sync/temporary_copy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <utility>
 
-#include "sync/stale_copy_sweep.h"
-#include "sync/temporary_copy_name.h"
+#include "fs/temporary_name.h"
 
 namespace vantro {
 
 namespace {
 
-// Name clashes happen only with leftovers of an earlier process that had our id; a few tries pass them.
+// Name clashes happen only with leftovers of an earlier process that had our number; a few tries pass them.
 constexpr int kNameAttempts = 64;
 
 std::atomic<unsigned long> nextSequence{0};
 
-std::string NextTemporaryPath(std::string_view folder) {
-    std::string path(folder);
-    path += TemporaryCopyName(::getpid(), nextSequence.fetch_add(1, std::memory_order_relaxed));
-    return path;
+std::string NextTemporaryName() {
+    return TemporaryCopyName(fs::CurrentProcessNumber(), nextSequence.fetch_add(1, std::memory_order_relaxed));
 }
 
 // The destination must name an entry inside a folder, never the folder itself.
-Status CheckDestination(const std::string& destination) {
-    if (destination.empty()) return OsError{ENOENT, "open", destination};
-    if (destination.back() == '/') return OsError{EISDIR, "open", destination};
+Status CheckDestination(const EntryPlace& destination) {
+    if (destination.Folder == nullptr || destination.Name.empty()) return OsError{ENOENT, "open", destination.Shown};
+    if (!fs::IsSingleName(destination.Name)) return OsError{EINVAL, "open", destination.Shown};
     return {};
+}
+
+// Locked, and still ours under its name: a sweep of another run may have removed the file in the
+// moment between its creation and the lock, and then it is made again.
+Result<bool> LockAsOurs(const EntryPlace& destination, const std::string& name, const fs::FileHandle& file) {
+    const Result<bool> locked = fs::LockExclusive(file, fs::LockWait::Wait, destination.Shown);
+    if (!locked) return locked.Error();
+    return fs::StillNamed(*destination.Folder, name, file, destination.Shown);
 }
 
 }  // namespace
 
-TemporaryCopy::TemporaryCopy(std::string path, std::string destination, UniqueDescriptor file)
-    : path_(std::move(path)), destination_(std::move(destination)), file_(std::move(file)) {}
+TemporaryCopy::TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file)
+    : folder_(destination.Folder),
+      name_(std::move(name)),
+      destinationName_(destination.Name),
+      shown_(destination.Shown),
+      file_(std::move(file)) {}
 
 TemporaryCopy::TemporaryCopy(TemporaryCopy&& other) noexcept
-    : path_(std::exchange(other.path_, {})),
-      destination_(std::move(other.destination_)),
+    : folder_(other.folder_),
+      name_(std::exchange(other.name_, {})),
+      destinationName_(std::move(other.destinationName_)),
+      shown_(std::move(other.shown_)),
       file_(std::move(other.file_)) {}
 
 TemporaryCopy::~TemporaryCopy() {
+    // Removed while still locked, so no other run ever sees it unlocked under our name.
+    if (!name_.empty()) static_cast<void>(fs::RemoveFile(*folder_, name_, shown_));
     static_cast<void>(file_.Close());
-    if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-Result<TemporaryCopy> TemporaryCopy::CreateFile(const std::string& destination, mode_t mode) {
+Result<TemporaryCopy> TemporaryCopy::CreateFile(const EntryPlace& destination, unsigned permissions) {
     if (Status checked = CheckDestination(destination); !checked) return checked.Error();
-    const std::string_view folder = FolderPartOf(destination);
-    SweepStaleCopiesOnce(folder);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string path = NextTemporaryPath(folder);
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (descriptor >= 0) return TemporaryCopy(std::move(path), destination, UniqueDescriptor(descriptor));
-        if (errno != EEXIST) return LastOsError("open", destination);
+        std::string name = NextTemporaryName();
+        Result<fs::FileHandle> created = fs::CreateFile(*destination.Folder, name, permissions, destination.Shown);
+        if (!created) {
+            if (created.Error().Code == EEXIST) continue;
+            return created.Error();
+        }
+        const Result<bool> ours = LockAsOurs(destination, name, created.Value());
+        if (!ours) {
+            static_cast<void>(fs::RemoveFile(*destination.Folder, name, destination.Shown));
+            return ours.Error();
+        }
+        if (!ours.Value()) continue;
+        return TemporaryCopy(destination, std::move(name), std::move(created.Value()));
     }
-    return OsError{EEXIST, "open", destination};
+    return OsError{EEXIST, "open", destination.Shown};
 }
 
-Result<TemporaryCopy> TemporaryCopy::CreateLink(const std::string& destination, const std::string& target) {
+Result<TemporaryCopy> TemporaryCopy::CreateLink(const EntryPlace& destination, const std::string& target) {
     if (Status checked = CheckDestination(destination); !checked) return checked.Error();
-    const std::string_view folder = FolderPartOf(destination);
-    SweepStaleCopiesOnce(folder);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string path = NextTemporaryPath(folder);
-        if (::symlink(target.c_str(), path.c_str()) == 0)
-            return TemporaryCopy(std::move(path), destination, UniqueDescriptor());
-        if (errno != EEXIST) return LastOsError("symlink", destination);
+        std::string name = NextTemporaryName();
+        const Status created = fs::CreateLink(*destination.Folder, name, target, destination.Shown);
+        if (created) return TemporaryCopy(destination, std::move(name), fs::FileHandle());
+        if (created.Error().Code != EEXIST) return created.Error();
     }
-    return OsError{EEXIST, "symlink", destination};
+    return OsError{EEXIST, "symlink", destination.Shown};
 }
 
 Status TemporaryCopy::Commit() {
-    if (file_.Close() != 0) return LastOsError("close", destination_);
-    if (::rename(path_.c_str(), destination_.c_str()) != 0) return LastOsError("rename", destination_);
-    path_.clear();
+    // Closed first, so a late write error fails the copy before it replaces anything. A sweep that
+    // takes the unlocked file in the moment before the rename makes the rename fail, never succeed wrongly.
+    if (file_.IsOpen() && file_.Close() != 0) return LastOsError("close", shown_);
+    if (Status renamed = fs::Rename(*folder_, name_, *folder_, destinationName_, fs::RenameRule::Replace, shown_);
+        !renamed)
+        return renamed;
+    name_.clear();
     return {};
 }
 

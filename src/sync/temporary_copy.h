@@ -1,23 +1,24 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "base/result.h"
-#include "sync/unique_descriptor.h"
+#include "fs/tree_access.h"
+#include "sync/entry_place.h"
 
 namespace vantro {
 
-// A copy under construction: a temporary entry in the destination's folder that becomes the
-// destination only through Commit. Destroyed uncommitted, it removes itself, so a failed copy
-// leaves the previous destination exactly as it was and nothing beside it.
+// A copy under construction: a temporary entry in the destination's held folder that becomes the
+// destination only through Commit. A file is locked for as long as it is written, so that no other
+// run (in any process namespace or on any machine sharing the folder) takes it for a leftover.
+// Destroyed uncommitted, it removes itself, so a failed copy leaves the previous destination exactly
+// as it was and nothing beside it.
 class TemporaryCopy {
 public:
-    // An empty regular file, open for writing, created with mode (before the umask).
-    [[nodiscard]] static Result<TemporaryCopy> CreateFile(const std::string& destination, mode_t mode);
+    // An empty regular file, open for writing, created with permissions (before the umask).
+    [[nodiscard]] static Result<TemporaryCopy> CreateFile(const EntryPlace& destination, unsigned permissions);
     // A symbolic link holding target.
-    [[nodiscard]] static Result<TemporaryCopy> CreateLink(const std::string& destination, const std::string& target);
+    [[nodiscard]] static Result<TemporaryCopy> CreateLink(const EntryPlace& destination, const std::string& target);
 
     TemporaryCopy(TemporaryCopy&& other) noexcept;
     TemporaryCopy& operator=(TemporaryCopy&&) = delete;
@@ -25,19 +26,22 @@ public:
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
     ~TemporaryCopy();
 
-    [[nodiscard]] int Descriptor() const { return file_.Get(); }
-    [[nodiscard]] const std::string& Path() const { return path_; }
-    [[nodiscard]] const std::string& Destination() const { return destination_; }
+    [[nodiscard]] const fs::FileHandle& File() const { return file_; }
+    [[nodiscard]] const fs::FolderHandle& Folder() const { return *folder_; }
+    [[nodiscard]] const std::string& Name() const { return name_; }
+    [[nodiscard]] const std::string& Shown() const { return shown_; }
 
     // Closes the file (a late write error shows here) and renames it over the destination.
     [[nodiscard]] Status Commit();
 
 private:
-    TemporaryCopy(std::string path, std::string destination, UniqueDescriptor file);
+    TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file);
 
-    std::string path_;
-    std::string destination_;
-    UniqueDescriptor file_;
+    const fs::FolderHandle* folder_;
+    std::string name_;  // the temporary name; empty once committed
+    std::string destinationName_;
+    std::string shown_;
+    fs::FileHandle file_;
 };
 
 }  // namespace vantro

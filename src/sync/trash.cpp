@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/removal_check.h"
 
@@ -54,8 +55,25 @@ std::string HomeTrashFolder() {
     return std::string(g_get_user_data_dir()) + "/Trash";
 }
 
-Status RecycleFile(const std::string& path, WriteProtection protection) {
-    if (Status prepared = PrepareRemoval(path, protection, "trash"); !prepared) return prepared;
+namespace {
+
+// The trash takes a path. The entry's folder is looked up by its path and must be the very folder the
+// run holds (device and inode) before the entry is handed over; a link swapped in between that look
+// and the trash's own lookup would still be followed. That window is a few system calls wide, and what
+// could be moved is only an entry of the swapped-in folder with this same name, moved into our own
+// trash, where it can be restored: no content is destroyed or written, unlike a deletion or a copy.
+Status CheckFolderStillHeld(const EntryPlace& entry, const std::string& folderPath) {
+    const Result<fs::FolderHandle> named = fs::OpenRoot(folderPath, fs::FolderUse::Reach);
+    if (!named) return OsError{named.Error().Code, "trash", entry.Shown};
+    const Result<EntryInfo> namedInfo = fs::LookAtFolder(named.Value(), folderPath);
+    const Result<EntryInfo> heldInfo = fs::LookAtFolder(*entry.Folder, folderPath);
+    if (!namedInfo) return OsError{namedInfo.Error().Code, "trash", entry.Shown};
+    if (!heldInfo) return OsError{heldInfo.Error().Code, "trash", entry.Shown};
+    if (namedInfo->Identity != heldInfo->Identity) return OsError{ELOOP, "trash", entry.Shown};
+    return {};
+}
+
+Status TrashPath(const std::string& path) {
     // The local file system directly: no GIO modules, no session bus, the path's bytes unchanged.
     GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str());
     GError* error = nullptr;
@@ -65,6 +83,27 @@ Status RecycleFile(const std::string& path, WriteProtection protection) {
     const int code = ErrnoOf(error);
     g_clear_error(&error);
     return OsError{code, "trash", path};
+}
+
+}  // namespace
+
+Status RecycleEntry(const EntryPlace& entry, const std::string& folderPath, WriteProtection protection) {
+    if (Status prepared = PrepareRemoval(entry, protection, "trash"); !prepared) return prepared;
+    std::string path = folderPath;
+    if (path.empty() || path.back() != '/') path += '/';
+    path.append(entry.Name);
+    // Paths past the system's limit cannot be handed over at all.
+    if (path.size() >= 4096) return OsError{ENAMETOOLONG, "trash", entry.Shown};
+    if (Status held = CheckFolderStillHeld(entry, folderPath); !held) return held;
+    return TrashPath(path);
+}
+
+Status RecycleFile(const std::string& path, WriteProtection protection) {
+    const Result<PathPlace> place = PathPlace::Open(path);
+    if (!place) return place.Error();
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return RecycleEntry(place->Place(), folder, protection);
 }
 
 }  // namespace vantro

@@ -1,4 +1,5 @@
 #include "engine/batch_entry_lookup.h"
+#include "sync/file_operations.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include "support/temp_folder.h"
 
 namespace vantro {
+
+Result<EntryInfo> LookAtInTree(const std::string& root, const std::string& relative);
+
 namespace {
 
 using vantro::testing::TempFolder;
@@ -49,7 +53,7 @@ TEST(BatchEntryLookup, AnswersEveryPathAsOneLookupWould) {
         SCOPED_TRACE(relative[i]);
         ASSERT_EQ(answers[i].has_value(), paths[i].has_value());
         if (!paths[i]) continue;
-        const Result<EntryInfo> expected = LookAt(root / relative[i]);
+        const Result<EntryInfo> expected = LookAtInTree(root.Path(), relative[i]);
         ASSERT_EQ(answers[i]->Ok(), expected.Ok());
         if (!expected.Ok()) {
             EXPECT_EQ(answers[i]->Error().Code, expected.Error().Code);

@@ -111,7 +111,7 @@ protected:
         const Result<EntryInfo> info = LookAt(side / relative);
         EXPECT_TRUE(info.Ok() && info->Kind != EntryKind::Missing) << relative;
         return catalogue.AppendRow(relative, std::to_string(info->Size),
-                                   FormatLocalDate(info->ModificationTime.tv_sec));
+                                   FormatLocalDate(info->ModificationSeconds()));
     }
 
     static std::size_t AddFolderRow(FolderCatalogue& catalogue, std::string_view relative) {

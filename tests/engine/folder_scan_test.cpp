@@ -163,7 +163,7 @@ TEST_F(FolderScan, ALargeTreeGivesTheRowsAndStatusesOfTheWalkInItsOrder) {
                 expected.Rows.push_back(folder);
             if (!step.Path.empty())
                 expected.Rows.push_back(step.Path.substr(root.size()) + "|" + std::to_string(step.Size) + "|" +
-                                        FormatLocalDate(step.ModificationTime.tv_sec));
+                                        FormatLocalDate(WholeSeconds(step.ModificationTime)));
             ok = walker.WalkNext(step);
         }
         return expected;
@@ -300,8 +300,9 @@ TEST_F(FolderScan, RootWithoutTrailingSeparatorGivesTheSameRows) {
     EXPECT_EQ(log.Entries(LogTarget::Activity).at(1), "\r\nMaster folder (" + bare + ") contains:\r\n");
 }
 
-TEST_F(FolderScan, UnlistableSubfolderIsAnEmptyFolder) {
+TEST_F(FolderScan, UnlistableSubfolderIsReportedCountedAndGetsNoEmptyFolderRow) {
     source.WriteFile("locked/secret", "x");
+    source.WriteFile("open.txt", "x");
     ASSERT_EQ(::chmod(source.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(destination.Path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((source / "locked").c_str(), 0), 0);
@@ -309,8 +310,12 @@ TEST_F(FolderScan, UnlistableSubfolderIsAnEmptyFolder) {
     // Scanned in a process without root's rights; a failing check returns its number.
     const int failed = vantro::testing::RunUnprivileged([this] {
         Scan();
-        if (RowTexts(sourceRows) != std::vector<std::string>{"locked/|0|FOLDER"}) return 1;
-        if (!host.Messages().empty() || !log.Entries(LogTarget::Error).empty()) return 2;
+        if (RowTexts(sourceRows).size() != 1 || !RowTexts(sourceRows)[0].starts_with("open.txt|")) return 1;
+        const std::vector<std::string> errors = log.Entries(LogTarget::Error);
+        if (errors.size() != 1) return 2;
+        if (errors[0] != "Not scanned, cannot be read: opendir '" + source.Path() + "locked/': Permission denied")
+            return 3;
+        if (state.NotCopiedCount.load() != 1 || state.NotDeletedCount.load() != 0) return 4;
         return 0;
     });
     EXPECT_EQ(failed, 0);

@@ -133,8 +133,7 @@ TEST(FolderWalker, DeliversSizeAndModificationTimeOfEachFile) {
     ASSERT_EQ(record.Steps.size(), 1u);
     EXPECT_EQ(record.Steps[0].Path, path);
     EXPECT_EQ(record.Steps[0].Size, 1234);
-    EXPECT_EQ(record.Steps[0].ModificationTime.tv_sec, 1547222589);
-    EXPECT_EQ(record.Steps[0].ModificationTime.tv_nsec, 250000000);
+    EXPECT_EQ(record.Steps[0].ModificationTime, 1547222589250000000);
 }
 
 TEST(FolderWalker, LinksAreEntriesAndNeverEntered) {
@@ -374,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(FolderWalker, FolderThatCannotBeListedCountsAsEmptyAndIsLeftAtOnce) {
+TEST(FolderWalker, FolderThatCannotBeListedIsAStepWithItsReasonAndIsLeftAtOnce) {
     EXPECT_TRUE(FolderWalker::IsFolderEmpty("/nonexistent-vantro-folder/"));
     TempFolder tree;
     tree.WriteFile("open/visible.txt", "x");
@@ -384,22 +383,27 @@ TEST(FolderWalker, FolderThatCannotBeListedCountsAsEmptyAndIsLeftAtOnce) {
     const std::string root = tree.Path();
     // Checked in a process without root's rights; a failing check returns its number.
     const int failed = vantro::testing::RunUnprivileged([&root] {
-        if (!FolderWalker::IsFolderEmpty(root + "locked/")) return 1;
         FolderWalker walker(Everything(root));
         WalkStep step;
         if (!walker.WalkFirst(step)) return 2;
         std::vector<std::string> delivered;
+        std::vector<std::string> problems;
         bool lockedSeen = false;
         do {
             if (!step.Path.empty()) delivered.push_back(step.Path.substr(root.size()));
+            if (step.Problem == WalkProblem::CannotRead)
+                problems.push_back(step.Error.Path + " " + std::to_string(step.Error.Code));
             if (walker.CurrentFolder() == root + "locked/") {
                 lockedSeen = true;
-                if (!walker.IsCurrentFolderEmpty()) return 3;
+                // Nothing is known below it, so it is no empty folder either.
+                if (walker.IsCurrentFolderEmpty()) return 3;
             }
         } while (walker.WalkNext(step));
         if (delivered != std::vector<std::string>{"open/visible.txt"} || !lockedSeen) return 4;
+        if (problems != std::vector<std::string>{root + "locked/ " + std::to_string(EACCES)}) return 5;
         FolderWalker lockedRoot(Everything(root + "locked/"));
-        if (lockedRoot.WalkFirst(step)) return 5;
+        if (lockedRoot.WalkFirst(step)) return 6;
+        if (!lockedRoot.RootError() || lockedRoot.RootError()->Code != EACCES) return 7;
         return 0;
     });
     EXPECT_EQ(failed, 0);

@@ -1,4 +1,5 @@
 #include "engine/root_entry_lookup.h"
+#include "sync/file_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,22 @@ namespace {
 
 using vantro::testing::TempFolder;
 
-// Whatever order the rows come in, each answer is the one a full-path lstat gives.
-TEST(RootEntryLookup, AnswersAsLookAtOnTheWholePath) {
+}  // namespace
+
+// What a full-path lstat gives, except that the tree never goes through a link: where a link or a
+// file stands on the way, the entry is not in the tree.
+Result<EntryInfo> LookAtInTree(const std::string& root, const std::string& relative) {
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+        const Result<EntryInfo> folder = LookAt(root + relative.substr(0, slash));
+        if (folder.Ok() && folder->Kind != EntryKind::Folder) return EntryInfo{};
+    }
+    return LookAt(root + relative);
+}
+
+namespace {
+
+// Whatever order the rows come in, each answer is the one a full-path lstat gives, never through links.
+TEST(RootEntryLookup, AnswersAsLookAtOnTheWholePathWithoutLinksOnTheWay) {
     const TempFolder root;
     root.WriteFile("a.txt", "12345");
     root.WriteFile("sub/b.txt", "123");
@@ -44,7 +59,7 @@ TEST(RootEntryLookup, AnswersAsLookAtOnTheWholePath) {
     RootEntryLookup lookup(root.Path());
     for (const char* relative : sequence) {
         SCOPED_TRACE(relative);
-        const Result<EntryInfo> expected = LookAt(root / relative);
+        const Result<EntryInfo> expected = LookAtInTree(root.Path(), relative);
         const Result<EntryInfo> actual = lookup.Look(relative);
         ASSERT_EQ(actual.Ok(), expected.Ok());
         if (!expected.Ok()) {
@@ -54,9 +69,8 @@ TEST(RootEntryLookup, AnswersAsLookAtOnTheWholePath) {
         }
         EXPECT_EQ(actual->Kind, expected->Kind);
         EXPECT_EQ(actual->Size, expected->Size);
-        EXPECT_EQ(actual->ModificationTime.tv_sec, expected->ModificationTime.tv_sec);
-        EXPECT_EQ(actual->ModificationTime.tv_nsec, expected->ModificationTime.tv_nsec);
-        EXPECT_EQ(actual->Mode, expected->Mode);
+        EXPECT_EQ(actual->ModificationTime, expected->ModificationTime);
+        EXPECT_EQ(actual->Permissions, expected->Permissions);
     }
 }
 

@@ -229,26 +229,6 @@ TEST_P(BothCopies, ReportsTheFailingCallAndPath) {
     EXPECT_EQ(NamesIn(folder_.Path()), (Names{"occupied", "source.txt"}));
 }
 
-TEST_P(BothCopies, RemovesTemporaryCopiesOfEndedRunsFromTheFolderItCopiesInto) {
-    const std::string source = folder_.WriteFile("source.txt", "content");
-    const std::string target = folder_.MakeFolder("target");
-    const std::string prefix(kTemporaryCopyPrefix);
-    const std::string stale = prefix + std::to_string(EndedProcessId()) + ".7";
-    const std::string staleLink = prefix + std::to_string(EndedProcessId()) + ".8";
-    const std::string live = prefix + std::to_string(::getppid()) + ".1";  // our parent is running
-    const std::string staleLookingFolder = prefix + std::to_string(EndedProcessId()) + ".9";
-    const std::string otherName = prefix + "notes.txt";
-    folder_.WriteFile("target/" + stale, "left over");
-    ASSERT_EQ(::symlink("anything", (target + staleLink).c_str()), 0);
-    folder_.WriteFile("target/" + live, "in progress elsewhere");
-    folder_.MakeFolder("target/" + staleLookingFolder);
-    folder_.WriteFile("target/" + otherName, "not ours");
-
-    ASSERT_TRUE(Copy(source, target + "copy.txt").Ok());
-    // Process ids of different lengths sort either way, so the order is not part of the check.
-    EXPECT_THAT(NamesIn(target), ::testing::UnorderedElementsAre(live, staleLookingFolder, otherName, "copy.txt"));
-}
-
 TEST_P(BothCopies, KeepsNamesThatAreNotUtf8) {
     const std::string sourceName = "caf\xe9-\xff.txt";
     const std::string destinationName = "\xc3\x28-\xfe.bin";

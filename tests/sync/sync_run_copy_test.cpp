@@ -28,8 +28,8 @@ TEST_F(CopyPhase, AddsNewFilesLogsThemAndCountsAFailureOnlyInBothLogs) {
     EXPECT_THAT(ActivityLines(),
                 ElementsAre("\r\nResult of folder syncronization\r\n------------------------------------------\r\n",
                             "docs/a.txt\t1200\t" + date, destination / "docs/a.txt" + " - created successfully",
-                            destination / "b.txt" + " - FAILED to create"));
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "b.txt" + " - FAILED to create"));
+                            destination / "b.txt" + " - FAILED to create: No such file or directory"));
+    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "b.txt" + " - FAILED to create: No such file or directory"));
     EXPECT_EQ(Contents(destination / "docs/a.txt"), std::string(1200, 'a'));
     EXPECT_EQ(Contents(destination / "b.txt"), "keep");
 
@@ -86,7 +86,7 @@ TEST_F(CopyPhase, CreatesFolderRowsAsFolderRowsAndRefusesOneWhereAFileStands) {
     EXPECT_TRUE(created.IsFolder());
     EXPECT_EQ(created.SizeText, "0");
     EXPECT_EQ(Contents(destination / "taken"), "a file, not a folder");
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "taken/" + " - FAILED to create"));
+    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "taken/" + " - FAILED to create: Not a directory"));
     EXPECT_EQ(state.NotCopiedCount.load(), 1);
     EXPECT_TRUE(sourceRows.IsMarked(1));
 }
@@ -173,7 +173,7 @@ TEST_F(CopyPhase, ManyRowsAreReportedInTheirOrderWithFailuresInPlace) {
         }
         MarkSource(name);
         if (index % 7 == 3) {
-            expected.push_back(destination / name + " - FAILED to create");
+            expected.push_back(destination / name + " - FAILED to create: No such file or directory");
             expectedErrors.push_back(expected.back());
             continue;
         }

@@ -82,7 +82,7 @@ TEST_F(DeletePhase, AFolderRowIsRemovedOnlyWhenEmpty) {
     EXPECT_EQ(Contents(destination / "full/file.txt"), "x");
     ASSERT_EQ(destinationRows.Count(), 1u);
     EXPECT_TRUE(destinationRows.IsMarked(0));
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "full/" + " - FAILED to remove"));
+    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "full/" + " - FAILED to remove: Directory not empty"));
     EXPECT_EQ(state.NotDeletedCount.load(), 1);
     EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 0, not deleted: 1 ("));
 }
@@ -121,8 +121,9 @@ TEST_F(DeletePhase, RecyclingMovesFilesToTheTrashAndSaysSo) {
     EXPECT_THAT(ActivityLines(), ElementsAre(HasSubstr("Result of folder syncronization"),
                                              destination / "old.txt" + " - sucessfully recycled",
                                              destination / "empty/" + " - sucessfully recycled",
-                                             destination / "missing.txt" + " - FAILED to recycle"));
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "missing.txt" + " - FAILED to recycle"));
+                                             destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
+    EXPECT_THAT(ErrorLines(),
+                ElementsAre(destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
 }
 
 TEST(PhaseOrder, CopyFirstDecidesWhichPhaseComesFirst) {

@@ -61,7 +61,7 @@ TEST_F(RunSafety, TheDestinationRootsOwnFolderRowIsNeverRemoved) {
     Execute();
 
     EXPECT_TRUE(FolderExists(destination.Path()));
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination.Path() + " - FAILED to remove"));
+    EXPECT_THAT(ErrorLines(), ElementsAre(destination.Path() + " - FAILED to remove: Invalid argument"));
 }
 
 TEST_F(RunSafety, APlantedLinkToAnOutsideFolderIsNeverPassedThrough) {
@@ -128,8 +128,9 @@ TEST_F(RunSafety, UnreadableSourcesFailInBothLogsAndLeaveThePreviousDestination)
     EXPECT_EQ(Contents(destination / "pipe"), "previous pipe copy");
     EXPECT_EQ(Contents(destination / "vanished.txt"), "previous");
     EXPECT_EQ(Snapshot(destination.Path()).size(), 2u);  // no temporary copy left behind
-    const std::vector<std::string> failed = {destination / "pipe" + " - FAILED to create",
-                                             destination / "vanished.txt" + " - FAILED to create"};
+    const std::vector<std::string> failed = {
+        destination / "pipe" + " - FAILED to create: Operation not supported",
+        destination / "vanished.txt" + " - FAILED to create: No such file or directory"};
     EXPECT_EQ(ErrorLines(), failed);
     EXPECT_THAT(ActivityLines(), Contains(failed[0]));
     EXPECT_THAT(ActivityLines(), Contains(failed[1]));
@@ -152,7 +153,8 @@ TEST_F(RunSafety, AFullDiskFailsTheCopyAndKeepsThePreviousFile) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Execute();
         const bool expected = state.NotCopiedCount.load() == 1 && sourceRows.IsMarked(0) && !sourceRows.IsMarked(1) &&
-                              ErrorLines() == std::vector<std::string>{destination / "big.bin" + " - FAILED to create"};
+                              ErrorLines() == std::vector<std::string>{destination / "big.bin" +
+                                                                        " - FAILED to create: File too large"};
         ::_exit(expected ? 0 : 1);
     }
     int status = 0;

@@ -1,8 +1,11 @@
 #include <QApplication>
 
+#include "fs/tree_access.h"
 #include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
+    // Deep trees hold one open folder per level.
+    vantro::fs::RaiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantro"));
     vantro::window::WindowStart start;

@@ -1,0 +1,53 @@
+#include "engine/root_relation.h"
+
+#include <optional>
+#include <vector>
+
+#include "fs/tree_access.h"
+
+namespace vantro {
+
+namespace {
+
+// The identities from the folder up to "/", the folder's own first; nothing when it cannot be opened.
+std::vector<EntryIdentity> ChainToTop(const std::string& root) {
+    std::vector<EntryIdentity> chain;
+    Result<fs::FolderHandle> folder = fs::OpenRoot(root, fs::FolderUse::Reach);
+    // Bounded, in case a file system answers ".." strangely.
+    for (int level = 0; folder && level < 4096; ++level) {
+        const Result<EntryInfo> info = fs::LookAtFolder(folder.Value(), root);
+        if (!info) break;
+        // "/" is its own parent.
+        if (!chain.empty() && chain.back() == info->Identity) break;
+        chain.push_back(info->Identity);
+        folder = fs::OpenParentFolder(folder.Value(), root);
+    }
+    return chain;
+}
+
+bool Holds(const std::vector<EntryIdentity>& chain, const EntryIdentity& identity) {
+    for (const EntryIdentity& each : chain)
+        if (each == identity) return true;
+    return false;
+}
+
+}  // namespace
+
+RootRelation RelateRoots(const std::string& sourceRoot, const std::string& destinationRoot) {
+    const std::vector<EntryIdentity> source = ChainToTop(sourceRoot);
+    const std::vector<EntryIdentity> destination = ChainToTop(destinationRoot);
+    if (source.empty() || destination.empty()) return RootRelation::Apart;
+    if (source.front() == destination.front()) return RootRelation::Same;
+    if (Holds(destination, source.front())) return RootRelation::DestinationInsideSource;
+    if (Holds(source, destination.front())) return RootRelation::SourceInsideDestination;
+    return RootRelation::Apart;
+}
+
+bool IsRootFolder(const std::string& text) {
+    const Result<fs::FolderHandle> folder = fs::OpenRoot(text, fs::FolderUse::Reach);
+    if (!folder) return false;
+    const Result<EntryInfo> info = fs::LookAtFolder(folder.Value(), text);
+    return info && info->Kind == EntryKind::Folder;
+}
+
+}  // namespace vantro

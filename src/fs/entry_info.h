@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vantro {
+
+enum class EntryKind { Missing, File, Link, Folder, Special };
+
+inline constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// Whole seconds of a time in nanoseconds, rounded down also before 1970.
+[[nodiscard]] constexpr std::int64_t WholeSeconds(std::int64_t nanoseconds) {
+    const std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
+    return (nanoseconds % kNanosecondsPerSecond < 0) ? seconds - 1 : seconds;
+}
+
+// Which entry on which file system: two names with the same identity are one entry.
+struct EntryIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const EntryIdentity&) const = default;
+};
+
+// What a look at one entry says, links not followed. Missing is a definite "not there" (ENOENT,
+// ENOTDIR); a look that failed for another reason is an OsError, so "cannot tell" is never "absent".
+struct EntryInfo {
+    EntryKind Kind = EntryKind::Missing;
+    std::int64_t Size = 0;              // a link's size is the length of its target text
+    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
+    std::int64_t AccessTime = 0;
+    std::int64_t ChangeTime = 0;
+    unsigned Permissions = 0;  // the 07777 bits
+    std::uint32_t Owner = 0;
+    std::uint32_t Group = 0;
+    std::uint64_t LinkCount = 0;
+    EntryIdentity Identity;
+
+    // Whole seconds, rounded down also before 1970.
+    [[nodiscard]] std::int64_t ModificationSeconds() const { return WholeSeconds(ModificationTime); }
+    // Files and links count as files; special files do too for existence, though never copied.
+    [[nodiscard]] bool IsFileLike() const {
+        return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special;
+    }
+};
+
+}  // namespace vantro

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "fs/tree_access.h"
+
+namespace vantro::fs {
+
+enum class MissingFolders { Fail, Create };
+
+// The folders from one root down to the rows being worked on, each reached from the one above it
+// by name without following a link and kept open, so that rows of the same folder (catalogues come
+// folder by folder) cost no walk from the root and paths of any length are reached. A link or another
+// non-folder where a folder is needed fails with ELOOP or ENOTDIR; a missing one with ENOENT, unless
+// it is to be created.
+class HeldChain {
+public:
+    // rootText is the root as shown in messages, ending with "/"; root must outlive the chain.
+    HeldChain(const FolderHandle& root, std::string rootText);
+
+    // The folder holding relativePath's last component ("a/b/c" gives the held "a/b").
+    [[nodiscard]] Result<const FolderHandle*> ParentOf(std::string_view relativePath, MissingFolders missing);
+    // The folder relativeFolder itself ("" is the root; a trailing "/" is allowed).
+    [[nodiscard]] Result<const FolderHandle*> FolderAt(std::string_view relativeFolder, MissingFolders missing);
+    // Closes every held folder below the root, so the next call reaches its folders afresh.
+    void Forget();
+
+    [[nodiscard]] const std::string& RootText() const { return rootText_; }
+    [[nodiscard]] std::string Shown(std::string_view relativePath) const;
+
+    // Permission bits for folders this chain creates (before the umask).
+    void SetCreatedFolderPermissions(unsigned permissions) { createdPermissions_ = permissions; }
+
+private:
+    struct Level {
+        std::string Name;
+        FolderHandle Folder;
+    };
+
+    // Closes the held folders of the levels above keepFrom; their names stay for reaching them again.
+    void LetUpperLevelsGo(std::size_t keepFrom);
+    [[nodiscard]] Result<FolderHandle> OpenLevel(std::size_t level, MissingFolders missing, const std::string& shown);
+
+    const FolderHandle& root_;
+    std::string rootText_;
+    std::vector<Level> levels_;
+    unsigned createdPermissions_ = 0777;
+};
+
+// The folder part of a relative path, without its last component ("a/b/c" gives "a/b", "c" gives "").
+[[nodiscard]] std::string_view FolderPartOf(std::string_view relativePath);
+// The last component ("a/b/c" gives "c"); a trailing "/" is ignored.
+[[nodiscard]] std::string_view LastNameOf(std::string_view relativePath);
+
+}  // namespace vantro::fs

@@ -1,0 +1,181 @@
+// Files: opening for reading and writing, content, attributes and the locks of temporary files.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "fs/posix/status_conversion.h"
+#include "fs/tree_access.h"
+
+namespace vantro::fs {
+
+using posix::Descriptor;
+
+namespace {
+
+OsError Failure(int code, std::string_view operation, std::string_view shownPath) {
+    return OsError{code, operation, std::string(shownPath)};
+}
+
+OsError LastFailure(std::string_view operation, std::string_view shownPath) {
+    return Failure(errno, operation, shownPath);
+}
+
+std::string NameText(std::string_view name) {
+    return std::string(name);
+}
+
+}  // namespace
+
+Result<ReadableFile> OpenForReading(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "open", shownPath);
+    const std::string cname = NameText(name);
+    // O_NONBLOCK: should the entry be swapped for a FIFO after the look, opening it cannot hang.
+    const int descriptor =
+        ::openat(Descriptor(parent.Native()), cname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) return LastFailure("open", shownPath);
+    ReadableFile opened{FileHandle(descriptor), {}};
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return LastFailure("fstat", shownPath);
+    if (S_ISDIR(status.st_mode)) return Failure(EISDIR, "open", shownPath);
+    if (!S_ISREG(status.st_mode)) return Failure(EOPNOTSUPP, "open", shownPath);
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) return LastFailure("fcntl", shownPath);
+    static_cast<void>(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL));
+    opened.Info = posix::EntryInfoFromStatus(status);
+    return opened;
+}
+
+Result<std::string> ReadLinkTarget(const FolderHandle& parent, std::string_view name, std::size_t expectedLength,
+                                   std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "readlink", shownPath);
+    const std::string cname = NameText(name);
+    std::string target(expectedLength + 1, '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(Descriptor(parent.Native()), cname.c_str(), target.data(), target.size());
+        if (length < 0) return LastFailure("readlink", shownPath);
+        // A full buffer may mean the link changed since the look and grew: read again, larger.
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+Result<std::size_t> ReadSome(const FileHandle& file, void* buffer, std::size_t size, std::string_view shownPath) {
+    for (;;) {
+        const ssize_t length = ::read(Descriptor(file.Native()), buffer, size);
+        if (length >= 0) return static_cast<std::size_t>(length);
+        if (errno != EINTR) return LastFailure("read", shownPath);
+    }
+}
+
+Status WriteAll(const FileHandle& file, const void* data, std::size_t size, std::string_view shownPath) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(Descriptor(file.Native()), bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return LastFailure("write", shownPath);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+Result<std::size_t> CopyRange(const FileHandle& from, const FileHandle& to, std::size_t size,
+                              std::string_view shownPath) {
+    for (;;) {
+        const ssize_t length =
+            ::copy_file_range(Descriptor(from.Native()), nullptr, Descriptor(to.Native()), nullptr, size, 0);
+        if (length >= 0) return static_cast<std::size_t>(length);
+        if (errno != EINTR) return LastFailure("copy_file_range", shownPath);
+    }
+}
+
+Result<EntryInfo> LookAtFile(const FileHandle& file, std::string_view shownPath) {
+    struct stat status {};
+    if (::fstat(Descriptor(file.Native()), &status) != 0) return LastFailure("fstat", shownPath);
+    return posix::EntryInfoFromStatus(status);
+}
+
+Status FlushFile(const FileHandle& file, std::string_view shownPath) {
+    if (::fsync(Descriptor(file.Native())) != 0) return LastFailure("fsync", shownPath);
+    return {};
+}
+
+Result<FileHandle> CreateFile(const FolderHandle& parent, std::string_view name, unsigned permissions,
+                              std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "open", shownPath);
+    const std::string cname = NameText(name);
+    const int descriptor = ::openat(Descriptor(parent.Native()), cname.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(permissions));
+    if (descriptor < 0) return LastFailure("open", shownPath);
+    return FileHandle(descriptor);
+}
+
+Status CreateLink(const FolderHandle& parent, std::string_view name, const std::string& target,
+                  std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "symlink", shownPath);
+    const std::string cname = NameText(name);
+    if (::symlinkat(target.c_str(), Descriptor(parent.Native()), cname.c_str()) != 0)
+        return LastFailure("symlink", shownPath);
+    return {};
+}
+
+Status SetPermissions(const FileHandle& file, unsigned permissions, std::string_view shownPath) {
+    if (::fchmod(Descriptor(file.Native()), static_cast<mode_t>(permissions)) != 0)
+        return LastFailure("fchmod", shownPath);
+    return {};
+}
+
+Status SetOwner(const FileHandle& file, std::uint32_t owner, std::uint32_t group, std::string_view shownPath) {
+    if (::fchown(Descriptor(file.Native()), owner, group) != 0) return LastFailure("fchown", shownPath);
+    return {};
+}
+
+Status SetTimes(const FileHandle& file, std::int64_t access, std::int64_t modification, std::string_view shownPath) {
+    const struct timespec times[2] = {posix::TimeSpec(access), posix::TimeSpec(modification)};
+    if (::futimens(Descriptor(file.Native()), times) != 0) return LastFailure("futimens", shownPath);
+    return {};
+}
+
+Result<bool> LockExclusive(const FileHandle& file, LockWait wait, std::string_view shownPath) {
+    const int operation = LOCK_EX | (wait == LockWait::DontWait ? LOCK_NB : 0);
+    for (;;) {
+        if (::flock(Descriptor(file.Native()), operation) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        return LastFailure("flock", shownPath);
+    }
+}
+
+Result<FileHandle> OpenToLock(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "open", shownPath);
+    const std::string cname = NameText(name);
+    const int descriptor =
+        ::openat(Descriptor(parent.Native()), cname.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) return LastFailure("open", shownPath);
+    return FileHandle(descriptor);
+}
+
+Result<bool> StillNamed(const FolderHandle& parent, std::string_view name, const FileHandle& file,
+                        std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "lstat", shownPath);
+    const std::string cname = NameText(name);
+    struct stat named {};
+    struct stat open {};
+    if (::fstat(Descriptor(file.Native()), &open) != 0) return LastFailure("fstat", shownPath);
+    if (::fstatat(Descriptor(parent.Native()), cname.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (IsAbsenceError(errno)) return false;
+        return LastFailure("lstat", shownPath);
+    }
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+}  // namespace vantro::fs

@@ -1,0 +1,279 @@
+// Folders: opening roots and the folders below them, looking at entries, listing, creating and removing.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "fs/posix/status_conversion.h"
+#include "fs/tree_access.h"
+
+namespace vantro::fs {
+
+using posix::Descriptor;
+
+namespace {
+
+OsError Failure(int code, std::string_view operation, std::string_view shownPath) {
+    return OsError{code, operation, std::string(shownPath)};
+}
+
+OsError LastFailure(std::string_view operation, std::string_view shownPath) {
+    return Failure(errno, operation, shownPath);
+}
+
+int FlagsFor(FolderUse use) {
+    return (use == FolderUse::List ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+}
+
+// The name as a C string; names from listings already end with a NUL, others are copied once.
+class CName {
+public:
+    explicit CName(std::string_view name) {
+        if (name.size() < sizeof small_) {
+            std::memcpy(small_, name.data(), name.size());
+            small_[name.size()] = '\0';
+            text_ = small_;
+        } else {
+            large_.assign(name);
+            text_ = large_.c_str();
+        }
+    }
+    [[nodiscard]] const char* Get() const { return text_; }
+
+private:
+    char small_[256];
+    std::string large_;
+    const char* text_ = nullptr;
+};
+
+// Why a folder could not be opened by name: a link (ELOOP), something that is no folder (ENOTDIR).
+// O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link on some kernels, so look again.
+int ClassifyRefusal(int parent, const char* name, int openError) {
+    if (openError != ENOTDIR && openError != ELOOP) return openError;
+    struct stat status {};
+    if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? ENOENT : openError;
+    if (S_ISLNK(status.st_mode)) return ELOOP;
+    return S_ISDIR(status.st_mode) ? openError : ENOTDIR;
+}
+
+std::atomic<ReachedHook> reachedHook{nullptr};
+
+}  // namespace
+
+int CloseNativeHandle(std::intptr_t native) {
+    return ::close(Descriptor(native));
+}
+
+bool IsSingleName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+#define VANTRO_REQUIRE_NAME(name, operation, shownPath) \
+    if (!IsSingleName(name)) return Failure(EINVAL, operation, shownPath)
+
+Result<FolderHandle> OpenRoot(const std::string& path, FolderUse use) {
+    if (path.empty() || path.find('\0') != std::string::npos) return Failure(ENOENT, "open", path);
+    const int descriptor = ::open(path.c_str(), FlagsFor(use));
+    if (descriptor < 0) return LastFailure("open", path);
+    return FolderHandle(descriptor);
+}
+
+Result<FolderHandle> Duplicate(const FolderHandle& folder, std::string_view shownPath) {
+    const int descriptor = ::fcntl(Descriptor(folder.Native()), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return LastFailure("dup", shownPath);
+    return FolderHandle(descriptor);
+}
+
+Result<FolderHandle> OpenParentFolder(const FolderHandle& folder, std::string_view shownPath) {
+    const int descriptor = ::openat(Descriptor(folder.Native()), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return LastFailure("openat", shownPath);
+    return FolderHandle(descriptor);
+}
+
+Result<FolderHandle> OpenFolder(const FolderHandle& parent, std::string_view name, FolderUse use,
+                                std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "openat", shownPath);
+    const CName cname(name);
+    const int at = Descriptor(parent.Native());
+    const int descriptor = ::openat(at, cname.Get(), FlagsFor(use) | O_NOFOLLOW);
+    if (descriptor < 0) {
+        const int error = errno;
+        return Failure(ClassifyRefusal(at, cname.Get(), error), "openat", shownPath);
+    }
+    return FolderHandle(descriptor);
+}
+
+Result<EntryInfo> LookAt(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "lstat", shownPath);
+    const CName cname(name);
+    struct stat status {};
+    if (::fstatat(Descriptor(parent.Native()), cname.Get(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (IsAbsenceError(errno)) return EntryInfo{};
+        return LastFailure("lstat", shownPath);
+    }
+    return posix::EntryInfoFromStatus(status);
+}
+
+Result<EntryInfo> LookAtFolder(const FolderHandle& folder, std::string_view shownPath) {
+    struct stat status {};
+    if (::fstat(Descriptor(folder.Native()), &status) != 0) return LastFailure("fstat", shownPath);
+    return posix::EntryInfoFromStatus(status);
+}
+
+namespace {
+
+EntryKind ListedKind(unsigned char type) {
+    switch (type) {
+        case DT_DIR:
+            return EntryKind::Folder;
+        case DT_REG:
+            return EntryKind::File;
+        case DT_LNK:
+            return EntryKind::Link;
+        case DT_UNKNOWN:
+            return EntryKind::Missing;
+        default:
+            return EntryKind::Special;
+    }
+}
+
+}  // namespace
+
+Status ListFolder(const FolderHandle& folder, const ListingVisitor& visit, std::string_view shownPath) {
+    // The listing gets a descriptor of its own, so the folder's stays usable for looks meanwhile.
+    const int descriptor = ::openat(Descriptor(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return LastFailure("opendir", shownPath);
+    DIR* listing = ::fdopendir(descriptor);
+    if (listing == nullptr) {
+        const int error = errno;
+        ::close(descriptor);
+        return Failure(error, "opendir", shownPath);
+    }
+    Status result;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr) {
+            if (errno != 0) result = LastFailure("readdir", shownPath);
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        visit(ListedEntry{name, std::strlen(name), ListedKind(entry->d_type)});
+    }
+    ::closedir(listing);
+    return result;
+}
+
+Status CreateFolder(const FolderHandle& parent, std::string_view name, unsigned permissions,
+                    std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "mkdir", shownPath);
+    const CName cname(name);
+    if (::mkdirat(Descriptor(parent.Native()), cname.Get(), static_cast<mode_t>(permissions)) != 0)
+        return LastFailure("mkdir", shownPath);
+    return {};
+}
+
+Status RemoveFile(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "unlink", shownPath);
+    const CName cname(name);
+    if (::unlinkat(Descriptor(parent.Native()), cname.Get(), 0) != 0) return LastFailure("unlink", shownPath);
+    return {};
+}
+
+Status RemoveFolder(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "rmdir", shownPath);
+    const CName cname(name);
+    if (::unlinkat(Descriptor(parent.Native()), cname.Get(), AT_REMOVEDIR) != 0) return LastFailure("rmdir", shownPath);
+    return {};
+}
+
+Status Rename(const FolderHandle& fromParent, std::string_view fromName, const FolderHandle& toParent,
+              std::string_view toName, RenameRule rule, std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(fromName, "rename", shownPath);
+    VANTRO_REQUIRE_NAME(toName, "rename", shownPath);
+    const CName from(fromName);
+    const CName to(toName);
+    const int fromAt = Descriptor(fromParent.Native());
+    const int toAt = Descriptor(toParent.Native());
+    if (rule == RenameRule::Replace) {
+        if (::renameat(fromAt, from.Get(), toAt, to.Get()) != 0) return LastFailure("rename", shownPath);
+        return {};
+    }
+    if (::renameat2(fromAt, from.Get(), toAt, to.Get(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return LastFailure("rename", shownPath);
+    // File systems without RENAME_NOREPLACE: a hard link never replaces, then the old name goes.
+    if (::linkat(fromAt, from.Get(), toAt, to.Get(), 0) != 0) return LastFailure("rename", shownPath);
+    if (::unlinkat(fromAt, from.Get(), 0) != 0) return LastFailure("rename", shownPath);
+    return {};
+}
+
+Status SetEntryTimes(const FolderHandle& parent, std::string_view name, std::int64_t access, std::int64_t modification,
+                     std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "utimensat", shownPath);
+    const CName cname(name);
+    const struct timespec times[2] = {posix::TimeSpec(access), posix::TimeSpec(modification)};
+    if (::utimensat(Descriptor(parent.Native()), cname.Get(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return LastFailure("utimensat", shownPath);
+    return {};
+}
+
+Status SetEntryOwner(const FolderHandle& parent, std::string_view name, std::uint32_t owner, std::uint32_t group,
+                     std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "chown", shownPath);
+    const CName cname(name);
+    if (::fchownat(Descriptor(parent.Native()), cname.Get(), owner, group, AT_SYMLINK_NOFOLLOW) != 0)
+        return LastFailure("chown", shownPath);
+    return {};
+}
+
+Status SetEntryPermissions(const FolderHandle& parent, std::string_view name, unsigned permissions,
+                           std::string_view shownPath) {
+    VANTRO_REQUIRE_NAME(name, "chmod", shownPath);
+    const CName cname(name);
+    if (::fchmodat(Descriptor(parent.Native()), cname.Get(), static_cast<mode_t>(permissions), AT_SYMLINK_NOFOLLOW) !=
+        0)
+        return LastFailure("chmod", shownPath);
+    return {};
+}
+
+Status FlushFileSystem(const FolderHandle& folder, std::string_view shownPath) {
+    if (::syncfs(Descriptor(folder.Native())) != 0) return LastFailure("syncfs", shownPath);
+    return {};
+}
+
+void RaiseOpenFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    static_cast<void>(::setrlimit(RLIMIT_NOFILE, &limit));
+}
+
+std::uint32_t EffectiveUser() {
+    return ::geteuid();
+}
+
+std::uint32_t EffectiveGroup() {
+    return ::getegid();
+}
+
+long CurrentProcessNumber() {
+    return static_cast<long>(::getpid());
+}
+
+void SetReachedHook(ReachedHook hook) {
+    reachedHook.store(hook);
+}
+
+void CallReachedHook(std::string_view relativePath) {
+    if (const ReachedHook hook = reachedHook.load(std::memory_order_relaxed)) hook(relativePath);
+}
+
+}  // namespace vantro::fs

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include "fs/entry_info.h"
+
+namespace vantro::fs::posix {
+
+[[nodiscard]] inline std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
+
+[[nodiscard]] inline struct timespec TimeSpec(std::int64_t nanoseconds) {
+    std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
+    std::int64_t rest = nanoseconds % kNanosecondsPerSecond;
+    if (rest < 0) {
+        rest += kNanosecondsPerSecond;
+        --seconds;
+    }
+    struct timespec time {};
+    time.tv_sec = static_cast<time_t>(seconds);
+    time.tv_nsec = static_cast<long>(rest);
+    return time;
+}
+
+[[nodiscard]] inline EntryKind KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Special;
+}
+
+[[nodiscard]] inline EntryInfo EntryInfoFromStatus(const struct stat& status) {
+    EntryInfo info;
+    info.Kind = KindOf(status.st_mode);
+    info.Size = static_cast<std::int64_t>(status.st_size);
+    info.ModificationTime = Nanoseconds(status.st_mtim);
+    info.AccessTime = Nanoseconds(status.st_atim);
+    info.ChangeTime = Nanoseconds(status.st_ctim);
+    info.Permissions = static_cast<unsigned>(status.st_mode & 07777);
+    info.Owner = status.st_uid;
+    info.Group = status.st_gid;
+    info.LinkCount = static_cast<std::uint64_t>(status.st_nlink);
+    info.Identity = EntryIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return info;
+}
+
+[[nodiscard]] inline int Descriptor(std::intptr_t native) {
+    return static_cast<int>(native);
+}
+
+}  // namespace vantro::fs::posix

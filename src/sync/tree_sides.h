@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "engine/job_context.h"
+#include "fs/held_chain.h"
+
+namespace vantro {
+
+// Both trees of a run as one thread of a phase reaches them: the run's held roots and this thread's
+// own chain of open folders below each.
+class TreeSides {
+public:
+    TreeSides(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot);
+
+    [[nodiscard]] Result<fs::HeldChain*> Source() { return Side(source_); }
+    [[nodiscard]] Result<fs::HeldChain*> Destination() { return Side(destination_); }
+
+    [[nodiscard]] std::string SourceShown(std::string_view relativePath) const;
+    [[nodiscard]] std::string DestinationShown(std::string_view relativePath) const;
+
+private:
+    struct OneSide {
+        std::string Text;
+        std::shared_ptr<const fs::FolderHandle> Root;
+        std::optional<OsError> Error;
+        std::optional<fs::HeldChain> Chain;
+    };
+    static OneSide Open(JobContext& job, const std::string& rootText);
+    static Result<fs::HeldChain*> Side(OneSide& side);
+
+    OneSide source_;
+    OneSide destination_;
+};
+
+// A failure line with the system's reason after it: "<line>: <reason>".
+[[nodiscard]] std::string WithReason(const std::string& line, const OsError& error);
+
+}  // namespace vantro
