@@ -37,6 +37,9 @@ struct ProcessOptions {
     std::optional<rlim_t> FileSizeLimit;
     // Called whenever new output has arrived; returning true sends SIGINT once.
     std::function<bool(const ProcessResult&)> InterruptWhen;
+    // A program that starts vantro-cli, with its own arguments (strace, setpriv, unshare); its first
+    // element is a full path, since the child does not search PATH.
+    std::vector<std::string> Launcher;
 };
 
 inline std::string CliBinary() {
@@ -57,7 +60,8 @@ inline ProcessResult RunCli(const std::vector<std::string>& arguments, const Pro
         terminalName = ::ptsname(terminalMaster);
     }
 
-    std::vector<std::string> argumentTexts{CliBinary()};
+    std::vector<std::string> argumentTexts = options.Launcher;
+    argumentTexts.push_back(CliBinary());
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : argumentTexts) argv.push_back(text.data());
