@@ -153,7 +153,7 @@ ExitStatus CliRun::Refuse(const std::string& message) {
     return ExitStatus::Refused;
 }
 
-bool CliRun::PrepareJob() {
+bool CliRun::PrepareJob(RunRoots& roots) {
     // The storage folder as the window would choose it, without its start-up's side effects (no
     // change of the current folder, no installation record); the settings there are only read.
     const StorageChoice storage =
@@ -164,7 +164,7 @@ bool CliRun::PrepareJob() {
     options_.Overrides.ApplyTo(settings_);
     ApplyEmptyFilterRule(settings_);
     if (options_.NoLog) enableLog_ = false;
-    return CheckPairs();
+    return CheckPairs(roots);
 }
 
 bool CliRun::PrepareFolderJob() {
@@ -206,26 +206,27 @@ bool CliRun::PrepareTaskJob() {
     return true;
 }
 
-bool CliRun::CheckPairs() {
+bool CliRun::CheckPairs(RunRoots& roots) {
     const EnglishTexts texts;
     for (const RootPair& pair : pairs_) {
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         for (const std::string& folder : {pair.SourceRoot, pair.DestinationRoot})
-            if (!IsRootFolder(folder))
+            if (!IsRootFolder(folder, roots))
                 return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(folder)), false;
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
-        if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot))
+        if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot, roots))
             return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
     }
     return true;
 }
 
 ExitStatus CliRun::Run() {
-    if (!PrepareJob()) return Refuse(refusal_);
-
+    // The roots are opened once, by the folder check, and the run works on what it opened.
     RunParts parts;
     RunState& state = parts.State;
+    if (!PrepareJob(state.Roots)) return Refuse(refusal_);
+
     const SignalStop signals(state.StopFlag);
     RunLogs logs(WithoutTrailingSeparator(storageFolder_));
     logs.EnableLog = enableLog_;
@@ -237,7 +238,6 @@ ExitStatus CliRun::Run() {
 
     // The framing of every run: stop flag cleared, logs begun, clock started, counters reset.
     state.StopFlag = false;
-    state.Roots.Forget();
     if (SignalStop::Interrupted()) state.RequestStop();
     const std::time_t start = std::time(nullptr);
     logs.BeginRunLogs(start);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+
+#include "engine/run_roots.h"
 #include <vector>
 
 #include "cli/cli_options.h"
@@ -30,10 +32,10 @@ public:
 private:
     // The options and folder pairs of the job, from the command line alone or from the user's
     // settings and a task with the command line on top; false with refusal_ set when it cannot run.
-    [[nodiscard]] bool PrepareJob();
+    [[nodiscard]] bool PrepareJob(RunRoots& roots);
     [[nodiscard]] bool PrepareFolderJob();
     [[nodiscard]] bool PrepareTaskJob();
-    [[nodiscard]] bool CheckPairs();
+    [[nodiscard]] bool CheckPairs(RunRoots& roots);
     [[nodiscard]] ExitStatus Refuse(const std::string& message);
 
     const CliOptions& options_;

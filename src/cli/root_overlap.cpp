@@ -7,8 +7,9 @@
 
 namespace vantro::cli {
 
-std::optional<std::string> RootOverlap(const std::string& sourceRoot, const std::string& destinationRoot) {
-    switch (RelateRoots(sourceRoot, destinationRoot)) {
+std::optional<std::string> RootOverlap(const std::string& sourceRoot, const std::string& destinationRoot,
+                                       RunRoots& roots) {
+    switch (RelateRoots(sourceRoot, destinationRoot, roots)) {
         case RootRelation::Same:
             return fmt::format("'{}' and '{}' are the same folder", PrintableText(sourceRoot),
                                PrintableText(destinationRoot));

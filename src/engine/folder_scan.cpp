@@ -254,7 +254,10 @@ public:
     }
 
     [[nodiscard]] ScanFilter Filter() const {
-        ScanFilter filter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension)};
+        ScanFilter filter;
+        filter.Root = root_;
+        filter.NameFilter = FilterOrAll(job_.Settings.Name);
+        filter.ExtensionFilter = FilterOrAll(job_.Settings.Extension);
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
         return filter;
@@ -378,8 +381,7 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     job.Destination.Clear();
     SideScan sourceScan(job, kSourceTexts, sourceRoot, job.Source);
     SideScan destinationScan(job, kDestinationTexts, destinationRoot, job.Destination);
-    // A scan looks at the folders afresh: the roots are opened here, once, for the rest of the run.
-    job.State.Roots.Forget();
+    // The run's roots: opened here unless the run's checks opened them, and held for its other steps.
     job.State.ClearRefusal();
     auto source = job.State.Roots.Open(AsRoot(sourceRoot));
     auto destination = job.State.Roots.Open(AsRoot(destinationRoot));

@@ -10,9 +10,11 @@ namespace vantro {
 namespace {
 
 // The identities from the folder up to "/", the folder's own first; nothing when it cannot be opened.
-std::vector<EntryIdentity> ChainToTop(const std::string& root) {
+std::vector<EntryIdentity> ChainToTop(const std::string& root, RunRoots& roots) {
     std::vector<EntryIdentity> chain;
-    Result<fs::FolderHandle> folder = fs::OpenRoot(root, fs::FolderUse::Reach);
+    const Result<std::shared_ptr<const fs::FolderHandle>> held = roots.Open(root);
+    if (!held) return chain;
+    Result<fs::FolderHandle> folder = fs::Duplicate(*held.Value(), root);
     // Bounded, in case a file system answers ".." strangely.
     for (int level = 0; folder && level < 4096; ++level) {
         const Result<EntryInfo> info = fs::LookAtFolder(folder.Value(), root);
@@ -33,9 +35,9 @@ bool Holds(const std::vector<EntryIdentity>& chain, const EntryIdentity& identit
 
 }  // namespace
 
-RootRelation RelateRoots(const std::string& sourceRoot, const std::string& destinationRoot) {
-    const std::vector<EntryIdentity> source = ChainToTop(sourceRoot);
-    const std::vector<EntryIdentity> destination = ChainToTop(destinationRoot);
+RootRelation RelateRoots(const std::string& sourceRoot, const std::string& destinationRoot, RunRoots& roots) {
+    const std::vector<EntryIdentity> source = ChainToTop(sourceRoot, roots);
+    const std::vector<EntryIdentity> destination = ChainToTop(destinationRoot, roots);
     if (source.empty() || destination.empty()) return RootRelation::Apart;
     if (source.front() == destination.front()) return RootRelation::Same;
     if (Holds(destination, source.front())) return RootRelation::DestinationInsideSource;
@@ -43,10 +45,10 @@ RootRelation RelateRoots(const std::string& sourceRoot, const std::string& desti
     return RootRelation::Apart;
 }
 
-bool IsRootFolder(const std::string& text) {
-    const Result<fs::FolderHandle> folder = fs::OpenRoot(text, fs::FolderUse::Reach);
+bool IsRootFolder(const std::string& text, RunRoots& roots) {
+    const Result<std::shared_ptr<const fs::FolderHandle>> folder = roots.Open(text);
     if (!folder) return false;
-    const Result<EntryInfo> info = fs::LookAtFolder(folder.Value(), text);
+    const Result<EntryInfo> info = fs::LookAtFolder(*folder.Value(), text);
     return info && info->Kind == EntryKind::Folder;
 }
 
