@@ -199,9 +199,11 @@ struct TracedCall {
 
 // "1234 name(arg, arg) = 0" or "1234 name(arg, <unfinished ...>"; resumed halves and signals are no calls.
 std::optional<TracedCall> ParseTraceLine(const std::string& line) {
+    // strace pads the process number to five places, so short numbers are followed by several blanks.
     std::size_t position = line.find(' ');
     if (position == std::string::npos) return std::nullopt;
-    ++position;
+    position = line.find_first_not_of(' ', position);
+    if (position == std::string::npos) return std::nullopt;
     const std::size_t open = line.find('(', position);
     if (open == std::string::npos) return std::nullopt;
     TracedCall call{line.substr(position, open - position), {}};
@@ -357,7 +359,7 @@ private:
 TEST(PathTraceTest, JudgesTracedCallsByTheirPathArguments) {
     const std::string trace =
         "1 openat(AT_FDCWD, \"/t/src/x\", O_RDONLY) = 3\n"            // before the roots: not judged
-        "1 openat(AT_FDCWD, \"/t/src/\", O_RDONLY|O_DIRECTORY) = 3\n"
+        "1     openat(AT_FDCWD, \"/t/src/\", O_RDONLY|O_DIRECTORY) = 3\n"  // padded process number
         "2 openat(AT_FDCWD, \"/t/dst\", O_RDONLY|O_DIRECTORY <unfinished ...>\n"
         "1 <... openat resumed>) = 4\n"
         "2 openat(3, \"sub\", O_RDONLY|O_NOFOLLOW) = 5\n"             // held folder: fine
@@ -416,7 +418,7 @@ TEST_P(CliTraceTest, NoFileCallAfterOpeningTheRootsNamesAPathInATree) {
 
     PathTrace check(source.Path(), destination.Path());
     const std::vector<std::string> violations = check.Violations(trace);
-    ASSERT_TRUE(check.BothRootsOpened()) << "no open of both roots in the trace";
+    ASSERT_TRUE(check.BothRootsOpened()) << "no open of both roots in the trace:\n" << trace.substr(0, 4000);
     std::string shown;
     for (std::size_t index = 0; index < violations.size() && index < 15; ++index) shown += violations[index] + "\n";
     EXPECT_TRUE(violations.empty()) << violations.size() << " call(s) by path into a tree, e.g.:\n" << shown;
