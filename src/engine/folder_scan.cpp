@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/entry_names.h"
 #include "engine/folder_walker.h"
 #include "sync/file_operations.h"
 
@@ -79,6 +80,8 @@ struct StepRecord {
 struct StepChunk {
     std::string Text;
     std::vector<StepRecord> Steps;
+    // Entries the walk left out while taking these steps because they are no file, link or folder.
+    std::vector<FolderWalker::SkippedSpecialEntry> Skipped;
 
     [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(Text).substr(offset, length);
@@ -86,6 +89,7 @@ struct StepChunk {
     void Clear() {
         Text.clear();
         Steps.clear();
+        Skipped.clear();
     }
 };
 
@@ -121,6 +125,7 @@ public:
     [[nodiscard]] const StepRecord* Next() {
         if (++position_ < current_.Steps.size()) return &current_.Steps[position_];
         position_ = 0;
+        ++chunkNumber_;
         if (!thread_.joinable()) {
             current_.Clear();
             return TakeStep(current_) ? &current_.Steps.front() : nullptr;
@@ -142,6 +147,8 @@ public:
     }
 
     [[nodiscard]] const StepChunk& Chunk() const { return current_; }
+    // Changes whenever Chunk is another one.
+    [[nodiscard]] std::uint64_t ChunkNumber() const { return chunkNumber_; }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -173,6 +180,7 @@ private:
             record.ModificationSeconds = step_.ModificationTime.tv_sec;
         }
         chunk.Steps.push_back(record);
+        walker_.MoveSkippedSpecialEntries(chunk.Skipped);
         return true;
     }
 
@@ -227,6 +235,7 @@ private:
     // The scan's side.
     StepChunk current_;
     std::size_t position_ = 0;
+    std::uint64_t chunkNumber_ = 0;
 
     std::thread thread_;  // last: starts once everything it uses is there
 };
@@ -237,7 +246,8 @@ public:
         : job_(job), texts_(texts), shownRoot_(root), root_(AsRoot(root)), catalogue_(catalogue) {}
 
     [[nodiscard]] ScanFilter Filter() const {
-        return ScanFilter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension)};
+        return ScanFilter{true, root_, FilterOrAll(job_.Settings.Name), FilterOrAll(job_.Settings.Extension),
+                          job_.Settings.SkipHidden};
     }
 
     void Run(ReadAheadWalk& walk, ScanHeader header) {
@@ -254,8 +264,13 @@ public:
         const bool emptyFolders = job_.Settings.EmptyFolders;
         bool statusShown = false;
         std::uint64_t shownFolder = 0;
+        std::uint64_t warnedChunk = 0;
         do {
             const StepChunk& chunk = walk.Chunk();
+            if (walk.ChunkNumber() != warnedChunk) {
+                warnedChunk = walk.ChunkNumber();
+                WarnSkipped(chunk.Skipped);
+            }
             const std::string_view folder = chunk.TextAt(step->FolderOffset, step->FolderLength);
             // The status names the folder; it is sent again only when the folder changes.
             if (!statusShown || step->FolderChanges != shownFolder) {
@@ -273,6 +288,12 @@ public:
     }
 
 private:
+    // A FIFO, socket or device is never mirrored, but never passed over in silence either.
+    void WarnSkipped(const std::vector<FolderWalker::SkippedSpecialEntry>& skipped) {
+        for (const FolderWalker::SkippedSpecialEntry& entry : skipped)
+            job_.Log.WriteLogEntry(SkippedSpecialEntryText(entry.Path, entry.Kind), LogTarget::Error);
+    }
+
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
 
     void AppendFolderRow(std::string_view folder) {

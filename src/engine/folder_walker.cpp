@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/worker_pool.h"
+#include "engine/entry_names.h"
 
 namespace vantro {
 
@@ -54,11 +55,12 @@ LoweredScanFilter Lower(const ScanFilter& filter) {
     lowered.FilterExtensions = filter.ExtensionFilter != "*";
     LowerInto(filter.NameFilter, lowered.Name);
     LowerInto(filter.ExtensionFilter, lowered.Extensions);
+    lowered.SkipHidden = filter.SkipHidden;
     return lowered;
 }
 
 bool Accepts(std::string_view name, const LoweredScanFilter& filter, std::string& scratch) {
-    if (name.empty() || name.front() == '.') return false;
+    if (name.empty() || IsSkippedHiddenName(name, filter.SkipHidden)) return false;
     if (!filter.FilterNames && !filter.FilterExtensions) return true;
     LowerInto(name, scratch);
     if (filter.FilterExtensions && !ExtensionListed(scratch, filter.Extensions)) return false;
@@ -113,7 +115,7 @@ bool FolderWalker::ReadListing(Level& level, const char* path, int openFlags) {
     const int folderDescriptor = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const char* name = entry->d_name;
-        if (IsDotOrDotDot(name)) continue;
+        if (IsDotOrDotDot(name) || (&level == levels_.data() && IsSystemOwnedRootName(name))) continue;
         unsigned char type = entry->d_type;
         struct stat status {};
         bool looked = false;
@@ -123,12 +125,15 @@ bool FolderWalker::ReadListing(Level& level, const char* path, int openFlags) {
             type = EntryTypeOf(status.st_mode);
         }
         const bool isFolder = type == DT_DIR;
-        if (!isFolder || name[0] != '.') level.Empty = false;
+        if (CountsAsFolderContent(name, isFolder, filter_.SkipHidden)) level.Empty = false;
         const std::string_view nameText(name);
         if (isFolder) {
             if (!filter_.Recurse) continue;
         } else {
-            if (type != DT_REG && type != DT_LNK) continue;
+            if (type != DT_REG && type != DT_LNK) {
+                NoteSpecialEntry(path, nameText, looked ? IFTODT(status.st_mode) : type);
+                continue;
+            }
             if (!Accepts(nameText, lowered_, scratch_)) continue;
             if (looked && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) continue;
         }
@@ -291,7 +296,7 @@ bool FolderWalker::IsCurrentFolderEmpty() const {
     return levels_.empty() || levels_[depth_].Empty;
 }
 
-bool FolderWalker::IsFolderEmpty(const std::string& folder) {
+bool FolderWalker::IsFolderEmpty(const std::string& folder, bool skipHidden) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return true;
     DIR* listing = ::fdopendir(descriptor);
@@ -309,7 +314,7 @@ bool FolderWalker::IsFolderEmpty(const std::string& folder) {
             type = EntryTypeOf(status.st_mode);
             if (type == DT_UNKNOWN) type = DT_FIFO;  // any special file makes the folder non-empty
         }
-        if (type == DT_DIR && name[0] == '.') continue;
+        if (!CountsAsFolderContent(name, type == DT_DIR, skipHidden)) continue;
         empty = false;
         break;
     }

@@ -21,6 +21,7 @@ struct ScanFilter {
     std::string Root;                   // ends with "/"
     std::string NameFilter = "*";       // "*" or a text the file name must contain (no wildcards)
     std::string ExtensionFilter = "*";  // "*" or a list such as ".jpg;.png"
+    bool SkipHidden = false;            // files whose names begin with "." are left out
 };
 
 // What one walk step yields. Path is empty when the step delivered no file.
@@ -36,17 +37,20 @@ struct LoweredScanFilter {
     bool FilterExtensions = false;
     std::string Name;
     std::string Extensions;
+    bool SkipHidden = false;
 };
 
-// Whether a file name passes the filter's name rules: hidden names never do, the extension must be
-// the first occurrence in the list and a whole entry of it, the name filter must occur in the name.
+// Whether a file name passes the filter's name rules: hidden names fail while SkipHidden is on, the
+// extension must be the first occurrence in the list and a whole entry of it, the name filter must
+// occur in the name.
 // Only ASCII letters are folded.
 [[nodiscard]] bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter);
 
 // A depth-first walk over one folder tree that delivers one file per step. Each folder's listing is
 // read completely when the walk enters it and closed at once, so the walk holds one open listing at a
 // time whatever the depth, and memory holds one folder's entries per level. Links are delivered as
-// entries of their own and never entered; FIFOs, sockets and devices are never delivered.
+// entries of their own and never entered; FIFOs, sockets and devices are never delivered, but noted
+// for the caller's warnings. The system's own names at the root (lost+found, .Trash) are never seen.
 class FolderWalker {
 public:
     FolderWalker();
@@ -70,9 +74,20 @@ public:
     // IsFolderEmpty for CurrentFolder, answered from the listing read when the walk entered it.
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
 
-    // A folder is empty when every entry is a folder whose name begins with "." (".git" counts as
-    // nothing); a folder that cannot be listed counts as empty.
-    [[nodiscard]] static bool IsFolderEmpty(const std::string& folder);
+    // A folder is empty when it has no entries; while hidden names are skipped, also when every entry
+    // is a folder whose name begins with "." (".git" counts as nothing). A folder that cannot be
+    // listed counts as empty.
+    [[nodiscard]] static bool IsFolderEmpty(const std::string& folder, bool skipHidden);
+
+    // An entry left out because it is neither file, link nor folder.
+    struct SkippedSpecialEntry {
+        std::string Path;
+        std::string_view Kind;  // as SpecialEntryKind tells it
+    };
+    // Moves the entries noted since the last call to the end of out.
+    void MoveSkippedSpecialEntries(std::vector<SkippedSpecialEntry>& out) {
+        if (!skippedSpecials_.empty()) MoveSkippedSpecialEntriesOut(out);
+    }
 
 private:
     struct Entry {
@@ -100,6 +115,9 @@ private:
     void HandleEntry(const Entry& entry, WalkStep& step);
     // Reads size and date of the files listed in level, on the stat threads for a large folder.
     void LookAtFiles(Level& level, int folderDescriptor);
+    // Notes an entry of folderPath (with or without its trailing "/") that is no file, link or folder.
+    void NoteSpecialEntry(std::string_view folderPath, std::string_view name, unsigned char direntType);
+    void MoveSkippedSpecialEntriesOut(std::vector<SkippedSpecialEntry>& out);
 
     struct StatThread {};
     struct StatShare;
@@ -115,6 +133,7 @@ private:
     std::uint64_t folderChanges_ = 0;
     // Started for the first large folder; one file system call per file is most of a scan's time.
     std::unique_ptr<WorkerPool<StatThread>> statThreads_;
+    std::vector<SkippedSpecialEntry> skippedSpecials_;
 };
 
 }  // namespace vantro
