@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     using namespace vantro::cli;
     // A closed pipe on standard output must not end a sync half-way; writes just fail.
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the file size limit must fail with EFBIG and be reported, not kill the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);

@@ -160,6 +160,7 @@ private:
                 job_.Source.SetMarked(i, false);
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                    job_.State.HeldBackCopies.fetch_add(1);
                     continue;
                 }
                 const Result<EntryInfo>& destination = *current->FirstAnswers[k];
@@ -167,6 +168,7 @@ private:
                     // Copying over something we cannot see could destroy it: leave the row alone.
                     WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
                                            destination.Error().Message()));
+                    job_.State.HeldBackCopies.fetch_add(1);
                     continue;
                 }
                 RememberIfPresentInSource(*current, k, i);
@@ -202,6 +204,7 @@ private:
                 if (job_.State.Stopped()) return;
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                    if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
                     continue;
                 }
                 if (current->KnownPresent[k]) continue;
@@ -301,6 +304,7 @@ private:
         }
         if (root->Kind != EntryKind::Folder) {
             WriteError(fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_));
+            job_.State.HeldBackDeletions.fetch_add(1);
             return false;
         }
         sourcePath_.assign(sourceRoot_);
@@ -316,6 +320,7 @@ private:
 
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}", error.Message()));
+        if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
     }
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has

@@ -11,14 +11,12 @@
 #include "sync/confined_path.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
+#include "sync/sync_run.h"
 #include "base/worker_pool.h"
 
 namespace vantro::plan {
 
 namespace {
-
-constexpr std::string_view kCopyHeader =
-    "\r\nResult of folder syncronization\r\n------------------------------------------\r\n";
 
 enum class CopyOutcome { Done, Failed, Interrupted };
 
@@ -205,7 +203,7 @@ private:
 }  // namespace
 
 PhaseEnd RunCopyPhase(PlanCall& call) {
-    call.Job.Log.WriteLogEntry(kCopyHeader, LogTarget::Activity);
+    WriteCopyHeader(call.Job);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     return CopyPipeline(call).Run(confirmation);
 }

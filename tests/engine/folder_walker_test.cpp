@@ -115,9 +115,9 @@ TEST(FolderWalker, HiddenNamesAreFilesLikeAnyOtherByDefault) {
     tree.WriteFile("sub/.git/config", "x");
     ASSERT_EQ(::symlink("a.txt", (tree / ".link").c_str()), 0);
 
-    EXPECT_THAT(WalkAll(Everything(tree.Path())).Delivered,
-                UnorderedElementsAre(".profile", "a.txt", ".cache/kept.txt", ".cache/.hidden", "sub/.git/config",
-                                     ".link"));
+    EXPECT_THAT(
+        WalkAll(Everything(tree.Path())).Delivered,
+        UnorderedElementsAre(".profile", "a.txt", ".cache/kept.txt", ".cache/.hidden", "sub/.git/config", ".link"));
 }
 
 TEST(FolderWalker, SkippingHiddenNamesLeavesOutFilesButEntersFolders) {
@@ -372,7 +372,8 @@ TEST(FolderWalker, DepthFirstInListingOrderWithLaterFilesAfterTheSubfolder) {
 // must come out as from a small one.
 TEST(FolderWalker, ALargeFolderComesOutInListingOrderWithEveryFilesOwnSize) {
     TempFolder tree;
-    for (int i = 0; i < 300; ++i) tree.WriteFile("big/f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+    for (int i = 0; i < 300; ++i)
+        tree.WriteFile("big/f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
     ASSERT_EQ(::symlink("f1", (tree / "big/link").c_str()), 0);
     ASSERT_EQ(::mkfifo((tree / "big/pipe").c_str(), 0600), 0);
     tree.WriteFile("big/sub/inner", "inner");
@@ -480,18 +481,16 @@ INSTANTIATE_TEST_SUITE_P(
     Contents, FolderEmptiness,
     ::testing::Values(
         EmptyCase{"nothing", [](const TempFolder&) {}, true, true},
-        EmptyCase{"only .git with files", [](const TempFolder& t) { t.WriteFile("f/.git/config", "x"); }, false,
+        EmptyCase{"only .git with files", [](const TempFolder& t) { t.WriteFile("f/.git/config", "x"); }, false, true},
+        EmptyCase{"two dot folders", [](const TempFolder& t) { t.MakeFolder("f/.svn"), t.MakeFolder("f/.git"); }, false,
                   true},
-        EmptyCase{"two dot folders", [](const TempFolder& t) { t.MakeFolder("f/.svn"), t.MakeFolder("f/.git"); },
-                  false, true},
         EmptyCase{"a hidden file", [](const TempFolder& t) { t.WriteFile("f/.hidden", "x"); }, false, false},
         EmptyCase{"a subfolder", [](const TempFolder& t) { t.MakeFolder("f/sub"); }, false, false},
-        EmptyCase{"a folder named lost+found below the root",
-                  [](const TempFolder& t) { t.MakeFolder("f/lost+found"); }, false, false},
+        EmptyCase{"a folder named lost+found below the root", [](const TempFolder& t) { t.MakeFolder("f/lost+found"); },
+                  false, false},
         EmptyCase{"a link named like a dot folder",
                   [](const TempFolder& t) { (void)::symlink(".", (t / "f/.self").c_str()); }, false, false},
-        EmptyCase{"a FIFO", [](const TempFolder& t) { (void)::mkfifo((t / "f/pipe").c_str(), 0600); }, false,
-                  false}),
+        EmptyCase{"a FIFO", [](const TempFolder& t) { (void)::mkfifo((t / "f/pipe").c_str(), 0600); }, false, false}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) {
         std::string name = info.param.Description;
         std::replace_if(

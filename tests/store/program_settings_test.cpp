@@ -162,9 +162,9 @@ TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
         LoadEntries({c.Entry});
         EXPECT_EQ(model_.Settings.SkipHidden, c.SkipHidden) << c.Entry;
         EXPECT_THAT(SavedText(), ::testing::HasSubstr(fmt::format("  <FolderLists>1</FolderLists>\r\n"
-                                                                   "  <SkipHiddenNames>{:d}</SkipHiddenNames>\r\n"
-                                                                   "  <UseBuildInFont>",
-                                                                   c.SkipHidden)))
+                                                                  "  <SkipHiddenNames>{:d}</SkipHiddenNames>\r\n"
+                                                                  "  <UseBuildInFont>",
+                                                                  c.SkipHidden)))
             << c.Entry;
     }
 }

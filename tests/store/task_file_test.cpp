@@ -118,17 +118,19 @@ TEST_F(TaskFileTest, ATaskFromBeforeTheHiddenNamesOptionGoesOnSkippingThem) {
         std::string_view Entry;
         bool SkipHidden;
     };
-    for (const Case& c : {Case{"<VTRT_DATMODE>1</VTRT_DATMODE>", true}, Case{"<VTRT_SKIPHIDDEN>0</VTRT_SKIPHIDDEN>", false},
-                          Case{"<VTRT_SKIPHIDDEN>1</VTRT_SKIPHIDDEN>", true}}) {
+    for (const Case& c :
+         {Case{"<VTRT_DATMODE>1</VTRT_DATMODE>", true}, Case{"<VTRT_SKIPHIDDEN>0</VTRT_SKIPHIDDEN>", false},
+          Case{"<VTRT_SKIPHIDDEN>1</VTRT_SKIPHIDDEN>", true}}) {
         model_.Settings.SkipHidden = !c.SkipHidden;
         ASSERT_TRUE(LoadTask(model_, folder_.WriteFile("t.vtrt", TaskDocument({c.Entry}))));
         EXPECT_EQ(model_.Settings.SkipHidden, c.SkipHidden) << c.Entry;
         const std::string saved = folder_ / "saved.vtrt";
         ASSERT_TRUE(SaveTask(model_, saved));
-        EXPECT_THAT(ReadWholeFile(saved), ::testing::HasSubstr(fmt::format("</VTRT_DATMODE>\r\n"
-                                                                            "  <VTRT_SKIPHIDDEN>{:d}</VTRT_SKIPHIDDEN>\r\n"
-                                                                            "</InitFile>",
-                                                                            c.SkipHidden)))
+        EXPECT_THAT(ReadWholeFile(saved),
+                    ::testing::HasSubstr(fmt::format("</VTRT_DATMODE>\r\n"
+                                                     "  <VTRT_SKIPHIDDEN>{:d}</VTRT_SKIPHIDDEN>\r\n"
+                                                     "</InitFile>",
+                                                     c.SkipHidden)))
             << c.Entry;
     }
 }

@@ -132,9 +132,9 @@ private slots:
         const auto change = [](QDialog& dialog) {
             Retype(Control<QLineEdit>(dialog, id::kOptionsName), QStringLiteral("report"));
             Retype(Control<QLineEdit>(dialog, id::kOptionsExtension), QStringLiteral(".txt;.md"));
-            for (const int box : {id::kOptionsIgnoreWriteProtect, id::kOptionsRecycle, id::kOptionsAutoDest,
-                                  id::kOptionsCopyNoWindows, id::kOptionsCopyFirst, id::kOptionsShowReport,
-                                  id::kOptionsSkipHidden})
+            for (const int box :
+                 {id::kOptionsIgnoreWriteProtect, id::kOptionsRecycle, id::kOptionsAutoDest, id::kOptionsCopyNoWindows,
+                  id::kOptionsCopyFirst, id::kOptionsShowReport, id::kOptionsSkipHidden})
                 Control<QCheckBox>(dialog, box)->click();
             Retype(Control<QLineEdit>(dialog, id::kOptionsCopyBuffer), QStringLiteral("65536"));
             Control<QComboBox>(dialog, id::kOptionsCompareMethod)->setCurrentIndex(2);
