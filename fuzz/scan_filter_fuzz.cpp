@@ -20,7 +20,8 @@ std::string UpperAscii(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Three texts separated by NUL bytes: name, name filter, extension list.
+    // Three texts separated by NUL bytes: name, name filter, extension list; the name's length decides
+    // whether hidden names are skipped.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t first = input.find('\0');
     if (first == std::string_view::npos) return 0;
@@ -30,12 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantro::ScanFilter filter;
     filter.NameFilter = std::string(input.substr(first + 1, second - first - 1));
     filter.ExtensionFilter = std::string(input.substr(second + 1));
+    filter.SkipHidden = name.size() % 2 == 1;
 
     const bool passes = vantro::PassesAcceptanceTest(name, filter);
     vantro::ScanFilter upper = filter;
     if (upper.NameFilter != "*") upper.NameFilter = UpperAscii(filter.NameFilter);
     if (upper.ExtensionFilter != "*") upper.ExtensionFilter = UpperAscii(filter.ExtensionFilter);
     if (vantro::PassesAcceptanceTest(UpperAscii(name), upper) != passes) std::abort();
-    if (passes && !name.empty() && name.front() == '.') std::abort();
+    if (filter.SkipHidden && passes && !name.empty() && name.front() == '.') std::abort();
+    // Skipping hidden names only ever takes names away.
+    vantro::ScanFilter skipping = filter;
+    skipping.SkipHidden = true;
+    if (vantro::PassesAcceptanceTest(name, skipping) && !passes) std::abort();
     return 0;
 }

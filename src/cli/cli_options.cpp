@@ -87,7 +87,7 @@ private:
         SettingsOverrides& overrides = options.Overrides;
 
         using Flag = std::pair<std::string_view, std::function<void()>>;
-        const std::array<Flag, 20> flags{{
+        const std::array<Flag, 21> flags{{
             {"--add", [&] { overrides.AddMaster = true; }},
             {"--no-add", [&] { overrides.AddMaster = false; }},
             {"--size", [&] { overrides.CheckSize = true; }},
@@ -95,6 +95,7 @@ private:
             {"--remove", [&] { overrides.RemoveSlave = true; }},
             {"--no-remove", [&] { overrides.RemoveSlave = false; }},
             {"--empty-folders", [&] { overrides.EmptyFolders = true; }},
+            {"--skip-hidden", [&] { overrides.SkipHidden = true; }},
             {"--recycle", [&] { overrides.Recycle = true; }},
             {"--ignore-protection", [&] { overrides.IgnoreProtection = true; }},
             {"--own-copy", [&] { overrides.CopyNoWindows = true; }},
@@ -239,6 +240,8 @@ What counts as a difference (defaults: --add --size --remove):
   --empty-folders          include empty folders
   --name TEXT              only files whose name contains TEXT
   --ext LIST               only files with these extensions, e.g. .jpg;.png
+  --skip-hidden            leave out files whose names begin with "." (by default they are
+                           mirrored like any other; folders are entered either way)
 
 How the work is done:
   --recycle                move deleted files to the trash instead of removing them

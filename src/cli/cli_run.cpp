@@ -29,6 +29,7 @@
 #include "store/store_paths.h"
 #include "store/task_job.h"
 #include "sync/file_operations.h"
+#include "sync/run_guards.h"
 #include "sync/run_logs.h"
 #include "sync/sync_run.h"
 
@@ -58,6 +59,10 @@ std::string_view Entries(std::size_t count) {
     return count == 1 ? "entry" : "entries";
 }
 
+RootPair PairOf(const std::string& source, const std::string& destination) {
+    return RootPair{AsRoot(source), AsRoot(destination), source, destination};
+}
+
 // RunLogs puts its folder below the storage folder with a separator of its own.
 std::string WithoutTrailingSeparator(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -74,15 +79,19 @@ struct RunParts {
 
 class PairRunner {
 public:
-    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host)
-        : options_(options), screen_(screen), job_(job), host_(host) {}
+    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host, LogSink& logs)
+        : options_(options), screen_(screen), job_(job), host_(host), logs_(logs) {}
 
     PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
         ScanFolders(job_, pair.SourceRoot, pair.DestinationRoot);
         CheckFolders(job_, pair.SourceRoot, pair.DestinationRoot);
         const bool synchronize = options_.Command == CliCommand::Sync;
         if (job_.State.Stopped()) {
-            if (synchronize) SetEndStatus("FrmMain.m_acMSynchronizationStopped");
+            if (synchronize) {
+                // As after a stop during the copying, the log shows where the copying would have begun.
+                WriteCopyHeader(job_);
+                SetEndStatus("FrmMain.m_acMSynchronizationStopped");
+            }
             return PairOutcome::Completed;
         }
         if (announcePair)
@@ -98,10 +107,15 @@ public:
         }
         if (const auto refusal = GuardRefusal(pair)) {
             Refusal = *refusal;
+            // Straight to the logs: the sink would show it a second time on standard error.
+            logs_.WriteLogEntry(Refusal, LogTarget::Error);
+            HoldBackPlan(job_);
+            host_.SetStatus(SyncEndMessage(job_).Text);
             return PairOutcome::Refused;
         }
         const bool cancelledBefore = host_.Cancelled();
         ExecutePlan(job_, pair.SourceRoot, pair.DestinationRoot, position);
+        carriedOut_.push_back({PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)});
         if (host_.Cancelled() && !cancelledBefore) {
             host_.SetStatus(fmt::format("Synchronization cancelled. ({})", job_.State.ElapsedText()));
             return PairOutcome::Cancelled;
@@ -118,22 +132,22 @@ private:
     // the caller allowed, or wait for answers nobody can give.
     [[nodiscard]] std::optional<std::string> GuardRefusal(const RootPair& pair) const {
         const PlanCounts counts = CountPlan(job_.Source, job_.Destination);
-        if (counts.Deletions > 0 && job_.Source.Count() == 0 && !options_.AllowEmptySource)
-            return fmt::format(
-                "refused: the source folder '{}' holds nothing to mirror, so the sync would delete {} {} from '{}'. "
-                "Is a drive not mounted? Nothing was changed. If the source is meant to be empty, run again with "
-                "--allow-empty-source.",
-                PrintableText(pair.SourceRoot), counts.Deletions, Entries(counts.Deletions),
-                PrintableText(pair.DestinationRoot));
+        const std::string changes = ChangesBeforeRefusal(carriedOut_);
+        if (!options_.AllowEmptySource) {
+            const ShownPair shown{PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)};
+            if (auto refusal = EmptySourceRefusal(job_.Source, job_.Destination, shown, changes)) return refusal;
+        }
         if (options_.MaxDelete && counts.Deletions > static_cast<std::uint64_t>(*options_.MaxDelete))
             return fmt::format(
-                "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. Nothing was changed. "
+                "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. {} "
                 "Check the plan above; if it is right, run again with a higher --max-delete.",
-                counts.Deletions, Entries(counts.Deletions), PrintableText(pair.DestinationRoot), *options_.MaxDelete);
+                counts.Deletions, Entries(counts.Deletions), PrintableText(pair.DestinationRoot), *options_.MaxDelete,
+                changes);
         if (job_.Settings.AskOperation && counts.Copies + counts.Deletions > 0 && ::isatty(STDIN_FILENO) == 0)
-            return std::string(
+            return fmt::format(
                 "refused: the job asks before each operation, but standard input is not a terminal to answer on. "
-                "Nothing was changed. Run it from a terminal, or give --yes to go ahead without questions.");
+                "{} Run it from a terminal, or give --yes to go ahead without questions.",
+                changes);
         return std::nullopt;
     }
 
@@ -141,6 +155,9 @@ private:
     TerminalScreen& screen_;
     JobContext& job_;
     TerminalHost& host_;
+    LogSink& logs_;
+    // The pairs of a folder list carried out so far, for what a later refusal says.
+    std::vector<ShownPair> carriedOut_;
 };
 
 }  // namespace
@@ -175,7 +192,7 @@ bool CliRun::PrepareFolderJob() {
     const LogSwitches logs = JobFromSettingsOnly(storageFolder_ + std::string(kSettingsFileName));
     enableLog_ = logs.EnableLog;
     archiveLog_ = logs.ArchiveLog;
-    pairs_ = {RootPair{AsRoot(options_.Targets.at(0)), AsRoot(options_.Targets.at(1))}};
+    pairs_ = {PairOf(options_.Targets.at(0), options_.Targets.at(1))};
     return true;
 }
 
@@ -195,13 +212,18 @@ bool CliRun::PrepareTaskJob() {
     // Synchronize works through the task's folder lists when both hold rows, as the window does;
     // Analyze always takes the two folders.
     if (options_.Command == CliCommand::Sync && job.UsesFolderLists()) {
+        // A destination row without its source row is refused as the window refuses it.
+        if (job.DestinationFolderList.size() > job.SourceFolderList.size()) {
+            refusal_ = EnglishTexts().Text("FrmMain.m_acMNoMaster");
+            return false;
+        }
         for (std::size_t row = 0; row < job.SourceFolderList.size(); ++row) {
             const std::string destination =
                 row < job.DestinationFolderList.size() ? job.DestinationFolderList[row] : std::string();
-            pairs_.push_back(RootPair{AsRoot(job.SourceFolderList[row]), AsRoot(destination)});
+            pairs_.push_back(PairOf(job.SourceFolderList[row], destination));
         }
     } else {
-        pairs_ = {RootPair{AsRoot(job.SourceFolder), AsRoot(job.DestinationFolder)}};
+        pairs_ = {PairOf(job.SourceFolder, job.DestinationFolder)};
     }
     return true;
 }
@@ -211,9 +233,11 @@ bool CliRun::CheckPairs(RunRoots& roots) {
     for (const RootPair& pair : pairs_) {
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
-        for (const std::string& folder : {pair.SourceRoot, pair.DestinationRoot})
-            if (!IsRootFolder(folder, roots))
-                return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(folder)), false;
+        // The messages name the folders as given, not as the run's roots.
+        for (const auto& [root, given] :
+             {std::pair{pair.SourceRoot, pair.GivenSource}, std::pair{pair.DestinationRoot, pair.GivenDestination}})
+            if (!IsRootFolder(root, roots))
+                return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(given)), false;
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
         if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot, roots))
             return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
@@ -246,7 +270,7 @@ ExitStatus CliRun::Run() {
     state.NotDeletedCount = 0;
     host.LockControls();
 
-    PairRunner runner(options_, screen_, job, host);
+    PairRunner runner(options_, screen_, job, host, logs);
     PairOutcome outcome = PairOutcome::Completed;
     bool cancelled = false;
     for (std::size_t index = 0; index < pairs_.size(); ++index) {
@@ -262,11 +286,12 @@ ExitStatus CliRun::Run() {
     host.FinishProgress();
     screen_.FlushOutput();
 
-    if (outcome == PairOutcome::Refused) return Refuse(runner.Refusal);
+    const ExitStatus refused = outcome == PairOutcome::Refused ? Refuse(runner.Refusal) : ExitStatus::Done;
     if (options_.Output != Verbosity::Quiet) screen_.PrintError(PrintableText(host.LastStatus()));
+    if (outcome == PairOutcome::Refused) return refused;
     if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
-    if (cancelled || state.NotCopiedCount > 0 || state.NotDeletedCount > 0 || sink.ErrorCount() > 0)
-        return ExitStatus::Failed;
+    // The status follows the end text: what was held back counts as failed, a mere warning does not.
+    if (cancelled || state.NotCopiedInAll() > 0 || state.NotDeletedInAll() > 0) return ExitStatus::Failed;
     return ExitStatus::Done;
 }
 

@@ -13,10 +13,12 @@ namespace vantro::cli {
 
 enum class ExitStatus : int { Done = 0, Failed = 1, Refused = 2, Interrupted = 130 };
 
-// One folder pair of the run, each root ending with "/".
+// One folder pair of the run, each root ending with "/", and the folders as the user gave them.
 struct RootPair {
     std::string SourceRoot;
     std::string DestinationRoot;
+    std::string GivenSource;
+    std::string GivenDestination;
 };
 
 // One vantro-cli run: the folder check and the guards, then the steps of an Analyze or a

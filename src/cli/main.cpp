@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // Deep trees hold one open folder per level.
     vantro::fs::RaiseOpenFileLimit();
+    // A write past the file size limit must fail with EFBIG and be reported, not kill the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);

@@ -32,6 +32,7 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
     Take(CopyNoWindows, settings.CopyNoWindows);
     Take(CopyBuffer, settings.CopyBuffer);
     Take(CopyFirst, settings.CopyFirst);
+    Take(SkipHidden, settings.SkipHidden);
 }
 
 void ApplyEmptyFilterRule(SyncSettings& settings) {

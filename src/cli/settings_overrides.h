@@ -24,6 +24,7 @@ struct SettingsOverrides {
     std::optional<bool> CopyNoWindows;
     std::optional<int> CopyBuffer;
     std::optional<bool> CopyFirst;
+    std::optional<bool> SkipHidden;
 
     void ApplyTo(SyncSettings& settings) const;
 };

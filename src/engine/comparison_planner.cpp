@@ -172,6 +172,7 @@ private:
                 job_.Source.SetMarked(i, false);
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                    job_.State.HeldBackCopies.fetch_add(1);
                     continue;
                 }
                 const Result<EntryInfo>& destination = *current->FirstAnswers[k];
@@ -179,7 +180,7 @@ private:
                     // Copying over something we cannot see could destroy it: leave the row alone.
                     WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
                                            destination.Error().Message()));
-                    job_.State.NotCopiedCount.fetch_add(1);
+                    job_.State.HeldBackCopies.fetch_add(1);
                     continue;
                 }
                 RememberIfPresentInSource(*current, k, i);
@@ -215,6 +216,7 @@ private:
                 if (job_.State.Stopped()) return;
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+                    if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
                     continue;
                 }
                 if (current->KnownPresent[k]) continue;
@@ -315,6 +317,7 @@ private:
         // A held root that was removed has no links left, and its names are all absent.
         if (root->Kind != EntryKind::Folder || root->LinkCount == 0) {
             WriteError(fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_));
+            job_.State.HeldBackDeletions.fetch_add(1);
             return false;
         }
         confirmation_.Forget();
@@ -329,7 +332,7 @@ private:
     // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}", error.Message()));
-        job_.State.NotDeletedCount.fetch_add(1);
+        if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
     }
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/entry_names.h"
 #include "engine/folder_walker.h"
 #include "fs/local_date.h"
 
@@ -168,8 +169,14 @@ private:
             chunk.Text.append(walker_.CurrentFolder());
         }
         if (step_.Problem != WalkProblem::None) {
-            const std::string message =
-                step_.Problem == WalkProblem::TemporaryCopy ? step_.Error.Path : step_.Error.Message();
+            std::string message;
+            if (step_.Problem == WalkProblem::TemporaryCopy) {
+                message = step_.Error.Path;
+            } else if (step_.Problem == WalkProblem::SpecialEntry) {
+                message = SkippedSpecialEntryText(step_.Error.Path, SpecialEntryKind(step_.Special));
+            } else {
+                message = step_.Error.Message();
+            }
             record.Problem = step_.Problem;
             record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
             record.NameLength = static_cast<std::uint32_t>(message.size());
@@ -258,6 +265,7 @@ public:
         filter.Root = root_;
         filter.NameFilter = FilterOrAll(job_.Settings.Name);
         filter.ExtensionFilter = FilterOrAll(job_.Settings.Extension);
+        filter.SkipHidden = job_.Settings.SkipHidden;
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
         return filter;
@@ -298,6 +306,9 @@ public:
                 ReportUnreadable(chunk.TextAt(step->NameOffset, step->NameLength));
             } else if (step->Problem == WalkProblem::ForbiddenFolder) {
                 ReportForbidden(folder);
+            } else if (step->Problem == WalkProblem::SpecialEntry) {
+                // A FIFO, socket or device is never mirrored, but never passed over in silence either.
+                job_.Log.WriteLogEntry(chunk.TextAt(step->NameOffset, step->NameLength), LogTarget::Error);
             } else if (step->Problem == WalkProblem::TemporaryCopy) {
                 if (texts_.Side == CaptionSide::Destination)
                     job_.State.NoteTemporaryLeftover(std::string(Relative(chunk.TextAt(step->NameOffset, step->NameLength))));

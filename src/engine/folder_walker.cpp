@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/worker_pool.h"
+#include "engine/entry_names.h"
 #include "fs/temporary_name.h"
 
 namespace vantro {
@@ -39,11 +40,12 @@ LoweredScanFilter Lower(const ScanFilter& filter) {
     lowered.FilterExtensions = filter.ExtensionFilter != "*";
     LowerInto(filter.NameFilter, lowered.Name);
     LowerInto(filter.ExtensionFilter, lowered.Extensions);
+    lowered.SkipHidden = filter.SkipHidden;
     return lowered;
 }
 
 bool Accepts(std::string_view name, const LoweredScanFilter& filter, std::string& scratch) {
-    if (name.empty() || name.front() == '.') return false;
+    if (name.empty() || IsSkippedHiddenName(name, filter.SkipHidden)) return false;
     if (!filter.FilterNames && !filter.FilterExtensions) return true;
     LowerInto(name, scratch);
     if (filter.FilterExtensions && !ExtensionListed(scratch, filter.Extensions)) return false;
@@ -83,10 +85,11 @@ void FolderWalker::Configure(ScanFilter filter) {
     walking_ = false;
 }
 
-void FolderWalker::AddProblem(WalkProblem problem, OsError error) {
+void FolderWalker::AddProblem(WalkProblem problem, OsError error, SpecialKind special) {
     WalkStep step;
     step.Problem = problem;
     step.Error = std::move(error);
+    step.Special = special;
     problems_.push_back(std::move(step));
 }
 
@@ -184,12 +187,14 @@ Status FolderWalker::ListLevel(Level& level) {
         folder,
         [&](const fs::ListedEntry& listed) {
             const std::string_view nameText(listed.Name, listed.NameLength);
+            if (&level == levels_.data() && IsSystemOwnedRootName(nameText)) return;
             if (OwnerOfTemporaryCopy(nameText)) {
                 level.Empty = false;
                 AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", currentFolder_ + std::string(nameText)});
                 return;
             }
             EntryKind kind = listed.Kind;
+            SpecialKind special = listed.Special;
             EntryInfo looked;
             bool haveLook = false;
             if (kind == EntryKind::Missing) {
@@ -204,13 +209,20 @@ Status FolderWalker::ListLevel(Level& level) {
                 looked = info.Value();
                 haveLook = true;
                 kind = looked.Kind;
+                special = looked.Special;
             }
             const bool isFolder = kind == EntryKind::Folder;
-            if (!isFolder || nameText.front() != '.') level.Empty = false;
+            if (CountsAsFolderContent(nameText, isFolder, filter_.SkipHidden)) level.Empty = false;
             if (isFolder) {
                 if (!filter_.Recurse) return;
             } else {
-                if (kind != EntryKind::File && kind != EntryKind::Link) return;
+                if (kind != EntryKind::File && kind != EntryKind::Link) {
+                    // One the filters would leave out anyway is none of the user's business.
+                    if (Accepts(nameText, lowered_, scratch_))
+                        AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", currentFolder_ + std::string(nameText)},
+                                   special);
+                    return;
+                }
                 if (!Accepts(nameText, lowered_, scratch_)) return;
             }
             Entry kept;
@@ -420,7 +432,7 @@ bool FolderWalker::IsCurrentFolderEmpty() const {
     return levels_.empty() || levels_[depth_].Empty;
 }
 
-bool FolderWalker::IsFolderEmpty(const std::string& folder) {
+bool FolderWalker::IsFolderEmpty(const std::string& folder, bool skipHidden) {
     const Result<fs::FolderHandle> opened = fs::OpenRoot(folder, fs::FolderUse::Reach);
     if (!opened) return true;
     bool empty = true;
@@ -434,7 +446,9 @@ bool FolderWalker::IsFolderEmpty(const std::string& folder) {
                 if (!info || info->Kind == EntryKind::Missing) return;
                 kind = info->Kind;
             }
-            if (kind == EntryKind::Folder && entry.Name[0] == '.') return;
+            if (!CountsAsFolderContent(std::string_view(entry.Name, entry.NameLength), kind == EntryKind::Folder,
+                                       skipHidden))
+                return;
             empty = false;
         },
         folder);

@@ -23,17 +23,19 @@ struct ScanFilter {
     std::string Root;                   // ends with "/"
     std::string NameFilter = "*";       // "*" or a text the file name must contain (no wildcards)
     std::string ExtensionFilter = "*";  // "*" or a list such as ".jpg;.png"
+    bool SkipHidden = false;            // files whose names begin with "." are left out
     // The root as the run opened it; without one the walk opens Root itself.
     std::shared_ptr<const fs::FolderHandle> RootFolder;
     // A folder that must not be met inside this tree (the other root, which a bind mount can put here).
     std::optional<EntryIdentity> ForbiddenFolder;
 };
 
-enum class WalkProblem { None, CannotRead, ForbiddenFolder, TemporaryCopy };
+enum class WalkProblem { None, CannotRead, ForbiddenFolder, TemporaryCopy, SpecialEntry };
 
 // What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
-// delivers no file but says what could not be read (Error), that the forbidden folder was met, or
-// where a temporary copy of ours lies (Error.Path); those are never entries of the tree.
+// delivers no file but says what could not be read (Error), that the forbidden folder was met, where
+// a temporary copy of ours lies, or which entry was left out for being neither file, link nor folder
+// (Error.Path, and Special); those are never entries of the tree.
 struct WalkStep {
     std::string Path;
     EntryKind Kind = EntryKind::File;
@@ -41,6 +43,7 @@ struct WalkStep {
     std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
     WalkProblem Problem = WalkProblem::None;
     OsError Error;
+    SpecialKind Special = SpecialKind::None;
 };
 
 // A ScanFilter's texts lower-cased once, for the acceptance test of every entry.
@@ -49,6 +52,7 @@ struct LoweredScanFilter {
     bool FilterExtensions = false;
     std::string Name;
     std::string Extensions;
+    bool SkipHidden = false;
 };
 
 // Whether a file name passes the filter's name rules: hidden names never do, the extension must be
@@ -60,8 +64,9 @@ struct LoweredScanFilter {
 // name from the folder above it, never through a link, and held while the walk is below it, so no
 // path is looked up again and trees of any depth are walked; its listing is read completely when the
 // walk enters it, and memory holds one folder's entries per level. Links are delivered as entries of
-// their own and never entered; FIFOs, sockets and devices are never delivered. A folder that cannot
-// be opened or listed, or an entry that cannot be looked at, is a step with its error; the walk goes on.
+// their own and never entered; FIFOs, sockets and devices are never delivered, but said in a step.
+// The system's own names at the root (lost+found, .Trash) are never seen. A folder that cannot be
+// opened or listed, or an entry that cannot be looked at, is a step with its error; the walk goes on.
 class FolderWalker {
 public:
     FolderWalker();
@@ -86,9 +91,10 @@ public:
     // IsFolderEmpty for CurrentFolder, answered from the listing read when the walk entered it.
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
 
-    // A folder is empty when every entry is a folder whose name begins with "." (".git" counts as
-    // nothing); a folder that cannot be listed counts as empty. For folders outside the trees.
-    [[nodiscard]] static bool IsFolderEmpty(const std::string& folder);
+    // A folder is empty when it has no entries; while hidden names are skipped, also when every entry
+    // is a folder whose name begins with "." (".git" counts as nothing). A folder that cannot be
+    // listed counts as empty. For folders outside the trees.
+    [[nodiscard]] static bool IsFolderEmpty(const std::string& folder, bool skipHidden);
 
 private:
     struct Entry {
@@ -126,7 +132,7 @@ private:
     // Reaches the current level's folder again after it was let go; false when it is not the same.
     [[nodiscard]] bool ReachAgain();
     [[nodiscard]] std::string_view EnteredName(std::size_t depth) const;
-    void AddProblem(WalkProblem problem, OsError error);
+    void AddProblem(WalkProblem problem, OsError error, SpecialKind special = SpecialKind::None);
     void EnterFolder(std::string_view name);
     void LeaveFolder();
     void HandleEntry(const Entry& entry, WalkStep& step);

@@ -20,6 +20,17 @@ struct RunState {
     std::atomic<std::int64_t> RunStartTime{0};  // seconds since the epoch
     std::atomic<int> NotCopiedCount{0};
     std::atomic<int> NotDeletedCount{0};
+    // Rows the comparison or a guard left unmarked because they could not be judged safely: the end of
+    // the run counts them with the failures. The comparison's count outlives its run, so an Execute
+    // after an Analyze still reports what that analysis held back.
+    std::atomic<int> HeldBackCopies{0};
+    std::atomic<int> HeldBackDeletions{0};
+    // Set when a guard refused a run nobody watches.
+    std::atomic<bool> GuardRefused{false};
+
+    // What the end of a sync reports as not copied and not deleted.
+    [[nodiscard]] int NotCopiedInAll() const { return NotCopiedCount.load() + HeldBackCopies.load(); }
+    [[nodiscard]] int NotDeletedInAll() const { return NotDeletedCount.load() + HeldBackDeletions.load(); }
 
     // The roots this run has opened.
     RunRoots Roots;

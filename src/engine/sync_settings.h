@@ -31,6 +31,8 @@ struct SyncSettings {
     bool ShowReport = false;
     int EndAction = 0;  // 0 nothing, 1 close, 2 shut down; or kNoSelection
     bool AutoDest = false;
+    // Names beginning with "." are files like any other unless this restores the rule of skipping them.
+    bool SkipHidden = false;
 };
 
 // Minutes added to the source date by a date mode: 2..6 give -1,-2,-5,-10,-30; 8..12 the same forwards.

@@ -9,7 +9,7 @@ namespace vantro {
 namespace {
 
 // Every interface text with its English default, in the order of the catalogue.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 112> kEnglishTexts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 113> kEnglishTexts{{
     {"FrmMain.MenFile", "File"},
     {"FrmMain.MenOpen", "Open\tCtrl+O"},
     {"FrmMain.MenSave", "Save\tCtrl+S"},
@@ -115,6 +115,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 112> kEnglis
     {"FrmOptions.m_CHKCopyFirst", "Copy at first"},
     {"FrmOptions.m_LBLCompareMethod", "Vergleichmethode"},
     {"FrmOptions.m_CHKShowReport", "Show report when done"},
+    {"FrmOptions.m_CHKSkipHidden", "Skip hidden files (names beginning with \".\")"},
     {"FrmOptions.m_LBLFont", "Font"},
     {"FrmOptions.m_BTNOk", "OK"},
     {"FrmOptions.m_BTNCancel", "Cancel"},

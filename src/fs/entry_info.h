@@ -6,6 +6,9 @@ namespace vantro {
 
 enum class EntryKind { Missing, File, Link, Folder, Special };
 
+// What a Special entry is, for the warnings that say why it was left out.
+enum class SpecialKind { None, Pipe, Socket, CharacterDevice, BlockDevice, Other };
+
 inline constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 // Whole seconds of a time in nanoseconds, rounded down also before 1970.
@@ -25,6 +28,7 @@ struct EntryIdentity {
 // ENOTDIR); a look that failed for another reason is an OsError, so "cannot tell" is never "absent".
 struct EntryInfo {
     EntryKind Kind = EntryKind::Missing;
+    SpecialKind Special = SpecialKind::None;
     std::int64_t Size = 0;              // a link's size is the length of its target text
     std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
     std::int64_t AccessTime = 0;

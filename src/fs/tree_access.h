@@ -81,6 +81,7 @@ struct ListedEntry {
     const char* Name;  // NUL-terminated, valid during the call
     std::size_t NameLength;
     EntryKind Kind;
+    SpecialKind Special;  // for a Special entry
 };
 using ListingVisitor = std::function<void(const ListedEntry&)>;
 // Every entry but "." and "..". A failure part way is reported after the entries read before it.

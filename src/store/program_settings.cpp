@@ -7,6 +7,12 @@ namespace vantro {
 
 namespace {
 
+// A settings file written before the option existed read as skipping them, so an upgrade never starts
+// deleting destination dot files its runs never saw; without any settings file, the default holds.
+std::uint8_t SkipHiddenWhenAbsent(const ProfileStore& store) {
+    return store.Body().empty() ? 0 : 1;
+}
+
 void ReadOptions(SyncSettings& settings, ProfileStore& store) {
     settings.Recycle = FlagFromValue(store.GetBool("Recycle", 0));
     settings.AddMaster = CheckedFromState(store.GetInt("AddMaster", 1));
@@ -25,6 +31,7 @@ void ReadOptions(SyncSettings& settings, ProfileStore& store) {
     settings.CopyBuffer = store.GetInt("CopyBuffer", 20480);
     settings.CopyFirst = FlagFromValue(store.GetBool("CopyFirst", 1));
     settings.CompareMethod = store.GetInt("CompareMethod", 1);
+    settings.SkipHidden = FlagFromValue(store.GetBool("SkipHiddenNames", SkipHiddenWhenAbsent(store)));
 }
 
 // The flags first: Rebuild must see the stored UseBuildInFont but still the initial UseFontHeight.
@@ -64,6 +71,7 @@ void WriteOptions(const ProgramModel& model, ProfileStore& store) {
     store.SetBool("CopyFirst", ValueFromFlag(settings.CopyFirst));
     store.SetInt("CompareMethod", settings.CompareMethod);
     store.SetBool("FolderLists", ValueFromFlag(model.FolderListsShown));
+    store.SetBool("SkipHiddenNames", ValueFromFlag(settings.SkipHidden));
 }
 
 void WriteFonts(const FontSettings& fonts, ProfileStore& store) {

@@ -47,6 +47,8 @@ void ReadTaskEntries(ProgramModel& model, ProfileStore& store) {
     // Unlike the settings file, a task without a date mode means "older".
     settings.DateMode = ComboSelection(store.GetInt("VTRT_DATMODE", 1), kDateModeCount);
     settings.EmptyFolders = CheckedFromState(store.GetInt("VTRT_EMTPYFOLDERS", 0));
+    // A task saved before the option existed never saw hidden names: it goes on without them.
+    settings.SkipHidden = FlagFromValue(store.GetBool("VTRT_SKIPHIDDEN", 1));
 
     model.SourceFolderList = ReadNumberedItems(store.Body(), kSourceListKey, kTaskFolderListLimit);
     model.DestinationFolderList = ReadNumberedItems(store.Body(), kDestinationListKey, kTaskFolderListLimit);
@@ -82,6 +84,7 @@ void WriteTaskEntries(const ProgramModel& model, ProfileStore& store) {
     store.SetBool("VTRT_IGNOREPROTECT", ValueFromFlag(settings.IgnoreProtection));
     store.SetInt("VTRT_EMTPYFOLDERS", StateFromChecked(settings.EmptyFolders));
     store.SetInt("VTRT_DATMODE", settings.DateMode);
+    store.SetBool("VTRT_SKIPHIDDEN", ValueFromFlag(settings.SkipHidden));
     WriteNumberedList(store, kSourceListKey, model.SourceFolderList);
     WriteNumberedList(store, kDestinationListKey, model.DestinationFolderList);
 }

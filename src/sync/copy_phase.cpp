@@ -16,14 +16,12 @@
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
+#include "sync/sync_run.h"
 #include "sync/tree_sides.h"
 
 namespace vantro::plan {
 
 namespace {
-
-constexpr std::string_view kCopyHeader =
-    "\r\nResult of folder syncronization\r\n------------------------------------------\r\n";
 
 enum class CopyOutcome { Done, Failed, Interrupted };
 
@@ -229,7 +227,7 @@ private:
 }  // namespace
 
 PhaseEnd RunCopyPhase(PlanCall& call) {
-    call.Job.Log.WriteLogEntry(kCopyHeader, LogTarget::Activity);
+    WriteCopyHeader(call.Job);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     return CopyPipeline(call).Run(confirmation);
 }

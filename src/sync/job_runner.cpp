@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "sync/run_guards.h"
+
 namespace vantro {
 
 JobRunner::JobRunner(JobRunnerParts parts)
@@ -99,6 +101,12 @@ void JobRunner::Work(Job job, const std::vector<FolderPair>& pairs) {
         state.NotCopiedCount.store(0);
         state.NotDeletedCount.store(0);
     }
+    // What a comparison held back belongs to its catalogues: an Execute reports what came before it.
+    if (job != Job::Execute) {
+        state.HeldBackCopies.store(0);
+        state.HeldBackDeletions.store(0);
+    }
+    state.GuardRefused.store(false);
     host.SetTitle(Title(job));
     RunSteps(job, pairs);
     if (job == Job::Analyze || job == Job::CheckAgain) ShowSummaryUnlessStopped();
@@ -114,6 +122,7 @@ void JobRunner::Work(Job job, const std::vector<FolderPair>& pairs) {
 
 void JobRunner::RunSteps(Job job, const std::vector<FolderPair>& pairs) {
     const JobSteps& steps = parts_.Steps;
+    std::vector<ShownPair> carriedOut;
     for (std::size_t index = 0; index < pairs.size(); ++index) {
         const FolderPair& pair = pairs[index];
         const PairPosition position = index + 1 == pairs.size() ? PairPosition::Last : PairPosition::NotLast;
@@ -131,11 +140,28 @@ void JobRunner::RunSteps(Job job, const std::vector<FolderPair>& pairs) {
             case Job::Synchronize:
                 steps.Scan(context_, pair.SourceRoot, pair.DestinationRoot);
                 steps.Check(context_, pair.SourceRoot, pair.DestinationRoot);
+                if (RefusedUnattended(pair, carriedOut)) return;
                 steps.Execute(context_, pair.SourceRoot, pair.DestinationRoot, position);
+                carriedOut.push_back({pair.SourceRoot, pair.DestinationRoot});
                 break;
         }
         if (parts_.State.Stopped()) break;
     }
+}
+
+bool JobRunner::RefusedUnattended(const FolderPair& pair, const std::vector<ShownPair>& carriedOut) {
+    RunState& state = parts_.State;
+    // A watched run leaves the judgement to the person watching; a stopped one changes nothing anyway.
+    if (!state.AutoExecRun.load() || state.Stopped()) return false;
+    const std::optional<std::string> refusal =
+        EmptySourceRefusal(context_.Source, context_.Destination, {pair.SourceRoot, pair.DestinationRoot},
+                           ChangesBeforeRefusal(carriedOut));
+    if (!refusal) return false;
+    context_.Log.WriteLogEntry(*refusal, LogTarget::Error);
+    HoldBackPlan(context_);
+    state.GuardRefused.store(true);
+    parts_.Host.SetStatus(SyncEndMessage(context_).Text);
+    return true;
 }
 
 void JobRunner::ShowSummaryUnlessStopped() {

@@ -10,25 +10,16 @@ namespace vantro {
 
 namespace {
 
+constexpr std::string_view kCopyHeader =
+    "\r\nResult of folder syncronization\r\n------------------------------------------\r\n";
+
 // The end-of-run message on the status line, and for the last pair with ShowReport in a message box.
 void ReportEnd(JobContext& job, PairPosition position) {
-    const std::string elapsed = job.State.ElapsedText();
-    const int notCopied = job.State.NotCopiedCount.load();
-    const int notDeleted = job.State.NotDeletedCount.load();
-    std::string message;
-    MessageIcon icon = MessageIcon::Information;
-    if (job.State.Stopped()) {
-        message = FormatText(job.Texts, "FrmMain.m_acMSynchronizationStopped", elapsed);
-    } else if (notCopied == 0 && notDeleted == 0) {
-        message = FormatText(job.Texts, "FrmMain.m_acMSynchronizationDone", elapsed);
-    } else {
-        message = FormatText(job.Texts, "FrmMain.m_acMSynchronizationFailed", notCopied, notDeleted, elapsed);
-        icon = MessageIcon::Error;
-    }
+    const EndMessage end = SyncEndMessage(job);
     if (!job.State.Stopped() && job.Settings.ShowReport && position == PairPosition::Last) {
-        job.Host.ShowMessage(message, icon);
+        job.Host.ShowMessage(end.Text, end.Icon);
     }
-    job.Host.SetStatus(message);
+    job.Host.SetStatus(end.Text);
 }
 
 // Temporary copies that runs killed part way left in the folders the scan walked; a file that some
@@ -49,8 +40,27 @@ void RemoveTemporaryLeftovers(JobContext& job, const std::string& sourceRoot, co
 
 }  // namespace
 
+void WriteCopyHeader(JobContext& job) {
+    job.Log.WriteLogEntry(kCopyHeader, LogTarget::Activity);
+}
+
+EndMessage SyncEndMessage(const JobContext& job) {
+    const std::string elapsed = job.State.ElapsedText();
+    const int notCopied = job.State.NotCopiedInAll();
+    const int notDeleted = job.State.NotDeletedInAll();
+    if (job.State.Stopped()) return {FormatText(job.Texts, "FrmMain.m_acMSynchronizationStopped", elapsed)};
+    if (notCopied == 0 && notDeleted == 0) return {FormatText(job.Texts, "FrmMain.m_acMSynchronizationDone", elapsed)};
+    return {FormatText(job.Texts, "FrmMain.m_acMSynchronizationFailed", notCopied, notDeleted, elapsed),
+            MessageIcon::Error};
+}
+
 void ExecutePlan(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot,
                  PairPosition position) {
+    if (job.State.Stopped()) {
+        WriteCopyHeader(job);
+        ReportEnd(job, position);
+        return;
+    }
     if (const std::optional<std::string> refused = job.State.ChangesRefused()) {
         // The scan met one tree inside the other: carrying out the plan could empty the source.
         job.Host.SetStatus(*refused);

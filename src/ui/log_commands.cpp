@@ -21,6 +21,8 @@ std::size_t ClearLogFamily(const std::string& folder, std::string_view nameFilte
     filter.Root = folder;
     filter.NameFilter = std::string(nameFilter);
     filter.ExtensionFilter = ".txt";
+    // The program never names a log with a leading "."; such a file is someone else's.
+    filter.SkipHidden = true;
     FolderWalker walker(std::move(filter));
     std::size_t deleted = 0;
     WalkStep step;

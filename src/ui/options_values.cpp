@@ -33,7 +33,7 @@ std::string CopyBufferText(int copyBuffer) {
 OptionsValues OptionsFrom(const SyncSettings& settings) {
     return OptionsValues{settings.Name,       settings.Extension,     settings.IgnoreProtection, settings.Recycle,
                          settings.AutoDest,   settings.CopyNoWindows, settings.CopyBuffer,       settings.CopyFirst,
-                         settings.ShowReport, settings.CompareMethod};
+                         settings.ShowReport, settings.CompareMethod, settings.SkipHidden};
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
@@ -47,6 +47,7 @@ void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
     settings.CopyFirst = values.CopyFirst;
     settings.ShowReport = values.ShowReport;
     settings.CompareMethod = values.CompareMethod;
+    settings.SkipHidden = values.SkipHidden;
 }
 
 OptionsWorkingCopy::OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts,

@@ -34,6 +34,7 @@ struct OptionsValues {
     bool CopyFirst = true;
     bool ShowReport = false;
     int CompareMethod = 1;
+    bool SkipHidden = false;
 
     bool operator==(const OptionsValues&) const = default;
 };

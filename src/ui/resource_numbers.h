@@ -75,6 +75,7 @@ inline constexpr int kOptionsCopyBufferLabel = 1085;
 inline constexpr int kOptionsCopyFirst = 1084;
 inline constexpr int kOptionsCompareMethodLabel = 1088;
 inline constexpr int kOptionsShowReport = 1017;
+inline constexpr int kOptionsSkipHidden = 1101;
 // Result summary window.
 inline constexpr int kSummaryTotal = 1018;
 inline constexpr int kSummaryAddCaption = 1021;

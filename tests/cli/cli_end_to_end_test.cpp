@@ -261,6 +261,74 @@ TEST_F(CliEndToEnd, CtrlCStopsALongCopyCleanlyWithStatus130) {
     EXPECT_TRUE(fs::is_empty(destination_.Path())) << "the abandoned copy leaves nothing behind";
 }
 
+TEST_F(CliEndToEnd, DotNamesAreMirroredLikeAnyOtherUnlessSkipHiddenIsGiven) {
+    source_.WriteFile(".profile", "p");
+    source_.WriteFile(".config/app/settings", "s");
+    source_.WriteFile("visible.txt", "v");
+    destination_.WriteFile(".stale", "old");
+
+    const ProcessResult skipping = RunCli({"sync", source_.Path(), destination_.Path(), "--skip-hidden"});
+    ASSERT_EQ(skipping.ExitStatus, 0) << skipping.Errors;
+    EXPECT_TRUE(fs::exists(destination_ / ".stale")) << "a skipped name is never deleted";
+    EXPECT_FALSE(fs::exists(destination_ / ".profile"));
+    EXPECT_TRUE(fs::exists(destination_ / ".config/app/settings")) << "dot folders are still entered";
+
+    const ProcessResult mirroring = RunCli({"sync", source_.Path(), destination_.Path()});
+    ASSERT_EQ(mirroring.ExitStatus, 0) << mirroring.Errors;
+    EXPECT_EQ(PlanLines(mirroring.Output), (std::vector<std::string>{"+ .profile", "- .stale"}));
+    EXPECT_EQ(ReadWholeFile(destination_ / ".profile"), "p");
+    EXPECT_FALSE(fs::exists(destination_ / ".stale"));
+}
+
+TEST_F(CliEndToEnd, ASpecialFileIsWarnedOfAndTheRunStillEndsDone) {
+    source_.WriteFile("a.txt", "a");
+    ASSERT_EQ(::mkfifo((source_ / "pipe").c_str(), 0600), 0);
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path()});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, source_.Path() + "pipe - skipped: a named pipe")) << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, "Synchronization done. (")) << run.Errors;
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFolder() + "VantroErrorLog.txt"), "pipe - skipped: a named pipe"));
+    EXPECT_FALSE(fs::exists(destination_ / "pipe"));
+}
+
+TEST_F(CliEndToEnd, ASourceOfEmptyFoldersAloneCountsAsEmpty) {
+    source_.MakeFolder("empty/deeper");
+    destination_.WriteFile("backup/photo.jpg", "precious");
+    const auto before = Describe(destination_.Path());
+    const ProcessResult refused = RunCli({"sync", source_.Path(), destination_.Path(), "--empty-folders"});
+    EXPECT_EQ(refused.ExitStatus, 2) << refused.Errors;
+    EXPECT_TRUE(Contains(refused.Errors, "holds nothing to mirror")) << refused.Errors;
+    EXPECT_EQ(Describe(destination_.Path()), before);
+}
+
+TEST_F(CliEndToEnd, ARefusedPlanEndsWithTheFailureTextAndGoesToTheErrorLog) {
+    source_.WriteFile("keep.txt", "k");
+    for (const char* name : {"x1", "x2", "x3"}) destination_.WriteFile(name, name);
+    const ProcessResult refused = RunCli({"sync", source_.Path(), destination_.Path(), "--max-delete", "2"});
+    EXPECT_EQ(refused.ExitStatus, 2);
+    EXPECT_TRUE(Contains(refused.Errors, "Nothing was changed.")) << refused.Errors;
+    EXPECT_TRUE(Contains(refused.Errors, "Synchronisierung failed!! Not copied: 1, not deleted: 3 ("))
+        << refused.Errors;
+    EXPECT_FALSE(Contains(refused.Errors, "Synchronization done.")) << refused.Errors;
+    const std::string errorLog = ReadWholeFile(LogFolder() + "VantroErrorLog.txt");
+    EXPECT_TRUE(Contains(errorLog, "refused: the plan deletes 3 entries")) << errorLog;
+
+    const ProcessResult quiet = RunCli({"sync", source_.Path(), destination_.Path(), "--max-delete", "2", "--quiet"});
+    EXPECT_EQ(quiet.ExitStatus, 2);
+    EXPECT_FALSE(Contains(quiet.Errors, "Synchronisierung failed!!")) << "quiet leaves out the status line";
+}
+
+TEST_F(CliEndToEnd, FolderCheckMessagesNameTheFolderAsGiven) {
+    const std::string missing = destination_ / "not-there";
+    const ProcessResult absolute = RunCli({"sync", source_.Path(), missing});
+    EXPECT_EQ(absolute.ExitStatus, 2);
+    EXPECT_TRUE(Contains(absolute.Errors, "Folder '" + missing + "' does not exist!")) << absolute.Errors;
+
+    const ProcessResult relative = RunCli({"sync", "no-such-folder-here", destination_.Path()});
+    EXPECT_EQ(relative.ExitStatus, 2);
+    EXPECT_TRUE(Contains(relative.Errors, "Folder 'no-such-folder-here' does not exist!")) << relative.Errors;
+}
+
 TEST_F(CliEndToEnd, FolderCheckAndUsageErrorsExitWithTwo) {
     source_.WriteFile("a.txt", "a");
     const ProcessResult missing = RunCli({"sync", source_.Path(), destination_ / "not-there"});

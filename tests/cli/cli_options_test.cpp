@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                          const SyncSettings defaults;
                          return o.Command == CliCommand::Sync && o.Targets == std::vector<std::string>{"/a", "/b"} &&
                                 s.AddMaster == defaults.AddMaster && s.CheckSize == defaults.CheckSize &&
-                                !s.CheckDate && !s.CheckContent && s.RemoveSlave && s.CopyFirst &&
+                                !s.CheckDate && !s.CheckContent && s.RemoveSlave && s.CopyFirst && !s.SkipHidden &&
                                 !o.Overrides.AskOperation && !o.MaxDelete && !o.NoLog && o.Output == Verbosity::Normal;
                      }},
         AcceptedCase{"AnalyzeCommand",
@@ -79,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         AcceptedCase{"Filters", PairWith({"--name", "report", "--ext", ".jpg;.png", "--empty-folders"}),
                      [](const CliOptions&, const SyncSettings& s) {
-                         return s.Name == "report" && s.Extension == ".jpg;.png" && s.EmptyFolders;
+                         return s.Name == "report" && s.Extension == ".jpg;.png" && s.EmptyFolders && !s.SkipHidden;
                      }},
+        AcceptedCase{"SkipHidden", PairWith({"--skip-hidden"}),
+                     [](const CliOptions&, const SyncSettings& s) { return s.SkipHidden; }},
         AcceptedCase{"HowTheWorkIsDone",
                      PairWith({"--recycle", "--ignore-protection", "--own-copy", "--buffer", "4096", "--delete-first"}),
                      [](const CliOptions&, const SyncSettings& s) {

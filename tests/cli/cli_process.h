@@ -79,7 +79,8 @@ inline ProcessResult RunCli(const std::vector<std::string>& arguments, const Pro
         if (options.FileSizeLimit) {
             const struct rlimit limit { *options.FileSizeLimit, *options.FileSizeLimit };
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN);  // an oversized write then fails with EFBIG
+            // As a shell would leave it: the program itself must make an oversized write fail with EFBIG.
+            ::signal(SIGXFSZ, SIG_DFL);
         }
         ::execve(argv[0], argv.data(), environ);
         ::_exit(127);

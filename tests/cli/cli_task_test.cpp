@@ -95,6 +95,63 @@ TEST_F(CliTask, AFolderListWithoutItsPartnerIsRefusedBeforeAnyPairRuns) {
     EXPECT_FALSE(fs::exists(destination_ / "one.txt"));
 }
 
+TEST_F(CliTask, ADestinationListLongerThanTheSourceListIsRefusedAsTheWindowDoes) {
+    TempFolder secondDestination;
+    source_.WriteFile("one.txt", "1");
+    ProgramModel model = TaskModel();
+    model.SourceFolderList = {source_.Path()};
+    model.DestinationFolderList = {destination_.Path(), secondDestination.Path()};
+    const ProcessResult run = RunCli({"sync", SaveTaskFile(model)});
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_TRUE(Contains(run.Errors, "No source folder selected!")) << run.Errors;
+    EXPECT_FALSE(fs::exists(destination_ / "one.txt"));
+}
+
+TEST_F(CliTask, ARefusalOnALaterPairSaysWhichPairsWereCarriedOut) {
+    TempFolder secondSource;
+    TempFolder secondDestination;
+    source_.WriteFile("one.txt", "1");
+    secondDestination.WriteFile("backup.txt", "precious");
+    ProgramModel model = TaskModel();
+    model.Settings.RemoveSlave = true;
+    model.SourceFolderList = {source_.Path(), secondSource.Path()};
+    model.DestinationFolderList = {destination_.Path(), secondDestination.Path()};
+
+    const ProcessResult run = RunCli({"sync", SaveTaskFile(model, "lists.vtrta")});
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_TRUE(fs::exists(destination_ / "one.txt"));
+    EXPECT_TRUE(fs::exists(secondDestination / "backup.txt"));
+    EXPECT_FALSE(Contains(run.Errors, "Nothing was changed")) << run.Errors;
+    EXPECT_TRUE(
+        Contains(run.Errors, "Carried out before it: '" + source_.Path() + "' -> '" + destination_.Path() + "'"))
+        << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, "Synchronisierung failed!! Not copied: 0, not deleted: 1 (")) << run.Errors;
+}
+
+TEST_F(CliTask, ATaskFromBeforeTheHiddenNamesOptionGoesOnSkippingThem) {
+    source_.WriteFile(".dot", "d");
+    source_.WriteFile("a.txt", "a");
+    destination_.WriteFile(".keep", "k");
+    ProgramModel model = TaskModel();
+    model.Settings.RemoveSlave = true;
+    std::string old = ReadWholeFile(SaveTaskFile(model));
+    const std::size_t key = old.find("  <VTRT_SKIPHIDDEN>");
+    ASSERT_NE(key, std::string::npos);
+    old.erase(key, old.find('\n', key) + 1 - key);
+    const std::string oldTask = tasks_.WriteFile("old.vtrt", old);
+
+    const ProcessResult skipping = RunCli({"sync", oldTask});
+    ASSERT_EQ(skipping.ExitStatus, 0) << skipping.Errors;
+    EXPECT_TRUE(fs::exists(destination_ / "a.txt"));
+    EXPECT_TRUE(fs::exists(destination_ / ".keep"));
+    EXPECT_FALSE(fs::exists(destination_ / ".dot"));
+
+    const ProcessResult mirroring = RunCli({"sync", SaveTaskFile(model, "new.vtrt")});
+    ASSERT_EQ(mirroring.ExitStatus, 0) << mirroring.Errors;
+    EXPECT_FALSE(fs::exists(destination_ / ".keep"));
+    EXPECT_TRUE(fs::exists(destination_ / ".dot"));
+}
+
 TEST_F(CliTask, ATaskThatAsksNeedsATerminalOrYes) {
     source_.WriteFile("a.txt", "a");
     ProgramModel model = TaskModel();

@@ -782,6 +782,46 @@ TEST_F(PlannerTest, ASourceRootThatIsGoneSelectsNothingForDeletion) {
     EXPECT_THAT(log.Errors[0], HasSubstr(sourceRoot));
 }
 
+// What the comparison could not judge is counted, so the end of a sync reports it as failed.
+TEST_F(PlannerTest, RowsHeldBackForWantOfALookAreCounted) {
+    const TempFolder top;
+    std::filesystem::create_symlink("loop", top / "loop");
+    WriteAt(source, "a.txt", "a");
+    WriteAt(destination, "b.txt", "b");
+    AddRowFromDisk(sourceRows, source, "a.txt");
+    AddRowFromDisk(destinationRows, destination, "b.txt");
+    AddFolderRow(destinationRows, "gone/");
+    sourceRows.AppendRow("../outside.txt", "1", "2019-06-15 12:00:00");
+    const std::string realSource = sourceRoot;
+    const std::string realDestination = destinationRoot;
+
+    struct Case {
+        const char* What;
+        std::string Source;
+        std::string Destination;
+        bool RemoveSlave;
+        int HeldBackCopies;
+        int HeldBackDeletions;
+    };
+    for (const Case& c : {
+             Case{"both sides readable", realSource, realDestination, true, 1, 0},
+             Case{"the source cannot be examined", top / "loop/source/", realDestination, true, 1, 2},
+             Case{"removals off", top / "loop/source/", realDestination, false, 1, 0},
+             Case{"the source root is gone", source / "unplugged/", realDestination, true, 1, 2},
+             Case{"the destination cannot be examined", realSource, top / "loop/destination/", true, 2, 0},
+         }) {
+        sourceRoot = c.Source;
+        destinationRoot = c.Destination;
+        settings.RemoveSlave = c.RemoveSlave;
+        state.HeldBackCopies = 0;
+        state.HeldBackDeletions = 0;
+        Check();
+        EXPECT_EQ(state.HeldBackCopies.load(), c.HeldBackCopies) << c.What;
+        EXPECT_EQ(state.HeldBackDeletions.load(), c.HeldBackDeletions) << c.What;
+        EXPECT_EQ(state.NotDeletedInAll(), c.HeldBackDeletions) << c.What;
+    }
+}
+
 TEST_F(PlannerTest, MissingUnderAFileIsAbsence) {
     WriteAt(source, "plain", "p");
     WriteAt(destination, "plain/a.txt", "a");

@@ -216,11 +216,12 @@ TEST_F(FolderScan, DatesAreLocalTimeAcrossDaylightSaving) {
     EXPECT_THAT(dates, UnorderedElementsAre("summer=2024-03-31 03:30:00", "winter=2024-03-31 01:30:00"));
 }
 
-TEST_F(FolderScan, EmptyFolderRowsFollowTheDotFolderRule) {
+TEST_F(FolderScan, EmptyFolderRowsFollowTheDotFolderRuleWhileSkippingHiddenNames) {
     source.MakeFolder("x");
     SetModificationTime(source.WriteFile("outer/.git/config", "x"), LocalTime(2020, 2, 29, 23, 59, 59));
     source.MakeFolder("outer/.svn");
     settings.EmptyFolders = true;
+    settings.SkipHidden = true;
     Scan();
     // "outer/" holds only dot folders, so it is empty and gets one row, however often the walk is in it;
     // the files inside .git are listed as usual, and the empty .svn is an empty folder like any other.
@@ -232,6 +233,65 @@ TEST_F(FolderScan, EmptyFolderRowsFollowTheDotFolderRule) {
     for (const FileEntry& row : sourceRows.Rows()) paths.push_back(row.RelativePath);
     EXPECT_LT(std::find(paths.begin(), paths.end(), "outer/"),
               std::find(paths.begin(), paths.end(), "outer/.git/config"));
+}
+
+TEST_F(FolderScan, DotNamesAreRowsLikeAnyOtherOnBothSidesByDefault) {
+    SetModificationTime(source.WriteFile(".profile", "x"), LocalTime(2020, 2, 29, 23, 59, 59));
+    SetModificationTime(source.WriteFile("outer/.git/config", "x"), LocalTime(2020, 2, 29, 23, 59, 59));
+    source.MakeFolder("outer/.svn");
+    SetModificationTime(destination.WriteFile(".old/.stale", "x"), LocalTime(2020, 2, 29, 23, 59, 59));
+    settings.EmptyFolders = true;
+    Scan();
+    // A dot folder is content like any other, so "outer/" is not empty and gets no row of its own.
+    EXPECT_THAT(RowTexts(sourceRows),
+                UnorderedElementsAre(".profile|1|2020-02-29 23:59:59", "outer/.git/config|1|2020-02-29 23:59:59",
+                                     "outer/.svn/|0|FOLDER"));
+    EXPECT_THAT(RowTexts(destinationRows), ElementsAre(".old/.stale|1|2020-02-29 23:59:59"));
+
+    settings.SkipHidden = true;
+    Scan();
+    // The old rule unchanged: the skipped file still makes ".old/" non-empty, and the root, holding only
+    // a dot folder, counts as empty.
+    EXPECT_THAT(RowTexts(destinationRows), ElementsAre("|0|FOLDER"));
+}
+
+TEST_F(FolderScan, NamesTheSystemKeepsAtTheRootAreNeverRowsWhateverTheOptions) {
+    for (const TempFolder* side : {&source, &destination}) {
+        side->WriteFile("lost+found/#123", "x");
+        side->WriteFile(".Trash/files/a", "x");
+        side->WriteFile(".Trash-1000/files/b", "x");
+        side->MakeFolder(".Trash-1000/info");
+        side->WriteFile("kept/lost+found/c", "x");
+    }
+    settings.EmptyFolders = true;
+    for (const bool skipHidden : {false, true}) {
+        settings.SkipHidden = skipHidden;
+        Scan();
+        for (const FolderCatalogue* rows : {&sourceRows, &destinationRows}) {
+            ASSERT_EQ(rows->Count(), 1u) << "skip hidden " << skipHidden;
+            EXPECT_EQ(rows->GetText(0, CatalogueColumn::RelativePath), "kept/lost+found/c");
+        }
+    }
+}
+
+TEST_F(FolderScan, EntriesThatAreNoFileLinkOrFolderAreWarnedOfOnceEach) {
+    source.WriteFile("a.txt", "x");
+    ASSERT_EQ(::mkfifo((source / "pipe").c_str(), 0600), 0);
+    destination.MakeFolder("deep");
+    ASSERT_EQ(::mkfifo((destination / "deep/.fifo").c_str(), 0600), 0);
+    Scan();
+    EXPECT_THAT(RowTexts(sourceRows).size(), 1u);
+    EXPECT_EQ(destinationRows.Count(), 0u);
+    EXPECT_THAT(log.Entries(LogTarget::Error),
+                ElementsAre(source.Path() + "pipe - skipped: a named pipe, neither file, link nor folder",
+                            destination.Path() + "deep/.fifo - skipped: a named pipe, neither file, link nor folder"));
+
+    // Left out by the user's own rules, it is not worth a word.
+    log.Clear();
+    settings.SkipHidden = true;
+    settings.Name = "a";
+    Scan();
+    EXPECT_THAT(log.Entries(LogTarget::Error), ::testing::IsEmpty());
 }
 
 TEST_F(FolderScan, EmptyFoldersOffGivesFileRowsOnly) {

@@ -1,11 +1,14 @@
 #include "engine/folder_walker.h"
+#include "engine/entry_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@ struct AcceptanceCase {
     const char* NameFilter;
     const char* ExtensionFilter;
     bool Passes;
+    bool SkipHidden = false;
 };
 
 class AcceptanceTest : public ::testing::TestWithParam<AcceptanceCase> {};
@@ -36,16 +40,20 @@ TEST_P(AcceptanceTest, FileNamePassesOrNot) {
     ScanFilter filter;
     filter.NameFilter = c.NameFilter;
     filter.ExtensionFilter = c.ExtensionFilter;
+    filter.SkipHidden = c.SkipHidden;
     EXPECT_EQ(PassesAcceptanceTest(c.Name, filter), c.Passes)
-        << "name '" << c.Name << "', name filter '" << c.NameFilter << "', extensions '" << c.ExtensionFilter << "'";
+        << "name '" << c.Name << "', name filter '" << c.NameFilter << "', extensions '" << c.ExtensionFilter
+        << "', skip hidden " << c.SkipHidden;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, AcceptanceTest,
     ::testing::Values(
-        // Hidden names never pass, whatever the filters.
-        AcceptanceCase{".profile", "*", "*", false}, AcceptanceCase{".a.jpg", "*", ".jpg", false},
-        AcceptanceCase{"plain", "*", "*", true},
+        // Hidden names are names like any other, unless they are skipped: then whatever the filters.
+        AcceptanceCase{".profile", "*", "*", true}, AcceptanceCase{".a.jpg", "*", ".jpg", true},
+        AcceptanceCase{".profile", "prof", "*", true}, AcceptanceCase{".bashrc", "*", ".jpg", false},
+        AcceptanceCase{".profile", "*", "*", false, true}, AcceptanceCase{".a.jpg", "*", ".jpg", false, true},
+        AcceptanceCase{"plain", "*", "*", true}, AcceptanceCase{"plain.", "*", "*", true, true},
         // Extension list: ASCII case ignored, whole entries only.
         AcceptanceCase{"a.JPG", "*", ".jpg;.png", true}, AcceptanceCase{"a.png", "*", ".JPG;.PNG", true},
         AcceptanceCase{"a.jpeg", "*", ".jpg;.png", false}, AcceptanceCase{"a.pn", "*", ".jpg;.png", false},
@@ -99,16 +107,75 @@ ScanFilter Everything(const std::string& root) {
     return filter;
 }
 
-TEST(FolderWalker, HiddenFilesAreSkippedButHiddenFoldersEntered) {
+TEST(FolderWalker, HiddenNamesAreFilesLikeAnyOtherByDefault) {
     TempFolder tree;
     tree.WriteFile(".profile", "x");
     tree.WriteFile("a.txt", "x");
     tree.WriteFile(".cache/kept.txt", "x");
     tree.WriteFile(".cache/.hidden", "x");
     tree.WriteFile("sub/.git/config", "x");
+    ASSERT_EQ(::symlink("a.txt", (tree / ".link").c_str()), 0);
 
-    EXPECT_THAT(WalkAll(Everything(tree.Path())).Delivered,
-                UnorderedElementsAre("a.txt", ".cache/kept.txt", "sub/.git/config"));
+    EXPECT_THAT(
+        WalkAll(Everything(tree.Path())).Delivered,
+        UnorderedElementsAre(".profile", "a.txt", ".cache/kept.txt", ".cache/.hidden", "sub/.git/config", ".link"));
+}
+
+TEST(FolderWalker, SkippingHiddenNamesLeavesOutFilesButEntersFolders) {
+    TempFolder tree;
+    tree.WriteFile(".profile", "x");
+    tree.WriteFile("a.txt", "x");
+    tree.WriteFile(".cache/kept.txt", "x");
+    tree.WriteFile(".cache/.hidden", "x");
+    tree.WriteFile("sub/.git/config", "x");
+    ScanFilter filter = Everything(tree.Path());
+    filter.SkipHidden = true;
+
+    EXPECT_THAT(WalkAll(filter).Delivered, UnorderedElementsAre("a.txt", ".cache/kept.txt", "sub/.git/config"));
+}
+
+// Whether a name directly below the root is one the system keeps there, whatever the options.
+struct RootNameCase {
+    const char* Name;
+    bool SystemOwned;
+};
+
+class SystemOwnedRootNames : public ::testing::TestWithParam<RootNameCase> {};
+
+TEST_P(SystemOwnedRootNames, AreNeverDeliveredAtTheRootButEverywhereBelow) {
+    const RootNameCase& c = GetParam();
+    TempFolder tree;
+    tree.WriteFile(std::string(c.Name) + "/inside.txt", "x");
+    tree.WriteFile(std::string("deeper/") + c.Name + "/inside.txt", "x");
+    for (const bool skipHidden : {false, true}) {
+        ScanFilter filter = Everything(tree.Path());
+        filter.SkipHidden = skipHidden;
+        const std::vector<std::string> delivered = WalkAll(filter).Delivered;
+        const std::string atRoot = std::string(c.Name) + "/inside.txt";
+        EXPECT_EQ(std::count(delivered.begin(), delivered.end(), atRoot), c.SystemOwned ? 0 : 1)
+            << c.Name << ", skip hidden " << skipHidden;
+        EXPECT_EQ(std::count(delivered.begin(), delivered.end(), "deeper/" + atRoot), 1)
+            << c.Name << ", skip hidden " << skipHidden;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SystemOwnedRootNames,
+                         ::testing::Values(RootNameCase{"lost+found", true}, RootNameCase{".Trash", true},
+                                           RootNameCase{".Trash-1000", true}, RootNameCase{".Trash-0", true},
+                                           RootNameCase{".Trash-", false}, RootNameCase{".Trash-10a", false},
+                                           RootNameCase{".trash", false}, RootNameCase{"lost+found2", false},
+                                           RootNameCase{".Trash-1000x", false}));
+
+TEST(FolderWalker, SystemOwnedNamesLeaveTheRootEmpty) {
+    TempFolder tree;
+    tree.WriteFile("lost+found/x", "x");
+    tree.WriteFile(".Trash-1000/files/y", "x");
+    FolderWalker walker(Everything(tree.Path()));
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    EXPECT_EQ(step.Path, "");
+    EXPECT_TRUE(walker.IsCurrentFolderEmpty());
+    EXPECT_FALSE(walker.WalkNext(step));
 }
 
 TEST(FolderWalker, FiltersApplyToEveryFolderOfTheTree) {
@@ -159,6 +226,50 @@ TEST(FolderWalker, SpecialFilesAreNeverDelivered) {
     tree.WriteFile("a.txt", "x");
     ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
     EXPECT_THAT(WalkAll(Everything(tree.Path())).Delivered, ElementsAre("a.txt"));
+}
+
+// A socket bound at path, closed again: the entry stays.
+void MakeSocket(const std::string& path) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socket);
+}
+
+TEST(FolderWalker, SpecialFilesAreNotedWithWhatTheyAreWhereTheFiltersWouldTakeThem) {
+    TempFolder tree;
+    tree.WriteFile("a.txt", "x");
+    ASSERT_EQ(::mkfifo((tree / "pipe.txt").c_str(), 0600), 0);
+    tree.MakeFolder("sub");
+    ASSERT_EQ(::mkfifo((tree / "sub/.hidden.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((tree / "sub/other.bin").c_str(), 0600), 0);
+    MakeSocket(tree / "sub/s.txt");
+
+    for (const bool skipHidden : {false, true}) {
+        ScanFilter filter = Everything(tree.Path());
+        filter.ExtensionFilter = ".txt";
+        filter.SkipHidden = skipHidden;
+        FolderWalker walker(filter);
+        std::vector<std::string> noted;
+        WalkStep step;
+        std::vector<std::string> delivered;
+        for (bool more = walker.WalkFirst(step); more; more = walker.WalkNext(step)) {
+            if (!step.Path.empty()) delivered.push_back(step.Path);
+            if (step.Problem == WalkProblem::SpecialEntry)
+                noted.push_back(step.Error.Path + " " + std::string(SpecialEntryKind(step.Special)));
+        }
+        EXPECT_THAT(delivered, ElementsAre(tree / "a.txt"));
+        if (skipHidden) {
+            EXPECT_THAT(noted, UnorderedElementsAre(tree / "pipe.txt a named pipe", tree / "sub/s.txt a socket"));
+        } else {
+            EXPECT_THAT(noted, UnorderedElementsAre(tree / "pipe.txt a named pipe", tree / "sub/s.txt a socket",
+                                                    tree / "sub/.hidden.txt a named pipe"));
+        }
+    }
 }
 
 TEST(FolderWalker, NamesThatAreNotUtf8SurviveAsBytes) {
@@ -257,7 +368,8 @@ TEST(FolderWalker, DepthFirstInListingOrderWithLaterFilesAfterTheSubfolder) {
 // must come out as from a small one.
 TEST(FolderWalker, ALargeFolderComesOutInListingOrderWithEveryFilesOwnSize) {
     TempFolder tree;
-    for (int i = 0; i < 300; ++i) tree.WriteFile("big/f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+    for (int i = 0; i < 300; ++i)
+        tree.WriteFile("big/f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
     ASSERT_EQ(::symlink("f1", (tree / "big/link").c_str()), 0);
     ASSERT_EQ(::mkfifo((tree / "big/pipe").c_str(), 0600), 0);
     tree.WriteFile("big/sub/inner", "inner");
@@ -329,43 +441,52 @@ TEST(FolderWalker, TreesDeeperThanTheOpenFileLimitAreWalkedWhole) {
 struct EmptyCase {
     const char* Description;
     void (*Build)(const TempFolder& tree);
-    bool Empty;
+    bool Empty;                // hidden names are names like any other
+    bool EmptySkippingHidden;  // the rule of skipping them
 };
 
 class FolderEmptiness : public ::testing::TestWithParam<EmptyCase> {};
 
-TEST_P(FolderEmptiness, DotFoldersCountAsNothing) {
+TEST_P(FolderEmptiness, OnlyWhileSkippingHiddenNamesDoDotFoldersCountAsNothing) {
     const EmptyCase& c = GetParam();
     TempFolder tree;
     const std::string folder = tree.MakeFolder("f");
     c.Build(tree);
-    EXPECT_EQ(FolderWalker::IsFolderEmpty(folder), c.Empty);
+    for (const bool skipHidden : {false, true}) {
+        const bool expected = skipHidden ? c.EmptySkippingHidden : c.Empty;
+        EXPECT_EQ(FolderWalker::IsFolderEmpty(folder, skipHidden), expected) << "skip hidden " << skipHidden;
 
-    // The walk's own answer, from the listing it read on entering, must be the same.
-    FolderWalker walker(Everything(tree.Path()));
-    WalkStep step;
-    ASSERT_TRUE(walker.WalkFirst(step));
-    bool seen = false;
-    do {
-        if (walker.CurrentFolder() == folder) {
-            seen = true;
-            EXPECT_EQ(walker.IsCurrentFolderEmpty(), c.Empty);
-        }
-    } while (walker.WalkNext(step));
-    EXPECT_TRUE(seen);
+        // The walk's own answer, from the listing it read on entering, must be the same.
+        ScanFilter filter = Everything(tree.Path());
+        filter.SkipHidden = skipHidden;
+        FolderWalker walker(filter);
+        WalkStep step;
+        ASSERT_TRUE(walker.WalkFirst(step));
+        bool seen = false;
+        do {
+            if (walker.CurrentFolder() == folder) {
+                seen = true;
+                EXPECT_EQ(walker.IsCurrentFolderEmpty(), expected) << "skip hidden " << skipHidden;
+            }
+        } while (walker.WalkNext(step));
+        EXPECT_TRUE(seen);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, FolderEmptiness,
     ::testing::Values(
-        EmptyCase{"nothing", [](const TempFolder&) {}, true},
-        EmptyCase{"only .git with files", [](const TempFolder& t) { t.WriteFile("f/.git/config", "x"); }, true},
-        EmptyCase{"two dot folders", [](const TempFolder& t) { t.MakeFolder("f/.svn"), t.MakeFolder("f/.git"); }, true},
-        EmptyCase{"a hidden file", [](const TempFolder& t) { t.WriteFile("f/.hidden", "x"); }, false},
-        EmptyCase{"a subfolder", [](const TempFolder& t) { t.MakeFolder("f/sub"); }, false},
+        EmptyCase{"nothing", [](const TempFolder&) {}, true, true},
+        EmptyCase{"only .git with files", [](const TempFolder& t) { t.WriteFile("f/.git/config", "x"); }, false, true},
+        EmptyCase{"two dot folders", [](const TempFolder& t) { t.MakeFolder("f/.svn"), t.MakeFolder("f/.git"); }, false,
+                  true},
+        EmptyCase{"a hidden file", [](const TempFolder& t) { t.WriteFile("f/.hidden", "x"); }, false, false},
+        EmptyCase{"a subfolder", [](const TempFolder& t) { t.MakeFolder("f/sub"); }, false, false},
+        EmptyCase{"a folder named lost+found below the root", [](const TempFolder& t) { t.MakeFolder("f/lost+found"); },
+                  false, false},
         EmptyCase{"a link named like a dot folder",
-                  [](const TempFolder& t) { (void)::symlink(".", (t / "f/.self").c_str()); }, false},
-        EmptyCase{"a FIFO", [](const TempFolder& t) { (void)::mkfifo((t / "f/pipe").c_str(), 0600); }, false}),
+                  [](const TempFolder& t) { (void)::symlink(".", (t / "f/.self").c_str()); }, false, false},
+        EmptyCase{"a FIFO", [](const TempFolder& t) { (void)::mkfifo((t / "f/pipe").c_str(), 0600); }, false, false}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) {
         std::string name = info.param.Description;
         std::replace_if(
@@ -374,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(FolderWalker, FolderThatCannotBeListedIsAStepWithItsReasonAndIsLeftAtOnce) {
-    EXPECT_TRUE(FolderWalker::IsFolderEmpty("/nonexistent-vantro-folder/"));
+    EXPECT_TRUE(FolderWalker::IsFolderEmpty("/nonexistent-vantro-folder/", false));
     TempFolder tree;
     tree.WriteFile("open/visible.txt", "x");
     tree.WriteFile("locked/inside.txt", "x");
@@ -383,6 +504,7 @@ TEST(FolderWalker, FolderThatCannotBeListedIsAStepWithItsReasonAndIsLeftAtOnce) 
     const std::string root = tree.Path();
     // Checked in a process without root's rights; a failing check returns its number.
     const int failed = vantro::testing::RunUnprivileged([&root] {
+        if (!FolderWalker::IsFolderEmpty(root + "locked/", false)) return 1;
         FolderWalker walker(Everything(root));
         WalkStep step;
         if (!walker.WalkFirst(step)) return 2;

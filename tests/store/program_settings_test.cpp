@@ -59,6 +59,7 @@ std::string WorkedExample() {
         "  <CopyFirst>1</CopyFirst>",
         "  <CompareMethod>1</CompareMethod>",
         "  <FolderLists>1</FolderLists>",
+        "  <SkipHiddenNames>0</SkipHiddenNames>",
         "  <UseBuildInFont>0</UseBuildInFont>",
         "  <UseFontSettings>1</UseFontSettings>",
         "  <UseFontHeight>0</UseFontHeight>",
@@ -150,6 +151,24 @@ TEST_F(SettingsTest, WorkedExampleReadsBackAndIsWrittenAgainUnchanged) {
     EXPECT_EQ(SavedText(), WorkedExample());
 }
 
+TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
+    struct Case {
+        std::string_view Entry;
+        bool SkipHidden;
+    };
+    for (const Case& c : {Case{"<AddMaster>1</AddMaster>", true}, Case{"<SkipHiddenNames>0</SkipHiddenNames>", false},
+                          Case{"<SkipHiddenNames>1</SkipHiddenNames>", true}}) {
+        model_.Settings.SkipHidden = !c.SkipHidden;
+        LoadEntries({c.Entry});
+        EXPECT_EQ(model_.Settings.SkipHidden, c.SkipHidden) << c.Entry;
+        EXPECT_THAT(SavedText(), ::testing::HasSubstr(fmt::format("  <FolderLists>1</FolderLists>\r\n"
+                                                                  "  <SkipHiddenNames>{:d}</SkipHiddenNames>\r\n"
+                                                                  "  <UseBuildInFont>",
+                                                                  c.SkipHidden)))
+            << c.Entry;
+    }
+}
+
 // Whatever the file is, the model comes out with the defaults of a first start.
 class UnreadableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<std::string_view> {};
 
@@ -174,6 +193,7 @@ TEST_P(UnreadableSettingsTest, GivesTheDefaults) {
     EXPECT_EQ(settings.CopyBuffer, 20480);
     EXPECT_TRUE(settings.CopyFirst);
     EXPECT_EQ(settings.CompareMethod, 1);
+    EXPECT_FALSE(settings.SkipHidden) << "hidden names are mirrored from the first start on";
     EXPECT_EQ(settings.Name, "*");
     EXPECT_EQ(settings.Extension, "*");
     EXPECT_TRUE(model_.EnableLog);

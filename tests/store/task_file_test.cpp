@@ -36,6 +36,7 @@ std::string WorkedExample() {
         "  <VTRT_IGNOREPROTECT>0</VTRT_IGNOREPROTECT>",
         "  <VTRT_EMTPYFOLDERS>0</VTRT_EMTPYFOLDERS>",
         "  <VTRT_DATMODE>7</VTRT_DATMODE>",
+        "  <VTRT_SKIPHIDDEN>0</VTRT_SKIPHIDDEN>",
         R"(  <VTRT_MASTERFOLDERS0>D:\Music\</VTRT_MASTERFOLDERS0>)",
         R"(  <VTRT_SLAVEFOLDERS0>F:\Music\</VTRT_SLAVEFOLDERS0>)",
         "</InitFile>",
@@ -85,6 +86,7 @@ TEST_F(TaskFileTest, WorkedExampleOpens) {
     EXPECT_TRUE(model_.Settings.RemoveSlave && model_.Settings.AskOperation);
     EXPECT_FALSE(model_.Settings.ShowReport || model_.Settings.IgnoreProtection || model_.Settings.EmptyFolders);
     EXPECT_EQ(model_.Settings.DateMode, 7);
+    EXPECT_FALSE(model_.Settings.SkipHidden);
     EXPECT_THAT(model_.SourceFolderList, ElementsAre("D:\\Music\\"));
     EXPECT_THAT(model_.DestinationFolderList, ElementsAre("F:\\Music\\"));
     EXPECT_EQ(model_.Title, "Vantro - Photos.vtrt");
@@ -109,6 +111,28 @@ TEST_F(TaskFileTest, MissingKeysGiveTheTaskDefaults) {
     EXPECT_EQ(model_.Settings.DateMode, 1) << "a task without a date mode means \"older\"";
     EXPECT_TRUE(model_.Settings.AskOperation);
     EXPECT_FALSE(model_.Settings.Recycle);
+}
+
+TEST_F(TaskFileTest, ATaskFromBeforeTheHiddenNamesOptionGoesOnSkippingThem) {
+    struct Case {
+        std::string_view Entry;
+        bool SkipHidden;
+    };
+    for (const Case& c :
+         {Case{"<VTRT_DATMODE>1</VTRT_DATMODE>", true}, Case{"<VTRT_SKIPHIDDEN>0</VTRT_SKIPHIDDEN>", false},
+          Case{"<VTRT_SKIPHIDDEN>1</VTRT_SKIPHIDDEN>", true}}) {
+        model_.Settings.SkipHidden = !c.SkipHidden;
+        ASSERT_TRUE(LoadTask(model_, folder_.WriteFile("t.vtrt", TaskDocument({c.Entry}))));
+        EXPECT_EQ(model_.Settings.SkipHidden, c.SkipHidden) << c.Entry;
+        const std::string saved = folder_ / "saved.vtrt";
+        ASSERT_TRUE(SaveTask(model_, saved));
+        EXPECT_THAT(ReadWholeFile(saved),
+                    ::testing::HasSubstr(fmt::format("</VTRT_DATMODE>\r\n"
+                                                     "  <VTRT_SKIPHIDDEN>{:d}</VTRT_SKIPHIDDEN>\r\n"
+                                                     "</InitFile>",
+                                                     c.SkipHidden)))
+            << c.Entry;
+    }
 }
 
 TEST_F(TaskFileTest, OpeningLeavesWhatATaskDoesNotCarry) {

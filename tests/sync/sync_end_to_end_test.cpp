@@ -169,6 +169,60 @@ TEST_F(EndToEnd, FolderListsAreMirroredPairByPairWithOneMessageAtTheEnd) {
     EXPECT_THAT(host.Messages()[0].Text, StartsWith("Synchronization done. ("));
 }
 
+// A run nobody watches must not wipe a backup because its source drive is not mounted; a run someone
+// watches is theirs to judge. A source of folders alone counts as empty.
+TEST_F(EndToEnd, AnUnattendedRunRefusesAnEmptySourceAWatchedOneGoesAhead) {
+    for (const bool unattended : {true, false}) {
+        source.MakeFolder("empty/deeper");
+        WriteFileAt(destination, "backup/photo.jpg", "precious", kOld);
+        state.AutoExecRun.store(unattended);
+        const int closedBefore = owner.Closed.load();
+
+        Synchronize();
+
+        EXPECT_EQ(state.GuardRefused.load(), unattended);
+        EXPECT_EQ(PathExists(destination / "backup/photo.jpg"), unattended);
+        EXPECT_EQ(owner.Closed.load() - closedBefore, unattended ? 1 : 0) << "an unattended run closes the program";
+        if (unattended) {
+            EXPECT_THAT(ErrorLog(), HasSubstr("refused: the source folder '" + source.Path() +
+                                              "' holds nothing to mirror, so the sync would delete 1 entry from '" +
+                                              destination.Path() + "'. Is a drive not mounted? Nothing was changed."));
+            EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 1 ("));
+        } else {
+            EXPECT_THAT(ErrorLog(), Not(HasSubstr("refused")));
+            EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+        }
+    }
+}
+
+TEST_F(EndToEnd, AnUnattendedRefusalOfALaterPairNamesThePairsCarriedOut) {
+    state.AutoExecRun.store(true);
+    FolderSelection selection;
+    const std::string firstSource = storage.MakeFolder("s1");
+    const std::string firstDestination = storage.MakeFolder("d1");
+    WriteFileAt(storage, "s1/file.txt", "1", kNew);
+    const std::string emptySource = storage.MakeFolder("s2");
+    const std::string keptDestination = storage.MakeFolder("d2");
+    WriteFileAt(storage, "d2/kept.txt", "keep", kNew);
+    const std::string lastSource = storage.MakeFolder("s3");
+    const std::string lastDestination = storage.MakeFolder("d3");
+    WriteFileAt(storage, "s3/file.txt", "3", kNew);
+    selection.SourceList = {firstSource, emptySource, lastSource};
+    selection.DestinationList = {firstDestination, keptDestination, lastDestination};
+
+    ASSERT_EQ(Runner().StartSynchronize(selection).Outcome, StartOutcome::Started);
+    Runner().Wait();
+    logs.Flush();
+
+    EXPECT_EQ(Contents(firstDestination + "file.txt"), "1");
+    EXPECT_TRUE(PathExists(keptDestination + "kept.txt"));
+    EXPECT_FALSE(PathExists(lastDestination + "file.txt")) << "the pairs after a refused one are not run";
+    EXPECT_THAT(ErrorLog(), HasSubstr("Carried out before it: '" + firstSource + "' -> '" + firstDestination +
+                                      "'; this pair and those after it were left unchanged."));
+    EXPECT_THAT(ErrorLog(), Not(HasSubstr("Nothing was changed")));
+    EXPECT_TRUE(state.GuardRefused.load());
+}
+
 TEST_F(EndToEnd, GivesTheSameTreeAsRsyncArchiveWithDelete) {
     if (std::system("command -v rsync > /dev/null 2>&1") != 0) GTEST_SKIP() << "rsync is not installed";
     testing::TempFolder rsyncDestination;

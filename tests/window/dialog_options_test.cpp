@@ -91,6 +91,7 @@ private slots:
                 {id::kOptionsCopyFirst, "Copy at first"},
                 {id::kOptionsCompareMethodLabel, "Vergleichmethode"},
                 {id::kOptionsShowReport, "Show report when done"},
+                {id::kOptionsSkipHidden, "Skip hidden files (names beginning with \".\")"},
                 {id::kOptionsFontLabel, "Font"},
                 {id::kDialogOk, "OK"},
                 {id::kDialogCancel, "Cancel"},
@@ -118,6 +119,7 @@ private slots:
             QCOMPARE(Control<QLineEdit>(dialog, id::kOptionsCopyBuffer)->text(), QStringLiteral("20480"));
             QVERIFY(Control<QCheckBox>(dialog, id::kOptionsCopyFirst)->isChecked());
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsRecycle)->isChecked());
+            QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsSkipHidden)->isChecked());
             QCOMPARE(Control<QPushButton>(dialog, id::kOptionsFont)->text(), face);
             SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-options"));
             Press(dialog, id::kDialogCancel);
@@ -130,8 +132,9 @@ private slots:
         const auto change = [](QDialog& dialog) {
             Retype(Control<QLineEdit>(dialog, id::kOptionsName), QStringLiteral("report"));
             Retype(Control<QLineEdit>(dialog, id::kOptionsExtension), QStringLiteral(".txt;.md"));
-            for (const int box : {id::kOptionsIgnoreWriteProtect, id::kOptionsRecycle, id::kOptionsAutoDest,
-                                  id::kOptionsCopyNoWindows, id::kOptionsCopyFirst, id::kOptionsShowReport})
+            for (const int box :
+                 {id::kOptionsIgnoreWriteProtect, id::kOptionsRecycle, id::kOptionsAutoDest, id::kOptionsCopyNoWindows,
+                  id::kOptionsCopyFirst, id::kOptionsShowReport, id::kOptionsSkipHidden})
                 Control<QCheckBox>(dialog, box)->click();
             Retype(Control<QLineEdit>(dialog, id::kOptionsCopyBuffer), QStringLiteral("65536"));
             Control<QComboBox>(dialog, id::kOptionsCompareMethod)->setCurrentIndex(2);
@@ -145,6 +148,7 @@ private slots:
         QCOMPARE(Settings().CopyBuffer, before.CopyBuffer);
         QCOMPARE(Settings().CompareMethod, before.CompareMethod);
         QCOMPARE(Settings().CopyFirst, before.CopyFirst);
+        QCOMPARE(Settings().SkipHidden, before.SkipHidden);
 
         QVERIFY(OpenOptions([&](QDialog& dialog) {
             change(dialog);
@@ -154,6 +158,7 @@ private slots:
         QCOMPARE(after.Name, std::string("report"));
         QCOMPARE(after.Extension, std::string(".txt;.md"));
         QVERIFY(after.IgnoreProtection && after.Recycle && after.AutoDest && after.CopyNoWindows && after.ShowReport);
+        QVERIFY(after.SkipHidden);
         QVERIFY(!after.CopyFirst);
         QCOMPARE(after.CopyBuffer, 65536);
         QCOMPARE(after.CompareMethod, 2);
@@ -162,6 +167,7 @@ private slots:
         const std::string settings = ReadWholeFile(driver_->SettingsPath());
         QVERIFY(settings.find("<CopyBuffer>65536</CopyBuffer>") != std::string::npos);
         QVERIFY(settings.find("<Name>report</Name>") != std::string::npos);
+        QVERIFY(settings.find("<SkipHiddenNames>1</SkipHiddenNames>") != std::string::npos);
     }
 
     void BufferSize_data() {

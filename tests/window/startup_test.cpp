@@ -303,6 +303,42 @@ private slots:
         QVERIFY(ReadWholeFile(storage + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
         QVERIFY(ReadWholeFile(storage + "Vantro.ini").find("<Recent") != std::string::npos);
     }
+
+    // Nobody is there to notice an unmounted source drive: the run is refused, the destination kept.
+    void UnattendedRunOfAnEmptySourceIsRefusedWithStatusTwo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow(".vtrta") << QStringList{QStringLiteral("nightly.vtrta")};
+        QTest::newRow(".vtrt run") << QStringList{QStringLiteral("nightly.vtrt"), QStringLiteral("run")};
+    }
+    void UnattendedRunOfAnEmptySourceIsRefusedWithStatusTwo() {
+        QFETCH(QStringList, arguments);
+        TwoTrees trees;
+        trees.Folder.MakeFolder("source/only/folders");
+        trees.WriteDestination("backup/photo.jpg", "precious");
+        ProgramModel model;
+        model.SourceFolder = trees.Source();
+        model.DestinationFolder = trees.Destination();
+        model.Settings.AskOperation = false;
+        model.Settings.EmptyFolders = true;
+        arguments[0] = Q(trees.Folder / arguments[0].toStdString());
+        QVERIFY(SaveTask(model, arguments[0].toStdString()));
+        IsolatedHome home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VANTRO_BINARY_DIR "/vantro"), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 2, program.readAllStandardError().constData());
+        QVERIFY(Exists(trees.Destination() + "backup/photo.jpg"));
+        QVERIFY(!Exists(trees.Destination() + "only"));
+        const std::string errorLog =
+            ReadWholeFile(home.Home() + "/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+        QVERIFY2(errorLog.find("holds nothing to mirror") != std::string::npos, errorLog.c_str());
+    }
 };
 
 }  // namespace vantro::testing

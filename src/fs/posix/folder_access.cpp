@@ -144,6 +144,26 @@ EntryKind ListedKind(unsigned char type) {
     }
 }
 
+SpecialKind ListedSpecialKind(unsigned char type) {
+    switch (type) {
+        case DT_FIFO:
+            return SpecialKind::Pipe;
+        case DT_SOCK:
+            return SpecialKind::Socket;
+        case DT_CHR:
+            return SpecialKind::CharacterDevice;
+        case DT_BLK:
+            return SpecialKind::BlockDevice;
+        case DT_DIR:
+        case DT_REG:
+        case DT_LNK:
+        case DT_UNKNOWN:
+            return SpecialKind::None;
+        default:
+            return SpecialKind::Other;
+    }
+}
+
 }  // namespace
 
 Status ListFolder(const FolderHandle& folder, const ListingVisitor& visit, std::string_view shownPath) {
@@ -166,7 +186,7 @@ Status ListFolder(const FolderHandle& folder, const ListingVisitor& visit, std::
         }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        visit(ListedEntry{name, std::strlen(name), ListedKind(entry->d_type)});
+        visit(ListedEntry{name, std::strlen(name), ListedKind(entry->d_type), ListedSpecialKind(entry->d_type)});
     }
     ::closedir(listing);
     return result;

@@ -30,9 +30,18 @@ namespace vantro::fs::posix {
     return EntryKind::Special;
 }
 
+[[nodiscard]] inline SpecialKind SpecialKindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return SpecialKind::Pipe;
+    if (S_ISSOCK(mode)) return SpecialKind::Socket;
+    if (S_ISCHR(mode)) return SpecialKind::CharacterDevice;
+    if (S_ISBLK(mode)) return SpecialKind::BlockDevice;
+    return SpecialKind::Other;
+}
+
 [[nodiscard]] inline EntryInfo EntryInfoFromStatus(const struct stat& status) {
     EntryInfo info;
     info.Kind = KindOf(status.st_mode);
+    if (info.Kind == EntryKind::Special) info.Special = SpecialKindOf(status.st_mode);
     info.Size = static_cast<std::int64_t>(status.st_size);
     info.ModificationTime = Nanoseconds(status.st_mtim);
     info.AccessTime = Nanoseconds(status.st_atim);

@@ -231,9 +231,9 @@ void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
 }
 
 void MainWindow::CloseProgram() {
-    // An unattended run tells its caller whether everything was carried out.
-    if (state_.AutoExecRun.load() && (state_.NotCopiedCount.load() > 0 || state_.NotDeletedCount.load() > 0))
-        exitStatus_ = 1;
+    // An unattended run tells its caller whether everything was carried out, or whether a guard refused.
+    if (state_.AutoExecRun.load() && (state_.NotCopiedInAll() > 0 || state_.NotDeletedInAll() > 0)) exitStatus_ = 1;
+    if (state_.AutoExecRun.load() && state_.GuardRefused.load()) exitStatus_ = 2;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -105,12 +105,13 @@ void OptionsDialog::BuildControls() {
     for (const std::string_view method : kCompareMethodNames) compareMethod_->addItem(QString::fromLatin1(method));
     grid->addWidget(compareMethod_, 8, 1);
     showReport_ = check(id::kOptionsShowReport, 9);
-    label(id::kOptionsFontLabel, 10);
+    skipHidden_ = check(id::kOptionsSkipHidden, 10);
+    label(id::kOptionsFontLabel, 11);
     font_ = Numbered(new QPushButton(panel), id::kOptionsFont);
     font_->setAutoDefault(false);
-    grid->addWidget(font_, 10, 1);
+    grid->addWidget(font_, 11, 1);
     auto* resetFont = ResetButton(id::kOptionsResetFont, panel);
-    grid->addWidget(resetFont, 10, 2);
+    grid->addWidget(resetFont, 11, 2);
 
     auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
     auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
@@ -143,6 +144,7 @@ void OptionsDialog::FillControls() {
                                         ? settings_.CompareMethod
                                         : -1);
     showReport_->setChecked(settings_.ShowReport);
+    skipHidden_->setChecked(settings_.SkipHidden);
 }
 
 void OptionsDialog::TakeControls() {
@@ -157,6 +159,7 @@ void OptionsDialog::TakeControls() {
     values.CopyFirst = copyFirst_->isChecked();
     values.ShowReport = showReport_->isChecked();
     values.CompareMethod = compareMethod_->currentIndex();
+    values.SkipHidden = skipHidden_->isChecked();
 }
 
 void OptionsDialog::ChooseFont() {

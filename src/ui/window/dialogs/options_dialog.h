@@ -53,6 +53,7 @@ private:
     QCheckBox* copyFirst_ = nullptr;         // 1084
     QComboBox* compareMethod_ = nullptr;     // 1089
     QCheckBox* showReport_ = nullptr;        // 1017
+    QCheckBox* skipHidden_ = nullptr;        // 1101
     QPushButton* font_ = nullptr;            // 1076
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/folder_catalogue.h"
+#include "engine/job_context.h"
+
+namespace vantro {
+
+// Two roots as the refusal texts show them.
+struct ShownPair {
+    std::string Source;
+    std::string Destination;
+};
+
+// What a refusal says was changed: nothing, or which pairs of a folder list had been carried out
+// before the refused one.
+[[nodiscard]] std::string ChangesBeforeRefusal(const std::vector<ShownPair>& carriedOut);
+
+// The guard of every run nobody watches: a plan that deletes from the destination while the source
+// holds no file (folders alone do not count) is what an unmounted drive looks like. The refusal's text
+// when it applies; changes is ChangesBeforeRefusal's sentence.
+[[nodiscard]] std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source,
+                                                            const FolderCatalogue& destination, const ShownPair& pair,
+                                                            std::string_view changes);
+
+// A refused pair's plan counts as held back: the end of the run reports it as not copied and not
+// deleted.
+void HoldBackPlan(JobContext& job);
+
+// Whether any row is a file rather than a folder.
+[[nodiscard]] bool HoldsAFile(const FolderCatalogue& catalogue);
+
+}  // namespace vantro
