@@ -80,6 +80,8 @@ command_test() {
   install_missing
   export QT_QPA_PLATFORM=offscreen
   local status=0
+  echo "== the layers' rules"
+  tools/check-file-calls.sh || status=1
   build build
   run_ctest build || status=1
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"

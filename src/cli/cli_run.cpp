@@ -24,9 +24,10 @@
 #include "engine/job_context.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
+#include "fs/program_paths.h"
 #include "store/program_model.h"
 #include "store/storage_location.h"
-#include "store/store_paths.h"
+#include "fs/program_paths.h"
 #include "store/task_job.h"
 #include "sync/file_operations.h"
 #include "sync/run_guards.h"
@@ -44,12 +45,8 @@ enum class PairOutcome { Completed, Cancelled, Refused };
 std::string AsRoot(std::string folder) {
     if (folder.empty()) return folder;
     if (folder.front() != '/') {
-        std::string current(4096, '\0');
-        if (::getcwd(current.data(), current.size()) != nullptr) {
-            current.resize(std::char_traits<char>::length(current.c_str()));
-            if (current.back() != '/') current += '/';
-            folder = current + folder;
-        }
+        const std::string current = CurrentFolder();
+        if (!current.empty()) folder = current + folder;
     }
     if (folder.back() != '/') folder += '/';
     return folder;

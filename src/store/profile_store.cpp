@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "store/document_file.h"
+#include "fs/document_file.h"
 
 namespace vantro {
 

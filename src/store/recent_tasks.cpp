@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/store_paths.h"
+#include "fs/program_paths.h"
 
 namespace vantro {
 

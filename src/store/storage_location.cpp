@@ -1,18 +1,16 @@
 #include "store/storage_location.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
+#include "fs/local_date.h"
+#include "fs/program_paths.h"
 #include "store/profile_store.h"
-#include "store/store_paths.h"
-#include "sync/file_operations.h"
 
 namespace vantro {
 
@@ -25,17 +23,11 @@ std::string FolderPart(const std::string& path) {
 }
 
 std::string ReadLinkTarget(const std::string& link) {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
-        if (length < 0) {
-            // Not a link: a program path given directly.
-            if (errno == EINVAL && link.starts_with('/')) return link;
-            return {};
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
+    const Result<std::string> target = ReadLinkAt(link);
+    if (target) return target.Value();
+    // Not a link: a program path given directly.
+    if (target.Error().Code == EINVAL && link.starts_with('/')) return link;
+    return {};
 }
 
 // Absolute against the current directory, with "." and ".." taken out as the platform's

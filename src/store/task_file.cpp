@@ -6,7 +6,7 @@
 
 #include "store/numbered_keys.h"
 #include "store/store_lists.h"
-#include "store/store_paths.h"
+#include "fs/program_paths.h"
 
 namespace vantro {
 

@@ -1,9 +1,6 @@
 #include "store/task_job.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "fs/program_paths.h"
 #include "store/program_settings.h"
 #include "store/task_file.h"
 
@@ -13,12 +10,9 @@ namespace {
 
 // Why a task that did not load could not be read, for the command line's message.
 OsError TaskLoadFailure(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return LastOsError("open", path);
-    struct stat status {};
-    const bool folder = ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
-    ::close(descriptor);
-    return OsError{folder ? EISDIR : EBADMSG, "read task", path};
+    const Result<bool> folder = OpensAsFolder(path);
+    if (!folder) return folder.Error();
+    return OsError{folder.Value() ? EISDIR : EBADMSG, "read task", path};
 }
 
 }  // namespace

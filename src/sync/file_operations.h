@@ -9,25 +9,14 @@
 #include "base/result.h"
 #include "fs/entry_info.h"
 #include "fs/local_date.h"
+#include "fs/program_paths.h"
 #include "fs/temporary_name.h"
 #include "fs/tree_access.h"
 
-// Free functions over absolute paths (bytes, usually UTF-8). They never print or log: each reports
-// success or the OsError as a value and the caller decides. Symbolic links are entries of their own
-// and are never followed.
+// The file operations of a run, and the same over paths for callers outside a run (tests, tools).
+// They never print or log: each reports success or the OsError as a value and the caller decides.
+// Symbolic links are entries of their own and are never followed.
 namespace vantro {
-
-[[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
-
-// True if the path exists and is not a folder (a link counts, whatever it points to).
-[[nodiscard]] bool FileExists(const std::string& path);
-// True if the path exists and is a real folder (not a link to one).
-[[nodiscard]] bool FolderExists(const std::string& path);
-// The whole 64-bit size; an OsError when the entry cannot be looked at or is missing.
-[[nodiscard]] Result<std::int64_t> FileSizeOf(const std::string& path);
-// The modification time as local "%04d-%02d-%02d %02d:%02d:%02d", moved by offsetMinutes; "" when
-// nothing is found. A path ending in "/" is never found.
-[[nodiscard]] std::string LocalDateText(const std::string& path, int offsetMinutes);
 
 // Set to true from another thread to abandon a copy in progress. It is looked at between chunks
 // (at most 8 MiB apart), so a copy of a single chunk completes.
@@ -54,7 +43,7 @@ enum class WriteProtection { Respect, Ignore };
 struct EntryPlace;
 
 // The same operations on entries reached through held folders, as runs use them: nothing is looked up
-// by path (but the trash, which takes one; see RecycleEntry).
+// by path.
 [[nodiscard]] Status SystemCopy(const EntryPlace& source, const EntryPlace& destination,
                                 const CancelFlag* cancel = nullptr);
 [[nodiscard]] Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination,
@@ -77,17 +66,4 @@ struct EntryPlace;
 [[nodiscard]] std::string HomeTrashFolder();
 // Adds owner write permission; never follows a link. Failures are ignored.
 void MakeWritable(const std::string& path);
-// Never replaces: fails with EEXIST when something is already at newPath.
-[[nodiscard]] Status RenameFile(const std::string& oldPath, const std::string& newPath);
-
-// mkdir for every prefix that ends before a "/" (never the root "/"); errors are ignored.
-void CreateFolderPath(const std::string& path);
-
-enum class FolderScope { DeepestOnly, AllAncestors };
-// rmdir for the folder before the last "/", and with AllAncestors for every ancestor after it, deepest
-// first, never "/". Folders whose path is a prefix of keepAtOrAbove (ends with "/") are never
-// removed: a destination root and what lies above it stay. Fails if any removal tried failed.
-[[nodiscard]] Status RemoveFolders(const std::string& path, FolderScope scope, std::string_view keepAtOrAbove = {});
-
-
 }  // namespace vantro

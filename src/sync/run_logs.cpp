@@ -1,9 +1,6 @@
 #include "sync/run_logs.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,9 +20,7 @@ constexpr auto kFlushDelay = std::chrono::milliseconds(400);
 
 // Never replaces an existing archive: a second run within the same second keeps the first archive.
 void ArchiveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-    // Filesystems without RENAME_NOREPLACE: a hard link gives the same result once the old name is deleted.
-    if (errno == EINVAL || errno == ENOSYS) (void)::link(from.c_str(), to.c_str());
+    static_cast<void>(RenameFile(from, to));
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ std::string RunLogs::ErrorLogPath() const {
 }
 
 void RunLogs::CreateLogFolder() const {
-    (void)::mkdir(logFolder_.c_str(), 0777);
+    MakeOneFolder(logFolder_);
 }
 
 void RunLogs::BeginRunLogs(std::time_t now) {
@@ -73,7 +68,7 @@ void RunLogs::BeginRunLogs(std::time_t now) {
                     path, fmt::format("{}{}_{:04}{:02}{:02}{:02}{:02}{:02}{}", logFolder_, name, year, month,
                                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ".txt"));
             }
-            (void)::unlink(path.c_str());
+            static_cast<void>(DeleteFileDirect(path));
         }
     }
     const std::string stamp = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}\r\n", year, month, local.tm_mday,

@@ -1,16 +1,19 @@
 #include "ui/folder_check.h"
 
-#include <sys/stat.h>
-
 #include <cstddef>
+
+#include "fs/program_paths.h"
 
 namespace vantro {
 
 namespace {
 
 // An existing folder, reached through links if need be: the user may name a linked folder.
-bool IsExistingFolder(const std::string& text, struct stat& status) {
-    return ::stat(text.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+bool IsExistingFolder(const std::string& text, EntryInfo& status) {
+    const Result<EntryInfo> info = LookAtFollowingLinks(text);
+    if (!info || info->Kind != EntryKind::Folder) return false;
+    status = info.Value();
+    return true;
 }
 
 std::string WithSeparator(const std::string& text) {
@@ -39,14 +42,13 @@ std::optional<FolderRefusal> CheckPair(const std::string& source, const std::str
                                        const TextLookup& texts, const PairFollowUps& followUps) {
     if (source.empty()) return Refuse(texts, "FrmMain.m_acMNoMaster", followUps.SourceEmpty);
     if (destination.empty()) return Refuse(texts, "FrmMain.m_acMNoSlave", followUps.DestinationEmpty);
-    struct stat sourceStatus {};
-    struct stat destinationStatus {};
+    EntryInfo sourceStatus;
+    EntryInfo destinationStatus;
     if (!IsExistingFolder(source, sourceStatus)) return Missing(texts, source, followUps.SourceMissing);
     if (!IsExistingFolder(destination, destinationStatus)) {
         return Missing(texts, destination, followUps.DestinationMissing);
     }
-    const bool sameFolder =
-        sourceStatus.st_dev == destinationStatus.st_dev && sourceStatus.st_ino == destinationStatus.st_ino;
+    const bool sameFolder = sourceStatus.Identity == destinationStatus.Identity;
     if (sameFolder || WithSeparator(source) == WithSeparator(destination)) {
         return Refuse(texts, "FrmMain.m_acMSameFolder", RefusalFollowUp::None);
     }

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "store/store_paths.h"
+#include "fs/program_paths.h"
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 

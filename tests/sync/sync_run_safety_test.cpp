@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 
 #include "plan_fixture.h"
+#include "fs/tree_access.h"
 #include "sync/file_operations.h"
 
 namespace vantro::synctest {
@@ -85,6 +88,60 @@ TEST_F(RunSafety, APlantedLinkToAnOutsideFolderIsNeverPassedThrough) {
     EXPECT_EQ(state.NotCopiedCount.load(), 4);
     EXPECT_EQ(state.NotDeletedCount.load(), 2);
     EXPECT_EQ(Snapshot(destination.Path()).at("planted").Kind, 'l');
+}
+
+// The moment between reaching a row's folder and acting on it, made to happen every time: the folder
+// is swapped for a link to the outside folder right there. The operation stays in the folder reached.
+struct SwapAtReach {
+    static inline std::atomic<bool> Armed{false};
+    static inline std::string Folder;
+    static inline std::string Aside;
+    static inline std::string Outside;
+    static void Swap(std::string_view) {
+        if (!Armed.exchange(false)) return;
+        std::filesystem::rename(Folder, Aside);
+        std::filesystem::create_directory_symlink(Outside, Folder);
+    }
+};
+
+TEST_F(RunSafety, AFolderSwappedForALinkBetweenReachingAndActingKeepsTheOperationInside) {
+    outside.WriteFile("old.txt", "outside's own old.txt");
+    outside.WriteFile("new.txt", "outside's own new.txt");
+    source.WriteFile("sub/new.txt", "copied");
+    for (const bool copyFirst : {false, true}) {
+        SCOPED_TRACE(copyFirst ? "copy first" : "delete first");
+        destination.WriteFile("sub/old.txt", "to delete");
+        sourceRows.Clear();
+        destinationRows.Clear();
+        MarkSource("sub/new.txt");
+        MarkDestination("sub/old.txt");
+        settings.CopyFirst = copyFirst;
+        SwapAtReach::Folder = destination / "sub";
+        SwapAtReach::Aside = destination / "aside";
+        SwapAtReach::Outside = outside.Path();
+        SwapAtReach::Armed = true;
+        fs::SetReachedHook(&SwapAtReach::Swap);
+        Execute();
+        fs::SetReachedHook(nullptr);
+        ASSERT_FALSE(SwapAtReach::Armed) << "the swap never happened";
+        EXPECT_EQ(Contents(outside / "old.txt"), "outside's own old.txt");
+        EXPECT_EQ(Contents(outside / "new.txt"), "outside's own new.txt");
+        EXPECT_EQ(Snapshot(outside.Path()).size(), 2u);
+        // The first operation acted on the folder it had reached, which is now aside; the second met the
+        // link and failed.
+        if (copyFirst) {
+            EXPECT_EQ(Contents(destination / "aside/new.txt"), "copied");
+            EXPECT_TRUE(std::filesystem::exists(destination / "aside/old.txt"));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(destination / "aside/old.txt"));
+            EXPECT_FALSE(std::filesystem::exists(destination / "aside/new.txt"));
+        }
+        EXPECT_EQ(state.NotCopiedCount.load() + state.NotDeletedCount.load(), 1);
+        std::filesystem::remove(destination / "sub");
+        std::filesystem::remove_all(destination / "aside");
+        state.NotCopiedCount = 0;
+        state.NotDeletedCount = 0;
+    }
 }
 
 TEST_F(RunSafety, TheLinkItselfCanStillBeReplacedOrRemovedAsARowOfItsOwn) {

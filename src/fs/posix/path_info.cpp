@@ -6,7 +6,8 @@
 #include <ctime>
 
 #include "fs/posix/status_conversion.h"
-#include "sync/file_operations.h"
+#include "fs/local_date.h"
+#include "fs/program_paths.h"
 
 namespace vantro {
 

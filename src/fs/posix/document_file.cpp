@@ -1,4 +1,4 @@
-#include "store/document_file.h"
+#include "fs/document_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

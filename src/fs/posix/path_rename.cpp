@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "sync/file_operations.h"
+#include "fs/program_paths.h"
 
 namespace vantro {
 

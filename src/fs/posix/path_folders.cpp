@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "sync/file_operations.h"
+#include "fs/program_paths.h"
 
 namespace vantro {
 
