@@ -16,8 +16,8 @@ constexpr std::size_t kPathsPerChunk = 512;
 
 }  // namespace
 
-// One thread's open folders below both roots. A new batch starts from fresh folders, so no answer
-// rests on a folder opened longer ago than the batch.
+// One thread's open folders below both roots. A new batch first checks that they are still the
+// folders their names give, so no answer rests on a folder replaced since an earlier batch.
 struct BatchEntryLookup::LookupThread {
     LookupThread(const Root& firstRoot, const Root& secondRoot)
         : First(firstRoot.Folder, firstRoot.Text), Second(secondRoot.Folder, secondRoot.Text) {}
@@ -25,8 +25,8 @@ struct BatchEntryLookup::LookupThread {
     void BeginBatch(std::uint64_t batch) {
         if (batch == Batch) return;
         Batch = batch;
-        First.Forget();
-        Second.Forget();
+        First.CheckAgain();
+        Second.CheckAgain();
     }
 
     RootEntryLookup& Under(BatchRoot root) { return root == BatchRoot::First ? First : Second; }

@@ -19,7 +19,7 @@
 #include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
 #include "engine/file_digest.h"
-#include "engine/relative_path.h"
+#include "fs/relative_path.h"
 #include "engine/row_comparison.h"
 #include "fs/local_date.h"
 #include "fs/held_chain.h"

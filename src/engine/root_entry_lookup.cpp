@@ -25,6 +25,10 @@ void RootEntryLookup::Forget() {
     if (chain_) chain_->Forget();
 }
 
+void RootEntryLookup::CheckAgain() {
+    if (chain_) chain_->CheckAgain();
+}
+
 Result<const fs::FolderHandle*> RootEntryLookup::Root() {
     if (!root_ && !rootError_) {
         Result<fs::FolderHandle> opened = fs::OpenRoot(rootText_.empty() ? "." : rootText_, fs::FolderUse::Reach);

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] Result<EntryInfo> Look(std::string_view relativePath);
     // Closes the open folders, so the next look reaches its folder afresh.
     void Forget();
+    // The next look checks that the open folders are still the ones their names give.
+    void CheckAgain();
 
     // The held folder that holds relativePath's entry, for reading it; Missing answers give ENOENT.
     [[nodiscard]] Result<const fs::FolderHandle*> ParentOf(std::string_view relativePath);

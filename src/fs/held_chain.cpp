@@ -1,5 +1,8 @@
 #include "fs/held_chain.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cerrno>
 
 namespace vantro::fs {
@@ -29,6 +32,19 @@ HeldChain::HeldChain(const FolderHandle& root, std::string rootText) : root_(roo
 
 void HeldChain::Forget() {
     levels_.clear();
+    reached_.clear();
+    checked_ = 0;
+}
+
+std::size_t HeldChain::StillShared(std::size_t shared) {
+    for (std::size_t level = checked_; level < shared; ++level) {
+        const FolderHandle& parent = level == 0 ? root_ : levels_[level - 1].Folder;
+        if (!levels_[level].Folder.IsOpen() || (level > 0 && !parent.IsOpen())) return level;
+        const Result<EntryInfo> named = LookAt(parent, NameOf(level), {});
+        if (!named || named->Kind != EntryKind::Folder || named->Identity != levels_[level].Identity) return level;
+    }
+    checked_ = std::max(checked_, shared);
+    return shared;
 }
 
 std::string HeldChain::Shown(std::string_view relativePath) const {
@@ -57,9 +73,38 @@ void HeldChain::LetUpperLevelsGo(std::size_t keepFrom) {
     for (std::size_t level = 0; level < keepFrom && level < levels_.size(); ++level) levels_[level].Folder = FolderHandle();
 }
 
+std::string_view HeldChain::NameOf(std::size_t level) const {
+    const std::size_t begin = level == 0 ? 0 : levels_[level - 1].End + 1;
+    return std::string_view(reached_).substr(begin, levels_[level].End - begin);
+}
+
+// Rows come folder by folder, so a path mostly shares all or most of its folders with the last one:
+// one comparison of the texts and a search over the levels' ends, whatever the depth.
+std::size_t HeldChain::SharedLevels(std::string_view relativeFolder) const {
+    const std::size_t limit = std::min(relativeFolder.size(), reached_.size());
+    std::size_t same = 0;
+    // Eight bytes at a time, then byte by byte.
+    while (same + 8 <= limit) {
+        std::uint64_t left = 0;
+        std::uint64_t right = 0;
+        std::memcpy(&left, relativeFolder.data() + same, 8);
+        std::memcpy(&right, reached_.data() + same, 8);
+        if (left != right) break;
+        same += 8;
+    }
+    while (same < limit && relativeFolder[same] == reached_[same]) ++same;
+    const auto after = std::upper_bound(levels_.begin(), levels_.end(), same,
+                                        [](std::size_t position, const Level& level) { return position < level.End; });
+    std::size_t shared = static_cast<std::size_t>(after - levels_.begin());
+    // A level that ends exactly where the texts part is shared only if the new path's name ends there too.
+    if (shared > 0 && levels_[shared - 1].End == same && same < relativeFolder.size() && relativeFolder[same] != '/')
+        --shared;
+    return shared;
+}
+
 Result<FolderHandle> HeldChain::OpenLevel(std::size_t level, MissingFolders missing, const std::string& shown) {
     const FolderHandle& parent = level == 0 ? root_ : levels_[level - 1].Folder;
-    const std::string& name = levels_[level].Name;
+    const std::string name(NameOf(level));
     Result<FolderHandle> opened = OpenFolder(parent, name, FolderUse::Reach, shown);
     if (!opened && OutOfHandles(opened.Error().Code) && level > 1) {
         // Only the way down from here is needed now.
@@ -76,35 +121,54 @@ Result<FolderHandle> HeldChain::OpenLevel(std::size_t level, MissingFolders miss
 
 Result<const FolderHandle*> HeldChain::FolderAt(std::string_view relativeFolder, MissingFolders missing) {
     relativeFolder = WithoutTrailingSeparators(relativeFolder);
-    std::vector<std::string_view> names;
-    std::size_t position = 0;
-    while (position < relativeFolder.size()) {
+    // Catalogue paths are clean; any other text is made so first. Only the part below the folder
+    // reached last can hold an empty component that the comparison did not see.
+    std::string cleaned;
+    const std::size_t suffix = std::min(reached_.size(), relativeFolder.size());
+    if (relativeFolder.starts_with('/') ||
+        relativeFolder.find("//", suffix == 0 ? 0 : suffix - 1) != std::string_view::npos ||
+        (suffix > 0 && relativeFolder.compare(0, suffix, reached_, 0, suffix) != 0 &&
+         relativeFolder.find("//") != std::string_view::npos)) {
+        for (std::size_t position = 0; position < relativeFolder.size();) {
+            std::size_t end = relativeFolder.find('/', position);
+            if (end == std::string_view::npos) end = relativeFolder.size();
+            if (end > position) {
+                if (!cleaned.empty()) cleaned.push_back('/');
+                cleaned.append(relativeFolder.substr(position, end - position));
+            }
+            position = end + 1;
+        }
+        relativeFolder = cleaned;
+    }
+    if (relativeFolder.empty()) return &root_;
+    const std::size_t shared = StillShared(SharedLevels(relativeFolder));
+    levels_.resize(shared);
+    checked_ = std::min(checked_, shared);
+    reached_.resize(shared == 0 ? 0 : levels_.back().End);
+    // The new levels below the shared ones, by their ends in the new text.
+    for (std::size_t position = reached_.empty() ? 0 : reached_.size() + 1; position <= relativeFolder.size();) {
         std::size_t end = relativeFolder.find('/', position);
         if (end == std::string_view::npos) end = relativeFolder.size();
-        if (end > position) names.push_back(relativeFolder.substr(position, end - position));
+        levels_.push_back(Level{end, {}, {}});
         position = end + 1;
     }
-    if (names.empty()) return &root_;
-    // Keep the levels this folder shares with the one reached last.
-    std::size_t depth = 0;
-    while (depth < levels_.size() && depth < names.size() && levels_[depth].Name == names[depth]) ++depth;
-    levels_.resize(depth);
-    for (std::size_t level = depth; level < names.size(); ++level) levels_.push_back(Level{std::string(names[level]), {}});
+    reached_.assign(relativeFolder);
     // Reach down from the deepest folder still held; levels let go of earlier are reached again by name.
     std::size_t start = levels_.size();
     while (start > 0 && !levels_[start - 1].Folder.IsOpen()) --start;
-    std::string shown = rootText_;
-    for (std::size_t level = 0; level < start; ++level) shown.append(levels_[level].Name).push_back('/');
     for (std::size_t level = start; level < levels_.size(); ++level) {
-        shown.append(levels_[level].Name);
+        const std::string shown = rootText_ + std::string(std::string_view(reached_).substr(0, levels_[level].End));
         Result<FolderHandle> opened = OpenLevel(level, missing, shown);
         if (!opened) {
             levels_.resize(level);
+            reached_.resize(level == 0 ? 0 : levels_.back().End);
             return opened.Error();
         }
-        shown.push_back('/');
+        const Result<EntryInfo> info = LookAtFolder(opened.Value(), shown);
+        if (info) levels_[level].Identity = info->Identity;
         levels_[level].Folder = std::move(opened.Value());
     }
+    checked_ = levels_.size();
     if (levels_.size() > kMostHeldLevels) LetUpperLevelsGo(levels_.size() - kMostHeldLevels / 2);
     return &levels_.back().Folder;
 }

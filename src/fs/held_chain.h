@@ -27,6 +27,9 @@ public:
     [[nodiscard]] Result<const FolderHandle*> FolderAt(std::string_view relativeFolder, MissingFolders missing);
     // Closes every held folder below the root, so the next call reaches its folders afresh.
     void Forget();
+    // The next call first checks that each held folder it uses is still the one its name gives (one
+    // look per level, no open), and reaches again from the first that is not.
+    void CheckAgain() { checked_ = 0; }
 
     [[nodiscard]] const std::string& RootText() const { return rootText_; }
     [[nodiscard]] std::string Shown(std::string_view relativePath) const;
@@ -35,10 +38,18 @@ public:
     void SetCreatedFolderPermissions(unsigned permissions) { createdPermissions_ = permissions; }
 
 private:
+    // Level i is the folder named by reached_[0, End); its own name begins after the "/" before it.
     struct Level {
-        std::string Name;
+        std::size_t End = 0;
         FolderHandle Folder;
+        EntryIdentity Identity;
     };
+    // Cuts the chain at the first of the shared levels that its name no longer gives.
+    [[nodiscard]] std::size_t StillShared(std::size_t shared);
+
+    [[nodiscard]] std::string_view NameOf(std::size_t level) const;
+    // How many held levels relativeFolder (clean: no empty components) shares with the chain.
+    [[nodiscard]] std::size_t SharedLevels(std::string_view relativeFolder) const;
 
     // Closes the held folders of the levels above keepFrom; their names stay for reaching them again.
     void LetUpperLevelsGo(std::size_t keepFrom);
@@ -46,7 +57,9 @@ private:
 
     const FolderHandle& root_;
     std::string rootText_;
+    std::string reached_;  // the relative path of the deepest level, without a trailing "/"
     std::vector<Level> levels_;
+    std::size_t checked_ = 0;  // levels known to be what their names give since the last CheckAgain
     unsigned createdPermissions_ = 0777;
 };
 

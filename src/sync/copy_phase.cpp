@@ -12,7 +12,7 @@
 
 #include "base/worker_pool.h"
 #include "fs/held_chain.h"
-#include "sync/confined_path.h"
+#include "fs/relative_path.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
@@ -34,6 +34,12 @@ struct CopyResult {
     OsError Error;  // why it failed
 };
 
+CopyResult Interrupted() {
+    CopyResult result;
+    result.Outcome = CopyOutcome::Interrupted;
+    return result;
+}
+
 CopyResult Failed(OsError error) {
     CopyResult result;
     result.Error = std::move(error);
@@ -43,7 +49,7 @@ CopyResult Failed(OsError error) {
 CopyResult CreateFolderRow(TreeSides& roots, const std::string& relativePath) {
     // Every component must be a real folder or missing; a file or a link standing where the folder
     // should be is no success, and no folder is ever made through a link.
-    if (!RelativePathStaysInside(relativePath)) return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
+    if (!IsConfinedRelativePath(relativePath)) return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
     Result<fs::HeldChain*> destination = roots.Destination();
     if (!destination) return Failed(destination.Error());
     CopyResult result;
@@ -68,7 +74,7 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     // A file row must name an entry below both roots, reached through real folders only.
     const std::string shownDestination = roots.DestinationShown(relativePath);
     if (relativePath.empty() || relativePath.back() == '/') return Failed(OsError{EISDIR, "copy", shownDestination});
-    if (!RelativePathStaysInside(relativePath)) return Failed(OsError{EINVAL, "confine", shownDestination});
+    if (!IsConfinedRelativePath(relativePath)) return Failed(OsError{EINVAL, "confine", shownDestination});
     Result<fs::HeldChain*> sourceChain = roots.Source();
     if (!sourceChain) return Failed(sourceChain.Error());
     Result<fs::HeldChain*> destinationChain = roots.Destination();
@@ -200,7 +206,7 @@ private:
             PlanCall& call = call_;
             handed.Result = workers_->Submit<CopyResult>([&call, entry = handed.Entry](TreeSides& roots) {
                 // A row not begun when Stop came is left as it is, marked.
-                if (call.Job.State.Stopped()) return CopyResult{CopyOutcome::Interrupted};
+                if (call.Job.State.Stopped()) return Interrupted();
                 return CarryOutRow(call, roots, entry);
             });
         }

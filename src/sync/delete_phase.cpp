@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "fs/held_chain.h"
-#include "sync/confined_path.h"
+#include "fs/relative_path.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
@@ -15,7 +15,7 @@ namespace {
 // The destination root's own row, and rows that would climb out of it, are never touched.
 bool MayTouch(const FileEntry& entry) {
     if (entry.IsFolder() && entry.RelativePath.find_first_not_of('/') == std::string::npos) return false;
-    return RelativePathStaysInside(entry.RelativePath);
+    return IsConfinedRelativePath(entry.RelativePath);
 }
 
 // Folders left empty go too, but only below the destination root: the root and what lies above it

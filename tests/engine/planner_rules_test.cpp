@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/relative_path.h"
 #include "engine/row_comparison.h"
 
 namespace vantro {
@@ -59,15 +58,6 @@ TEST(DateTestFires, ComparesTheTextsByTheModesRule) {
     EXPECT_TRUE(DateTestFires(0, "", now));
     EXPECT_FALSE(DateTestFires(3, "", now));
     EXPECT_TRUE(DateTestFires(9, "", now));
-}
-
-TEST(IsConfinedRelativePath, RefusesPathsThatClimbOut) {
-    for (const char* path : {"", "a.txt", "sub/a.txt", "sub/empty/", "..hidden", "a..b/c", "...", "a//b", "sub/.x"})
-        EXPECT_TRUE(IsConfinedRelativePath(path)) << path;
-    for (const char* path :
-         {"/", "/etc/passwd", "..", "../a", "a/..", "a/../b", "a/../../b", ".", "./a", "a/./b", "a/.", "sub/../"})
-        EXPECT_FALSE(IsConfinedRelativePath(path)) << path;
-    EXPECT_FALSE(IsConfinedRelativePath(std::string("a\0b", 3)));
 }
 
 }  // namespace

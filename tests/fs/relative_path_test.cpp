@@ -1,14 +1,13 @@
-#include "sync/confined_path.h"
+#include "fs/relative_path.h"
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
-#include "sync_tree.h"
+#include <string>
 
-namespace vantro::synctest {
+namespace vantro {
 namespace {
 
-TEST(RelativePathStaysInside, RefusesAbsolutePathsDotComponentsAndNulBytes) {
+TEST(IsConfinedRelativePath, RefusesAbsolutePathsDotComponentsAndNulBytes) {
     struct Case {
         std::string Path;
         bool Inside;
@@ -19,6 +18,13 @@ TEST(RelativePathStaysInside, RefusesAbsolutePathsDotComponentsAndNulBytes) {
         {"photos/2019/a.jpg", true},
         {"photos/empty/", true},
         {"..hidden/...dots", true},
+        {"sub/empty/", true},
+        {"a..b/c", true},
+        {"...", true},
+        {"sub/.x", true},
+        {"/", false},
+        {".", false},
+        {"sub/../", false},
         {"a//b", true},
         {"/etc/passwd", false},
         {"..", false},
@@ -30,8 +36,8 @@ TEST(RelativePathStaysInside, RefusesAbsolutePathsDotComponentsAndNulBytes) {
         {"a/.", false},
         {std::string("a\0/../b", 7), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(RelativePathStaysInside(c.Path), c.Inside) << c.Path;
+    for (const Case& c : cases) EXPECT_EQ(IsConfinedRelativePath(c.Path), c.Inside) << c.Path;
 }
 
 }  // namespace
-}  // namespace vantro::synctest
+}  // namespace vantro
