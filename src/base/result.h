@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,11 +14,18 @@ namespace vantro {
     return code == ENOENT || code == ENOTDIR;
 }
 
-// What went wrong in one system call: enough to write a useful error-log line.
+// What went wrong in one system call: enough to write a useful error-log line. Code is the errno
+// class every caller reasons about; a back end whose system has codes of its own keeps the original
+// beside it.
 struct OsError {
+    OsError() = default;
+    OsError(int code, std::string_view operation, std::string path, std::int64_t nativeCode = 0)
+        : Code(code), Operation(operation), Path(std::move(path)), NativeCode(nativeCode) {}
+
     int Code = 0;                // errno
     std::string_view Operation;  // the call that failed, e.g. "rename"
     std::string Path;            // the path it was given (bytes, not necessarily UTF-8)
+    std::int64_t NativeCode = 0;  // the system's own code where it is not an errno (0: none)
 
     [[nodiscard]] std::string Message() const;
 

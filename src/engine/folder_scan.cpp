@@ -394,6 +394,8 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     SideScan destinationScan(job, kDestinationTexts, destinationRoot, job.Destination);
     // The run's roots: opened here unless the run's checks opened them, and held for its other steps.
     job.State.ClearRefusal();
+    // What an earlier scan noted is looked at afresh.
+    static_cast<void>(job.State.TakeTemporaryLeftovers());
     auto source = job.State.Roots.Open(AsRoot(sourceRoot));
     auto destination = job.State.Roots.Open(AsRoot(destinationRoot));
     const auto identity = [](const Result<std::shared_ptr<const fs::FolderHandle>>& root) -> std::optional<EntryIdentity> {

@@ -148,7 +148,9 @@ TEST_F(FolderScan, ALargeTreeGivesTheRowsAndStatusesOfTheWalkInItsOrder) {
     };
     const auto walk = [](const std::string& root, const std::string& statusPrefix) {
         Expected expected;
-        FolderWalker walker(ScanFilter{true, root, "*", "*"});
+        ScanFilter filter;
+        filter.Root = root;
+        FolderWalker walker(filter);
         WalkStep step;
         std::uint64_t shown = 0;
         bool ok = walker.WalkFirst(step);
