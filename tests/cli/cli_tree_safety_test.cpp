@@ -403,7 +403,8 @@ TEST_P(CliTraceTest, NoFileCallAfterOpeningTheRootsNamesAPathInATree) {
     const std::string traceFile = scratch / "trace.txt";
 
     ProcessOptions traced;
-    traced.Launcher = {strace, "-f", "-qq", "-e", "trace=%file", "-o", traceFile};
+    // The leak checker of a sanitized build cannot work under a tracer; it is switched off for this run.
+    traced.Launcher = {strace, "-f", "-qq", "-e", "trace=%file", "-o", traceFile, "-E", "ASAN_OPTIONS=detect_leaks=0"};
     std::vector<std::string> arguments{"sync", source.Path(), destination.Path(), "--empty-folders"};
     arguments.insert(arguments.end(), GetParam().begin(), GetParam().end());
     const ProcessResult run = RunCli(arguments, traced);
