@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
   libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev strace
-  clang libclang-rt-14-dev rsync openssl xvfb xauth)
+  clang libclang-rt-14-dev rsync openssl xvfb xauth
+  fuse fusefat dosfstools exfat-fuse exfatprogs)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 

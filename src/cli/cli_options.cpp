@@ -15,6 +15,8 @@ namespace vantro::cli {
 namespace {
 
 constexpr int kLargestCopyBuffer = 1 << 30;
+// A day: wider windows would make the date test meaningless.
+constexpr int kLongestModifyWindow = 86400;
 
 std::string Lowered(std::string_view text) {
     std::string out(text);
@@ -145,6 +147,14 @@ private:
                 else
                     Fail(fmt::format("--buffer: '{}' is not a size in bytes from 1 to {}", *text, kLargestCopyBuffer));
             }
+        } else if (name == "--modify-window") {
+            if (const auto text = Value(name, inlineValue)) {
+                if (const auto seconds = WholeNumber<int>(*text, 0, kLongestModifyWindow))
+                    overrides.DateToleranceSeconds = *seconds;
+                else
+                    Fail(fmt::format("--modify-window: '{}' is not a count of seconds from 0 to {}", *text,
+                                     kLongestModifyWindow));
+            }
         } else if (name == "--max-delete") {
             if (const auto text = Value(name, inlineValue)) {
                 if (const auto count = WholeNumber<std::int64_t>(*text, 0, std::numeric_limits<std::int64_t>::max()))
@@ -235,6 +245,8 @@ What counts as a difference (defaults: --add --size --remove):
   --size, --no-size        replace files of another size
   --date MODE              replace files by date: any, older, newer, -1min -2min -5min -10min
                            -30min, +1min +2min +5min +10min +30min, or the index 0..12
+  --modify-window SECONDS  dates this far apart count as equal (default: 2 where a side is
+                           a FAT file system, which keeps times to 2 seconds; 0: to the second)
   --content md4|md5|sha1   replace files whose content differs by that digest
   --remove, --no-remove    delete files that exist only in DEST
   --empty-folders          include empty folders
@@ -259,7 +271,8 @@ Safety:
                            while DEST holds entries: an unmounted drive would wipe DEST)
 
 Output:
-  --quiet                  no progress and no final status line (errors are still shown)
+  --quiet                  no progress, warnings or final status line (errors are still
+                           shown; warnings stay in the error log)
   --verbose                one line per step on standard error, also when it is no terminal
   --help, --version
 

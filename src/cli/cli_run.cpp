@@ -253,7 +253,7 @@ ExitStatus CliRun::Run() {
     logs.EnableLog = enableLog_;
     logs.ArchiveLog = archiveLog_;
     logs.CreateLogFolder();
-    ReportingLogSink sink(logs, screen_);
+    ReportingLogSink sink(logs, screen_, options_.Output != Verbosity::Quiet);
     TerminalHost host(screen_, state, parts.Texts, options_.Output, settings_.AskOperation, STDIN_FILENO);
     JobContext job{settings_, parts.Source, parts.Destination, state, host, parts.Texts, sink};
 

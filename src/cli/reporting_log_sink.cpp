@@ -6,7 +6,7 @@ namespace vantro::cli {
 
 void ReportingLogSink::WriteLogEntry(std::string_view text, LogTarget target) {
     logs_.WriteLogEntry(text, target);
-    if (target != LogTarget::Error) return;
+    if (target == LogTarget::Activity || (target == LogTarget::Warning && !showWarnings_)) return;
     while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
     if (text.empty()) return;

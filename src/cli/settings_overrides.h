@@ -25,6 +25,7 @@ struct SettingsOverrides {
     std::optional<int> CopyBuffer;
     std::optional<bool> CopyFirst;
     std::optional<bool> SkipHidden;
+    std::optional<int> DateToleranceSeconds;  // --modify-window
 
     void ApplyTo(SyncSettings& settings) const;
 };

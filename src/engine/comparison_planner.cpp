@@ -18,6 +18,7 @@
 #include "base/result.h"
 #include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
+#include "engine/date_tolerance.h"
 #include "engine/file_digest.h"
 #include "fs/relative_path.h"
 #include "engine/row_comparison.h"
@@ -133,7 +134,8 @@ public:
           destinationHeld_{destinationRoot_, HeldRoot(job, destinationRoot_)},
           lookups_(destinationHeld_, sourceHeld_),
           confirmation_(sourceHeld_.Folder, sourceRoot_),
-          ownDigests_(sourceHeld_, destinationHeld_) {}
+          ownDigests_(sourceHeld_, destinationHeld_),
+          tolerance_(ToleranceFor(job, sourceHeld_, destinationHeld_)) {}
 
     void Run() {
         job_.Host.LockControls();
@@ -409,17 +411,35 @@ private:
         }
     }
 
+    // A FAT side keeps times to two seconds (and in local time); the user's choice overrides what the
+    // mount table and the scanned times say. Only read, nothing is written to find it out.
+    static DateTolerance ToleranceFor(const JobContext& job, const BatchEntryLookup::Root& source,
+                                      const BatchEntryLookup::Root& destination) {
+        const int setting = job.Settings.DateToleranceSeconds;
+        if (setting == 0 || !job.Settings.CheckDate) return ChooseDateTolerance(setting, false, false);
+        const auto fat = [](const BatchEntryLookup::Root& root, const TimeEvidence& times) {
+            return times.LooksCutToTwoSeconds() || (root.Folder && RootOnFat(*root.Folder));
+        };
+        return ChooseDateTolerance(setting, fat(source, job.State.SourceTimes),
+                                   fat(destination, job.State.DestinationTimes));
+    }
+
     // The source date is the one on disk now, not the catalogue's text.
     [[nodiscard]] bool DateDiffers(const EntryInfo& destination, const Result<EntryInfo>& source) const {
         const bool sourceFound = source.Ok() && source->Kind != EntryKind::Missing;
-        // The same second without an offset is the same text, whatever the time zone does.
-        if (sourceFound && options_.DateOffsetMinutes == 0 &&
-            source->ModificationSeconds() == destination.ModificationSeconds())
+        const std::int64_t destinationSeconds = destination.ModificationSeconds();
+        // The same second (or within the tolerance) is the same date in every mode, whatever the time
+        // zone does.
+        if (sourceFound && (options_.DateOffsetMinutes == 0 || tolerance_.Seconds > 0) &&
+            DatesMatchWithin(source->ModificationSeconds(), destinationSeconds, tolerance_))
             return false;
-        const std::string destinationDate = FormatLocalDate(destination.ModificationSeconds(), 0);
+        const std::string destinationDate =
+            FormatLocalDate(RoundedToTolerance(destinationSeconds, tolerance_), 0);
         if (destinationDate.empty()) return false;
         const std::string sourceDate =
-            sourceFound ? FormatLocalDate(source->ModificationSeconds(), options_.DateOffsetMinutes) : std::string();
+            sourceFound ? FormatLocalDate(RoundedToTolerance(source->ModificationSeconds(), tolerance_),
+                                          options_.DateOffsetMinutes)
+                        : std::string();
         return DateTestFires(options_.DateMode, sourceDate, destinationDate);
     }
 
@@ -457,6 +477,7 @@ private:
     RootEntryLookup confirmation_;
     // Digests on the run thread when no digest thread could be had.
     mutable DigestThread ownDigests_;
+    const DateTolerance tolerance_;
     // Last member: its threads finish the queued digests before the state they read goes.
     std::unique_ptr<WorkerPool<DigestThread>> digestThreads_;
 };

@@ -70,6 +70,7 @@ struct StepRecord {
     std::uint64_t FolderChanges = 0;
     std::int64_t Size = 0;
     std::time_t ModificationSeconds = 0;
+    bool EvenWholeSecond = false;
     std::uint32_t FolderOffset = 0;
     std::uint32_t FolderLength = 0;
     std::uint32_t NameOffset = 0;
@@ -189,6 +190,7 @@ private:
             chunk.Text.append(name);
             record.Size = step_.Size;
             record.ModificationSeconds = static_cast<std::time_t>(WholeSeconds(step_.ModificationTime));
+            record.EvenWholeSecond = IsEvenWholeSecond(step_.ModificationTime);
         }
         chunk.Steps.push_back(record);
         return true;
@@ -319,6 +321,9 @@ public:
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
 
+    // The file times this scan saw.
+    [[nodiscard]] const TimeEvidence& Times() const { return times_; }
+
 private:
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
 
@@ -349,6 +354,7 @@ private:
     }
 
     void AppendFileRow(std::string_view path, const StepRecord& step) {
+        times_.See(step.EvenWholeSecond);
         const std::string_view relative = Relative(path);
         const fmt::format_int size(step.Size);
         const std::string& date = dates_.Text(step.ModificationSeconds);
@@ -375,6 +381,7 @@ private:
     // Folder paths are bytes and Linux tells "A/" from "a/": membership is exact.
     std::unordered_set<std::string> emptyFolders_;
     DateTexts dates_;
+    TimeEvidence times_;
     std::string statusPrefix_;
     std::string captionPrefix_;
     std::string captionSuffix_;
@@ -411,6 +418,8 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
     destinationScan.Run(destinationWalk, ScanHeader::Skip);
+    job.State.SourceTimes = sourceScan.Times();
+    job.State.DestinationTimes = destinationScan.Times();
     job.Host.SetStatus("");
 }
 

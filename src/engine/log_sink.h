@@ -4,7 +4,9 @@
 
 namespace vantro {
 
-enum class LogTarget { Activity, Error };
+// A Warning goes to the error log as well, but says of something done that it was done in part (a
+// copy without its permission bits); a terminal may keep it off the screen where errors are shown.
+enum class LogTarget { Activity, Error, Warning };
 
 // Where the engine and the run hand their log entries. The log writer appends CR LF to each entry
 // and decides whether logging is on; tests record the entries instead.

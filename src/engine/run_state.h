@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/run_roots.h"
+#include "engine/time_evidence.h"
 
 namespace vantro {
 
@@ -34,6 +35,10 @@ struct RunState {
 
     // The roots this run has opened.
     RunRoots Roots;
+
+    // What the latest scan saw of each side's file times; the date test's tolerance looks at it.
+    TimeEvidence SourceTimes;
+    TimeEvidence DestinationTimes;
 
     // Set when a scan finds the trees overlapping; the run then changes nothing.
     void RefuseChanges(std::string reason);

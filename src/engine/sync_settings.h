@@ -33,6 +33,9 @@ struct SyncSettings {
     bool AutoDest = false;
     // Names beginning with "." are files like any other unless this restores the rule of skipping them.
     bool SkipHidden = false;
+    // Seconds two modification times may differ by and still count as equal; below 0: 2 where a side
+    // is FAT, else none. Chosen per run (vantro-cli --modify-window), never kept in tasks or settings.
+    int DateToleranceSeconds = -1;
 };
 
 // Minutes added to the source date by a date mode: 2..6 give -1,-2,-5,-10,-30; 8..12 the same forwards.

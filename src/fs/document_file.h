@@ -22,8 +22,9 @@ namespace vantro {
 // Name prefix of the temporary files of ReplaceFileContent.
 inline constexpr std::string_view kTemporarySavePrefix = ".vantro-saving.";
 
-// Reads a regular file whole with as few reads as its size allows; false for anything else (a
-// folder, a pipe, a device) and for a read error.
+// Reads a regular file whole with as few reads as its size allows (one that reports no size, as
+// /proc's files do, is read to its end); false for anything else (a folder, a pipe, a device) and for
+// a read error.
 [[nodiscard]] bool ReadRegularFile(const std::string& path, std::string& data);
 
 // Reads an open stream from its start to its end into data; false on a read error or a folder.

@@ -28,7 +28,8 @@ Status CopyBlocks(const fs::FileHandle& in, const fs::FileHandle& out, std::size
 
 }  // namespace
 
-Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel) {
+Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
+               AttributeRefusals* refusals) {
     const std::size_t blockSize = static_cast<std::size_t>(readSize < 1 ? kDefaultReadSize : readSize);
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[blockSize]);
     if (!buffer) return OsError{ENOMEM, "copy", source.Shown};
@@ -36,7 +37,7 @@ Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destina
     Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
     const CopySource& from = opened.Value();
-    if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination);
+    if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0666);
     if (!copy) return copy.Error();

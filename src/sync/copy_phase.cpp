@@ -13,6 +13,7 @@
 #include "base/worker_pool.h"
 #include "fs/held_chain.h"
 #include "fs/relative_path.h"
+#include "sync/attribute_refusals.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
@@ -70,7 +71,8 @@ CopyResult CreateFolderRow(TreeSides& roots, const std::string& relativePath) {
     return result;
 }
 
-CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
+CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath,
+                       AttributeRefusals& refusals) {
     // A file row must name an entry below both roots, reached through real folders only.
     const std::string shownDestination = roots.DestinationShown(relativePath);
     if (relativePath.empty() || relativePath.back() == '/') return Failed(OsError{EISDIR, "copy", shownDestination});
@@ -96,11 +98,13 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     result.Existed = before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder;
     const CancelFlag* stop = &call.Job.State.StopFlag;
     const Status copied = settings.CopyNoWindows
-                              ? OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop)
-                              : SystemCopy(source, destination, stop);
+                              ? OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals)
+                              : SystemCopy(source, destination, stop, &refusals);
     if (copied) {
         // The system copy has set the times on its temporary file already; the own copy leaves them.
-        if (settings.CopyNoWindows) static_cast<void>(CopyEntryTimes(source, destination));
+        if (settings.CopyNoWindows)
+            static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination), KeptAttribute::Times,
+                                            *destination.Folder, destination.Shown, &refusals));
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) {
             // One look gives both texts a scan would list for the new file.
@@ -118,8 +122,9 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     return result;
 }
 
-CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry) {
-    return entry.IsFolder() ? CreateFolderRow(roots, entry.RelativePath) : CopyFileRow(call, roots, entry.RelativePath);
+CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals) {
+    return entry.IsFolder() ? CreateFolderRow(roots, entry.RelativePath)
+                            : CopyFileRow(call, roots, entry.RelativePath, refusals);
 }
 
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
@@ -192,11 +197,21 @@ public:
         return PhaseEnd::Completed;
     }
 
+    // What the destination's file systems could not keep, once per file system, after every row of
+    // the phase is reported. A warning: the copies are done and counted so.
+    void WriteAttributeWarnings() {
+        for (const std::string& line : refusals_.WarningLines()) {
+            call_.Job.Log.WriteLogEntry(line, LogTarget::Warning);
+            LogActivity(call_.Job, line);
+        }
+    }
+
 private:
     PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry) {
         const EntryDecision decision = confirmation.Decide(call_.SourceRoot + entry.RelativePath);
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
-        if (decision == EntryDecision::CarryOut) RecordOutcome(call_, row, entry, CarryOutRow(call_, roots_, entry));
+        if (decision == EntryDecision::CarryOut)
+            RecordOutcome(call_, row, entry, CarryOutRow(call_, roots_, entry, refusals_));
         return PhaseEnd::Completed;
     }
 
@@ -204,10 +219,11 @@ private:
         HandedOutRow handed{row, std::move(entry), std::nullopt};
         if (decision == EntryDecision::CarryOut) {
             PlanCall& call = call_;
-            handed.Result = workers_->Submit<CopyResult>([&call, entry = handed.Entry](TreeSides& roots) {
+            AttributeRefusals& refusals = refusals_;
+            handed.Result = workers_->Submit<CopyResult>([&call, &refusals, entry = handed.Entry](TreeSides& roots) {
                 // A row not begun when Stop came is left as it is, marked.
                 if (call.Job.State.Stopped()) return Interrupted();
-                return CarryOutRow(call, roots, entry);
+                return CarryOutRow(call, roots, entry, refusals);
             });
         }
         handedOut_.push_back(std::move(handed));
@@ -226,6 +242,7 @@ private:
     PlanCall& call_;
     PhaseProgress progress_;
     TreeSides roots_;
+    AttributeRefusals refusals_;  // before the workers, which note into it
     std::unique_ptr<WorkerPool<TreeSides>> workers_;
     std::deque<HandedOutRow> handedOut_;
 };
@@ -235,7 +252,10 @@ private:
 PhaseEnd RunCopyPhase(PlanCall& call) {
     WriteCopyHeader(call.Job);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
-    return CopyPipeline(call).Run(confirmation);
+    CopyPipeline pipeline(call);
+    const PhaseEnd end = pipeline.Run(confirmation);
+    pipeline.WriteAttributeWarnings();
+    return end;
 }
 
 }  // namespace vantro::plan

@@ -33,14 +33,14 @@ Result<CopySource> OpenCopySource(const EntryPlace& source) {
     return opened;
 }
 
-Status CopyLink(const CopySource& link, const EntryPlace& destination) {
+Status CopyLink(const CopySource& link, const EntryPlace& destination, AttributeRefusals* refusals) {
     Result<TemporaryCopy> copy = TemporaryCopy::CreateLink(destination, link.LinkTarget);
     if (!copy) return copy.Error();
     if (fs::EffectiveUser() == 0)  // as for files: root keeps the owner; a failure leaves the link ours
         static_cast<void>(fs::SetEntryOwner(copy->Folder(), copy->Name(), link.Info.Owner, link.Info.Group, {}));
-    if (Status timed =
-            fs::SetEntryTimes(copy->Folder(), copy->Name(), link.Info.AccessTime, link.Info.ModificationTime,
-                              destination.Shown);
+    if (Status timed = KeptOrRefused(fs::SetEntryTimes(copy->Folder(), copy->Name(), link.Info.AccessTime,
+                                                       link.Info.ModificationTime, destination.Shown),
+                                     KeptAttribute::Times, copy->Folder(), destination.Shown, refusals);
         !timed)
         return timed;
     return copy->Commit();

@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "fs/tree_access.h"
+#include "sync/attribute_refusals.h"
 #include "sync/entry_place.h"
 
 namespace vantro {
@@ -23,8 +24,10 @@ struct CopySource {
 
 [[nodiscard]] Result<CopySource> OpenCopySource(const EntryPlace& source);
 
-// Replaces destination with a link to the same target, carrying the link's own times.
-[[nodiscard]] Status CopyLink(const CopySource& link, const EntryPlace& destination);
+// Replaces destination with a link to the same target, carrying the link's own times where the file
+// system keeps them (a refusal is noted in refusals).
+[[nodiscard]] Status CopyLink(const CopySource& link, const EntryPlace& destination,
+                              AttributeRefusals* refusals = nullptr);
 
 [[nodiscard]] inline bool IsCancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);

@@ -70,9 +70,15 @@ struct KeptOwnership {
 
 // Run as root, the copy gets the source's owner and group, as cp -a and rsync -a give it; otherwise
 // it is ours, and keeps the source's only where they happen to be ours too.
-KeptOwnership KeepOwnership(const fs::FileHandle& out, const EntryInfo& source) {
+// A file system without owners (FAT) refuses root's chown: noted, and the copy stays ours.
+KeptOwnership KeepOwnership(const fs::FileHandle& out, const EntryInfo& source, const std::string& shown,
+                            AttributeRefusals* refusals) {
     const std::uint32_t user = fs::EffectiveUser();
-    if (user == 0 && fs::SetOwner(out, source.Owner, source.Group, {}).Ok()) return {true, true};
+    if (user == 0) {
+        const Status owned = fs::SetOwner(out, source.Owner, source.Group, shown);
+        if (owned.Ok()) return {true, true};
+        static_cast<void>(KeptOrRefused(owned, KeptAttribute::Owner, out, shown, refusals));
+    }
     return {source.Owner == user, source.Group == fs::EffectiveGroup()};
 }
 
@@ -89,11 +95,12 @@ unsigned PermissionBitsToKeep(const EntryInfo& source, KeptOwnership kept) {
 
 }  // namespace
 
-Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel) {
+Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
+                  AttributeRefusals* refusals) {
     Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
     const CopySource& from = opened.Value();
-    if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination);
+    if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     // Only we may read the copy until it is complete and carries the source's bits.
     Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600);
@@ -102,13 +109,19 @@ Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const
     if (Status copied = CopyContent(from.File, out, from.Info.Size, cancel, source.Shown, destination.Shown); !copied)
         return copied;
     // After the content (writing clears set-user bits) and the owner (chown clears them too).
-    const KeptOwnership kept = KeepOwnership(out, from.Info);
-    if (Status bits = fs::SetPermissions(out, PermissionBitsToKeep(from.Info, kept), destination.Shown); !bits)
+    const KeptOwnership kept = KeepOwnership(out, from.Info, destination.Shown, refusals);
+    if (Status bits = KeptOrRefused(fs::SetPermissions(out, PermissionBitsToKeep(from.Info, kept), destination.Shown),
+                                    KeptAttribute::Permissions, out, destination.Shown, refusals);
+        !bits)
         return bits;
     // Last, since every write moves the modification time.
-    if (Status timed = fs::SetTimes(out, from.Info.AccessTime, from.Info.ModificationTime, destination.Shown); !timed)
+    if (Status timed = KeptOrRefused(fs::SetTimes(out, from.Info.AccessTime, from.Info.ModificationTime,
+                                                  destination.Shown),
+                                     KeptAttribute::Times, out, destination.Shown, refusals);
+        !timed)
         return timed;
-    return copy->Commit();
+    if (Status placed = copy->Commit(); !placed) return placed;
+    return KeepTimesAfterRename(from.Info, destination, refusals);
 }
 
 Status ShellCopyFile(const std::string& source, const std::string& destination, const CancelFlag* cancel) {

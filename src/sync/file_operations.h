@@ -41,13 +41,15 @@ using CancelFlag = std::atomic<bool>;
 enum class WriteProtection { Respect, Ignore };
 
 struct EntryPlace;
+class AttributeRefusals;
 
 // The same operations on entries reached through held folders, as runs use them: nothing is looked up
-// by path.
+// by path. An owner, permission bits or times the destination's file system refuses (see
+// IsAttributeRefusal) leave the copy good; the refusal is noted in refusals when given.
 [[nodiscard]] Status SystemCopy(const EntryPlace& source, const EntryPlace& destination,
-                                const CancelFlag* cancel = nullptr);
+                                const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr);
 [[nodiscard]] Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination,
-                             const CancelFlag* cancel = nullptr);
+                             const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr);
 [[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
 [[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
 // folderPath names the entry's held folder; it must still name that folder when the trash is asked.

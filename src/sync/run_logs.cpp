@@ -93,9 +93,9 @@ void RunLogs::Flush() {
 }
 
 std::FILE* RunLogs::OpenLocked(LogTarget target) {
-    std::FILE*& file = target == LogTarget::Error ? error_ : activity_;
+    std::FILE*& file = target == LogTarget::Activity ? activity_ : error_;
     if (file != nullptr) return file;
-    const std::string path = target == LogTarget::Error ? ErrorLogPath() : ActivityLogPath();
+    const std::string path = target == LogTarget::Activity ? ActivityLogPath() : ErrorLogPath();
     // "e": the programs a run starts (the shutdown command, an editor) must not inherit the logs.
     file = std::fopen(path.c_str(), "abe");
     if (file != nullptr) (void)std::setvbuf(file, nullptr, _IOFBF, kBufferBytes);

@@ -160,6 +160,16 @@ bool ReadRegularFile(const std::string& path, std::string& data) {
             filled += static_cast<std::size_t>(got);
         }
         data.resize(filled);
+    } else if (ok) {
+        // Files of /proc report no size: read to their end.
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) ok = false;
+            if (got <= 0) break;
+            data.append(chunk, static_cast<std::size_t>(got));
+        }
     }
     ::close(descriptor);
     return ok;

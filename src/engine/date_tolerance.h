@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/time_evidence.h"
+#include "fs/tree_access.h"
+
+namespace vantro {
+
+// How far apart two modification times may be and still count as the same.
+struct DateTolerance {
+    std::int64_t Seconds = 0;
+    // A side keeps local time (FAT): a difference of one hour, within Seconds, is a change of summer
+    // time and counts as none.
+    bool HourShifts = false;
+};
+
+// Within the tolerance, also one hour off on a local-time side: the dates count as equal in every
+// date mode.
+[[nodiscard]] bool DatesMatchWithin(std::int64_t sourceSeconds, std::int64_t destinationSeconds,
+                                    const DateTolerance& tolerance);
+// Seconds rounded down to the tolerance's steps, for the minute offsets of the date modes.
+[[nodiscard]] std::int64_t RoundedToTolerance(std::int64_t seconds, const DateTolerance& tolerance);
+
+// The file system type that mountinfo's text gives for device (st_dev), if it lists it.
+[[nodiscard]] std::optional<std::string> MountTypeOf(std::string_view mountinfo, std::uint64_t device);
+// vfat, msdos, or a FUSE type naming fat (fuse.fusefat).
+[[nodiscard]] bool IsFatMountType(std::string_view type);
+// True when root lies on a FAT file system, by the mount table of this process.
+[[nodiscard]] bool RootOnFat(const fs::FolderHandle& root);
+
+// The tolerance of a run. setting: below 0 finds it from the two sides (2 s where one of them is
+// FAT), otherwise the seconds the user chose.
+[[nodiscard]] DateTolerance ChooseDateTolerance(int setting, bool sourceFat, bool destinationFat);
+
+}  // namespace vantro

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "fs/entry_info.h"
+
+namespace vantro {
+
+// True for a time on an even whole second, as a FAT file system keeps them.
+[[nodiscard]] constexpr bool IsEvenWholeSecond(std::int64_t nanoseconds) {
+    constexpr std::int64_t kStep = 2 * kNanosecondsPerSecond;
+    return ((nanoseconds % kStep) + kStep) % kStep == 0;
+}
+
+// What a scan saw of one side's file modification times.
+struct TimeEvidence {
+    std::uint64_t Files = 0;
+    bool AllEvenWholeSeconds = true;
+
+    void See(bool evenWholeSecond) {
+        ++Files;
+        AllEvenWholeSeconds = AllEvenWholeSeconds && evenWholeSecond;
+    }
+    // Enough files, all on even whole seconds: the side's times were cut to two seconds.
+    [[nodiscard]] bool LooksCutToTwoSeconds() const { return Files >= 20 && AllEvenWholeSeconds; }
+};
+
+}  // namespace vantro

@@ -1,0 +1,289 @@
+// vantro-cli against real FAT and exFAT images mounted through FUSE, and the date tolerance that
+// such sticks need.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "cli_tree_safety.h"
+#include "support/temp_folder.h"
+
+namespace vantro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kBaseSeconds = 1'700'000'000;  // even
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> PlanLines(const std::string& output) {
+    std::vector<std::string> plan;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return plan;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+void SetModificationTime(const std::string& path, std::int64_t seconds, long nanoseconds) {
+    const struct timespec times[2] = {{static_cast<std::time_t>(seconds), nanoseconds},
+                                      {static_cast<std::time_t>(seconds), nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+bool Quietly(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A file system image mounted through FUSE below a temporary folder for the life of the object; it
+// is unmounted (and its loop device let go) however the test ends.
+class MountedImage {
+public:
+    enum class Kind { Fat, ExFat };
+
+    explicit MountedImage(Kind kind) {
+        image_ = work_ / "stick.img";
+        mountPoint_ = work_.MakeFolder("stick");
+        if (::geteuid() != 0) {
+            problem_ = "mounting an image needs root";
+            return;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            problem_ = "there is no usable /dev/fuse";
+            return;
+        }
+        const bool fat = kind == Kind::Fat;
+        for (const char* program : fat ? std::vector<const char*>{"mkfs.vfat", "fusefat", "fusermount"}
+                                       : std::vector<const char*>{"mkfs.exfat", "mount.exfat-fuse", "losetup"})
+            if (FindProgram(program).empty()) {
+                problem_ = std::string(program) + " is not installed (packages fusefat dosfstools exfat-fuse exfatprogs)";
+                return;
+            }
+        if (!Quietly("truncate -s 16M '" + image_ + "'")) {
+            problem_ = "cannot make the image file";
+            return;
+        }
+        if (fat) {
+            if (!Quietly("mkfs.vfat '" + image_ + "'")) problem_ = "mkfs.vfat failed";
+            else if (!Quietly("fusefat -o rw+ '" + image_ + "' '" + mountPoint_ + "'")) problem_ = "fusefat cannot mount";
+            else mounted_ = true;
+            return;
+        }
+        if (!Quietly("mkfs.exfat '" + image_ + "'")) {
+            problem_ = "mkfs.exfat failed";
+            return;
+        }
+        const std::string loopFile = work_ / "loop";
+        if (std::system(("losetup -f --show '" + image_ + "' >'" + loopFile + "' 2>/dev/null").c_str()) != 0) {
+            problem_ = "no loop device can be set up";
+            return;
+        }
+        loopDevice_ = ReadWholeFile(loopFile);
+        while (!loopDevice_.empty() && loopDevice_.back() == '\n') loopDevice_.pop_back();
+        if (!Quietly("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "'")) problem_ = "exfat-fuse cannot mount";
+        else mounted_ = true;
+    }
+
+    ~MountedImage() {
+        if (mounted_ && !Quietly("fusermount -u '" + mountPoint_ + "'")) {
+            if (!Quietly("umount '" + mountPoint_ + "'")) static_cast<void>(Quietly("umount -l '" + mountPoint_ + "'"));
+        }
+        if (!loopDevice_.empty()) static_cast<void>(Quietly("losetup -d '" + loopDevice_ + "'"));
+    }
+    MountedImage(const MountedImage&) = delete;
+    MountedImage& operator=(const MountedImage&) = delete;
+
+    // Why the image could not be mounted, if it could not.
+    [[nodiscard]] const std::optional<std::string>& Problem() const { return problem_; }
+    [[nodiscard]] const std::string& Root() const { return mountPoint_; }
+
+private:
+    TempFolder work_;
+    std::string image_;
+    std::string mountPoint_;
+    std::string loopDevice_;
+    bool mounted_ = false;
+    std::optional<std::string> problem_;
+};
+
+struct StickCase {
+    const char* Name;
+    MountedImage::Kind Kind;
+    const char* RefusedNameReason;  // what the stick answers for "what?.txt"
+};
+
+class CliFatStick : public ::testing::TestWithParam<StickCase> {
+protected:
+    IsolatedHome home_;
+    TempFolder source_;
+
+    [[nodiscard]] std::string ErrorLog() const {
+        return ReadWholeFile(home_.Folder() / "home/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+    }
+
+    // More than 20 files in a few folders, on odd seconds with fractions: nothing a FAT stick keeps.
+    void WriteSource() {
+        for (int index = 0; index < 24; ++index) {
+            const std::string path =
+                source_.WriteFile("folder" + std::to_string(index % 3) + "/file" + std::to_string(index) + ".txt",
+                                  std::string(static_cast<std::size_t>(index * 100 + 1), 'x'));
+            ::chmod(path.c_str(), 0640);
+            // Another owner, which root's copy tries to keep.
+            static_cast<void>(::chown(path.c_str(), 1000, 1000));
+            SetModificationTime(path, kBaseSeconds + 2 * index + 1, 123'456'789);
+        }
+    }
+};
+
+TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNothing) {
+    MountedImage stick(GetParam().Kind);
+    if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
+    WriteSource();
+
+    const ProcessResult first = RunCli({"sync", source_.Path(), stick.Root(), "--quiet"});
+    ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
+    EXPECT_EQ(first.Errors, "") << "warnings stay off the terminal with --quiet";
+    EXPECT_EQ(PlanLines(first.Output).size(), 24u) << first.Output;
+    const std::string errorLog = ErrorLog();
+    EXPECT_EQ(CountOf(errorLog, " - WARNING, copies on this file system are kept without "), 1) << errorLog;
+    if (GetParam().Kind == MountedImage::Kind::Fat)
+        EXPECT_TRUE(Contains(errorLog, "permission bits: Function not implemented")) << errorLog;
+    else
+        EXPECT_TRUE(Contains(errorLog, "without owner and group: Operation not permitted")) << errorLog;
+    for (int index = 0; index < 24; ++index)
+        EXPECT_TRUE(fs::exists(stick.Root() + "folder" + std::to_string(index % 3) + "/file" + std::to_string(index) +
+                               ".txt"))
+            << index;
+
+    for (const std::vector<std::string>& test :
+         {std::vector<std::string>{}, {"--date", "any"}, {"--date", "older"}, {"--date", "+1min"}}) {
+        std::vector<std::string> arguments{"analyze", source_.Path(), stick.Root()};
+        arguments.insert(arguments.end(), test.begin(), test.end());
+        const ProcessResult again = RunCli(arguments);
+        EXPECT_EQ(again.ExitStatus, 0) << again.Errors;
+        EXPECT_TRUE(PlanLines(again.Output).empty()) << (test.empty() ? "" : test.back()) << "\n" << again.Output;
+    }
+    if (GetParam().Kind == MountedImage::Kind::Fat) {
+        // To the second, the stick's cut times differ: the tolerance is what made the plans above empty.
+        const ProcessResult exact =
+            RunCli({"analyze", source_.Path(), stick.Root(), "--date", "any", "--modify-window", "0"});
+        EXPECT_EQ(PlanLines(exact.Output).size(), 24u) << exact.Output;
+    }
+}
+
+TEST_P(CliFatStick, ARefusedNameAndALinkFailWithTheirReasonsAndTheRestIsCopied) {
+    MountedImage stick(GetParam().Kind);
+    if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
+    source_.WriteFile("what?.txt", "question");
+    source_.WriteFile("plain.txt", "plain");
+    ASSERT_EQ(::symlink("plain.txt", (source_ / "link").c_str()), 0);
+
+    const ProcessResult run = RunCli({"sync", source_.Path(), stick.Root(), "--quiet"});
+    EXPECT_EQ(run.ExitStatus, 1) << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, stick.Root() + "what?.txt - FAILED to create: " + GetParam().RefusedNameReason))
+        << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, stick.Root() + "link - FAILED to create: Function not implemented")) << run.Errors;
+    EXPECT_EQ(ReadWholeFile(stick.Root() + "plain.txt"), "plain");
+    EXPECT_TRUE(Contains(ErrorLog(), "what?.txt - FAILED to create: ")) << ErrorLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, CliFatStick,
+                         ::testing::Values(StickCase{"Fat", MountedImage::Kind::Fat, "Operation not permitted"},
+                                           StickCase{"ExFat", MountedImage::Kind::ExFat, "No such file or directory"}),
+                         [](const ::testing::TestParamInfo<StickCase>& info) { return std::string(info.param.Name); });
+
+// The tolerance on ordinary folders: chosen by hand, or found from a side whose times are all cut to
+// even seconds.
+class CliDateTolerance : public ::testing::Test {
+protected:
+    IsolatedHome home_;
+    TempFolder source_;
+    TempFolder destination_;
+
+    // files pairs, the destination's on even whole seconds, the source's secondsLater after them.
+    void WritePairs(int files, std::int64_t secondsLater) {
+        for (int index = 0; index < files; ++index) {
+            const std::string name = "f" + std::to_string(index) + ".txt";
+            SetModificationTime(source_.WriteFile(name, "same"), kBaseSeconds + 2 * index + secondsLater, 0);
+            SetModificationTime(destination_.WriteFile(name, "same"), kBaseSeconds + 2 * index, 0);
+        }
+    }
+
+    [[nodiscard]] std::size_t Planned(const std::vector<std::string>& options) const {
+        std::vector<std::string> arguments{"analyze", source_.Path(), destination_.Path(), "--date", "any"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProcessResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        return PlanLines(run.Output).size();
+    }
+};
+
+TEST_F(CliDateTolerance, AModifyWindowByHandLetsCloseDatesPass) {
+    WritePairs(1, 1);
+    EXPECT_EQ(Planned({}), 1u) << "one file says nothing of the side's file system";
+    EXPECT_EQ(Planned({"--modify-window", "2"}), 0u);
+    EXPECT_EQ(Planned({"--modify-window=0"}), 1u);
+}
+
+TEST_F(CliDateTolerance, TwentyFilesOnEvenSecondsMakeASideCountAsFat) {
+    struct Case {
+        int Files;
+        std::int64_t SecondsLater;
+        std::size_t Planned;
+    };
+    const Case cases[] = {
+        {19, 1, 19},     // too few to tell
+        {20, 1, 0},      // within 2 s
+        {20, 3, 20},     // beyond 2 s
+        {20, 3601, 0},   // summer time on a local-time side
+        {20, 7201, 20},  // two hours is a change
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.Files) + " files, " + std::to_string(test.SecondsLater) + " s later");
+        fs::remove_all(source_.Path());
+        fs::remove_all(destination_.Path());
+        fs::create_directory(source_.Path());
+        fs::create_directory(destination_.Path());
+        WritePairs(test.Files, test.SecondsLater);
+        EXPECT_EQ(Planned({}), test.Planned);
+    }
+    // 0 turns the tolerance off even where a side looks like FAT.
+    EXPECT_EQ(Planned({"--modify-window", "0"}), 20u);
+}
+
+TEST_F(CliDateTolerance, AnHourIsAChangeWhereNoSideKeepsLocalTime) {
+    WritePairs(1, 3601);
+    EXPECT_EQ(Planned({"--modify-window", "2"}), 1u);
+}
+
+TEST_F(CliDateTolerance, AWindowOutOfRangeIsRefused) {
+    for (const char* text : {"-1", "x", "86401"}) {
+        const ProcessResult run =
+            RunCli({"analyze", source_.Path(), destination_.Path(), "--modify-window", text});
+        EXPECT_EQ(run.ExitStatus, 2) << text;
+        EXPECT_TRUE(Contains(run.Errors, "--modify-window")) << run.Errors;
+    }
+}
+
+}  // namespace
+}  // namespace vantro::testing
