@@ -1,11 +1,73 @@
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "store/option_fields.h"
 #include "store/profile_store.h"
 #include "store/program_model.h"
 
 namespace vantro {
+
+// The plain fields of the settings file in the file's order. The options run follows the folder
+// histories, the filters run the window position; the lists, fonts, window position and language
+// have rules of their own and are read and written beside the table.
+inline constexpr std::array kSettingsFields = {
+    OptionField{.Key = "Recycle", .Member = &SyncSettings::Recycle, .Encoding = FieldEncoding::Flag},
+    OptionField{
+        .Key = "AddMaster", .Member = &SyncSettings::AddMaster, .Encoding = FieldEncoding::Checked, .Default = 1},
+    OptionField{.Key = "CheckDate", .Member = &SyncSettings::CheckDate, .Encoding = FieldEncoding::Checked},
+    OptionField{
+        .Key = "CheckSize", .Member = &SyncSettings::CheckSize, .Encoding = FieldEncoding::Checked, .Default = 1},
+    OptionField{.Key = "CheckContent", .Member = &SyncSettings::CheckContent, .Encoding = FieldEncoding::Checked},
+    OptionField{.Key = "ShowReport", .Member = &SyncSettings::ShowReport, .Encoding = FieldEncoding::Flag},
+    OptionField{.Key = "EmptyFolders", .Member = &SyncSettings::EmptyFolders, .Encoding = FieldEncoding::Checked},
+    OptionField{
+        .Key = "RemoveSlave", .Member = &SyncSettings::RemoveSlave, .Encoding = FieldEncoding::Checked, .Default = 1},
+    OptionField{
+        .Key = "AskOperation", .Member = &SyncSettings::AskOperation, .Encoding = FieldEncoding::Checked, .Default = 1},
+    OptionField{.Key = "IgnoreProtection", .Member = &SyncSettings::IgnoreProtection, .Encoding = FieldEncoding::Flag},
+    OptionField{.Key = "DateMode",
+                .Member = &SyncSettings::DateMode,
+                .Encoding = FieldEncoding::Combo,
+                .Count = kDateModeCount},
+    OptionField{.Key = "EndAction",
+                .Member = &SyncSettings::EndAction,
+                .Encoding = FieldEncoding::Combo,
+                .Count = kEndActionCount},
+    OptionField{.Key = "EnableLog", .Member = &ProgramModel::EnableLog, .Encoding = FieldEncoding::Flag, .Default = 1},
+    OptionField{
+        .Key = "ArchiveLog", .Member = &ProgramModel::ArchiveLog, .Encoding = FieldEncoding::Flag, .Default = 1},
+    OptionField{.Key = "AutoDest", .Member = &SyncSettings::AutoDest, .Encoding = FieldEncoding::Flag},
+    OptionField{.Key = "CopyNoWindows", .Member = &SyncSettings::CopyNoWindows, .Encoding = FieldEncoding::Flag},
+    OptionField{
+        .Key = "CopyBuffer", .Member = &SyncSettings::CopyBuffer, .Encoding = FieldEncoding::Number, .Default = 20480},
+    OptionField{.Key = "CopyFirst", .Member = &SyncSettings::CopyFirst, .Encoding = FieldEncoding::Flag, .Default = 1},
+    OptionField{.Key = "CompareMethod",
+                .Member = &SyncSettings::CompareMethod,
+                .Encoding = FieldEncoding::Number,
+                .Default = 1},
+    OptionField{
+        .Key = "FolderLists", .Member = &ProgramModel::FolderListsShown, .Encoding = FieldEncoding::Flag, .Default = 1},
+    // A settings file from before the option read as skipping dot names, so an upgrade never starts
+    // deleting destination dot files its runs never saw; without any settings file, 0 holds.
+    OptionField{.Key = "SkipHiddenNames",
+                .Member = &SyncSettings::SkipHidden,
+                .Encoding = FieldEncoding::Flag,
+                .OlderFileDefault = 1},
+
+    OptionField{.Key = "Extension",
+                .Member = &SyncSettings::Extension,
+                .Encoding = FieldEncoding::Text,
+                .Group = FieldGroup::Filters,
+                .TextDefault = "*"},
+    OptionField{.Key = "Name",
+                .Member = &SyncSettings::Name,
+                .Encoding = FieldEncoding::Text,
+                .Group = FieldGroup::Filters,
+                .TextDefault = "*"},
+};
+static_assert(IsWellFormedTable(kSettingsFields));
 
 // Restores the model from the settings file, in the order that makes the results come out right
 // (recent entries before Deactivate, the font flags before the stored font). A file that is missing

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "fs/program_paths.h"
 #include "store/numbered_keys.h"
 #include "store/store_lists.h"
-#include "fs/program_paths.h"
 
 namespace vantro {
 
@@ -30,26 +30,7 @@ bool ContainsTaskExtension(std::string_view path) {
 }  // namespace
 
 void ReadTaskEntries(ProgramModel& model, ProfileStore& store) {
-    SyncSettings& settings = model.Settings;
-    model.SourceFolder = store.GetString("VTRT_MASTER", "");
-    model.DestinationFolder = store.GetString("VTRT_SLAVE", "");
-    settings.Extension = store.GetString("VTRT_EXTENSION", "*");
-    settings.Name = store.GetString("VTRT_NAME", "*");
-
-    settings.Recycle = FlagFromValue(store.GetBool("VTRT_RECYCLER", 0));
-    settings.AddMaster = CheckedFromState(store.GetInt("VTRT_ADDMASTER", 1));
-    settings.CheckSize = CheckedFromState(store.GetInt("VTRT_CHECKSIZE", 1));
-    settings.CheckDate = CheckedFromState(store.GetInt("VTRT_CHECKDATE", 0));
-    settings.RemoveSlave = CheckedFromState(store.GetInt("VTRT_REMOVESLAVE", 1));
-    settings.ShowReport = FlagFromValue(store.GetBool("VTRT_REPORT", 0));
-    settings.AskOperation = CheckedFromState(store.GetInt("VTRT_ASK", 1));
-    settings.IgnoreProtection = FlagFromValue(store.GetBool("VTRT_IGNOREPROTECT", 0));
-    // Unlike the settings file, a task without a date mode means "older".
-    settings.DateMode = ComboSelection(store.GetInt("VTRT_DATMODE", 1), kDateModeCount);
-    settings.EmptyFolders = CheckedFromState(store.GetInt("VTRT_EMTPYFOLDERS", 0));
-    // A task saved before the option existed never saw hidden names: it goes on without them.
-    settings.SkipHidden = FlagFromValue(store.GetBool("VTRT_SKIPHIDDEN", 1));
-
+    ReadFields(kTaskFields, model, store, StoredFile::Existing);
     model.SourceFolderList = ReadNumberedItems(store.Body(), kSourceListKey, kTaskFolderListLimit);
     model.DestinationFolderList = ReadNumberedItems(store.Body(), kDestinationListKey, kTaskFolderListLimit);
 }
@@ -69,22 +50,7 @@ bool LoadTask(ProgramModel& model, const std::string& path) {
 }
 
 void WriteTaskEntries(const ProgramModel& model, ProfileStore& store) {
-    const SyncSettings& settings = model.Settings;
-    store.SetString("VTRT_MASTER", model.SourceFolder);
-    store.SetString("VTRT_SLAVE", model.DestinationFolder);
-    store.SetString("VTRT_EXTENSION", settings.Extension);
-    store.SetString("VTRT_NAME", settings.Name);
-    store.SetBool("VTRT_RECYCLER", ValueFromFlag(settings.Recycle));
-    store.SetInt("VTRT_ADDMASTER", StateFromChecked(settings.AddMaster));
-    store.SetInt("VTRT_CHECKSIZE", StateFromChecked(settings.CheckSize));
-    store.SetInt("VTRT_CHECKDATE", StateFromChecked(settings.CheckDate));
-    store.SetInt("VTRT_REMOVESLAVE", StateFromChecked(settings.RemoveSlave));
-    store.SetBool("VTRT_REPORT", ValueFromFlag(settings.ShowReport));
-    store.SetInt("VTRT_ASK", StateFromChecked(settings.AskOperation));
-    store.SetBool("VTRT_IGNOREPROTECT", ValueFromFlag(settings.IgnoreProtection));
-    store.SetInt("VTRT_EMTPYFOLDERS", StateFromChecked(settings.EmptyFolders));
-    store.SetInt("VTRT_DATMODE", settings.DateMode);
-    store.SetBool("VTRT_SKIPHIDDEN", ValueFromFlag(settings.SkipHidden));
+    WriteFields(kTaskFields, model, store);
     WriteNumberedList(store, kSourceListKey, model.SourceFolderList);
     WriteNumberedList(store, kDestinationListKey, model.DestinationFolderList);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string_view>
 
+#include "store/option_field_checks.h"
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 
@@ -401,6 +402,14 @@ TEST_F(SettingsTest, AFailedSaveIsReportedAndLeavesThePreviousFileIntact) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     EXPECT_FALSE(SaveSettings(model_, path));
     EXPECT_EQ(ReadWholeFile(path), WorkedExample());
+}
+
+TEST(SettingsFieldsTest, EveryFieldWrittenIsReadBack) {
+    testing::ExpectEveryFieldReadBack(kSettingsFields, WriteSettings, ReadSettings);
+}
+
+TEST(SettingsFieldsTest, TheTableFollowsTheOrderOfTheFile) {
+    testing::ExpectTableOrderIsTheDocumentOrder(kSettingsFields, WorkedExample());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/option_field_checks.h"
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 
@@ -313,6 +314,14 @@ TEST_F(TaskFileTest, DroppedFoldersFillTheEmptyFieldsAndTasksOpen) {
     EXPECT_EQ(model_.SourceFolder, "C:\\Photos\\");
     EXPECT_EQ(ApplyDroppedPath(model_, folder_.WriteFile("notes.txt", "x")), DropOutcome::Ignored);
     EXPECT_EQ(model_.CurrentTaskPath, task);
+}
+
+TEST(TaskFieldsTest, EveryFieldWrittenIsReadBack) {
+    testing::ExpectEveryFieldReadBack(kTaskFields, WriteTaskEntries, ReadTaskEntries);
+}
+
+TEST(TaskFieldsTest, TheTableFollowsTheOrderOfTheFile) {
+    testing::ExpectTableOrderIsTheDocumentOrder(kTaskFields, WorkedExample());
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "store/profile_store.h"
+#include "store/program_model.h"
+
+namespace vantro {
+
+// How one value is spelled in a file and read back. The spellings of 0/1 are the same for Flag and
+// Checked; they differ in what other stored numbers mean.
+enum class FieldEncoding : std::uint8_t {
+    Flag,     // on only when stored as exactly 1
+    Checked,  // a two-state check box: any stored state but 0 is checked
+    Number,   // a decimal, kept as read (clamped to 32 bits)
+    Combo,    // a combo-box index: outside 0..Count-1 it reads as kNoSelection
+    Text,     // kept as read; an empty value reads as the default
+};
+
+// Where in the model a field lives. A SyncSettings member is reached through ProgramModel::Settings.
+using FieldMember = std::variant<bool SyncSettings::*, int SyncSettings::*, std::string SyncSettings::*,
+                                 bool ProgramModel::*, std::string ProgramModel::*>;
+
+// Runs of fields that a file keeps together; a writer may put other keys between two runs.
+enum class FieldGroup : std::uint8_t { Folders, Filters, Options };
+
+// One key of a file bound to one model value. Both the reader and the writer of a file walk its
+// table, so a key can no longer be written by one and forgotten by the other.
+struct OptionField {
+    std::string_view Key;
+    FieldMember Member;
+    FieldEncoding Encoding;
+    FieldGroup Group = FieldGroup::Options;
+    // What a missing key reads as; Text fields use TextDefault.
+    std::int32_t Default = 0;
+    std::string_view TextDefault = {};
+    // Combo only: the number of entries.
+    int Count = 0;
+    // A file that exists but predates the key reads it as this instead of Default, so an upgrade
+    // keeps the behaviour the old file was written under.
+    std::optional<std::int32_t> OlderFileDefault = std::nullopt;
+};
+
+// Whether a file is there to have been written by an older version.
+enum class StoredFile : std::uint8_t { None, Existing };
+
+template <typename Pointer>
+struct MemberOwner;
+template <typename Value, typename Owner>
+struct MemberOwner<Value Owner::*> {
+    using Type = Owner;
+};
+
+// Calls visit with a reference to the field's value in the model.
+template <typename Model, typename Visit>
+requires std::is_same_v<std::remove_const_t<Model>, ProgramModel>
+decltype(auto) VisitField(Model& model, const OptionField& field, Visit&& visit) {
+    return std::visit(
+        [&](auto member) -> decltype(auto) {
+            if constexpr (std::is_same_v<typename MemberOwner<decltype(member)>::Type, SyncSettings>)
+                return visit(model.Settings.*member);
+            else
+                return visit(model.*member);
+        },
+        field.Member);
+}
+
+// The value a missing key gives in a file of the given kind.
+[[nodiscard]] constexpr std::int32_t AbsentValue(const OptionField& field, StoredFile file) {
+    return file == StoredFile::Existing && field.OlderFileDefault ? *field.OlderFileDefault : field.Default;
+}
+
+// The encoding fits the member's type and a combo has entries, its default among them.
+[[nodiscard]] constexpr bool IsConsistent(const OptionField& field) {
+    switch (field.Encoding) {
+        case FieldEncoding::Flag:
+        case FieldEncoding::Checked:
+            return (std::holds_alternative<bool SyncSettings::*>(field.Member) ||
+                    std::holds_alternative<bool ProgramModel::*>(field.Member)) &&
+                   (field.Default == 0 || field.Default == 1) &&
+                   (!field.OlderFileDefault || *field.OlderFileDefault == 0 || *field.OlderFileDefault == 1);
+        case FieldEncoding::Number:
+            return std::holds_alternative<int SyncSettings::*>(field.Member);
+        case FieldEncoding::Combo:
+            return std::holds_alternative<int SyncSettings::*>(field.Member) && field.Count > 0 && field.Default >= 0 &&
+                   field.Default < field.Count;
+        case FieldEncoding::Text:
+            return std::holds_alternative<std::string SyncSettings::*>(field.Member) ||
+                   std::holds_alternative<std::string ProgramModel::*>(field.Member);
+    }
+    return false;
+}
+
+// Every field fits its member, no key comes twice, and each group is one unbroken run.
+[[nodiscard]] constexpr bool IsWellFormedTable(std::span<const OptionField> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!IsConsistent(fields[i])) return false;
+        for (std::size_t j = i + 1; j < fields.size(); ++j) {
+            if (fields[j].Key == fields[i].Key) return false;
+            if (fields[j].Group == fields[i].Group && fields[j - 1].Group != fields[i].Group) return false;
+        }
+    }
+    return true;
+}
+
+// The unbroken run of a group's fields within a table; empty when the group has none.
+[[nodiscard]] constexpr std::span<const OptionField> GroupFields(std::span<const OptionField> fields,
+                                                                 FieldGroup group) {
+    const auto first = std::ranges::find(fields, group, &OptionField::Group);
+    const auto last = std::find_if(first, fields.end(), [&](const OptionField& f) { return f.Group != group; });
+    return {first, last};
+}
+
+void ReadFields(std::span<const OptionField> fields, ProgramModel& model, ProfileStore& store, StoredFile file);
+// In table order, one entry per field.
+void WriteFields(std::span<const OptionField> fields, const ProgramModel& model, ProfileStore& store);
+
+}  // namespace vantro
