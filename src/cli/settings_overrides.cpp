@@ -33,6 +33,7 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
     Take(CopyBuffer, settings.CopyBuffer);
     Take(CopyFirst, settings.CopyFirst);
     Take(SkipHidden, settings.SkipHidden);
+    Take(Flush, settings.Flush);
 }
 
 void ApplyEmptyFilterRule(SyncSettings& settings) {

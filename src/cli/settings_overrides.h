@@ -25,6 +25,7 @@ struct SettingsOverrides {
     std::optional<int> CopyBuffer;
     std::optional<bool> CopyFirst;
     std::optional<bool> SkipHidden;
+    std::optional<Durability> Flush;  // a setting of this run only
 
     void ApplyTo(SyncSettings& settings) const;
 };

@@ -67,8 +67,18 @@ Result<FolderHandle> HeldChain::OpenLevel(std::size_t level, MissingFolders miss
         opened = OpenFolder(parent, name, FolderUse::Reach, shown);
     }
     if (!opened && opened.Error().Code == ENOENT && missing == MissingFolders::Create) {
-        Status created = CreateFolder(parent, name, createdPermissions_, shown);
+        Status created = CreateFolder(parent, name, createdBits_ ? 0700 : createdPermissions_, shown);
         if (!created && created.Error().Code != EEXIST) return created.Error();
+        if (created && createdBits_) {
+            std::string relativeFolder;
+            for (std::size_t upper = 0; upper <= level; ++upper) {
+                if (upper > 0) relativeFolder.push_back('/');
+                relativeFolder.append(levels_[upper].Name);
+            }
+            // A file system without these bits refuses them; the folder is there and usable anyway.
+            if (const std::optional<unsigned> bits = createdBits_(relativeFolder))
+                static_cast<void>(SetEntryPermissions(parent, name, *bits, shown));
+        }
         opened = OpenFolder(parent, name, FolderUse::Reach, shown);
     }
     return opened;
