@@ -69,6 +69,12 @@ private:
         if (result_.Error.empty()) result_.Error = std::move(message);
     }
 
+    void TakeFlush(Durability flush) {
+        std::optional<Durability>& taken = result_.Options.Overrides.Flush;
+        if (taken && *taken != flush) return Fail("--fsync and --no-fsync contradict each other");
+        taken = flush;
+    }
+
     std::optional<std::string> Value(std::string_view name, const std::optional<std::string>& inlineValue) {
         if (inlineValue) return inlineValue;
         if (index_ + 1 >= arguments_.size()) {
@@ -89,7 +95,7 @@ private:
         SettingsOverrides& overrides = options.Overrides;
 
         using Flag = std::pair<std::string_view, std::function<void()>>;
-        const std::array<Flag, 21> flags{{
+        const std::array<Flag, 23> flags{{
             {"--add", [&] { overrides.AddMaster = true; }},
             {"--no-add", [&] { overrides.AddMaster = false; }},
             {"--size", [&] { overrides.CheckSize = true; }},
@@ -102,6 +108,8 @@ private:
             {"--ignore-protection", [&] { overrides.IgnoreProtection = true; }},
             {"--own-copy", [&] { overrides.CopyNoWindows = true; }},
             {"--delete-first", [&] { overrides.CopyFirst = false; }},
+            {"--fsync", [&] { TakeFlush(Durability::FlushEachReplacement); }},
+            {"--no-fsync", [&] { TakeFlush(Durability::NoFlush); }},
             {"--ask", [&] { asked_ = true; }},
             {"--yes", [&] { answeredYes_ = true; }},
             {"--no-log", [&] { options.NoLog = true; }},
@@ -261,6 +269,10 @@ How the work is done:
   --own-copy               copy with the program's own buffered copy
   --buffer BYTES           block size of that copy (default 20480)
   --delete-first           delete before copying (default: copy first)
+  --no-fsync               end without writing DEST's file system to its device (by default a
+                           run ends done only once its copies would survive a power cut)
+  --fsync                  also write each copy that replaces a file to the device before it
+                           takes the old version's place
   --ask                    ask before every operation: y(es), a(ll), n(o), c(ancel)
   --yes                    never ask (the default for SOURCE DEST; overrides a task)
   --no-log                 write no activity or error log

@@ -34,6 +34,7 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
     Take(CopyFirst, settings.CopyFirst);
     Take(SkipHidden, settings.SkipHidden);
     Take(DateToleranceSeconds, settings.DateToleranceSeconds);
+    Take(Flush, settings.Flush);
 }
 
 void ApplyEmptyFilterRule(SyncSettings& settings) {

@@ -26,6 +26,7 @@ struct SettingsOverrides {
     std::optional<bool> CopyFirst;
     std::optional<bool> SkipHidden;
     std::optional<int> DateToleranceSeconds;  // --modify-window
+    std::optional<Durability> Flush;  // a setting of this run only
 
     void ApplyTo(SyncSettings& settings) const;
 };

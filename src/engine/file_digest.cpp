@@ -27,6 +27,8 @@ std::string HexText(const std::array<std::uint8_t, Size>& digest) {
     return text;
 }
 
+std::atomic<DigestReadHook> readHook{nullptr};
+
 // Checked between reads, so a stop ends a digest of any size within one block or two.
 constexpr std::size_t kStopCheckBytes = std::size_t{8} << 20;
 
@@ -46,6 +48,7 @@ template <typename Algorithm>
         }
         const Result<std::size_t> got = fs::ReadSome(file.File, buffer.get(), bufferSize, {});
         if (!got) return false;
+        if (const DigestReadHook hook = readHook.load(std::memory_order_relaxed)) hook(got.Value());
         if (got.Value() == 0) return true;
         algorithm.Update(buffer.get(), got.Value());
         sinceCheck += got.Value();
@@ -67,6 +70,10 @@ std::string DigestOfBytes(std::string_view bytes, Algorithm algorithm) {
 }
 
 }  // namespace
+
+void SetDigestReadHook(DigestReadHook hook) {
+    readHook.store(hook);
+}
 
 std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
                          const std::atomic<bool>* stop) {

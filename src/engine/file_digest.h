@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace vantro {
 // gives "".
 [[nodiscard]] std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
                                        const std::atomic<bool>* stop = nullptr);
+
+// A test seam: called after each read of a file's digest with the bytes it gave.
+using DigestReadHook = void (*)(std::size_t bytes);
+void SetDigestReadHook(DigestReadHook hook);
 
 // The same digest of bytes in memory.
 [[nodiscard]] std::string BytesDigest(std::string_view bytes, int method);

@@ -10,6 +10,11 @@ inline constexpr int kNoSelection = -1;
 // Digest used by the content test; the settings store the index.
 enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2 };
 
+// How far a run's end vouches for its copies. By default the destination's file system is written
+// to its device once before the run reports its end, so a power cut after "done" loses nothing;
+// each replacing copy may also be flushed before it takes the old version's place.
+enum class Durability { NoFlush, FlushAtEnd, FlushEachReplacement };
+
 // The job's options, one field per settings key. Readers take a field when their step runs.
 struct SyncSettings {
     bool AddMaster = true;
@@ -36,6 +41,9 @@ struct SyncSettings {
     // Seconds two modification times may differ by and still count as equal; below 0: 2 where a side
     // is FAT, else none. Chosen per run (vantro-cli --modify-window), never kept in tasks or settings.
     int DateToleranceSeconds = -1;
+
+    // A setting of the run alone, from the command line; neither settings nor task files keep it.
+    Durability Flush = Durability::FlushAtEnd;
 };
 
 // Minutes added to the source date by a date mode: 2..6 give -1,-2,-5,-10,-30; 8..12 the same forwards.

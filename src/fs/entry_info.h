@@ -37,6 +37,7 @@ struct EntryInfo {
     std::uint32_t Owner = 0;
     std::uint32_t Group = 0;
     std::uint64_t LinkCount = 0;
+    std::int64_t AllocatedBytes = 0;  // what the content takes on the device; less than Size for a sparse file
     EntryIdentity Identity;
 
     // Whole seconds, rounded down also before 1970.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,11 @@ public:
 
     // Permission bits for folders this chain creates (before the umask).
     void SetCreatedFolderPermissions(unsigned permissions) { createdPermissions_ = permissions; }
+    // The exact bits a folder this chain creates gets, by its path below the root ("a/b"); none
+    // leaves it as made. Folders are then made open to us alone until their bits are set, since mkdir
+    // applies the umask and a folder should never be readable by others for a moment.
+    using CreatedFolderBits = std::function<std::optional<unsigned>(std::string_view relativeFolder)>;
+    void SetCreatedFolderBits(CreatedFolderBits bits) { createdBits_ = std::move(bits); }
 
 private:
     // Level i is the folder named by reached_[0, End); its own name begins after the "/" before it.
@@ -61,6 +68,7 @@ private:
     std::vector<Level> levels_;
     std::size_t checked_ = 0;  // levels known to be what their names give since the last CheckAgain
     unsigned createdPermissions_ = 0777;
+    CreatedFolderBits createdBits_;
 };
 
 // The folder part of a relative path, without its last component ("a/b/c" gives "a/b", "c" gives "").

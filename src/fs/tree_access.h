@@ -110,6 +110,19 @@ struct ReadableFile {
 [[nodiscard]] Result<EntryInfo> LookAtFile(const FileHandle& file, std::string_view shownPath);
 [[nodiscard]] Status FlushFile(const FileHandle& file, std::string_view shownPath);
 
+// The first stretch of data at or after offset, [Start, End), as the file system keeps it: copies
+// skip the holes between stretches. ENXIO: only a hole follows offset. EINVAL, EOPNOTSUPP: the file
+// system cannot tell holes from data.
+struct DataStretch {
+    std::int64_t Start = 0;
+    std::int64_t End = 0;
+};
+[[nodiscard]] Result<DataStretch> FindData(const FileHandle& file, std::int64_t offset, std::string_view shownPath);
+// Moves the offset the next read or write starts at; writing past the end leaves a hole behind.
+[[nodiscard]] Status SeekTo(const FileHandle& file, std::int64_t offset, std::string_view shownPath);
+// Cuts the file to size, or extends it with a hole.
+[[nodiscard]] Status SetSize(const FileHandle& file, std::int64_t size, std::string_view shownPath);
+
 // A new regular file open for writing; fails with EEXIST when anything, a link too, has the name.
 [[nodiscard]] Result<FileHandle> CreateFile(const FolderHandle& parent, std::string_view name, unsigned permissions,
                                             std::string_view shownPath);
@@ -154,6 +167,12 @@ enum class LockWait { Wait, DontWait };
 
 // Writes everything of the folder's file system to its device.
 [[nodiscard]] Status FlushFileSystem(const FolderHandle& folder, std::string_view shownPath);
+
+// A test seam: called as each flush begins, of one file or of a whole file system.
+enum class FlushScope { File, FileSystem };
+using FlushHook = void (*)(FlushScope scope);
+void SetFlushHook(FlushHook hook);
+void CallFlushHook(FlushScope scope);
 
 // The process may hold as many open folders as the system allows it (deep trees hold one per level).
 void RaiseOpenFileLimit();

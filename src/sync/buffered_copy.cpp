@@ -1,12 +1,17 @@
-// The program's own copy: blocks of a chosen size through a buffer, a plain file with default
-// permissions, times left to the caller.
+// The program's own copy: blocks of a chosen size through a buffer, holes and permission bits kept,
+// times left to the caller.
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 
+#include "sync/attribute_refusals.h"
 #include "sync/copy_source.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
+#include "sync/kept_permissions.h"
+#include "sync/stretch_copy.h"
 #include "sync/temporary_copy.h"
 
 namespace vantro {
@@ -15,21 +20,22 @@ namespace {
 
 constexpr int kDefaultReadSize = 20480;
 
-Status CopyBlocks(const fs::FileHandle& in, const fs::FileHandle& out, std::size_t blockSize, char* buffer,
-                  const CancelFlag* cancel, const std::string& source, const std::string& destination) {
-    for (bool started = false;; started = true) {
-        if (started && IsCancelled(cancel)) return OsError{ECANCELED, "copy", destination};
-        const Result<std::size_t> length = fs::ReadSome(in, buffer, blockSize, source);
-        if (!length) return length.Error();
-        if (length.Value() == 0) return {};
-        if (Status written = fs::WriteAll(out, buffer, length.Value(), destination); !written) return written;
-    }
+// A file that reports no size (one of a virtual file system) is read to its end.
+Status CopyContent(const fs::FileHandle& in, const fs::FileHandle& out, const EntryInfo& info, std::size_t blockSize,
+                   char* buffer, const CancelFlag* cancel, const std::string& source, const std::string& destination) {
+    ChunkTurns turns(cancel);
+    const auto copyStretch = [&](std::int64_t length) {
+        return CopyBlocks(in, out, length, buffer, blockSize, turns, source, destination);
+    };
+    if (info.Size > 0) return CopyDataStretches(in, out, info, copyStretch, source, destination);
+    const Result<std::int64_t> copied = copyStretch(std::numeric_limits<std::int64_t>::max());
+    return copied ? Status() : Status(copied.Error());
 }
 
 }  // namespace
 
 Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
-               AttributeRefusals* refusals) {
+               AttributeRefusals* refusals, FlushBeforeRename flush) {
     const std::size_t blockSize = static_cast<std::size_t>(readSize < 1 ? kDefaultReadSize : readSize);
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[blockSize]);
     if (!buffer) return OsError{ENOMEM, "copy", source.Shown};
@@ -39,13 +45,22 @@ Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destina
     const CopySource& from = opened.Value();
     if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
-    Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0666);
+    // Only we may read the copy until it carries the source's bits; the umask plays no part in them.
+    Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600);
     if (!copy) return copy.Error();
+    const fs::FileHandle& out = copy->File();
     if (Status copied =
-            CopyBlocks(from.File, copy->File(), blockSize, buffer.get(), cancel, source.Shown, destination.Shown);
+            CopyContent(from.File, out, from.Info, blockSize, buffer.get(), cancel, source.Shown, destination.Shown);
         !copied)
         return copied;
-    return copy->Commit();
+    // After the content, since writing clears set-user bits.
+    // A destination that keeps no permission bits (FAT) keeps the copy all the same, with a warning.
+    if (Status bits = KeptOrRefused(
+            fs::SetPermissions(out, PermissionBitsToKeep(from.Info, OwnershipAsMade(from.Info)), destination.Shown),
+            KeptAttribute::Permissions, out, destination.Shown, refusals);
+        !bits)
+        return bits;
+    return copy->Commit(flush == FlushBeforeRename::Yes);
 }
 
 Status BufferedCopyFile(int readSize, const std::string& source, const std::string& destination,

@@ -81,12 +81,15 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     if (!sourceChain) return Failed(sourceChain.Error());
     Result<fs::HeldChain*> destinationChain = roots.Destination();
     if (!destinationChain) return Failed(destinationChain.Error());
-    const Result<const fs::FolderHandle*> sourceFolder =
-        sourceChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
-    if (!sourceFolder) return Failed(sourceFolder.Error());
+    if (const auto reached = sourceChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail); !reached)
+        return Failed(reached.Error());
     const Result<const fs::FolderHandle*> destinationFolder =
         destinationChain.Value()->ParentOf(relativePath, fs::MissingFolders::Create);
     if (!destinationFolder) return Failed(destinationFolder.Error());
+    // Again, after the destination's: folders it created looked up their bits on the source chain.
+    const Result<const fs::FolderHandle*> sourceFolder =
+        sourceChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
+    if (!sourceFolder) return Failed(sourceFolder.Error());
     fs::CallReachedHook(relativePath);
 
     const std::string_view name = fs::LastNameOf(relativePath);
@@ -97,9 +100,13 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     const Result<EntryInfo> before = fs::LookAt(*destination.Folder, name, destination.Shown);
     result.Existed = before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder;
     const CancelFlag* stop = &call.Job.State.StopFlag;
+    const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
+                                        ? FlushBeforeRename::Yes
+                                        : FlushBeforeRename::No;
     const Status copied = settings.CopyNoWindows
-                              ? OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals)
-                              : SystemCopy(source, destination, stop, &refusals);
+                              ? OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals,
+                                        flush)
+                              : SystemCopy(source, destination, stop, &refusals, flush);
     if (copied) {
         // The system copy has set the times on its temporary file already; the own copy leaves them.
         if (settings.CopyNoWindows)

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 
 #include "sync/copy_source.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
+#include "sync/kept_permissions.h"
+#include "sync/stretch_copy.h"
 #include "sync/temporary_copy.h"
 
 namespace vantro {
@@ -24,49 +28,68 @@ bool CallsForFallback(int code) {
     return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
-Status CopyThroughBuffer(const fs::FileHandle& in, const fs::FileHandle& out, bool firstChunkDone,
-                         const CancelFlag* cancel, const std::string& source, const std::string& destination) {
-    thread_local std::unique_ptr<char[]> buffer;
-    if (!buffer) buffer.reset(new (std::nothrow) char[kFallbackChunkBytes]);
-    if (!buffer) return OsError{ENOMEM, "read", source};
-    for (bool started = firstChunkDone;; started = true) {
-        if (started && IsCancelled(cancel)) return OsError{ECANCELED, "copy", destination};
-        const Result<std::size_t> length = fs::ReadSome(in, buffer.get(), kFallbackChunkBytes, source);
-        if (!length) return length.Error();
-        if (length.Value() == 0) return {};
-        if (Status written = fs::WriteAll(out, buffer.get(), length.Value(), destination); !written) return written;
-    }
-}
+// Moves the bytes of stretches of data by the kernel's in-place copy while the pair allows it.
+class RangeCopier {
+public:
+    RangeCopier(const fs::FileHandle& in, const fs::FileHandle& out, const CancelFlag* cancel,
+                const std::string& source, const std::string& destination)
+        : in_(in), out_(out), turns_(cancel), source_(source), destination_(destination) {}
 
-// Copies the content from the current offsets. The size from fstat bounds the fast path; a file
-// that reports no size (or copies nothing at its start) is read to its end instead, as files of
-// virtual file systems are.
-Status CopyContent(const fs::FileHandle& in, const fs::FileHandle& out, std::int64_t size, const CancelFlag* cancel,
-                   const std::string& source, const std::string& destination) {
-    std::int64_t copied = 0;
-    while (copied < size) {
-        if (copied > 0 && IsCancelled(cancel)) return OsError{ECANCELED, "copy", destination};
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(size - copied, kRangeChunkBytes));
-        const Result<std::size_t> length = fs::CopyRange(in, out, wanted, destination);
-        if (length && length.Value() > 0) {
-            copied += static_cast<std::int64_t>(length.Value());
-            continue;
+    Result<std::int64_t> Copy(std::int64_t length) {
+        std::int64_t copied = 0;
+        while (!throughBuffer_ && copied < length) {
+            if (Status turn = turns_.Next(destination_); !turn) return turn.Error();
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, kRangeChunkBytes));
+            const Result<std::size_t> got = fs::CopyRange(in_, out_, wanted, destination_);
+            if (got && got.Value() > 0) {
+                copied += static_cast<std::int64_t>(got.Value());
+                continue;
+            }
+            // Nothing copied: the source's end, which a read confirms, or a file of a virtual file
+            // system that only reading gives.
+            if (got || CallsForFallback(got.Error().Code)) {
+                throughBuffer_ = true;
+                break;
+            }
+            return got.Error();
         }
-        if (length) {
-            if (copied > 0) return {};  // the source shrank while we copied: we have all there is
-            break;
-        }
-        if (!CallsForFallback(length.Error().Code)) return length.Error();
-        break;
+        if (copied == length) return copied;
+        const Result<std::int64_t> rest = Buffered(length - copied);
+        if (!rest) return rest.Error();
+        return copied + rest.Value();
     }
-    if (size > 0 && copied >= size) return {};
-    return CopyThroughBuffer(in, out, copied > 0, cancel, source, destination);
-}
 
-struct KeptOwnership {
-    bool User = false;
-    bool Group = false;
+    // Everything to the source's end, however much the size said.
+    Result<std::int64_t> CopyToEnd() { return Buffered(std::numeric_limits<std::int64_t>::max()); }
+
+private:
+    Result<std::int64_t> Buffered(std::int64_t length) {
+        thread_local std::unique_ptr<char[]> buffer;
+        if (!buffer) buffer.reset(new (std::nothrow) char[kFallbackChunkBytes]);
+        if (!buffer) return OsError{ENOMEM, "read", source_};
+        return CopyBlocks(in_, out_, length, buffer.get(), kFallbackChunkBytes, turns_, source_, destination_);
+    }
+
+    const fs::FileHandle& in_;
+    const fs::FileHandle& out_;
+    ChunkTurns turns_;
+    const std::string& source_;
+    const std::string& destination_;
+    bool throughBuffer_ = false;
 };
+
+// Copies the content with its holes. A file that reports no size is read to its end instead, as
+// files of virtual file systems are.
+Status CopyContent(const fs::FileHandle& in, const fs::FileHandle& out, const EntryInfo& info, const CancelFlag* cancel,
+                   const std::string& source, const std::string& destination) {
+    RangeCopier copier(in, out, cancel, source, destination);
+    if (info.Size <= 0) {
+        const Result<std::int64_t> copied = copier.CopyToEnd();
+        return copied ? Status() : Status(copied.Error());
+    }
+    return CopyDataStretches(
+        in, out, info, [&copier](std::int64_t length) { return copier.Copy(length); }, source, destination);
+}
 
 // Run as root, the copy gets the source's owner and group, as cp -a and rsync -a give it; otherwise
 // it is ours, and keeps the source's only where they happen to be ours too.
@@ -82,21 +105,10 @@ KeptOwnership KeepOwnership(const fs::FileHandle& out, const EntryInfo& source, 
     return {source.Owner == user, source.Group == fs::EffectiveGroup()};
 }
 
-constexpr unsigned kSetUser = 04000;
-constexpr unsigned kSetGroup = 02000;
-
-// Set-user and set-group bits are kept only where the copy keeps the owner they refer to.
-unsigned PermissionBitsToKeep(const EntryInfo& source, KeptOwnership kept) {
-    unsigned bits = source.Permissions & 07777;
-    if (!kept.User) bits &= ~kSetUser;
-    if (!kept.Group) bits &= ~kSetGroup;
-    return bits;
-}
-
 }  // namespace
 
 Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
-                  AttributeRefusals* refusals) {
+                  AttributeRefusals* refusals, FlushBeforeRename flush) {
     Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
     const CopySource& from = opened.Value();
@@ -106,7 +118,7 @@ Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const
     Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600);
     if (!copy) return copy.Error();
     const fs::FileHandle& out = copy->File();
-    if (Status copied = CopyContent(from.File, out, from.Info.Size, cancel, source.Shown, destination.Shown); !copied)
+    if (Status copied = CopyContent(from.File, out, from.Info, cancel, source.Shown, destination.Shown); !copied)
         return copied;
     // After the content (writing clears set-user bits) and the owner (chown clears them too).
     const KeptOwnership kept = KeepOwnership(out, from.Info, destination.Shown, refusals);
@@ -120,7 +132,7 @@ Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const
                                      KeptAttribute::Times, out, destination.Shown, refusals);
         !timed)
         return timed;
-    if (Status placed = copy->Commit(); !placed) return placed;
+    if (Status placed = copy->Commit(flush == FlushBeforeRename::Yes); !placed) return placed;
     return KeepTimesAfterRename(from.Info, destination, refusals);
 }
 

@@ -22,16 +22,16 @@ namespace vantro {
 // (at most 8 MiB apart), so a copy of a single chunk completes.
 using CancelFlag = std::atomic<bool>;
 
-// The default copy: content (copy_file_range, read/write fallback), permission bits and times (and,
+// The default copy: content with its holes (copy_file_range, read/write fallback), permission bits and times (and,
 // run as root, owner and group); a link is copied as a link. Written beside the target under a
 // temporary name and renamed into place only when complete; on failure or cancel (ECANCELED) the
 // previous destination is left as it was, and a link or a file at the destination is replaced, never
 // written through. Folders (EISDIR) and special files (EOPNOTSUPP) are refused without being opened.
 [[nodiscard]] Status ShellCopyFile(const std::string& source, const std::string& destination,
                                    const CancelFlag* cancel = nullptr);
-// The program's own copy in blocks of readSize bytes (below 1 means 20480); a plain file with
-// default permissions, times set afterwards by the caller. Same temporary-file rule, links and
-// refusals as ShellCopyFile.
+// The program's own copy in blocks of readSize bytes (below 1 means 20480), holes kept; the
+// source's permission bits as ShellCopyFile keeps them, times set afterwards by the caller. Same
+// temporary-file rule, links and refusals as ShellCopyFile.
 [[nodiscard]] Status BufferedCopyFile(int readSize, const std::string& source, const std::string& destination,
                                       const CancelFlag* cancel = nullptr);
 // Access and modification times, to the nanosecond, of the entries themselves (links not followed).
@@ -43,13 +43,19 @@ enum class WriteProtection { Respect, Ignore };
 struct EntryPlace;
 class AttributeRefusals;
 
+// Yes writes a copy to its device before its rename, so a power cut cannot leave the destination
+// replaced by a copy whose content never arrived.
+enum class FlushBeforeRename { No, Yes };
+
 // The same operations on entries reached through held folders, as runs use them: nothing is looked up
 // by path. An owner, permission bits or times the destination's file system refuses (see
 // IsAttributeRefusal) leave the copy good; the refusal is noted in refusals when given.
 [[nodiscard]] Status SystemCopy(const EntryPlace& source, const EntryPlace& destination,
-                                const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr);
+                                const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
+                                FlushBeforeRename flush = FlushBeforeRename::No);
 [[nodiscard]] Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination,
-                             const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr);
+                             const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
+                             FlushBeforeRename flush = FlushBeforeRename::No);
 [[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
 [[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
 // folderPath names the entry's held folder; it must still name that folder when the trash is asked.

@@ -38,6 +38,22 @@ void RemoveTemporaryLeftovers(JobContext& job, const std::string& sourceRoot, co
     }
 }
 
+// Everything the phases wrote goes to the device before the end is reported, so "done" means the
+// copies survive a power cut. A failure says some write never arrived: the run does not end done.
+void FlushDestination(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
+    if (job.Settings.Flush == Durability::NoFlush) return;
+    TreeSides sides(job, sourceRoot, destinationRoot);
+    Result<fs::HeldChain*> chain = sides.Destination();
+    if (!chain) return;  // never opened: nothing was written there
+    const Result<const fs::FolderHandle*> root = chain.Value()->FolderAt("", fs::MissingFolders::Fail);
+    if (!root) return;
+    if (Status flushed = fs::FlushFileSystem(*root.Value(), chain.Value()->RootText()); !flushed) {
+        job.State.NotCopiedCount.fetch_add(1);
+        plan::LogFailure(job,
+                         WithReason(chain.Value()->RootText() + " - FAILED to write to the device", flushed.Error()));
+    }
+}
+
 }  // namespace
 
 void WriteCopyHeader(JobContext& job) {
@@ -74,9 +90,13 @@ void ExecutePlan(JobContext& job, const std::string& sourceRoot, const std::stri
     const Phase deleteFirst[] = {&plan::RunDeletePhase, &plan::RunCopyPhase};
     for (const Phase phase : job.Settings.CopyFirst ? copyFirst : deleteFirst) {
         // A Cancel answer ends the call at once, without an end-of-run message.
-        if (phase(call) == plan::PhaseEnd::Cancelled) return;
+        if (phase(call) == plan::PhaseEnd::Cancelled) {
+            FlushDestination(job, sourceRoot, destinationRoot);
+            return;
+        }
         if (job.State.Stopped()) break;
     }
+    FlushDestination(job, sourceRoot, destinationRoot);
     ReportEnd(job, position);
 }
 

@@ -87,9 +87,12 @@ Result<TemporaryCopy> TemporaryCopy::CreateLink(const EntryPlace& destination, c
     return OsError{EEXIST, "symlink", destination.Shown};
 }
 
-Status TemporaryCopy::Commit() {
+Status TemporaryCopy::Commit(bool flushFirst) {
     // Closed first, so a late write error fails the copy before it replaces anything. A sweep that
     // takes the unlocked file in the moment before the rename makes the rename fail, never succeed wrongly.
+    if (flushFirst && file_.IsOpen()) {
+        if (Status flushed = fs::FlushFile(file_, shown_); !flushed) return flushed;
+    }
     if (file_.IsOpen() && file_.Close() != 0) return LastOsError("close", shown_);
     if (Status renamed = fs::Rename(*folder_, name_, *folder_, destinationName_, fs::RenameRule::Replace, shown_);
         !renamed)

@@ -31,8 +31,9 @@ public:
     [[nodiscard]] const std::string& Name() const { return name_; }
     [[nodiscard]] const std::string& Shown() const { return shown_; }
 
-    // Closes the file (a late write error shows here) and renames it over the destination.
-    [[nodiscard]] Status Commit();
+    // Closes the file (a late write error shows here) and renames it over the destination; with
+    // flushFirst the content is on the device before the rename.
+    [[nodiscard]] Status Commit(bool flushFirst = false);
 
 private:
     TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file);

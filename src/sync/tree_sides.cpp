@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sync/kept_permissions.h"
+
 namespace vantro {
 
 namespace {
@@ -13,7 +15,22 @@ std::string AsRoot(const std::string& root) {
 }  // namespace
 
 TreeSides::TreeSides(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
-    : source_(Open(job, AsRoot(sourceRoot))), destination_(Open(job, AsRoot(destinationRoot))) {}
+    : source_(Open(job, AsRoot(sourceRoot))), destination_(Open(job, AsRoot(destinationRoot))) {
+    if (destination_.Chain)
+        destination_.Chain->SetCreatedFolderBits(
+            [this](std::string_view relativeFolder) { return SourceFolderBits(relativeFolder); });
+}
+
+std::optional<unsigned> TreeSides::SourceFolderBits(std::string_view relativeFolder) {
+    if (!source_.Chain) return std::nullopt;
+    const Result<const fs::FolderHandle*> folder = source_.Chain->FolderAt(relativeFolder, fs::MissingFolders::Fail);
+    if (!folder) return std::nullopt;
+    const Result<EntryInfo> info = fs::LookAtFolder(*folder.Value(), SourceShown(relativeFolder));
+    if (!info) return std::nullopt;
+    // A private source folder (~/.ssh) stays private in the mirror. We keep read, write and search
+    // for ourselves, since the run fills the folder and later runs keep it up to date.
+    return PermissionBitsToKeep(info.Value(), OwnershipAsMade(info.Value())) | 0700;
+}
 
 TreeSides::OneSide TreeSides::Open(JobContext& job, const std::string& rootText) {
     OneSide side;

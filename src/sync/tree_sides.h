@@ -15,7 +15,11 @@ namespace vantro {
 // own chain of open folders below each.
 class TreeSides {
 public:
+    // Folders the destination chain creates get the bits of the source folder of the same path.
     TreeSides(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot);
+    // The destination chain refers to this object's source chain.
+    TreeSides(const TreeSides&) = delete;
+    TreeSides& operator=(const TreeSides&) = delete;
 
     [[nodiscard]] Result<fs::HeldChain*> Source() { return Side(source_); }
     [[nodiscard]] Result<fs::HeldChain*> Destination() { return Side(destination_); }
@@ -32,6 +36,7 @@ private:
     };
     static OneSide Open(JobContext& job, const std::string& rootText);
     static Result<fs::HeldChain*> Side(OneSide& side);
+    [[nodiscard]] std::optional<unsigned> SourceFolderBits(std::string_view relativeFolder);
 
     OneSide source_;
     OneSide destination_;

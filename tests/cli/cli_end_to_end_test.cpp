@@ -247,15 +247,39 @@ TEST_F(CliEndToEnd, FailedCopiesExitWithOneAndReachTheErrorLog) {
     EXPECT_TRUE(Contains(ReadWholeFile(LogFolder() + "VantroErrorLog.txt"), "large.bin - FAILED to create"));
 }
 
+TEST_F(CliEndToEnd, AFileOverTheSizeLimitFailsItsRowWithTheReasonAndLeavesTheOldVersion) {
+    for (const std::vector<std::string>& method :
+         {std::vector<std::string>{}, std::vector<std::string>{"--own-copy"}}) {
+        SCOPED_TRACE(method.empty() ? "system copy" : "own copy");
+        source_.WriteFile("large.bin", std::string(std::size_t{1} << 20, 'L'));
+        source_.WriteFile("small.txt", "fits");
+        destination_.WriteFile("large.bin", "previous");
+        ProcessOptions limited;
+        limited.FileSizeLimit = 256 * 1024;
+        std::vector<std::string> arguments{"sync", source_.Path(), destination_.Path()};
+        arguments.insert(arguments.end(), method.begin(), method.end());
+
+        const ProcessResult run = RunCli(arguments, limited);
+        EXPECT_EQ(run.ExitStatus, 1) << run.Errors;
+        EXPECT_TRUE(Contains(run.Errors, destination_.Path() + "large.bin - FAILED to create: File too large"))
+            << run.Errors;
+        EXPECT_TRUE(ReadWholeFile(destination_ / "large.bin") == "previous");
+        EXPECT_EQ(ReadWholeFile(destination_ / "small.txt"), "fits");
+        for (const auto& entry : fs::directory_iterator(destination_.Path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".vantro-partial.")) << entry.path();
+        fs::remove(destination_ / "small.txt");
+    }
+}
+
 TEST_F(CliEndToEnd, CtrlCStopsALongCopyCleanlyWithStatus130) {
-    // A sparse 4 GiB file copied in 4 KiB blocks takes far longer than the test waits.
-    { std::ofstream create(source_ / "huge.bin"); }
-    ASSERT_EQ(::truncate((source_ / "huge.bin").c_str(), 4LL << 30), 0);
+    // 64 MiB of data copied one byte per call takes far longer than the test waits (holes would be
+    // skipped, so the file holds data throughout).
+    source_.WriteFile("huge.bin", std::string(std::size_t{64} << 20, 'h'));
     ProcessOptions interrupt;
     interrupt.InterruptWhen = [](const ProcessResult& soFar) { return Contains(soFar.Errors, "Copying"); };
 
     const ProcessResult run =
-        RunCli({"sync", source_.Path(), destination_.Path(), "--own-copy", "--buffer", "4096", "--verbose"}, interrupt);
+        RunCli({"sync", source_.Path(), destination_.Path(), "--own-copy", "--buffer", "1", "--verbose"}, interrupt);
     EXPECT_EQ(run.ExitStatus, 130) << run.Errors;
     EXPECT_TRUE(Contains(run.Errors, "Synchronization interrupted. (")) << run.Errors;
     EXPECT_TRUE(fs::is_empty(destination_.Path())) << "the abandoned copy leaves nothing behind";

@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                          return s.Recycle && s.IgnoreProtection && s.CopyNoWindows && s.CopyBuffer == 4096 &&
                                 !s.CopyFirst;
                      }},
+        AcceptedCase{"FlushOnceByDefault", PairWith({}),
+                     [](const CliOptions&, const SyncSettings& s) { return s.Flush == Durability::FlushAtEnd; }},
+        AcceptedCase{"NoFsyncFlushesNothing", PairWith({"--no-fsync"}),
+                     [](const CliOptions&, const SyncSettings& s) { return s.Flush == Durability::NoFlush; }},
+        AcceptedCase{
+            "FsyncFlushesEachReplacement", PairWith({"--fsync", "--fsync"}),
+            [](const CliOptions&, const SyncSettings& s) { return s.Flush == Durability::FlushEachReplacement; }},
         AcceptedCase{"AskAsks", PairWith({"--ask"}),
                      [](const CliOptions& o, const SyncSettings&) { return o.Overrides.AskOperation == true; }},
         AcceptedCase{"YesNeverAsks", PairWith({"--yes"}),
@@ -149,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"MaxDeleteTrailingText", PairWith({"--max-delete", "5x"}), "--max-delete"},
                       RefusedCase{"FlagWithValue", PairWith({"--recycle=yes"}), "takes no value"},
                       RefusedCase{"AskAndYes", PairWith({"--ask", "--yes"}), "--ask and --yes"},
-                      RefusedCase{"QuietAndVerbose", PairWith({"--quiet", "--verbose"}), "--quiet and --verbose"}),
+                      RefusedCase{"QuietAndVerbose", PairWith({"--quiet", "--verbose"}), "--quiet and --verbose"},
+                      RefusedCase{"FsyncAndNoFsync", PairWith({"--no-fsync", "--fsync"}), "--fsync and --no-fsync"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Title); });
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {

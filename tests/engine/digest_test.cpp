@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -262,6 +264,47 @@ TEST(FileDigestFiles, WhatCannotBeReadGivesEmptyText) {
         for (const int method : {kMd4, kMd5, kSha1}) EXPECT_EQ(FileDigest(c.Path, method), "") << c.Why;
     EXPECT_EQ(FileDigest(file, 7), "");
     EXPECT_EQ(BytesDigest(std::string_view(), kMd5), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// Counts what a digest reads, and sets the stop flag once a given amount has been read.
+struct StopDuringDigest {
+    static inline std::atomic<bool> Stop{false};
+    static inline std::uint64_t StopAfter = 0;
+    static inline std::uint64_t Read = 0;
+    static inline std::uint64_t ReadAfterStop = 0;
+
+    static void Count(std::size_t bytes) {
+        if (Stop.load()) ReadAfterStop += bytes;
+        Read += bytes;
+        if (Read >= StopAfter) Stop.store(true);
+    }
+};
+
+TEST(FileDigestFiles, AStopEndsTheDigestOfALargeFileWithinEightMebibytes) {
+    testing::TempFolder folder;
+    const std::string path = folder / "large";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);  // 2 GiB, sparse
+    ::close(fd);
+    const Result<fs::FolderHandle> parent = fs::OpenRoot(folder.Path(), fs::FolderUse::Reach);
+    ASSERT_TRUE(parent.Ok());
+
+    // Stops at several points against the 8 MiB rhythm of the checks, the first before any check.
+    for (const std::uint64_t stopAfter :
+         {std::uint64_t{1}, std::uint64_t{5} << 20, std::uint64_t{8} << 20, (std::uint64_t{100} << 20) + 12345}) {
+        StopDuringDigest::Stop.store(false);
+        StopDuringDigest::StopAfter = stopAfter;
+        StopDuringDigest::Read = 0;
+        StopDuringDigest::ReadAfterStop = 0;
+        SetDigestReadHook(&StopDuringDigest::Count);
+        const std::string digest = FileDigestAt(parent.Value(), "large", kMd5, &StopDuringDigest::Stop);
+        SetDigestReadHook(nullptr);
+        EXPECT_EQ(digest, "") << stopAfter;
+        EXPECT_TRUE(StopDuringDigest::Stop.load()) << stopAfter;
+        EXPECT_LE(StopDuringDigest::ReadAfterStop, std::uint64_t{8} << 20) << stopAfter;
+        EXPECT_LT(StopDuringDigest::Read, std::uint64_t{2} << 30) << stopAfter;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "support/temp_folder.h"
 #include "sync/entry_helpers.h"
@@ -123,6 +125,94 @@ TEST_P(BothCopies, FailureMidwayLeavesTheOldDestinationAndNoTemporaryFile) {
     EXPECT_EQ(copied.Error().Path, destination);
     EXPECT_EQ(ReadWholeFile(destination), "old content");
     EXPECT_EQ(NamesIn(folder_.Path()), (Names{"destination.bin", "source.bin"}));
+}
+
+// True when both files hold the same bytes, read in blocks (holes read as zeros).
+bool SameContent(const std::string& first, const std::string& second) {
+    const int one = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+    const int other = ::open(second.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = one >= 0 && other >= 0;
+    std::vector<char> left(std::size_t{1} << 20);
+    std::vector<char> right(left.size());
+    while (same) {
+        const ssize_t got = ::read(one, left.data(), left.size());
+        const ssize_t gotOther = ::read(other, right.data(), right.size());
+        same =
+            got == gotOther && got >= 0 && std::memcmp(left.data(), right.data(), static_cast<std::size_t>(got)) == 0;
+        if (got <= 0) break;
+    }
+    if (one >= 0) ::close(one);
+    if (other >= 0) ::close(other);
+    return same;
+}
+
+TEST_P(BothCopies, KeepsTheHolesOfASparseFileAndItsSize) {
+    struct Case {
+        const char* Title;
+        off_t Size;
+        std::vector<off_t> DataAt;  // 64 KiB of data at each
+    };
+    const Case cases[] = {
+        {"DataAtBothEnds", off_t{1} << 30, {0, off_t{300} << 20, (off_t{1} << 30) - (off_t{64} << 10)}},
+        {"EndsInAHole", off_t{1} << 30, {off_t{1} << 20, off_t{700} << 20}},
+        {"OnlyAHole", off_t{64} << 20, {}},
+    };
+    const std::string block = Pattern(std::size_t{64} << 10);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Title);
+        const std::string source = folder_ / "sparse.bin";
+        const int descriptor = ::open(source.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0);
+        for (const off_t at : test.DataAt)
+            ASSERT_EQ(::pwrite(descriptor, block.data(), block.size(), at), static_cast<ssize_t>(block.size()));
+        ASSERT_EQ(::ftruncate(descriptor, test.Size), 0);
+        ::close(descriptor);
+        const std::string destination = folder_ / "copy.bin";
+
+        ASSERT_TRUE(Copy(source, destination).Ok());
+        const struct stat copied = StatOf(destination);
+        EXPECT_EQ(copied.st_size, test.Size);
+        // The data blocks, and a little for the file system's own bookkeeping; never the holes.
+        EXPECT_LE(copied.st_blocks * 512, static_cast<off_t>(test.DataAt.size() * block.size()) + (off_t{1} << 20));
+        EXPECT_TRUE(SameContent(source, destination));
+        ASSERT_EQ(::unlink(source.c_str()), 0);
+    }
+}
+
+TEST_P(BothCopies, AHoleThatEndsPastTheSizeLimitFailsTheCopyLikeData) {
+    const std::string source = folder_ / "sparse.bin";
+    const int descriptor = ::open(source.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::pwrite(descriptor, "head", 4, 0), 4);
+    ASSERT_EQ(::ftruncate(descriptor, off_t{8} << 20), 0);
+    ::close(descriptor);
+    const std::string destination = folder_.WriteFile("destination.bin", "old content");
+    Status copied;
+    {
+        const FileSizeLimit limit(1 << 20);
+        ASSERT_TRUE(limit.Applied());
+        copied = Copy(source, destination);
+    }
+    ASSERT_FALSE(copied.Ok());
+    EXPECT_EQ(copied.Error().Code, EFBIG);
+    EXPECT_EQ(ReadWholeFile(destination), "old content");
+    EXPECT_EQ(NamesIn(folder_.Path()), (Names{"destination.bin", "sparse.bin"}));
+}
+
+TEST_P(BothCopies, KeepsThePermissionBitsExactlyWhateverTheUmask) {
+    const std::string source = folder_.WriteFile("source.txt", "secret");
+    const std::string destination = folder_ / "destination.txt";
+    for (const mode_t mask : {mode_t{022}, mode_t{0}, mode_t{077}}) {
+        for (const mode_t bits : {mode_t{0600}, mode_t{0644}, mode_t{0755}, mode_t{0640}, mode_t{0400}, mode_t{0777},
+                                  mode_t{04755}, mode_t{02750}}) {
+            ASSERT_EQ(::chmod(source.c_str(), bits), 0);
+            const mode_t previous = ::umask(mask);
+            const Status copied = Copy(source, destination);
+            ::umask(previous);
+            ASSERT_TRUE(copied.Ok());
+            EXPECT_EQ(StatOf(destination).st_mode & 07777, bits) << std::oct << "bits " << bits << " umask " << mask;
+        }
+    }
 }
 
 TEST_P(BothCopies, CancelMidwayLeavesTheOldDestinationAndNoTemporaryFile) {
@@ -371,7 +461,7 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(BufferedCopy, GivesAPlainFileWithDefaultPermissionsAndFreshTimes) {
+TEST_F(BufferedCopy, KeepsThePermissionBitsButLeavesTheTimesFresh) {
     const std::string source = folder_.WriteFile("source.sh", "#!/bin/sh\n");
     ASSERT_EQ(::chmod(source.c_str(), 0700), 0);
     ASSERT_TRUE(SetTimes(source, {1000000000, 0}, {1000000000, 0}));
@@ -381,7 +471,7 @@ TEST_F(BufferedCopy, GivesAPlainFileWithDefaultPermissionsAndFreshTimes) {
     ::umask(mask);
     ASSERT_TRUE(copied.Ok());
     const struct stat destination = StatOf(folder_ / "destination.sh");
-    EXPECT_EQ(destination.st_mode & 07777, 0644u);
+    EXPECT_EQ(destination.st_mode & 07777, 0700u);
     EXPECT_GT(destination.st_mtim.tv_sec, 1000000000);
 }
 

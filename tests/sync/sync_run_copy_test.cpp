@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "fs/tree_access.h"
 #include "plan_fixture.h"
 #include "sync/file_operations.h"
 
@@ -221,6 +222,118 @@ TEST_F(CopyPhase, StopEndsThePhaseAtTheNextRowAndSaysInterrupted) {
     EXPECT_TRUE(destinationRows.IsMarked(0));
     EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization interrupted. ("));
     EXPECT_TRUE(host.Messages().empty());
+}
+
+mode_t BitsOf(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : ~mode_t{0};
+}
+
+TEST_F(CopyPhase, CreatedFoldersTakeTheBitsOfTheirSourceFoldersWhateverTheUmask) {
+    struct Folder {
+        const char* Path;
+        mode_t Bits;
+        mode_t Expected;
+    };
+    // Reached only as the way to a file row, or as folder rows of their own. We keep read, write
+    // and search on what we create, so a read-only source folder still takes the copies.
+    const Folder folders[] = {
+        {"private/", 0700, 0700}, {"private/keys/", 0700, 0700}, {"shared/", 0755, 0755},   {"team/", 02750, 02750},
+        {"solo/", 0700, 0700},    {"solo/open/", 0777, 0777},    {"readonly/", 0555, 0755},
+    };
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const std::string top = fmt::format("m{:o}/", mask);
+        source.MakeFolder(top);
+        ASSERT_EQ(::chmod((source / top).c_str(), 0751), 0);
+        for (const Folder& folder : folders) source.MakeFolder(top + folder.Path);
+        WriteFileAt(source, top + "private/keys/id", "key", kNew, 0600);
+        WriteFileAt(source, top + "shared/notes.txt", "n", kNew, 0644);
+        WriteFileAt(source, top + "team/plan.txt", "p", kNew, 0640);
+        WriteFileAt(source, top + "readonly/fixed.txt", "f", kNew, 0444);
+        // Bits last: the files above went in while the folders were still writable.
+        for (const Folder& folder : folders) ASSERT_EQ(::chmod((source / (top + folder.Path)).c_str(), folder.Bits), 0);
+        sourceRows.Clear();
+        for (const char* file : {"private/keys/id", "shared/notes.txt", "team/plan.txt", "readonly/fixed.txt"})
+            MarkSource(top + file);
+        MarkSource(top + "solo/open/", true);
+
+        const mode_t previous = ::umask(mask);
+        Execute();
+        ::umask(previous);
+
+        EXPECT_EQ(state.NotCopiedCount.load(), 0);
+        EXPECT_EQ(BitsOf(destination / top), 0751u);
+        for (const Folder& folder : folders)
+            EXPECT_EQ(BitsOf(destination / (top + folder.Path)), folder.Expected)
+                << std::oct << folder.Path << " from " << folder.Bits;
+        EXPECT_EQ(BitsOf(destination / (top + "private/keys/id")), 0600u);
+        EXPECT_EQ(Contents(destination / (top + "readonly/fixed.txt")), "f");
+        for (const Folder& folder : folders) ::chmod((source / (top + folder.Path)).c_str(), 0700);
+    }
+}
+
+// Counts the flushes of a run and checks that each file flush comes before its copy replaces anything.
+struct FlushCount {
+    static inline int Files = 0;
+    static inline int FileSystems = 0;
+    static inline bool FileFlushedAfterItsRename = false;
+    static inline std::string Destination;
+
+    static void Count(fs::FlushScope scope) {
+        if (scope == fs::FlushScope::FileSystem) {
+            ++FileSystems;
+            return;
+        }
+        ++Files;
+        // The file being flushed has not replaced its old version yet, so one of them is still old.
+        if (Contents(Destination + "b.txt") != "old" && Contents(Destination + "c.txt") != "old")
+            FileFlushedAfterItsRename = true;
+    }
+};
+
+TEST_F(CopyPhase, FlushesTheDestinationOnceAndWithFsyncEachReplacingCopyBeforeItsRename) {
+    struct Case {
+        Durability Flush;
+        bool OwnCopy;
+        int Files;
+        int FileSystems;
+    };
+    const Case cases[] = {
+        {Durability::FlushAtEnd, false, 0, 1},
+        {Durability::FlushAtEnd, true, 0, 1},
+        {Durability::NoFlush, false, 0, 0},
+        {Durability::NoFlush, true, 0, 0},
+        {Durability::FlushEachReplacement, false, 2, 1},
+        {Durability::FlushEachReplacement, true, 2, 1},
+    };
+    FlushCount::Destination = destination.Path();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.Flush) * 2 + (test.OwnCopy ? 1 : 0));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            source.WriteFile(name, std::string("new ") + name);
+            static_cast<void>(::unlink((destination / name).c_str()));
+        }
+        destination.WriteFile("b.txt", "old");
+        destination.WriteFile("c.txt", "old");
+        sourceRows.Clear();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) MarkSource(name);
+        settings.Flush = test.Flush;
+        settings.CopyNoWindows = test.OwnCopy;
+        FlushCount::Files = 0;
+        FlushCount::FileSystems = 0;
+        FlushCount::FileFlushedAfterItsRename = false;
+
+        fs::SetFlushHook(&FlushCount::Count);
+        Execute();
+        fs::SetFlushHook(nullptr);
+
+        EXPECT_EQ(FlushCount::Files, test.Files);
+        EXPECT_EQ(FlushCount::FileSystems, test.FileSystems);
+        EXPECT_FALSE(FlushCount::FileFlushedAfterItsRename);
+        EXPECT_EQ(Contents(destination / "c.txt"), "new c.txt");
+        EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+    }
 }
 
 }  // namespace

@@ -224,13 +224,10 @@ TEST_F(RunSafety, AFullDiskFailsTheCopyAndKeepsThePreviousFile) {
 }
 
 TEST_F(RunSafety, StopAbandonsALargeCopyInTheMiddle) {
-    const std::string big = source / "huge.bin";
-    {
-        const int descriptor = ::open(big.c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(::ftruncate(descriptor, 64LL << 30), 0);  // sparse, reads as zeros
-        ::close(descriptor);
-    }
+    // Data throughout (holes are skipped) copied a byte per call: far longer than the stop takes.
+    source.WriteFile("huge.bin", std::string(std::size_t{32} << 20, 'h'));
+    settings.CopyNoWindows = true;
+    settings.CopyBuffer = 1;
     WriteFileAt(destination, "huge.bin", "previous", kOld);
     MarkSource("huge.bin");
 

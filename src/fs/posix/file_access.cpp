@@ -105,8 +105,31 @@ Result<EntryInfo> LookAtFile(const FileHandle& file, std::string_view shownPath)
 }
 
 Status FlushFile(const FileHandle& file, std::string_view shownPath) {
+    CallFlushHook(FlushScope::File);
     if (::fsync(Descriptor(file.Native())) != 0) return LastFailure("fsync", shownPath);
     return {};
+}
+
+Result<DataStretch> FindData(const FileHandle& file, std::int64_t offset, std::string_view shownPath) {
+    const int descriptor = Descriptor(file.Native());
+    const off_t start = ::lseek(descriptor, static_cast<off_t>(offset), SEEK_DATA);
+    if (start < 0) return LastFailure("lseek", shownPath);
+    const off_t end = ::lseek(descriptor, start, SEEK_HOLE);
+    if (end < 0) return LastFailure("lseek", shownPath);
+    return DataStretch{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end)};
+}
+
+Status SeekTo(const FileHandle& file, std::int64_t offset, std::string_view shownPath) {
+    if (::lseek(Descriptor(file.Native()), static_cast<off_t>(offset), SEEK_SET) < 0)
+        return LastFailure("lseek", shownPath);
+    return {};
+}
+
+Status SetSize(const FileHandle& file, std::int64_t size, std::string_view shownPath) {
+    for (;;) {
+        if (::ftruncate(Descriptor(file.Native()), static_cast<off_t>(size)) == 0) return {};
+        if (errno != EINTR) return LastFailure("ftruncate", shownPath);
+    }
 }
 
 Result<FileHandle> CreateFile(const FolderHandle& parent, std::string_view name, unsigned permissions,

@@ -63,6 +63,7 @@ int ClassifyRefusal(int parent, const char* name, int openError) {
 }
 
 std::atomic<ReachedHook> reachedHook{nullptr};
+std::atomic<FlushHook> flushHook{nullptr};
 
 }  // namespace
 
@@ -265,7 +266,17 @@ Status SetEntryPermissions(const FolderHandle& parent, std::string_view name, un
 }
 
 Status FlushFileSystem(const FolderHandle& folder, std::string_view shownPath) {
-    if (::syncfs(Descriptor(folder.Native())) != 0) return LastFailure("syncfs", shownPath);
+    CallFlushHook(FlushScope::FileSystem);
+    if (::syncfs(Descriptor(folder.Native())) == 0) return {};
+    if (errno != EBADF) return LastFailure("syncfs", shownPath);
+    // A folder held only to reach what is inside (O_PATH) cannot name its file system to syncfs;
+    // the same folder opened afresh through it can.
+    const int opened = ::openat(Descriptor(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) return LastFailure("open", shownPath);
+    const int flushed = ::syncfs(opened);
+    const int code = errno;
+    ::close(opened);
+    if (flushed != 0) return Failure(code, "syncfs", shownPath);
     return {};
 }
 
@@ -294,6 +305,14 @@ void SetReachedHook(ReachedHook hook) {
 
 void CallReachedHook(std::string_view relativePath) {
     if (const ReachedHook hook = reachedHook.load(std::memory_order_relaxed)) hook(relativePath);
+}
+
+void SetFlushHook(FlushHook hook) {
+    flushHook.store(hook);
+}
+
+void CallFlushHook(FlushScope scope) {
+    if (const FlushHook hook = flushHook.load(std::memory_order_relaxed)) hook(scope);
 }
 
 }  // namespace vantro::fs

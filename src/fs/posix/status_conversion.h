@@ -50,6 +50,7 @@ namespace vantro::fs::posix {
     info.Owner = status.st_uid;
     info.Group = status.st_gid;
     info.LinkCount = static_cast<std::uint64_t>(status.st_nlink);
+    info.AllocatedBytes = static_cast<std::int64_t>(status.st_blocks) * 512;
     info.Identity = EntryIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
     return info;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "fs/entry_info.h"
+
+namespace vantro {
+
+// Which of the source's owner and group a copy carries.
+struct KeptOwnership {
+    bool User = false;
+    bool Group = false;
+};
+
+// What an entry we make carries without being given away: the source's owner and group where they
+// happen to be ours.
+[[nodiscard]] KeptOwnership OwnershipAsMade(const EntryInfo& source);
+
+// The source's 07777 bits for its copy; set-user and set-group bits are kept only where the copy
+// keeps the owner they refer to.
+[[nodiscard]] unsigned PermissionBitsToKeep(const EntryInfo& source, KeptOwnership kept);
+
+}  // namespace vantro

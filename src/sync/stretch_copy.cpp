@@ -1,0 +1,101 @@
+#include "sync/stretch_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "sync/copy_source.h"
+
+namespace vantro {
+
+namespace {
+
+bool CannotTellHoles(int code) {
+    return code == EINVAL || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+}  // namespace
+
+Status ChunkTurns::Next(const std::string& destination) {
+    if (started_ && IsCancelled(cancel_)) return OsError{ECANCELED, "copy", destination};
+    started_ = true;
+    return {};
+}
+
+namespace {
+
+// The end of a copy written out where its size cannot be set: a file system that cannot do that keeps
+// no holes either.
+Status WriteZeros(const fs::FileHandle& out, std::int64_t from, std::int64_t to, const std::string& destination) {
+    static constexpr std::size_t kZeros = 64 * 1024;
+    static const char zeros[kZeros] = {};
+    if (Status seeked = fs::SeekTo(out, from, destination); !seeked) return seeked;
+    for (std::int64_t left = to - from; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, kZeros));
+        if (Status written = fs::WriteAll(out, zeros, piece, destination); !written) return written;
+        left -= static_cast<std::int64_t>(piece);
+    }
+    return {};
+}
+
+}  // namespace
+
+Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, const EntryInfo& info,
+                         const StretchCopier& copyStretch, const std::string& source, const std::string& destination) {
+    const std::int64_t size = info.Size;
+    std::int64_t end = size;
+    std::int64_t offset = 0;
+    std::int64_t written = 0;  // where the copy's last data ends
+    bool wholeFile = false;
+    while (offset < size) {
+        fs::DataStretch stretch{offset, size};
+        if (!wholeFile) {
+            const Result<fs::DataStretch> found = fs::FindData(in, offset, source);
+            if (found) {
+                stretch = found.Value();
+            } else {
+                const int code = found.Error().Code;
+                // "No data" for a file that takes space on the device is not believed: zeros in the
+                // copy where the source had data would be a silent loss.
+                const bool allHole = code == ENXIO && (offset > 0 || info.AllocatedBytes == 0);
+                if (allHole) break;
+                if (offset > 0 || (code != ENXIO && !CannotTellHoles(code))) return found.Error();
+                wholeFile = true;
+            }
+        }
+        const std::int64_t start = std::min(stretch.Start, size);
+        const std::int64_t stop = stretch.End > start ? std::min(stretch.End, size) : size;
+        if (start >= size) break;
+        if (Status seeked = fs::SeekTo(in, start, source); !seeked) return seeked;
+        if (Status seeked = fs::SeekTo(out, start, destination); !seeked) return seeked;
+        const Result<std::int64_t> copied = copyStretch(stop - start);
+        if (!copied) return copied.Error();
+        offset = start + copied.Value();
+        written = offset;
+        if (offset < stop) {
+            end = offset;  // the source shrank while we copied: we have all there is
+            break;
+        }
+    }
+    // Only a trailing hole needs the size set; some file systems (FAT through FUSE) refuse to set it.
+    if (end <= written) return {};
+    if (Status sized = fs::SetSize(out, end, destination); sized) return sized;
+    return WriteZeros(out, written, end, destination);
+}
+
+Result<std::int64_t> CopyBlocks(const fs::FileHandle& in, const fs::FileHandle& out, std::int64_t length, char* buffer,
+                                std::size_t blockSize, ChunkTurns& turns, const std::string& source,
+                                const std::string& destination) {
+    std::int64_t copied = 0;
+    while (copied < length) {
+        if (Status turn = turns.Next(destination); !turn) return turn.Error();
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, blockSize));
+        const Result<std::size_t> got = fs::ReadSome(in, buffer, wanted, source);
+        if (!got) return got.Error();
+        if (got.Value() == 0) break;
+        if (Status written = fs::WriteAll(out, buffer, got.Value(), destination); !written) return written.Error();
+        copied += static_cast<std::int64_t>(got.Value());
+    }
+    return copied;
+}
+
+}  // namespace vantro
