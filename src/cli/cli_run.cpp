@@ -32,6 +32,7 @@
 #include "sync/file_operations.h"
 #include "sync/run_guards.h"
 #include "sync/run_logs.h"
+#include "sync/pair_pipeline.h"
 #include "sync/sync_run.h"
 
 namespace vantro::cli {
@@ -52,10 +53,6 @@ std::string AsRoot(std::string folder) {
     return folder;
 }
 
-std::string_view Entries(std::size_t count) {
-    return count == 1 ? "entry" : "entries";
-}
-
 RootPair PairOf(const std::string& source, const std::string& destination) {
     return RootPair{AsRoot(source), AsRoot(destination), source, destination};
 }
@@ -74,46 +71,35 @@ struct RunParts {
     FolderCatalogue Destination;
 };
 
+// The cli's side of the one pipeline: the plan printed once it is made, the guards a terminal job
+// needs, and a Cancel answered at a question.
 class PairRunner {
 public:
     PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host, LogSink& logs)
-        : options_(options), screen_(screen), job_(job), host_(host), logs_(logs) {}
+        : options_(options),
+          screen_(screen),
+          job_(job),
+          host_(host),
+          steps_(StandardJobSteps()),
+          pipeline_(job, steps_, Guards(options, logs)) {}
 
     PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
-        ScanFolders(job_, pair.SourceRoot, pair.DestinationRoot);
-        CheckFolders(job_, pair.SourceRoot, pair.DestinationRoot);
         const bool synchronize = options_.Command == CliCommand::Sync;
-        if (job_.State.Stopped()) {
-            if (synchronize) {
-                // As after a stop during the copying, the log shows where the copying would have begun.
-                WriteCopyHeader(job_);
-                SetEndStatus("FrmMain.m_acMSynchronizationStopped");
-            }
-            return PairOutcome::Completed;
-        }
-        if (announcePair)
-            screen_.PrintOutput(
-                fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
-        PrintPlan(screen_, job_.Source, job_.Destination,
-                  job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst, job_.Texts);
-        if (!synchronize) return PairOutcome::Completed;
-
-        if (const std::optional<std::string> refused = job_.State.ChangesRefused()) {
-            Refusal = *refused;
-            return PairOutcome::Refused;
-        }
-        if (const auto refusal = GuardRefusal(pair)) {
-            Refusal = *refusal;
-            // Straight to the logs: the sink would show it a second time on standard error.
-            logs_.WriteLogEntry(Refusal, LogTarget::Error);
-            HoldBackPlan(job_);
-            host_.SetStatus(SyncEndMessage(job_).Text);
-            return PairOutcome::Refused;
-        }
+        const auto printPlan = [&] {
+            if (announcePair)
+                screen_.PrintOutput(
+                    fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
+            PrintPlan(screen_, job_.Source, job_.Destination,
+                      job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst, job_.Texts);
+        };
         const bool cancelledBefore = host_.Cancelled();
-        ExecutePlan(job_, pair.SourceRoot, pair.DestinationRoot, position);
-        carriedOut_.push_back({PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)});
-        if (host_.Cancelled() && !cancelledBefore) {
+        const PairResult result = pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze,
+                                                FolderPair{pair.SourceRoot, pair.DestinationRoot}, position, printPlan);
+        if (result.Outcome == vantro::PairOutcome::Refused) {
+            Refusal = result.Refusal;
+            return PairOutcome::Refused;
+        }
+        if (synchronize && host_.Cancelled() && !cancelledBefore) {
             host_.SetStatus(fmt::format("Synchronization cancelled. ({})", job_.State.ElapsedText()));
             return PairOutcome::Cancelled;
         }
@@ -123,38 +109,23 @@ public:
     std::string Refusal;
 
 private:
-    void SetEndStatus(std::string_view key) { host_.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText())); }
-
-    // What a mirror must not do unasked: wipe a backup because its source is missing, delete more than
-    // the caller allowed, or wait for answers nobody can give.
-    [[nodiscard]] std::optional<std::string> GuardRefusal(const RootPair& pair) const {
-        const PlanCounts counts = CountPlan(job_.Source, job_.Destination);
-        const std::string changes = ChangesBeforeRefusal(carriedOut_);
-        if (!options_.AllowEmptySource) {
-            const ShownPair shown{PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)};
-            if (auto refusal = EmptySourceRefusal(job_.Source, job_.Destination, shown, changes)) return refusal;
-        }
-        if (options_.MaxDelete && counts.Deletions > static_cast<std::uint64_t>(*options_.MaxDelete))
-            return fmt::format(
-                "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. {} "
-                "Check the plan above; if it is right, run again with a higher --max-delete.",
-                counts.Deletions, Entries(counts.Deletions), PrintableText(pair.DestinationRoot), *options_.MaxDelete,
-                changes);
-        if (job_.Settings.AskOperation && counts.Copies + counts.Deletions > 0 && ::isatty(STDIN_FILENO) == 0)
-            return fmt::format(
-                "refused: the job asks before each operation, but standard input is not a terminal to answer on. "
-                "{} Run it from a terminal, or give --yes to go ahead without questions.",
-                changes);
-        return std::nullopt;
+    static PairGuards Guards(const CliOptions& options, LogSink& logs) {
+        PairGuards guards;
+        guards.RefuseEmptySource = !options.AllowEmptySource;
+        if (options.MaxDelete) guards.MostDeletions = static_cast<std::uint64_t>(*options.MaxDelete);
+        guards.NobodyToAsk = [] { return ::isatty(STDIN_FILENO) == 0; };
+        guards.Shown = [](std::string_view root) { return PrintableText(root); };
+        // Straight to the logs: the sink would show it a second time on standard error.
+        guards.RefusalLog = &logs;
+        return guards;
     }
 
     const CliOptions& options_;
     TerminalScreen& screen_;
     JobContext& job_;
     TerminalHost& host_;
-    LogSink& logs_;
-    // The pairs of a folder list carried out so far, for what a later refusal says.
-    std::vector<ShownPair> carriedOut_;
+    const JobSteps steps_;
+    PairPipeline pipeline_;
 };
 
 }  // namespace

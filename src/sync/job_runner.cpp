@@ -121,47 +121,24 @@ void JobRunner::Work(Job job, const std::vector<FolderPair>& pairs) {
 }
 
 void JobRunner::RunSteps(Job job, const std::vector<FolderPair>& pairs) {
-    const JobSteps& steps = parts_.Steps;
-    std::vector<ShownPair> carriedOut;
-    for (std::size_t index = 0; index < pairs.size(); ++index) {
-        const FolderPair& pair = pairs[index];
-        const PairPosition position = index + 1 == pairs.size() ? PairPosition::Last : PairPosition::NotLast;
-        switch (job) {
-            case Job::Analyze:
-                steps.Scan(context_, pair.SourceRoot, pair.DestinationRoot);
-                steps.Check(context_, pair.SourceRoot, pair.DestinationRoot);
-                break;
-            case Job::CheckAgain:
-                steps.Check(context_, pair.SourceRoot, pair.DestinationRoot);
-                break;
-            case Job::Execute:
-                steps.Execute(context_, pair.SourceRoot, pair.DestinationRoot, position);
-                break;
-            case Job::Synchronize:
-                steps.Scan(context_, pair.SourceRoot, pair.DestinationRoot);
-                steps.Check(context_, pair.SourceRoot, pair.DestinationRoot);
-                if (RefusedUnattended(pair, carriedOut)) return;
-                steps.Execute(context_, pair.SourceRoot, pair.DestinationRoot, position);
-                carriedOut.push_back({pair.SourceRoot, pair.DestinationRoot});
-                break;
-        }
-        if (parts_.State.Stopped()) break;
-    }
-}
-
-bool JobRunner::RefusedUnattended(const FolderPair& pair, const std::vector<ShownPair>& carriedOut) {
     RunState& state = parts_.State;
-    // A watched run leaves the judgement to the person watching; a stopped one changes nothing anyway.
-    if (!state.AutoExecRun.load() || state.Stopped()) return false;
-    const std::optional<std::string> refusal =
-        EmptySourceRefusal(context_.Source, context_.Destination, {pair.SourceRoot, pair.DestinationRoot},
-                           ChangesBeforeRefusal(carriedOut));
-    if (!refusal) return false;
-    context_.Log.WriteLogEntry(*refusal, LogTarget::Error);
-    HoldBackPlan(context_);
-    state.GuardRefused.store(true);
-    parts_.Host.SetStatus(SyncEndMessage(context_).Text);
-    return true;
+    PairGuards guards;
+    // A watched run leaves the judgement to the person watching.
+    guards.RefuseEmptySource = state.AutoExecRun.load();
+    PairPipeline pipeline(context_, parts_.Steps, std::move(guards));
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+        const PairPosition position = index + 1 == pairs.size() ? PairPosition::Last : PairPosition::NotLast;
+        const PairResult result = pipeline.Run(job, pairs[index], position);
+        if (result.Outcome == PairOutcome::Refused) {
+            // The trees overlap: said as the execution would say it; a guard has said it already.
+            if (!state.GuardRefused.load()) {
+                parts_.Host.SetStatus(result.Refusal);
+                parts_.Host.ShowMessage(result.Refusal, MessageIcon::Error);
+            }
+            return;
+        }
+        if (state.Stopped()) break;
+    }
 }
 
 void JobRunner::ShowSummaryUnlessStopped() {

@@ -15,6 +15,7 @@
 #include "sync/folder_pairs.h"
 #include "sync/job_owner.h"
 #include "sync/job_steps.h"
+#include "sync/pair_pipeline.h"
 #include "sync/run_guards.h"
 #include "sync/run_logs.h"
 #include "ui/folder_check.h"
@@ -71,16 +72,13 @@ public:
     void Wait();
 
 private:
-    enum class Job { Analyze, CheckAgain, Execute, Synchronize };
+    using Job = PairJob;
 
     StartResult Refuse(const FolderRefusal& refusal);
     [[nodiscard]] std::optional<FolderRefusal> RequireFolderTexts(const FolderSelection& selection) const;
     StartResult Start(Job job, std::vector<FolderPair> pairs);
     void Work(Job job, const std::vector<FolderPair>& pairs);
     void RunSteps(Job job, const std::vector<FolderPair>& pairs);
-    // The guard of a run nobody watches, between the comparison and the execution of a pair; true
-    // when it refused, with the refusal in the error log.
-    [[nodiscard]] bool RefusedUnattended(const FolderPair& pair, const std::vector<ShownPair>& carriedOut);
     void ShowSummaryUnlessStopped();
     void RunClock();
     void Finish();

@@ -39,6 +39,25 @@ std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source, con
         pair.Source, deletions, Entries(deletions), pair.Destination, changes);
 }
 
+std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destination, const ShownPair& pair,
+                                                std::uint64_t most, std::string_view changes) {
+    const std::size_t deletions = destination.CountMarked();
+    if (deletions <= most) return std::nullopt;
+    return fmt::format(
+        "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. {} "
+        "Check the plan above; if it is right, run again with a higher --max-delete.",
+        deletions, Entries(deletions), pair.Destination, most, changes);
+}
+
+std::optional<std::string> NobodyToAskRefusal(const FolderCatalogue& source, const FolderCatalogue& destination,
+                                              std::string_view changes) {
+    if (source.CountMarked() + destination.CountMarked() == 0) return std::nullopt;
+    return fmt::format(
+        "refused: the job asks before each operation, but standard input is not a terminal to answer on. "
+        "{} Run it from a terminal, or give --yes to go ahead without questions.",
+        changes);
+}
+
 void HoldBackPlan(JobContext& job) {
     job.State.HeldBackCopies.fetch_add(static_cast<int>(job.Source.CountMarked()));
     job.State.HeldBackDeletions.fetch_add(static_cast<int>(job.Destination.CountMarked()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,16 @@ struct ShownPair {
 // when it applies; changes is ChangesBeforeRefusal's sentence.
 [[nodiscard]] std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source,
                                                             const FolderCatalogue& destination, const ShownPair& pair,
+                                                            std::string_view changes);
+
+// A plan that deletes more than most entries from the destination.
+[[nodiscard]] std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destination,
+                                                              const ShownPair& pair, std::uint64_t most,
+                                                              std::string_view changes);
+
+// A plan with operations for a job that asks before each one, where nobody can answer.
+[[nodiscard]] std::optional<std::string> NobodyToAskRefusal(const FolderCatalogue& source,
+                                                            const FolderCatalogue& destination,
                                                             std::string_view changes);
 
 // A refused pair's plan counts as held back: the end of the run reports it as not copied and not
