@@ -6,6 +6,7 @@
 
 #include "engine/text_lookup.h"
 #include "support/temp_folder.h"
+#include "support/text_overrides.h"
 #include "ui/file_filters.h"
 #include "ui/fixed_combo_entries.h"
 #include "ui/interface_text_targets.h"
@@ -17,22 +18,8 @@ namespace vantro {
 namespace {
 
 using testing::TempFolder;
+using testing::TextOverrides;
 using Texts = std::vector<std::string>;
-
-// A lookup that answers from a few overrides and English otherwise.
-class OverrideTexts final : public TextLookup {
-public:
-    explicit OverrideTexts(std::vector<std::pair<std::string, std::string>> overrides)
-        : overrides_(std::move(overrides)) {}
-    std::string Text(std::string_view key) const override {
-        for (const auto& [overridden, text] : overrides_)
-            if (overridden == key) return text;
-        return std::string(EnglishDefault(key));
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> overrides_;
-};
 
 TextForm FormOfKey(std::string_view key) {
     if (key.starts_with("FrmOptions.")) return TextForm::Options;
@@ -93,7 +80,7 @@ TEST(FixedComboEntries, DateModeInIndexOrder) {
     const Texts english = DateModeEntries(EnglishTexts());
     EXPECT_EQ(english, (Texts{"any", "older", ".. -1min", ".. -2min", ".. -5min", ".. -10min", ".. -30min", "newer",
                               ".. +1min", ".. +2min", ".. +5min", ".. +10min", ".. +30min"}));
-    const OverrideTexts german({{"FrmMain.m_CBBDate0", "neuer"}, {"FrmMain.m_CBBDate2", "beliebig"}});
+    const TextOverrides german{{"FrmMain.m_CBBDate0", "neuer"}, {"FrmMain.m_CBBDate2", "beliebig"}};
     const Texts translated = DateModeEntries(german);
     EXPECT_EQ(translated[0], "beliebig");
     EXPECT_EQ(translated[1], "older");
@@ -146,9 +133,9 @@ TEST(FileFilters, EnglishDefaultsGiveDialogNameFilters) {
 }
 
 TEST(FileFilters, TranslationsNameTheTypesButCannotChangeThePatterns) {
-    const OverrideTexts texts({{"FrmMain.m_acMOpenFileDlg", "Vantro-Aufgabe|*.vtrt||"},
+    const TextOverrides texts{{"FrmMain.m_acMOpenFileDlg", "Vantro-Aufgabe|*.vtrt||"},
                                {"FrmMain.m_acMSaveFileDlg", "Alles|*|Auch|*.vtrta||"},
-                               {"FrmMain.m_acMContentFileDlg", "kaputt"}});
+                               {"FrmMain.m_acMContentFileDlg", "kaputt"}};
     EXPECT_EQ(FileDialogNameFilters(texts, "FrmMain.m_acMOpenFileDlg"), (Texts{"Vantro-Aufgabe (*.vtrt)"}));
     EXPECT_EQ(FileDialogNameFilters(texts, "FrmMain.m_acMSaveFileDlg"),
               (Texts{"Vantro task(*.vtrt)", "Vantro task autoexec(*.vtrta)"}));
