@@ -112,11 +112,10 @@ protected:
     // Status lines shown before the controls were first locked.
     std::size_t StatusesBeforeLock() const {
         const std::vector<vantro::testing::HostCall> calls = host.Calls();
-        const auto lock = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
-            return call.Kind == HostCallKind::LockControls;
-        });
-        return static_cast<std::size_t>(std::count_if(
-            calls.begin(), lock, [](const auto& call) { return call.Kind == HostCallKind::SetStatus; }));
+        const auto lock = std::find_if(calls.begin(), calls.end(),
+                                       [](const auto& call) { return call.Kind == HostCallKind::LockControls; });
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), lock, [](const auto& call) { return call.Kind == HostCallKind::SetStatus; }));
     }
 
     static std::vector<std::string> MarkedPaths(const FolderCatalogue& catalogue) {
@@ -590,7 +589,8 @@ TEST_F(PlannerTest, ASourceFolderWithoutSearchPermissionSelectsNothingForDeletio
     const int failed = vantro::testing::RunUnprivileged([this] {
         Check();
         if (MarkedPaths(destinationRows) != std::vector<std::string>{"gone.txt"}) return 1;
-        if (log.Entries(LogTarget::Error).size() != 1 || log.Entries(LogTarget::Error)[0].find("Permission denied") == std::string::npos) return 2;
+        const std::vector<std::string> errors = log.Entries(LogTarget::Error);
+        if (errors.size() != 1 || errors[0].find("Permission denied") == std::string::npos) return 2;
         return 0;
     });
     EXPECT_EQ(failed, 0);
@@ -722,7 +722,8 @@ TEST_F(PlannerStopTest, StopInTheDestinationPassUnmarksTheStoppedRow) {
 
     EXPECT_THAT(Marks(sourceRows), ElementsAre(false, false, false));
     EXPECT_THAT(Marks(destinationRows), ElementsAre(true, false, true));
-    EXPECT_THAT(log.Entries(LogTarget::Activity), ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading, "x-extra.txt"));
+    EXPECT_THAT(log.Entries(LogTarget::Activity),
+                ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading, "x-extra.txt"));
     EXPECT_THAT(host.Counters(CaptionSide::Destination), ElementsAre("= -1 ="));
     EXPECT_THAT(host.LastStatus(), MatchesRegex(R"(Analyze interrupted\. \([0-9]{2}:[0-9]{2}:[0-9]{2}\))"));
 }

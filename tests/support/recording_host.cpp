@@ -313,17 +313,38 @@ std::vector<std::string> RecordingHost::Events() const {
     std::vector<std::string> events;
     for (const HostCall& call : Calls()) {
         switch (call.Kind) {
-            case HostCallKind::SetStatus: events.emplace_back("status"); break;
-            case HostCallKind::SetProgressRange: events.push_back("range " + std::to_string(call.Number)); break;
-            case HostCallKind::SetTitle: events.emplace_back("title"); break;
-            case HostCallKind::LockControls: events.emplace_back("lock"); break;
-            case HostCallKind::UnlockControls: events.emplace_back("unlock"); break;
-            case HostCallKind::Confirm: events.emplace_back("confirm"); break;
-            case HostCallKind::ShowMessage: events.emplace_back("message"); break;
-            case HostCallKind::ShowResultSummary: events.emplace_back("summary"); break;
-            case HostCallKind::EndActionIndex: events.emplace_back("end action read"); break;
-            case HostCallKind::Note: events.push_back(call.Text); break;
-            default: break;
+            case HostCallKind::SetStatus:
+                events.emplace_back("status");
+                break;
+            case HostCallKind::SetProgressRange:
+                events.push_back("range " + std::to_string(call.Number));
+                break;
+            case HostCallKind::SetTitle:
+                events.emplace_back("title");
+                break;
+            case HostCallKind::LockControls:
+                events.emplace_back("lock");
+                break;
+            case HostCallKind::UnlockControls:
+                events.emplace_back("unlock");
+                break;
+            case HostCallKind::Confirm:
+                events.emplace_back("confirm");
+                break;
+            case HostCallKind::ShowMessage:
+                events.emplace_back("message");
+                break;
+            case HostCallKind::ShowResultSummary:
+                events.emplace_back("summary");
+                break;
+            case HostCallKind::EndActionIndex:
+                events.emplace_back("end action read");
+                break;
+            case HostCallKind::Note:
+                events.push_back(call.Text);
+                break;
+            default:
+                break;
         }
     }
     return events;

@@ -134,8 +134,8 @@ TEST(FileFilters, EnglishDefaultsGiveDialogNameFilters) {
 
 TEST(FileFilters, TranslationsNameTheTypesButCannotChangeThePatterns) {
     const TextOverrides texts{{"FrmMain.m_acMOpenFileDlg", "Vantro-Aufgabe|*.vtrt||"},
-                               {"FrmMain.m_acMSaveFileDlg", "Alles|*|Auch|*.vtrta||"},
-                               {"FrmMain.m_acMContentFileDlg", "kaputt"}};
+                              {"FrmMain.m_acMSaveFileDlg", "Alles|*|Auch|*.vtrta||"},
+                              {"FrmMain.m_acMContentFileDlg", "kaputt"}};
     EXPECT_EQ(FileDialogNameFilters(texts, "FrmMain.m_acMOpenFileDlg"), (Texts{"Vantro-Aufgabe (*.vtrt)"}));
     EXPECT_EQ(FileDialogNameFilters(texts, "FrmMain.m_acMSaveFileDlg"),
               (Texts{"Vantro task(*.vtrt)", "Vantro task autoexec(*.vtrta)"}));
