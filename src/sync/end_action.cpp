@@ -10,8 +10,8 @@ extern char** environ;
 
 namespace vantro {
 
-void StartDetachedCommand(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return;
+bool StartDetachedCommand(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return false;
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -19,10 +19,10 @@ void StartDetachedCommand(const std::vector<std::string>& arguments) {
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
-    if (::posix_spawn_file_actions_init(&actions) != 0) return;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return false;
     if (::posix_spawnattr_init(&attributes) != 0) {
         ::posix_spawn_file_actions_destroy(&actions);
-        return;
+        return false;
     }
     for (int stream = 0; stream < 3; ++stream) {
         ::posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
@@ -34,11 +34,12 @@ void StartDetachedCommand(const std::vector<std::string>& arguments) {
     const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return;
+    if (spawned != 0) return false;
     std::thread([child] {
         int status = 0;
         ::waitpid(child, &status, 0);
     }).detach();
+    return true;
 }
 
 const std::vector<std::string>& ShutdownCommand() {

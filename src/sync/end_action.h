@@ -15,8 +15,9 @@ enum class RunOrigin { User, Unattended };
 using CommandStarter = std::function<void(const std::vector<std::string>& arguments)>;
 
 // The real starter: posix_spawnp in a session of its own, standard streams on /dev/null, reaped by a
-// detached thread so it leaves no zombie behind.
-void StartDetachedCommand(const std::vector<std::string>& arguments);
+// detached thread so it leaves no zombie behind. False when nothing was started (no command, or a
+// program that cannot be run); callers that only fire and forget may ignore it.
+bool StartDetachedCommand(const std::vector<std::string>& arguments);
 
 // The command that asks the system to shut down.
 [[nodiscard]] const std::vector<std::string>& ShutdownCommand();

@@ -8,6 +8,8 @@
 
 #include "cli/settings_overrides.h"
 
+#include "support/param_name.h"
+
 namespace vantro::cli {
 namespace {
 
@@ -26,6 +28,10 @@ struct AcceptedCase {
     std::vector<std::string> Arguments;
     std::function<bool(const CliOptions&, const SyncSettings&)> Holds;
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* out) {
+    *out << c.Title << ": " << ::testing::PrintToString(c.Arguments);
+}
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
 
@@ -128,6 +134,10 @@ struct RefusedCase {
     std::vector<std::string> Arguments;
     const char* ErrorMentions;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.Title << ": " << ::testing::PrintToString(c.Arguments) << " should mention \"" << c.ErrorMentions << '"';
+}
 
 class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/param_name.h"
+
 namespace vantro::cli {
 namespace {
 
@@ -11,6 +13,10 @@ struct TextCase {
     std::string Bytes;
     std::string Shown;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.Bytes) << " shown as " << ::testing::PrintToString(c.Shown);
+}
 
 class PrintableTextCases : public ::testing::TestWithParam<TextCase> {};
 
@@ -36,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"overlong \xC0\xAF", "overlong \\xc0\\xaf"},
         TextCase{"surrogate \xED\xA0\x80", "surrogate \\xed\\xa0\\x80"}, TextCase{"cut \xE6\x97", "cut \\xe6\\x97"},
         // Right-to-left override that would show "gpj.exe" as "exe.jpg".
-        TextCase{"photo\xE2\x80\xAEgpj.exe", "photo\\u{202e}gpj.exe"}, TextCase{"back\\slash", "back\\\\slash"}));
+        TextCase{"photo\xE2\x80\xAEgpj.exe", "photo\\u{202e}gpj.exe"}, TextCase{"back\\slash", "back\\\\slash"}),
+    [](const auto& info) { return vantro::testing::ParamName(info.param.Bytes, info.index); });
 
 TEST(FitToColumns, CutsAtCodePointsNotBytes) {
     EXPECT_EQ(FitToColumns("abcdef", 4), "abcd");

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/folder_scan.h"
-#include "engine/planner_fakes.h"
+#include "support/run_world.h"
 #include "support/temp_folder.h"
+#include "support/time_zone.h"
 #include "support/unprivileged.h"
 #include "sync/file_operations.h"
 
@@ -29,36 +29,14 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::UnorderedElementsAreArray;
-using vantro::testing::PlannerHost;
-using vantro::testing::PlannerLog;
+using vantro::testing::HostCallKind;
+using vantro::testing::ScopedTimeZone;
 using vantro::testing::TempFolder;
-using vantro::testing::TranslatedTexts;
+using vantro::testing::TextOverrides;
 
 constexpr std::string_view kCheckHeader = "\r\nResult of folder check\r\n------------------------------------------";
 constexpr std::string_view kAddHeading = "\r\nThe following files have to be updated/added in slave:\r\n";
 constexpr std::string_view kDeleteHeading = "\r\nThe following files have to be deleted from slave:\r\n";
-
-// Local times in the tests are Berlin times, daylight-saving changes included.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* previous = std::getenv("TZ")) previous_ = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous_)
-            ::setenv("TZ", previous_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
 
 // Seconds since the epoch of a UTC calendar time.
 std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
@@ -89,10 +67,11 @@ FileTime Plus(FileTime time, std::time_t seconds, long nanoseconds = 0) {
     return {time.Seconds + seconds, time.Nanoseconds + nanoseconds};
 }
 
-class PlannerTest : public ::testing::Test {
+class PlannerTest : public vantro::testing::RunWorldTest {
 protected:
     void SetUp() override {
-        host.StopState = &state;
+        // The planner has nothing to ask; were it to ask, nothing would be agreed to.
+        host.SetDefaultConfirmAnswer(ConfirmAnswer::No);
         // All tests on by default; each test picks what it needs.
         settings.CheckSize = true;
         settings.CheckDate = false;
@@ -120,15 +99,23 @@ protected:
 
     void Check(const TextLookup& lookup) {
         state.StopFlag = false;
-        JobContext job{settings, sourceRows, destinationRows, state, host, lookup, log};
+        JobContext job = Job(host, lookup, log);
         CheckFolders(job, sourceRoot, destinationRoot);
     }
     void Check() { Check(texts); }
 
     void ResetRecords() {
-        host = PlannerHost{};
-        host.StopState = &state;
-        log = PlannerLog{};
+        host.Clear();
+        log.Clear();
+    }
+
+    // Status lines shown before the controls were first locked.
+    std::size_t StatusesBeforeLock() const {
+        const std::vector<vantro::testing::HostCall> calls = host.Calls();
+        const auto lock = std::find_if(calls.begin(), calls.end(),
+                                       [](const auto& call) { return call.Kind == HostCallKind::LockControls; });
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), lock, [](const auto& call) { return call.Kind == HostCallKind::SetStatus; }));
     }
 
     static std::vector<std::string> MarkedPaths(const FolderCatalogue& catalogue) {
@@ -155,7 +142,7 @@ protected:
     };
     Report ReportOf() const {
         Report report;
-        const std::vector<std::string>& lines = log.Activity;
+        const std::vector<std::string>& lines = log.Entries(LogTarget::Activity);
         EXPECT_GE(lines.size(), 3u);
         if (lines.size() < 3) return report;
         EXPECT_EQ(lines[0], kCheckHeader);
@@ -168,17 +155,8 @@ protected:
     }
 
     ScopedTimeZone zone{"Europe/Berlin"};
-    TempFolder source;
-    TempFolder destination;
     std::string sourceRoot = source.Path();
     std::string destinationRoot = destination.Path();
-    SyncSettings settings;
-    FolderCatalogue sourceRows;
-    FolderCatalogue destinationRows;
-    RunState state;
-    PlannerHost host;
-    EnglishTexts texts;
-    PlannerLog log;
 };
 
 TEST_F(PlannerTest, ReportsCountersStatusAndProgressOfAComparison) {
@@ -197,19 +175,19 @@ TEST_F(PlannerTest, ReportsCountersStatusAndProgressOfAComparison) {
 
     Check();
 
-    EXPECT_THAT(log.Activity,
+    EXPECT_THAT(log.Entries(LogTarget::Activity),
                 ElementsAre(kCheckHeader, kAddHeading, "sub/new one.txt", "grown.txt", kDeleteHeading, "extra.txt"));
-    EXPECT_THAT(log.Errors, IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("sub/new one.txt", "grown.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("extra.txt"));
     // Counters only once something is selected, and then with the running count.
-    EXPECT_THAT(host.SourceCounters, ElementsAre("= +1 =", "= +2 ="));
-    EXPECT_THAT(host.DestinationCounters, ElementsAre("= -1 ="));
-    EXPECT_EQ(host.LockCount, 1);
-    EXPECT_EQ(host.StatusesBeforeLock, 0u);
-    EXPECT_THAT(host.ProgressRanges, ElementsAre(3u, 3u));
-    EXPECT_EQ(host.LastProgressPosition, 2u);
-    EXPECT_THAT(host.Statuses,
+    EXPECT_THAT(host.Counters(CaptionSide::Source), ElementsAre("= +1 =", "= +2 ="));
+    EXPECT_THAT(host.Counters(CaptionSide::Destination), ElementsAre("= -1 ="));
+    EXPECT_EQ(host.CountOf(HostCallKind::LockControls), 1u);
+    EXPECT_EQ(StatusesBeforeLock(), 0u);
+    EXPECT_THAT(host.ProgressRanges(), ElementsAre(3u, 3u));
+    EXPECT_EQ(host.ProgressPosition(), 2u);
+    EXPECT_THAT(host.Statuses(),
                 ElementsAre("Checking source folder: same.txt", "Checking source folder: sub/new one.txt",
                             "Checking source folder: grown.txt", "Checking destination folder: same.txt",
                             "Checking destination folder: grown.txt", "Checking destination folder: extra.txt",
@@ -254,15 +232,15 @@ TEST_F(PlannerTest, ALargeCatalogueIsJudgedRowByRowInOrder) {
     const Report report = ReportOf();
     EXPECT_THAT(report.Added, ElementsAreArray(expectedAdded));
     EXPECT_THAT(report.Deleted, ElementsAreArray(expectedDeleted));
-    EXPECT_EQ(host.SourceCounters.back(), fmt::format("= +{} =", expectedAdded.size()));
-    EXPECT_EQ(host.Statuses.size(), sourceRows.Count() + destinationRows.Count() + 1);
-    EXPECT_THAT(log.Errors, IsEmpty());
+    EXPECT_EQ(host.Counters(CaptionSide::Source).back(), fmt::format("= +{} =", expectedAdded.size()));
+    EXPECT_EQ(host.Statuses().size(), sourceRows.Count() + destinationRows.Count() + 1);
+    EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 
     // Stopped in the second batch: the rows before keep their verdicts, the rest their old marks.
     MarkAll(sourceRows);
     MarkAll(destinationRows);
     const std::size_t stopRow = 4500;
-    host.StopAtStatus = "Checking source folder: " + sourceRows.GetRow(stopRow).RelativePath;
+    host.StopAtStatus(state, "Checking source folder: " + sourceRows.GetRow(stopRow).RelativePath);
     Check();
     const std::vector<FileEntry> rows = sourceRows.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -309,7 +287,7 @@ TEST_F(PlannerTest, AScanOfIdenticalTreesPlansNothing) {
     settings.EmptyFolders = true;
     settings.CheckDate = true;
     state.StopFlag = false;
-    JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
+    JobContext job = Job();
     ScanFolders(job, sourceRoot, destinationRoot);
     ASSERT_EQ(sourceRows.Count(), 5u);
     ASSERT_EQ(destinationRows.Count(), 5u);
@@ -333,11 +311,11 @@ TEST_F(PlannerTest, NothingToDoWritesOnlyTheHeadingsAndSetsNoCounter) {
 
     Check();
 
-    EXPECT_THAT(log.Activity, ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
+    EXPECT_THAT(log.Entries(LogTarget::Activity), ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
     EXPECT_THAT(Marks(sourceRows), ElementsAre(false));
     EXPECT_THAT(Marks(destinationRows), ElementsAre(false));
-    EXPECT_THAT(host.SourceCounters, IsEmpty());
-    EXPECT_THAT(host.DestinationCounters, IsEmpty());
+    EXPECT_THAT(host.Counters(CaptionSide::Source), IsEmpty());
+    EXPECT_THAT(host.Counters(CaptionSide::Destination), IsEmpty());
 }
 
 // Each test alone and together: a row any enabled test fires on is marked, counted and listed once.
@@ -388,9 +366,9 @@ TEST_F(PlannerTest, EachTestAloneAndTogetherSelectsARowOnce) {
 
         EXPECT_THAT(MarkedPaths(sourceRows), UnorderedElementsAreArray(test.Expected));
         EXPECT_THAT(ReportOf().Added, UnorderedElementsAreArray(test.Expected));
-        ASSERT_FALSE(host.SourceCounters.empty());
-        EXPECT_EQ(host.SourceCounters.back(), fmt::format("= +{} =", test.Expected.size()));
-        EXPECT_EQ(host.SourceCounters.size(), test.Expected.size());
+        ASSERT_FALSE(host.Counters(CaptionSide::Source).empty());
+        EXPECT_EQ(host.Counters(CaptionSide::Source).back(), fmt::format("= +{} =", test.Expected.size()));
+        EXPECT_EQ(host.Counters(CaptionSide::Source).size(), test.Expected.size());
     }
 }
 
@@ -431,9 +409,9 @@ TEST_F(PlannerTest, AddMasterAndRemoveSlaveOffLeaveOneSidedRowsAlone) {
 
     EXPECT_THAT(Marks(sourceRows), ElementsAre(false, false));
     EXPECT_THAT(Marks(destinationRows), ElementsAre(false, false));
-    EXPECT_THAT(log.Activity, ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
-    EXPECT_THAT(host.SourceCounters, IsEmpty());
-    EXPECT_THAT(host.DestinationCounters, IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Activity), ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
+    EXPECT_THAT(host.Counters(CaptionSide::Source), IsEmpty());
+    EXPECT_THAT(host.Counters(CaptionSide::Destination), IsEmpty());
 }
 
 // The disk decides what exists, not the other side's catalogue.
@@ -508,7 +486,7 @@ TEST_F(PlannerTest, FolderRowsAreSelectedOnlyWhenNoRealFolderIsThere) {
 
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("source-only/", "linked/", "file-there/"));
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("destination-only/", "linked-back/"));
-    EXPECT_THAT(log.Errors, IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 }
 
 // Links are entries: their own size (the target text) and time, and no content that can be opened.
@@ -591,7 +569,7 @@ TEST_F(PlannerTest, ContentOfAnUnreadableFileDiffers) {
         Check();
         // Size and date come from the entry itself and still agree; the digest of one side is "".
         if (MarkedPaths(sourceRows) != std::vector<std::string>{"one.txt"}) return 1;
-        if (!log.Errors.empty()) return 2;
+        if (!log.Entries(LogTarget::Error).empty()) return 2;
         return 0;
     });
     EXPECT_EQ(failed, 0);
@@ -611,7 +589,8 @@ TEST_F(PlannerTest, ASourceFolderWithoutSearchPermissionSelectsNothingForDeletio
     const int failed = vantro::testing::RunUnprivileged([this] {
         Check();
         if (MarkedPaths(destinationRows) != std::vector<std::string>{"gone.txt"}) return 1;
-        if (log.Errors.size() != 1 || log.Errors[0].find("Permission denied") == std::string::npos) return 2;
+        const std::vector<std::string> errors = log.Entries(LogTarget::Error);
+        if (errors.size() != 1 || errors[0].find("Permission denied") == std::string::npos) return 2;
         return 0;
     });
     EXPECT_EQ(failed, 0);
@@ -724,27 +703,28 @@ protected:
 };
 
 TEST_F(PlannerStopTest, StopInTheSourcePassKeepsTheMarksFromTheStoppedRowOn) {
-    host.StopAtStatus = "Checking source folder: b.txt";
+    host.StopAtStatus(state, "Checking source folder: b.txt");
 
     Check();
 
     EXPECT_THAT(Marks(sourceRows), ElementsAre(false, true, true));
     // The first destination row is reached, unmarked and judged no further.
     EXPECT_THAT(Marks(destinationRows), ElementsAre(false, true, true));
-    EXPECT_THAT(log.Activity, ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
-    EXPECT_THAT(host.DestinationCounters, IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Activity), ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
+    EXPECT_THAT(host.Counters(CaptionSide::Destination), IsEmpty());
     EXPECT_THAT(host.LastStatus(), MatchesRegex(R"(Analyze interrupted\. \([0-9]{2}:[0-9]{2}:[0-9]{2}\))"));
 }
 
 TEST_F(PlannerStopTest, StopInTheDestinationPassUnmarksTheStoppedRow) {
-    host.StopAtStatus = "Checking destination folder: b.txt";
+    host.StopAtStatus(state, "Checking destination folder: b.txt");
 
     Check();
 
     EXPECT_THAT(Marks(sourceRows), ElementsAre(false, false, false));
     EXPECT_THAT(Marks(destinationRows), ElementsAre(true, false, true));
-    EXPECT_THAT(log.Activity, ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading, "x-extra.txt"));
-    EXPECT_THAT(host.DestinationCounters, ElementsAre("= -1 ="));
+    EXPECT_THAT(log.Entries(LogTarget::Activity),
+                ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading, "x-extra.txt"));
+    EXPECT_THAT(host.Counters(CaptionSide::Destination), ElementsAre("= -1 ="));
     EXPECT_THAT(host.LastStatus(), MatchesRegex(R"(Analyze interrupted\. \([0-9]{2}:[0-9]{2}:[0-9]{2}\))"));
 }
 
@@ -763,11 +743,11 @@ TEST_F(PlannerTest, ASourceThatCannotBeExaminedSelectsNothingForDeletion) {
 
     EXPECT_THAT(Marks(destinationRows), ElementsAre(false, false));
     EXPECT_THAT(ReportOf().Deleted, IsEmpty());
-    EXPECT_THAT(host.DestinationCounters, IsEmpty());
-    ASSERT_EQ(log.Errors.size(), 2u);
-    EXPECT_THAT(log.Errors[0], HasSubstr(top / "loop/source/a.txt"));
-    EXPECT_THAT(log.Errors[0], HasSubstr("symbolic links"));
-    EXPECT_THAT(log.Errors[1], HasSubstr(top / "loop/source/empty"));
+    EXPECT_THAT(host.Counters(CaptionSide::Destination), IsEmpty());
+    ASSERT_EQ(log.Entries(LogTarget::Error).size(), 2u);
+    EXPECT_THAT(log.Entries(LogTarget::Error)[0], HasSubstr(top / "loop/source/a.txt"));
+    EXPECT_THAT(log.Entries(LogTarget::Error)[0], HasSubstr("symbolic links"));
+    EXPECT_THAT(log.Entries(LogTarget::Error)[1], HasSubstr(top / "loop/source/empty"));
 }
 
 TEST_F(PlannerTest, ASourceRootThatIsGoneSelectsNothingForDeletion) {
@@ -778,8 +758,8 @@ TEST_F(PlannerTest, ASourceRootThatIsGoneSelectsNothingForDeletion) {
     Check();
 
     EXPECT_THAT(Marks(destinationRows), ElementsAre(false));
-    ASSERT_EQ(log.Errors.size(), 1u);
-    EXPECT_THAT(log.Errors[0], HasSubstr(sourceRoot));
+    ASSERT_EQ(log.Entries(LogTarget::Error).size(), 1u);
+    EXPECT_THAT(log.Entries(LogTarget::Error)[0], HasSubstr(sourceRoot));
 }
 
 // What the comparison could not judge is counted, so the end of a sync reports it as failed.
@@ -830,7 +810,7 @@ TEST_F(PlannerTest, MissingUnderAFileIsAbsence) {
     Check();  // source/plain/a.txt: ENOTDIR, a definite "not there"
 
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("plain/a.txt"));
-    EXPECT_THAT(log.Errors, IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 }
 
 TEST_F(PlannerTest, ADestinationThatCannotBeExaminedSelectsNothingForCopying) {
@@ -846,8 +826,8 @@ TEST_F(PlannerTest, ADestinationThatCannotBeExaminedSelectsNothingForCopying) {
 
     EXPECT_THAT(Marks(sourceRows), ElementsAre(false, false));
     EXPECT_THAT(ReportOf().Added, IsEmpty());
-    ASSERT_EQ(log.Errors.size(), 2u);
-    EXPECT_THAT(log.Errors[0], HasSubstr(top / "loop/destination/a.txt"));
+    ASSERT_EQ(log.Entries(LogTarget::Error).size(), 2u);
+    EXPECT_THAT(log.Entries(LogTarget::Error)[0], HasSubstr(top / "loop/destination/a.txt"));
 }
 
 TEST_F(PlannerTest, RowsWhosePathLeavesTheRootAreNeverMarked) {
@@ -866,23 +846,23 @@ TEST_F(PlannerTest, RowsWhosePathLeavesTheRootAreNeverMarked) {
 
     EXPECT_THAT(MarkedPaths(sourceRows), IsEmpty());
     EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
-    EXPECT_THAT(log.Activity, ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
-    EXPECT_EQ(log.Errors.size(), 2 * escaping.size());
+    EXPECT_THAT(log.Entries(LogTarget::Activity), ElementsAre(kCheckHeader, kAddHeading, kDeleteHeading));
+    EXPECT_EQ(log.Entries(LogTarget::Error).size(), 2 * escaping.size());
 }
 
 TEST_F(PlannerTest, UsesTranslatedTextsAndFallsBackOnBrokenOnes) {
     WriteAt(source, "a.txt", "a");
     AddRowFromDisk(sourceRows, source, "a.txt");
-    TranslatedTexts translated;
-    translated.Replaced["FrmMain.m_acMCheckingMaster"] = "Quelle prüfen";
-    translated.Replaced["FrmMain.m_acMAnalyzeDone"] = "Analyse fertig. (%s)";
+    TextOverrides translated;
+    translated.Set("FrmMain.m_acMCheckingMaster", "Quelle prüfen");
+    translated.Set("FrmMain.m_acMAnalyzeDone", "Analyse fertig. (%s)");
 
     Check(translated);
 
-    EXPECT_EQ(host.Statuses.front(), "Quelle prüfen: a.txt");
+    EXPECT_EQ(host.Statuses().front(), "Quelle prüfen: a.txt");
     EXPECT_THAT(host.LastStatus(), MatchesRegex(R"(Analyse fertig\. \([0-9:]{8}\))"));
 
-    translated.Replaced["FrmMain.m_acMAnalyzeDone"] = "Fertig: %d %s %s";
+    translated.Set("FrmMain.m_acMAnalyzeDone", "Fertig: %d %s %s");
     ResetRecords();
     Check(translated);
     EXPECT_THAT(host.LastStatus(), MatchesRegex(R"(Analyze done\. \([0-9:]{8}\))"));

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "engine/folder_walker.h"
-#include "support/recording_host.h"
-#include "support/recording_log.h"
+#include "support/run_world.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 #include "support/unprivileged.h"
@@ -27,8 +26,6 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using vantro::testing::HostCallKind;
 using vantro::testing::LocalTime;
-using vantro::testing::RecordingHost;
-using vantro::testing::RecordingLog;
 using vantro::testing::ScopedTimeZone;
 using vantro::testing::TempFolder;
 
@@ -60,26 +57,17 @@ std::vector<std::string> ListingNames(const std::string& folder) {
     return names;
 }
 
-class FolderScan : public ::testing::Test {
+class FolderScan : public vantro::testing::RunWorldTest {
 protected:
     FolderScan() { state.StopFlag = false; }
 
-    void Scan() { ScanFolders(job, source.Path(), destination.Path()); }
+    void Scan() { Scan(source.Path(), destination.Path()); }
     void Scan(const std::string& sourceRoot, const std::string& destinationRoot) {
+        JobContext job = Job();
         ScanFolders(job, sourceRoot, destinationRoot);
     }
 
     ScopedTimeZone zone{"Europe/Berlin"};
-    TempFolder source;
-    TempFolder destination;
-    SyncSettings settings;
-    FolderCatalogue sourceRows;
-    FolderCatalogue destinationRows;
-    RunState state;
-    RecordingHost host;
-    EnglishTexts texts;
-    RecordingLog log;
-    JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
 };
 
 TEST_F(FolderScan, WorkedExampleGivesTheReportLinesRowsAndCaptions) {
@@ -402,22 +390,13 @@ TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep)
     EXPECT_EQ(host.Status(), "");
 }
 
-// Interface texts as a translation might give them, placeholders included.
-class OddTexts final : public TextLookup {
-public:
-    [[nodiscard]] std::string Text(std::string_view key) const override {
-        if (key == "FrmMain.m_LBLMaster") return "Quelle %s%n";
-        if (key == "FrmMain.m_acMItems") return "Eintr\xC3\xA4ge %i";
-        if (key == "FrmMain.m_acMScanningMaster") return "Durchsuche %s";
-        return std::string(EnglishDefault(key));
-    }
-};
-
 TEST_F(FolderScan, TranslatedTextsAreTakenAsTheyAre) {
-    OddTexts odd;
-    JobContext translated{settings, sourceRows, destinationRows, state, host, odd, log};
+    // Interface texts as a translation might give them, placeholders included.
+    texts.Set("FrmMain.m_LBLMaster", "Quelle %s%n");
+    texts.Set("FrmMain.m_acMItems", "Eintr\xC3\xA4ge %i");
+    texts.Set("FrmMain.m_acMScanningMaster", "Durchsuche %s");
     source.WriteFile("f", "x");
-    ScanFolders(translated, source.Path(), destination.Path());
+    Scan();
     EXPECT_EQ(host.Caption(CaptionSide::Source), "Quelle %s%n: 1 Eintr\xC3\xA4ge %i");
     std::vector<std::string> statuses;
     for (const auto& call : host.CallsOf(HostCallKind::SetStatus)) statuses.push_back(call.Text);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/param_name.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 
@@ -32,6 +33,12 @@ struct AcceptanceCase {
     bool Passes;
     bool SkipHidden = false;
 };
+
+void PrintTo(const AcceptanceCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.Name) << " names " << ::testing::PrintToString(c.NameFilter) << " extensions "
+         << ::testing::PrintToString(c.ExtensionFilter) << (c.SkipHidden ? " skipping hidden" : "")
+         << (c.Passes ? " passes" : " is left out");
+}
 
 class AcceptanceTest : public ::testing::TestWithParam<AcceptanceCase> {};
 
@@ -75,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Only A to Z are folded: Ä (C3 84) and ä (C3 A4) stay different.
         AcceptanceCase{"\xC3\x84rger.txt", "\xC3\xA4rger", "*", false},
         AcceptanceCase{"\xC3\x84RGER.txt", "\xC3\x84rger", "*", true},
-        AcceptanceCase{"photo.\xC3\x84", "*", ".\xC3\xA4", false}));
+        AcceptanceCase{"photo.\xC3\x84", "*", ".\xC3\xA4", false}),
+    vantro::testing::NameFrom<&AcceptanceCase::Name>());
 
 // Every step of a walk: the delivered paths (relative to the root) and how many steps were empty.
 struct WalkRecord {
@@ -140,6 +148,10 @@ struct RootNameCase {
     bool SystemOwned;
 };
 
+void PrintTo(const RootNameCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.Name) << (c.SystemOwned ? " (the system's)" : " (an ordinary name)");
+}
+
 class SystemOwnedRootNames : public ::testing::TestWithParam<RootNameCase> {};
 
 TEST_P(SystemOwnedRootNames, AreNeverDeliveredAtTheRootButEverywhereBelow) {
@@ -164,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SystemOwnedRootNames,
                                            RootNameCase{".Trash-1000", true}, RootNameCase{".Trash-0", true},
                                            RootNameCase{".Trash-", false}, RootNameCase{".Trash-10a", false},
                                            RootNameCase{".trash", false}, RootNameCase{"lost+found2", false},
-                                           RootNameCase{".Trash-1000x", false}));
+                                           RootNameCase{".Trash-1000x", false}),
+                         vantro::testing::NameFrom<&RootNameCase::Name>());
 
 TEST(FolderWalker, SystemOwnedNamesLeaveTheRootEmpty) {
     TempFolder tree;
@@ -444,6 +457,10 @@ struct EmptyCase {
     bool Empty;                // hidden names are names like any other
     bool EmptySkippingHidden;  // the rule of skipping them
 };
+
+void PrintTo(const EmptyCase& c, std::ostream* out) {
+    *out << c.Description << ": empty " << c.Empty << ", empty skipping hidden " << c.EmptySkippingHidden;
+}
 
 class FolderEmptiness : public ::testing::TestWithParam<EmptyCase> {};
 

@@ -2,22 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "support/text_overrides.h"
 
 namespace vantro {
 namespace {
 
-class FixedTexts final : public TextLookup {
-public:
-    explicit FixedTexts(std::map<std::string, std::string> texts) : texts_(std::move(texts)) {}
-    std::string Text(std::string_view key) const override {
-        const auto found = texts_.find(std::string(key));
-        return found == texts_.end() ? std::string(EnglishDefault(key)) : found->second;
-    }
-
-private:
-    std::map<std::string, std::string> texts_;
-};
+using testing::TextOverrides;
 
 TEST(EnglishTexts, PlatformWordingAndOddSpellingsAsShipped) {
     EXPECT_EQ(EnglishDefault("FrmMain.m_CBBEndAction0"), "Shut down computer");
@@ -34,12 +24,12 @@ TEST(FormatText, HostileTranslationsFallBackToTheEnglishDefault) {
     const char* key = "FrmMain.m_acMSynchronizationFailed";
     const std::string hostile[] = {"%s%s%s%n", "%s %s %s %s", "%n", "%i"};
     for (const std::string& text : hostile) {
-        const FixedTexts texts(std::map<std::string, std::string>{{key, text}});
+        const TextOverrides texts{{key, text}};
         EXPECT_EQ(FormatText(texts, key, 2, 3, std::string("00:00:05")),
                   "Synchronisierung failed!! Not copied: 2, not deleted: 3 (00:00:05)")
             << text;
     }
-    const FixedTexts good(std::map<std::string, std::string>{{key, "Fehler: %i / %i (%s)"}});
+    const TextOverrides good{{key, "Fehler: %i / %i (%s)"}};
     EXPECT_EQ(FormatText(good, key, 2, 3, std::string("00:00:05")), "Fehler: 2 / 3 (00:00:05)");
 }
 

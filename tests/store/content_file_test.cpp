@@ -69,6 +69,10 @@ struct ContentCase {
     std::vector<FileEntry> Rows;
 };
 
+void PrintTo(const ContentCase& c, std::ostream* out) {
+    *out << c.What << ": " << ::testing::PrintToString(c.Values) << " gives " << c.Rows.size() << " row(s)";
+}
+
 class ContentRowsTest : public ContentFileTest, public ::testing::WithParamInterface<ContentCase> {};
 
 TEST_P(ContentRowsTest, RowsAreTakenThreeEntriesAtATime) {

@@ -18,6 +18,10 @@ struct NumberedCase {
     std::vector<std::string> Items;
 };
 
+void PrintTo(const NumberedCase& c, std::ostream* out) {
+    *out << c.What << ": " << ::testing::PrintToString(c.Body) << " gives " << ::testing::PrintToString(c.Items);
+}
+
 class NumberedKeysTest : public ::testing::TestWithParam<NumberedCase> {};
 
 TEST_P(NumberedKeysTest, OnePassFindsWhatOneSearchPerKeyFinds) {

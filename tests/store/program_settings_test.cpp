@@ -225,6 +225,8 @@ struct OddRead {
     std::string_view What;
 };
 
+void PrintTo(const OddRead& c, std::ostream* out) { *out << ::testing::PrintToString(c.Entry) << ": " << c.What; }
+
 class OddReadTest : public SettingsTest, public ::testing::WithParamInterface<OddRead> {};
 
 TEST_P(OddReadTest, ReadsAsTheProgramAlwaysHas) {
@@ -271,6 +273,10 @@ struct WindowPositionCase {
     std::string_view Stored;
     std::string_view Model;
 };
+
+void PrintTo(const WindowPositionCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.Stored) << " kept as " << ::testing::PrintToString(c.Model);
+}
 
 class WindowPositionTest : public SettingsTest, public ::testing::WithParamInterface<WindowPositionCase> {};
 

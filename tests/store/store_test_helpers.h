@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "store/font_settings.h"
+#include "support/param_name.h"
 
 namespace vantro::testing {
 
@@ -17,13 +18,6 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
     std::string text;
     for (std::string_view line : lines) text.append(line).append("\r\n");
     return text;
-}
-
-// A readable test name from a table row's text; the index keeps names unique.
-inline std::string ParamName(std::string_view text, std::size_t index) {
-    std::string name = std::to_string(index) + "_";
-    for (char c : text.substr(0, 48)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
 }
 
 // Makes `folder` the current directory for the life of the object.

@@ -163,6 +163,10 @@ struct FolderListCase {
     std::vector<std::string> SourceList;
 };
 
+void PrintTo(const FolderListCase& c, std::ostream* out) {
+    *out << c.What << ": " << ::testing::PrintToString(c.Entries) << " gives " << ::testing::PrintToString(c.SourceList);
+}
+
 class TaskFolderListTest : public TaskFileTest, public ::testing::WithParamInterface<FolderListCase> {};
 
 TEST_P(TaskFolderListTest, NumberedItemsAreReadUpToTheFirstMissingOrEmptyOne) {

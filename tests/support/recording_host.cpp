@@ -7,6 +7,8 @@
 namespace vantro::testing {
 
 namespace {
+constexpr const char* kProgramTitle = "Vantro";
+
 HostCall MakeCall(HostCallKind kind, std::string_view text = {}) {
     HostCall call;
     call.Kind = kind;
@@ -60,6 +62,7 @@ void RecordingHost::Record(HostCall call) {
                 break;
             case HostCallKind::UnlockControls:
                 locked_ = false;
+                title_ = kProgramTitle;
                 break;
             default:
                 break;
@@ -142,6 +145,11 @@ void RecordingHost::QueueConfirmAnswer(ConfirmAnswer answer) {
     queuedAnswers_.push_back(answer);
 }
 
+void RecordingHost::QueueConfirmAnswers(const std::vector<ConfirmAnswer>& answers) {
+    std::lock_guard lock(mutex_);
+    queuedAnswers_.insert(queuedAnswers_.end(), answers.begin(), answers.end());
+}
+
 void RecordingHost::SetDefaultConfirmAnswer(ConfirmAnswer answer) {
     std::lock_guard lock(mutex_);
     defaultAnswer_ = answer;
@@ -160,6 +168,37 @@ void RecordingHost::SetEndActionIndex(int index) {
 void RecordingHost::SetOnCall(std::function<void(const HostCall&)> onCall) {
     std::lock_guard lock(mutex_);
     onCall_ = std::move(onCall);
+}
+
+void RecordingHost::SetOnCall(HostCallKind kind, std::function<void(const std::string&)> onCall) {
+    SetOnCall([kind, onCall = std::move(onCall)](const HostCall& call) {
+        if (call.Kind == kind) onCall(call.Text);
+    });
+}
+
+void RecordingHost::StopAtStatus(RunState& state, std::string status) {
+    SetOnCall(HostCallKind::SetStatus, [&state, status = std::move(status)](const std::string& text) {
+        if (text == status) state.RequestStop();
+    });
+}
+
+void RecordingHost::Clear() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+    status_.clear();
+    captions_[0].clear();
+    captions_[1].clear();
+    counters_[0].clear();
+    counters_[1].clear();
+    progressRange_ = 0;
+    progressPosition_ = 0;
+    elapsed_.clear();
+    title_.clear();
+    locked_ = false;
+}
+
+void RecordingHost::Note(std::string text) {
+    Record(MakeCall(HostCallKind::Note, text));
 }
 
 std::vector<HostCall> RecordingHost::Calls() const {
@@ -221,16 +260,94 @@ bool RecordingHost::Locked() const {
     return locked_;
 }
 
-std::vector<std::string> RecordingHost::Messages() const {
-    std::vector<std::string> texts;
-    for (const HostCall& call : CallsOf(HostCallKind::ShowMessage)) texts.push_back(call.Text);
-    return texts;
+std::vector<HostCall> RecordingHost::Messages() const {
+    return CallsOf(HostCallKind::ShowMessage);
 }
 
 std::vector<std::string> RecordingHost::Questions() const {
+    return TextsOf(HostCallKind::Confirm);
+}
+
+std::vector<std::string> RecordingHost::TextsOf(HostCallKind kind) const {
     std::vector<std::string> texts;
-    for (const HostCall& call : CallsOf(HostCallKind::Confirm)) texts.push_back(call.Text);
+    for (const HostCall& call : CallsOf(kind)) texts.push_back(call.Text);
     return texts;
+}
+
+std::vector<std::string> RecordingHost::Statuses() const {
+    return TextsOf(HostCallKind::SetStatus);
+}
+
+std::string RecordingHost::LastStatus() const {
+    const std::vector<std::string> statuses = Statuses();
+    return statuses.empty() ? std::string() : statuses.back();
+}
+
+std::vector<std::string> RecordingHost::Counters(CaptionSide side) const {
+    std::vector<std::string> texts;
+    for (const HostCall& call : CallsOf(HostCallKind::SetCounter))
+        if (call.Side == side) texts.push_back(call.Text);
+    return texts;
+}
+
+std::vector<std::size_t> RecordingHost::ProgressRanges() const {
+    std::vector<std::size_t> ranges;
+    for (const HostCall& call : CallsOf(HostCallKind::SetProgressRange)) ranges.push_back(call.Number);
+    return ranges;
+}
+
+std::vector<std::string> RecordingHost::ElapsedTexts() const {
+    return TextsOf(HostCallKind::SetElapsedText);
+}
+
+std::vector<std::string> RecordingHost::Titles() const {
+    std::vector<std::string> titles;
+    for (const HostCall& call : Calls()) {
+        if (call.Kind == HostCallKind::SetTitle) titles.push_back(call.Text);
+        if (call.Kind == HostCallKind::UnlockControls) titles.emplace_back(kProgramTitle);
+    }
+    return titles;
+}
+
+std::vector<std::string> RecordingHost::Events() const {
+    std::vector<std::string> events;
+    for (const HostCall& call : Calls()) {
+        switch (call.Kind) {
+            case HostCallKind::SetStatus:
+                events.emplace_back("status");
+                break;
+            case HostCallKind::SetProgressRange:
+                events.push_back("range " + std::to_string(call.Number));
+                break;
+            case HostCallKind::SetTitle:
+                events.emplace_back("title");
+                break;
+            case HostCallKind::LockControls:
+                events.emplace_back("lock");
+                break;
+            case HostCallKind::UnlockControls:
+                events.emplace_back("unlock");
+                break;
+            case HostCallKind::Confirm:
+                events.emplace_back("confirm");
+                break;
+            case HostCallKind::ShowMessage:
+                events.emplace_back("message");
+                break;
+            case HostCallKind::ShowResultSummary:
+                events.emplace_back("summary");
+                break;
+            case HostCallKind::EndActionIndex:
+                events.emplace_back("end action read");
+                break;
+            case HostCallKind::Note:
+                events.push_back(call.Text);
+                break;
+            default:
+                break;
+        }
+    }
+    return events;
 }
 
 void RecordingHost::PresetCaption(CaptionSide side, std::string text) {

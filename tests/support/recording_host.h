@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/run_host.h"
+#include "engine/run_state.h"
 
 namespace vantro::testing {
 
@@ -27,6 +28,7 @@ enum class HostCallKind {
     Confirm,
     ShowMessage,
     ShowResultSummary,
+    Note,  // written by a test's own stand-in step, not by the run
 };
 
 // One call a run made to its host, with what it passed.
@@ -39,8 +41,9 @@ struct HostCall {
 };
 
 // A host that records every call in order and keeps the last value of each display, so a test can
-// check both the sequence and the final screen. Answers to questions are scripted. Safe to call from
-// a worker thread while the test reads it.
+// check both the sequence and the final screen. Like the window, locking clears the status line and
+// the counters, and unlocking puts the plain program title back. Answers to questions are scripted.
+// Safe to call from a worker thread while the test reads it.
 class RecordingHost final : public RunHost {
 public:
     void SetStatus(std::string_view text) override;
@@ -60,15 +63,38 @@ public:
 
     // Scripted answers. Confirm takes the queued answers first, then the default.
     void QueueConfirmAnswer(ConfirmAnswer answer);
+    void QueueConfirmAnswers(const std::vector<ConfirmAnswer>& answers);
     void SetDefaultConfirmAnswer(ConfirmAnswer answer);
     void SetAskOperationChecked(bool checked);
     void SetEndActionIndex(int index);
     // Runs after each call is recorded (outside the lock), e.g. to press Stop at a chosen moment.
+    // Only one hook is held; setting one replaces the last.
     void SetOnCall(std::function<void(const HostCall&)> onCall);
+    // The hook for calls of one kind only, given their text.
+    void SetOnCall(HostCallKind kind, std::function<void(const std::string&)> onCall);
+    // Presses Stop as the status line equal to status is shown.
+    void StopAtStatus(RunState& state, std::string status);
+
+    // Forgets every recorded call and the screen; answers and the hook stay.
+    void Clear();
+    // Puts a test step's own entry among the recorded calls.
+    void Note(std::string text);
 
     [[nodiscard]] std::vector<HostCall> Calls() const;
     [[nodiscard]] std::vector<HostCall> CallsOf(HostCallKind kind) const;
     [[nodiscard]] std::size_t CountOf(HostCallKind kind) const;
+    // The texts of every call of one kind, in order.
+    [[nodiscard]] std::vector<std::string> TextsOf(HostCallKind kind) const;
+    [[nodiscard]] std::vector<std::string> Statuses() const;
+    [[nodiscard]] std::string LastStatus() const;  // the last status call's text, even if a lock cleared it
+    [[nodiscard]] std::vector<std::string> Counters(CaptionSide side) const;
+    [[nodiscard]] std::vector<std::size_t> ProgressRanges() const;
+    [[nodiscard]] std::vector<std::string> ElapsedTexts() const;
+    // Each title shown, the one the unlock puts back included.
+    [[nodiscard]] std::vector<std::string> Titles() const;
+    // The run's course in short words: status, range N, title, lock, unlock, confirm, message, summary,
+    // end action read, and the text of each Note; the calls that only refresh the screen are left out.
+    [[nodiscard]] std::vector<std::string> Events() const;
 
     // The screen as the last calls left it.
     [[nodiscard]] std::string Status() const;
@@ -79,7 +105,7 @@ public:
     [[nodiscard]] std::string ElapsedText() const;
     [[nodiscard]] std::string Title() const;
     [[nodiscard]] bool Locked() const;
-    [[nodiscard]] std::vector<std::string> Messages() const;
+    [[nodiscard]] std::vector<HostCall> Messages() const;  // text and icon of each
     [[nodiscard]] std::vector<std::string> Questions() const;
 
     // Start a caption from a known text, as the window shows one before a scan.

@@ -72,6 +72,10 @@ private:
 
 enum class CopyMethod { Shell, Buffered };
 
+void PrintTo(CopyMethod method, std::ostream* out) {
+    *out << (method == CopyMethod::Shell ? "shell copy" : "buffered copy");
+}
+
 std::string MethodName(const ::testing::TestParamInfo<CopyMethod>& info) {
     return info.param == CopyMethod::Shell ? "ShellCopy" : "BufferedCopy";
 }

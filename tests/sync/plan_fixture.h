@@ -4,21 +4,20 @@
 
 #include <string>
 
-#include "engine/job_context.h"
-#include "support/temp_folder.h"
+#include "support/run_world.h"
 #include "sync/sync_run.h"
-#include "sync_fakes.h"
 #include "sync_tree.h"
 
 namespace vantro::synctest {
 
+using testing::RecordingHost;
+using testing::RecordingLog;
+
 // A source and a destination tree with hand-made catalogue rows, for carrying out a plan.
-class PlanFixture : public ::testing::Test {
+class PlanFixture : public testing::RunWorldTest {
 protected:
     static constexpr std::time_t kOld = 1500000000;
     static constexpr std::time_t kNew = 1600000000;
-
-    JobContext Job() { return {settings, sourceRows, destinationRows, state, host, *texts, log}; }
 
     void Execute(PairPosition position = PairPosition::Last) {
         state.StopFlag.store(false);
@@ -36,19 +35,8 @@ protected:
             destinationRows.AppendRow(relative, folder ? "0" : "1", folder ? "FOLDER" : "2020-01-01 00:00:00");
         destinationRows.SetMarked(row, true);
     }
-    [[nodiscard]] std::vector<std::string> ActivityLines() const { return log.Lines(LogTarget::Activity); }
-    [[nodiscard]] std::vector<std::string> ErrorLines() const { return log.Lines(LogTarget::Error); }
-
-    testing::TempFolder source;
-    testing::TempFolder destination;
-    SyncSettings settings;
-    FolderCatalogue sourceRows;
-    FolderCatalogue destinationRows;
-    RunState state;
-    RecordingHost host;
-    EnglishTexts english;
-    const TextLookup* texts = &english;
-    RecordingLog log;
+    [[nodiscard]] std::vector<std::string> ActivityLines() const { return log.Entries(LogTarget::Activity); }
+    [[nodiscard]] std::vector<std::string> ErrorLines() const { return log.Entries(LogTarget::Error); }
 };
 
 }  // namespace vantro::synctest

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "support/run_world.h"
 #include "sync/job_runner.h"
-#include "sync_fakes.h"
 #include "sync_tree.h"
 
 namespace vantro::synctest {
+
+using testing::RecordingHost;
 
 class RecordingOwner final : public JobOwner {
 public:
@@ -24,7 +25,7 @@ public:
 };
 
 // A runner over real folders and real log files, with the screen and the shutdown command recorded.
-class RunnerFixture : public ::testing::Test {
+class RunnerFixture : public testing::RunWorldTest {
 protected:
     // Steps default to the program's own; a test may replace them before the first start.
     JobRunner& Runner() {
@@ -54,14 +55,6 @@ protected:
     [[nodiscard]] std::string ErrorLog() { return Contents(logs.ErrorLogPath()); }
 
     testing::TempFolder storage;
-    testing::TempFolder source;
-    testing::TempFolder destination;
-    SyncSettings settings;
-    FolderCatalogue sourceRows;
-    FolderCatalogue destinationRows;
-    RunState state;
-    RecordingHost host;
-    EnglishTexts texts;
     RunLogs logs{storage.Path()};
     RecordingOwner owner;
     JobSteps steps = StandardJobSteps();

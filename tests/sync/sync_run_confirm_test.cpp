@@ -20,7 +20,7 @@ protected:
         }
         destination.WriteFile("d.txt", "d");
         MarkDestination("d.txt");
-        host.SetAskOperation(true);
+        host.SetAskOperationChecked(true);
     }
     // Which of a, b, c, d were carried out.
     std::string Done() const {
@@ -67,10 +67,10 @@ TEST_F(Confirmation, AnswersOnAScript) {
         caseDestination.WriteFile("d.txt", "d");
         destinationRows.SetMarked(destinationRows.AppendRow("d.txt", "1", "2020-01-01 00:00:00"), true);
         RecordingHost caseHost;
-        caseHost.SetAskOperation(true);
-        caseHost.ScriptAnswers(c.Answers);
+        caseHost.SetAskOperationChecked(true);
+        caseHost.QueueConfirmAnswers(c.Answers);
         state.StopFlag.store(false);
-        JobContext job{settings, sourceRows, destinationRows, state, caseHost, english, log};
+        JobContext job = Job(caseHost, texts, log);
 
         ExecutePlan(job, source.Path(), caseDestination.Path(), PairPosition::Last);
 
@@ -93,8 +93,8 @@ TEST_F(Confirmation, AnswersOnAScript) {
 TEST_F(Confirmation, UntickingTheBoxKeepsThePhasesLastAnswer) {
     // The box is read before every entry: untick it after answering No for a, and b and c follow
     // that No; the delete phase starts again from Yes.
-    host.ScriptAnswers({ConfirmAnswer::No});
-    host.OnConfirm = [this](const std::string&) { host.SetAskOperation(false); };
+    host.QueueConfirmAnswers({ConfirmAnswer::No});
+    host.SetOnCall(testing::HostCallKind::Confirm, [this](const std::string&) { host.SetAskOperationChecked(false); });
 
     Execute();
 
@@ -103,11 +103,11 @@ TEST_F(Confirmation, UntickingTheBoxKeepsThePhasesLastAnswer) {
 }
 
 TEST_F(Confirmation, TickingTheBoxDuringTheRunStartsAskingAtTheNextEntry) {
-    host.SetAskOperation(false);
-    host.OnStatus = [this](const std::string& status) {
-        if (status.find("[2/3]") != std::string::npos) host.SetAskOperation(true);
-    };
-    host.ScriptAnswers({ConfirmAnswer::No, ConfirmAnswer::Yes, ConfirmAnswer::Yes});
+    host.SetAskOperationChecked(false);
+    host.SetOnCall(testing::HostCallKind::SetStatus, [this](const std::string& status) {
+        if (status.find("[2/3]") != std::string::npos) host.SetAskOperationChecked(true);
+    });
+    host.QueueConfirmAnswers({ConfirmAnswer::No, ConfirmAnswer::Yes, ConfirmAnswer::Yes});
 
     Execute();
 
@@ -116,7 +116,7 @@ TEST_F(Confirmation, TickingTheBoxDuringTheRunStartsAskingAtTheNextEntry) {
 }
 
 TEST_F(Confirmation, YesToAllLastsForOneCallOnly) {
-    host.ScriptAnswers({ConfirmAnswer::YesToAll});
+    host.QueueConfirmAnswers({ConfirmAnswer::YesToAll});
     Execute();
     ASSERT_EQ(host.Questions().size(), 1u);
 

@@ -137,7 +137,7 @@ TEST_F(CopyPhase, EndMessageBoxOnlyForTheLastPairWithShowReport) {
         sourceRows.Clear();
         if (c.Fails) MarkSource("missing.txt");
         state.StopFlag.store(false);
-        JobContext job{settings, sourceRows, destinationRows, state, caseHost, english, log};
+        JobContext job = Job(caseHost, texts, log);
         ExecutePlan(job, source.Path(), destination.Path(), c.Position);
 
         std::vector<MessageIcon> icons;
@@ -150,9 +150,8 @@ TEST_F(CopyPhase, EndMessageBoxOnlyForTheLastPairWithShowReport) {
 }
 
 TEST_F(CopyPhase, ABadTranslationFallsBackToEnglish) {
-    OverriddenTexts broken({{"FrmMain.m_acMSynchronizationFailed", "%s kaputt %s"},
-                            {"FrmMain.m_acMSynchronizationDone", "%d%d%d fertig"}});
-    texts = &broken;
+    texts.Set("FrmMain.m_acMSynchronizationFailed", "%s kaputt %s");
+    texts.Set("FrmMain.m_acMSynchronizationDone", "%d%d%d fertig");
     MarkSource("missing.txt");
 
     Execute();
@@ -212,7 +211,7 @@ TEST_F(CopyPhase, StopEndsThePhaseAtTheNextRowAndSaysInterrupted) {
     MarkDestination("old.txt");
     destination.WriteFile("old.txt", "old");
     settings.ShowReport = true;
-    host.OnStatus = [this](const std::string&) { state.RequestStop(); };
+    host.SetOnCall(testing::HostCallKind::SetStatus, [this](const std::string&) { state.RequestStop(); });
 
     Execute();
 

@@ -128,36 +128,29 @@ TEST_F(DeletePhase, RecyclingMovesFilesToTheTrashAndSaysSo) {
 
 TEST(PhaseOrder, CopyFirstDecidesWhichPhaseComesFirst) {
     for (const bool copyFirst : {true, false}) {
-        testing::TempFolder source;
-        testing::TempFolder destination;
-        source.WriteFile("new name.txt", "content");
-        destination.WriteFile("old name.txt", "content");
-        SyncSettings settings;
-        settings.CopyFirst = copyFirst;
-        FolderCatalogue sourceRows;
-        FolderCatalogue destinationRows;
-        sourceRows.SetMarked(sourceRows.AppendRow("new name.txt", "7", "2020-01-01 00:00:00"), true);
-        destinationRows.SetMarked(destinationRows.AppendRow("old name.txt", "7", "2020-01-01 00:00:00"), true);
-        RunState state;
-        state.StopFlag.store(false);
-        RecordingHost host;
-        EnglishTexts texts;
-        RecordingLog log;
-        JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
+        // A fresh world for each order, so neither run sees what the other left.
+        testing::RunWorld run;
+        run.source.WriteFile("new name.txt", "content");
+        run.destination.WriteFile("old name.txt", "content");
+        run.settings.CopyFirst = copyFirst;
+        run.sourceRows.SetMarked(run.sourceRows.AppendRow("new name.txt", "7", "2020-01-01 00:00:00"), true);
+        run.destinationRows.SetMarked(run.destinationRows.AppendRow("old name.txt", "7", "2020-01-01 00:00:00"), true);
+        run.state.StopFlag.store(false);
+        JobContext job = run.Job();
 
-        ExecutePlan(job, source.Path(), destination.Path(), PairPosition::Last);
+        ExecutePlan(job, run.source.Path(), run.destination.Path(), PairPosition::Last);
 
         const std::string header =
             "\r\nResult of folder syncronization\r\n------------------------------------------\r\n";
-        const std::string removed = destination / "old name.txt" + " - sucessfully removed";
-        const std::string created = destination / "new name.txt" + " - created successfully";
-        const std::string row = "new name.txt\t7\t" + LocalDateText(destination / "new name.txt", 0);
+        const std::string removed = run.destination / "old name.txt" + " - sucessfully removed";
+        const std::string created = run.destination / "new name.txt" + " - created successfully";
+        const std::string row = "new name.txt\t7\t" + LocalDateText(run.destination / "new name.txt", 0);
         if (copyFirst) {
-            EXPECT_THAT(log.Lines(LogTarget::Activity), ElementsAre(header, row, created, removed));
+            EXPECT_THAT(run.log.Entries(LogTarget::Activity), ElementsAre(header, row, created, removed));
         } else {
-            EXPECT_THAT(log.Lines(LogTarget::Activity), ElementsAre(removed, header, row, created));
+            EXPECT_THAT(run.log.Entries(LogTarget::Activity), ElementsAre(removed, header, row, created));
         }
-        EXPECT_EQ(Snapshot(destination.Path()).size(), 1u);
+        EXPECT_EQ(Snapshot(run.destination.Path()).size(), 1u);
     }
 }
 

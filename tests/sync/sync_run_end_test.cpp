@@ -54,10 +54,10 @@ TEST_F(RunEnd, AStopBeforeTheCopyingStillWritesItsHeading) {
         settings.CopyFirst = copyFirst;
         state.StopFlag.store(true);
         RecordingLog stoppedLog;
-        JobContext job{settings, sourceRows, destinationRows, state, host, *texts, stoppedLog};
+        JobContext job = Job(host, texts, stoppedLog);
         ExecutePlan(job, source.Path(), destination.Path(), PairPosition::Last);
         EXPECT_THAT(
-            stoppedLog.Lines(LogTarget::Activity),
+            stoppedLog.Entries(LogTarget::Activity),
             ElementsAre("\r\nResult of folder syncronization\r\n------------------------------------------\r\n"))
             << "copy first " << copyFirst;
         EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization interrupted. (")) << "copy first " << copyFirst;

@@ -9,6 +9,8 @@
 #include "ui/catalogue_row_texts.h"
 #include "ui/catalogue_sort_state.h"
 
+#include "support/param_name.h"
+
 namespace vantro {
 namespace {
 
@@ -18,6 +20,11 @@ struct CellCase {
     CompareKind Kind;
     int Expected;  // sign of the comparison
 };
+
+void PrintTo(const CellCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.First) << " vs " << ::testing::PrintToString(c.Second) << " as kind "
+         << static_cast<int>(c.Kind) << ": sign " << c.Expected;
+}
 
 class CompareCellsTest : public ::testing::TestWithParam<CellCase> {};
 
@@ -56,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"Z", "\xC3\xA9", CompareKind::TextIgnoringCase, -1},
         // Dates sort by time; folder rows come after every date.
         CellCase{"2024-01-02 00:00:00", "2024-10-01 00:00:00", CompareKind::TextIgnoringCase, -1},
-        CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}));
+        CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}),
+    [](const auto& info) {
+        return vantro::testing::ParamName(std::string(info.param.First) + "_vs_" + info.param.Second, info.index);
+    });
 
 // std::stable_sort needs a strict weak order: a comparison that contradicts itself on some mix of
 // ASCII, other characters and stray bytes would scramble the rows.

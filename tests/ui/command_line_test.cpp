@@ -18,6 +18,12 @@ struct CommandLineCase {
     bool RunNeedsTask;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.Name << ": " << ::testing::PrintToString(c.Arguments) << " opens " << ::testing::PrintToString(c.TaskPath)
+         << (c.RunRequest == Run::None ? ", runs nothing" : ", runs unattended")
+         << (c.RunNeedsTask ? " once a task is open" : "");
+}
+
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, Decides) {

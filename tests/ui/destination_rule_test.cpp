@@ -18,6 +18,11 @@ struct FollowCase {
     std::optional<std::string> Expected;
 };
 
+void PrintTo(const FollowCase& c, std::ostream* out) {
+    *out << c.Name << ": source " << c.PreviousSource << " -> " << c.CurrentSource << ", destination " << c.Destination
+         << " -> " << (c.Expected ? *c.Expected : std::string("(unchanged)"));
+}
+
 class DestinationRuleTest : public ::testing::TestWithParam<FollowCase> {};
 
 TEST_P(DestinationRuleTest, FollowsTheSource) {

@@ -6,8 +6,10 @@
 
 #include "engine/text_lookup.h"
 #include "support/temp_folder.h"
+#include "support/text_overrides.h"
 #include "ui/file_filters.h"
 #include "ui/fixed_combo_entries.h"
+#include "ui/catalogue_sorting.h"
 #include "ui/interface_text_targets.h"
 #include "ui/language_catalogue.h"
 #include "ui/list_columns.h"
@@ -17,22 +19,8 @@ namespace vantro {
 namespace {
 
 using testing::TempFolder;
+using testing::TextOverrides;
 using Texts = std::vector<std::string>;
-
-// A lookup that answers from a few overrides and English otherwise.
-class OverrideTexts final : public TextLookup {
-public:
-    explicit OverrideTexts(std::vector<std::pair<std::string, std::string>> overrides)
-        : overrides_(std::move(overrides)) {}
-    std::string Text(std::string_view key) const override {
-        for (const auto& [overridden, text] : overrides_)
-            if (overridden == key) return text;
-        return std::string(EnglishDefault(key));
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> overrides_;
-};
 
 TextForm FormOfKey(std::string_view key) {
     if (key.starts_with("FrmOptions.")) return TextForm::Options;
@@ -93,7 +81,7 @@ TEST(FixedComboEntries, DateModeInIndexOrder) {
     const Texts english = DateModeEntries(EnglishTexts());
     EXPECT_EQ(english, (Texts{"any", "older", ".. -1min", ".. -2min", ".. -5min", ".. -10min", ".. -30min", "newer",
                               ".. +1min", ".. +2min", ".. +5min", ".. +10min", ".. +30min"}));
-    const OverrideTexts german({{"FrmMain.m_CBBDate0", "neuer"}, {"FrmMain.m_CBBDate2", "beliebig"}});
+    const TextOverrides german{{"FrmMain.m_CBBDate0", "neuer"}, {"FrmMain.m_CBBDate2", "beliebig"}};
     const Texts translated = DateModeEntries(german);
     EXPECT_EQ(translated[0], "beliebig");
     EXPECT_EQ(translated[1], "older");
@@ -123,19 +111,49 @@ TEST(ListColumns, WidthsScaleAboveNinetySixDpi) {
         EXPECT_EQ(ScaledWidth(c.Width, c.Dpi), c.Expected) << c.Width << " at " << c.Dpi;
 }
 
-TEST(ListColumns, BothSidesHaveNameSizeAndDate) {
+// Each list column sorts by what its cells mean, as a click on its header does: names without letter
+// case, sizes as numbers (a folder's "0" first), dates in time order with folders after them.
+TEST(ListColumns, EachColumnSortsItsCellsByTheirMeaningLikeAHeaderClick) {
+    const std::vector<std::string> expected[] = {
+        {"a.txt", "B.txt", "sub/"},  // byte order would put "B.txt" first
+        {"sub/", "B.txt", "a.txt"},  // text order would put a's "10" before B's "9"
+        {"B.txt", "a.txt", "sub/"},
+    };
     for (const CaptionSide side : {CaptionSide::Source, CaptionSide::Destination}) {
         const auto& columns = CatalogueColumns(side);
-        EXPECT_EQ(columns[0].Width, 170);
-        EXPECT_EQ(columns[1].Width, 75);
-        EXPECT_EQ(columns[2].Width, 105);
-        EXPECT_EQ(columns[1].Alignment, ColumnAlignment::Right);
-        EXPECT_EQ(columns[1].SortKind, CompareKind::Integer);
-        EXPECT_EQ(columns[0].SortKind, CompareKind::TextIgnoringCase);
-        EXPECT_EQ(EnglishDefault(columns[0].CaptionKey), "Filename");
+        for (std::size_t index = 0; index < columns.size(); ++index) {
+            const CatalogueColumnSpec& column = columns[index];
+            SCOPED_TRACE(std::string(column.CaptionKey));
+            EXPECT_EQ(column.Column, static_cast<CatalogueColumn>(index));  // shown in the catalogue's order
+            EXPECT_EQ(column.SortKind, CompareKindOfColumn(column.Column));
+            FolderCatalogue catalogue;
+            catalogue.AppendRow("sub/", "0", "FOLDER");
+            catalogue.AppendRow("a.txt", "10", "2019-01-02 00:00:00");
+            catalogue.AppendRow("B.txt", "9", "2018-12-31 23:59:59");
+            SortCatalogue(catalogue, column.Column, SortDirection::Ascending, column.SortKind);
+            std::vector<std::string> order;
+            for (const FileEntry& row : catalogue.Rows()) order.push_back(row.RelativePath);
+            EXPECT_EQ(order, expected[index]);
+        }
     }
-    EXPECT_EQ(CatalogueColumns(CaptionSide::Source)[2].CaptionKey, "FrmMain.m_LISMaster2");
-    EXPECT_EQ(CatalogueColumns(CaptionSide::Destination)[2].CaptionKey, "FrmMain.m_LISSlave2");
+}
+
+// The two lists look alike: only the size column is right-aligned, the widths match, and each side
+// takes its captions from its own keys, which have English texts.
+TEST(ListColumns, BothListsLookAlikeWithTheirOwnCaptions) {
+    const auto& source = CatalogueColumns(CaptionSide::Source);
+    const auto& destination = CatalogueColumns(CaptionSide::Destination);
+    for (std::size_t index = 0; index < source.size(); ++index) {
+        EXPECT_EQ(source[index].Width, destination[index].Width) << index;
+        EXPECT_EQ(source[index].Alignment, destination[index].Alignment) << index;
+        EXPECT_EQ(source[index].Alignment == ColumnAlignment::Right,
+                  source[index].Column == CatalogueColumn::SizeText)
+            << index;
+        EXPECT_TRUE(source[index].CaptionKey.starts_with("FrmMain.m_LISMaster")) << source[index].CaptionKey;
+        EXPECT_TRUE(destination[index].CaptionKey.starts_with("FrmMain.m_LISSlave")) << destination[index].CaptionKey;
+        EXPECT_EQ(EnglishDefault(source[index].CaptionKey), EnglishDefault(destination[index].CaptionKey));
+        EXPECT_FALSE(EnglishDefault(source[index].CaptionKey).empty()) << index;
+    }
 }
 
 TEST(FileFilters, EnglishDefaultsGiveDialogNameFilters) {
@@ -146,9 +164,9 @@ TEST(FileFilters, EnglishDefaultsGiveDialogNameFilters) {
 }
 
 TEST(FileFilters, TranslationsNameTheTypesButCannotChangeThePatterns) {
-    const OverrideTexts texts({{"FrmMain.m_acMOpenFileDlg", "Vantro-Aufgabe|*.vtrt||"},
-                               {"FrmMain.m_acMSaveFileDlg", "Alles|*|Auch|*.vtrta||"},
-                               {"FrmMain.m_acMContentFileDlg", "kaputt"}});
+    const TextOverrides texts{{"FrmMain.m_acMOpenFileDlg", "Vantro-Aufgabe|*.vtrt||"},
+                              {"FrmMain.m_acMSaveFileDlg", "Alles|*|Auch|*.vtrta||"},
+                              {"FrmMain.m_acMContentFileDlg", "kaputt"}};
     EXPECT_EQ(FileDialogNameFilters(texts, "FrmMain.m_acMOpenFileDlg"), (Texts{"Vantro-Aufgabe (*.vtrt)"}));
     EXPECT_EQ(FileDialogNameFilters(texts, "FrmMain.m_acMSaveFileDlg"),
               (Texts{"Vantro task(*.vtrt)", "Vantro task autoexec(*.vtrta)"}));

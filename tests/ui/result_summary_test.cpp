@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/folder_catalogue.h"
+#include "support/text_overrides.h"
 #include "ui/language_catalogue.h"
 #include "ui/result_summary.h"
 
@@ -44,16 +45,10 @@ TEST(ResultSummary, NothingMarkedIsNothingPending) {
 
 // A translation can make a caption longer than the label takes; it is cut at a character boundary.
 TEST(ResultSummary, LabelsAreLimitedTo2047Characters) {
-    class Longer final : public TextLookup {
-    public:
-        [[nodiscard]] std::string Text(std::string_view key) const override {
-            if (key != "FrmMain.m_acMRptSlave") return std::string(EnglishDefault(key));
-            std::string text = "%i";
-            for (int index = 0; index < 3000; ++index) text += "\xc3\xa9";
-            return text;
-        }
-    };
-    const std::string cut = SummaryTexts(Longer(), ResultSummary{{}, {"x"}}).DeleteCaption;
+    std::string longer = "%i";
+    for (int index = 0; index < 3000; ++index) longer += "\xc3\xa9";
+    const testing::TextOverrides texts{{"FrmMain.m_acMRptSlave", longer}};
+    const std::string cut = SummaryTexts(texts, ResultSummary{{}, {"x"}}).DeleteCaption;
     EXPECT_EQ(cut.size(), 1U + 2046U * 2U);  // "1" and 2046 characters
     EXPECT_EQ(cut.substr(0, 3), "1\xc3\xa9");
 }
