@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "store/program_model.h"
-#include "ui/language_catalogue.h"
 
 namespace vantro {
 
 inline constexpr std::string_view kStorageLocationFileName = "SavePath.ini";
 inline constexpr std::string_view kInstallationRecordFileName = "Installation.ini";
-// kLanguageListFileName comes from ui/language_catalogue.h
+// The program folder's list of languages, which the installation record names.
+inline constexpr std::string_view kLanguageListFileName = "Vantro_Languages.ini";
 inline constexpr std::string_view kInstallationVersion = "Version 2.000 (11.01.2019)";
 // The two levels below the per-user and machine-wide folders.
 inline constexpr std::string_view kMakerFolderName = "Orvane";

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/text_lookup.h"
+#include "store/storage_location.h"
 
 namespace vantro {
 
@@ -31,8 +32,6 @@ struct LanguageChoice {
     std::string Name;
     std::string FilePath;  // program folder + the listed file name
 };
-
-inline constexpr std::string_view kLanguageListFileName = "Vantro_Languages.ini";
 
 // Finds the language file for a name in the program folder's language list; an empty name means
 // the list's LanguageDefault. Nothing when the list cannot be read or the name is not listed

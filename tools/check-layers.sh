@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The layers' rule: a file includes headers of its own layer and of the layers below it only.
+#   base < fs < engine < sync, store < run < ui < window, cli
+# sync and store are siblings (neither uses the other); so are window and cli (cli may use ui's
+# widget-free logic, never the window).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rank() {
+  case $1 in
+    base) echo 0 ;; fs) echo 1 ;; engine) echo 2 ;; sync | store) echo 3 ;; run) echo 4 ;;
+    ui) echo 5 ;; window | cli) echo 6 ;; *) echo -1 ;;
+  esac
+}
+
+status=0
+while IFS= read -r file; do
+  layer=${file#src/}
+  layer=${layer%%/*}
+  own=$(rank "$layer")
+  [ "$own" -lt 0 ] && continue
+  while IFS= read -r included; do
+    used=${included%%/*}
+    theirs=$(rank "$used")
+    [ "$theirs" -lt 0 ] && continue
+    [ "$used" = "$layer" ] && continue
+    if [ "$theirs" -gt "$own" ] || [ "$theirs" -eq "$own" ]; then
+      echo "layer check: $file ($layer) includes \"$included\" ($used)"
+      status=1
+    fi
+  done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
+done < <(find src -name '*.cpp' -o -name '*.h' | sort)
+[ $status -eq 0 ] && echo "layer check: every include goes to its own layer or one below"
+exit $status
