@@ -20,6 +20,11 @@ namespace vantro {
 [[nodiscard]] std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
                                        const std::atomic<bool>* stop = nullptr);
 
+// What the content test compares for an entry of either kind: a link's own target text (marked so
+// that it never equals a file's digest), a regular file's digest, or "" as FileDigestAt gives it.
+[[nodiscard]] std::string EntryDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
+                                        const std::atomic<bool>* stop = nullptr);
+
 // The same digest of bytes in memory.
 [[nodiscard]] std::string BytesDigest(std::string_view bytes, int method);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/case_notes.h"
 #include "engine/run_roots.h"
 
 namespace vantro {
@@ -34,6 +35,9 @@ struct RunState {
 
     // The roots this run has opened.
     RunRoots Roots;
+
+    // Names the comparison found differing only in letter case, for the copy phase.
+    CaseNotes CaseSpellings;
 
     // Set when a scan finds the trees overlapping; the run then changes nothing.
     void RefuseChanges(std::string reason);
