@@ -91,8 +91,8 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
 }
 
 CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
-    // Every component must be a real folder or missing; a file or a link standing where the folder
-    // should be is no success, and no folder is ever made through a link.
+    // Every component must be a real folder or missing; a link standing where a folder should be is no
+    // success, and no folder is ever made through a link. A file there gives way to the folder.
     if (!RelativePathStaysInside(relativePath)) return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
     Result<fs::HeldChain*> destination = roots.Destination();
     if (!destination) return Failed(destination.Error());
