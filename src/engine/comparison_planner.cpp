@@ -147,7 +147,7 @@ public:
         job_.Host.LockControls();
         WriteActivity(kCheckHeader);
         WriteActivity(kAddHeading);
-        job_.State.CaseSpellings.Clear();
+        job_.State.PlanNotes.Clear();
         sourceCase_.Build(job_.Source);
         destinationCase_.Build(job_.Destination);
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
@@ -295,7 +295,7 @@ private:
         const std::string& path = batch.Rows[k].RelativePath;
         const CaseIndex::Match inSource = sourceCase_.Find(job_.Source, path);
         if (inSource.OtherRow && *inSource.OtherRow < row)
-            job_.State.CaseSpellings.Add(path, {CaseNote::Kind::LaterSpelling, inSource.OtherPath});
+            job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
         const CaseIndex::Match inDestination = destinationCase_.Find(job_.Destination, path);
         if (inDestination.Exact || !inDestination.OtherRow) return false;
@@ -303,7 +303,7 @@ private:
         reachedDestinationRows_[*inDestination.OtherRow] = true;
         MarkFolderRowsReached(other);
         if (sourceCase_.Find(job_.Source, other).Exact) {
-            job_.State.CaseSpellings.Add(path, {CaseNote::Kind::Clash, other});
+            job_.State.PlanNotes.Add(path, {RowNote::Kind::Clash, other});
             return true;
         }
         // Folders on the way spelt otherwise are renamed by the first row marked below them; catalogues
@@ -314,8 +314,14 @@ private:
                  .second &&
             !ownNameDiffers)
             return false;
-        job_.State.CaseSpellings.Add(path, {CaseNote::Kind::Respell, other});
+        job_.State.PlanNotes.Add(path, {RowNote::Kind::Respell, other});
         return true;
+    }
+
+    // A row whose copy replaces an entry of another kind, which may hold or be the way to other rows'
+    // entries. A note of letter case says more and stays.
+    void NoteOtherKind(const std::string& relativePath) const {
+        if (!job_.State.PlanNotes.Find(relativePath)) job_.State.PlanNotes.Add(relativePath, {});
     }
 
     // The folder rows on the way to a destination entry that a source row reached by another spelling.
@@ -397,7 +403,11 @@ private:
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         // An entry of another kind at the row's own name is replaced: an update, not an addition.
-        if (!EntryExistsForRow(row, destination)) return destination.Kind != EntryKind::Missing || options_.AddMaster;
+        if (!EntryExistsForRow(row, destination)) {
+            if (destination.Kind == EntryKind::Missing) return options_.AddMaster;
+            NoteOtherKind(row.RelativePath);
+            return true;
+        }
         // An existing folder has no size, date or content to differ in.
         if (row.IsFolder()) return false;
         if (!ReachesContentTest(batch, k)) return QuickTestsFire(batch, k);
@@ -412,7 +422,10 @@ private:
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
         const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
-        if (source && source->Ok() && KindsDiffer(source->Value(), destination)) return true;
+        if (source && source->Ok() && KindsDiffer(source->Value(), destination)) {
+            NoteOtherKind(row.RelativePath);
+            return true;
+        }
         return options_.CheckDate && batch.SecondAnswers[k] && DateDiffers(destination, *batch.SecondAnswers[k]);
     }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/case_notes.h"
+#include "engine/row_notes.h"
 #include "engine/run_roots.h"
 
 namespace vantro {
@@ -37,7 +37,7 @@ struct RunState {
     RunRoots Roots;
 
     // Names the comparison found differing only in letter case, for the copy phase.
-    CaseNotes CaseSpellings;
+    RowNotes PlanNotes;
 
     // Set when a scan finds the trees overlapping; the run then changes nothing.
     void RefuseChanges(std::string reason);

@@ -75,19 +75,21 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
         slash = folders.find('/', slash == 0 ? 0 : slash + 1);
         const std::string_view folder = folders.substr(0, slash);
         const Result<const fs::FolderHandle*> above = chain.ParentOf(folder, fs::MissingFolders::Fail);
-        if (!above) return parent;
+        if (!above) break;
         const std::string shown = chain.Shown(folder);
         const Result<EntryInfo> standing = fs::LookAt(*above.Value(), fs::LastNameOf(folder), shown);
-        if (!standing || standing->Kind == EntryKind::Missing || standing->Kind == EntryKind::Link) return parent;
+        if (!standing || standing->Kind == EntryKind::Link) return parent;
         if (standing->Kind == EntryKind::Folder) continue;
+        if (standing->Kind == EntryKind::Missing) break;
         const EntryPlace place{above.Value(), fs::LastNameOf(folder), shown};
-        if (Status removed = RemoveForReplacement(place, chain.Shown(fs::FolderPartOf(folder)), call.Job.Settings);
-            !removed)
-            return removed.Error();
+        const Status removed = RemoveForReplacement(place, chain.Shown(fs::FolderPartOf(folder)), call.Job.Settings);
+        // Another thread's row below the same file may have taken it away a moment ago.
+        if (!removed && removed.Error().Code != ENOENT) return removed.Error();
         replaced.emplace_back(folder);
-        return chain.ParentOf(relativePath, fs::MissingFolders::Create);
+        break;
     }
-    return parent;
+    // Once more, for the folder made in the file's place (here or by another thread's row).
+    return chain.ParentOf(relativePath, fs::MissingFolders::Create);
 }
 
 CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
@@ -228,12 +230,13 @@ std::optional<CopyResult> RespellComponents(fs::HeldChain& chain, std::string_vi
 // A row the comparison found meeting another spelling of its name. Nothing when the row is to be
 // carried out as usual (after its destination entry took the row's spelling, when that was asked);
 // otherwise the failure.
-std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& relativePath, const CaseNote& note,
+std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& relativePath, const RowNote& note,
                                            Respellings& respelled) {
-    if (note.What == CaseNote::Kind::Clash) return FailedBecause(CaseClashReason(note.OtherPath));
+    if (note.What == RowNote::Kind::OtherKind) return std::nullopt;
+    if (note.What == RowNote::Kind::Clash) return FailedBecause(CaseClashReason(note.OtherPath));
     Result<fs::HeldChain*> chain = roots.Destination();
     if (!chain) return Failed(chain.Error());
-    if (note.What == CaseNote::Kind::Respell) return RespellComponents(*chain.Value(), relativePath, note.OtherPath, respelled);
+    if (note.What == RowNote::Kind::Respell) return RespellComponents(*chain.Value(), relativePath, note.OtherPath, respelled);
     const Result<const fs::FolderHandle*> parent = chain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
     // No folder yet, so no entry of any spelling: the usual copy makes it.
     if (!parent) return std::nullopt;
@@ -251,7 +254,7 @@ std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& 
 
 CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry) {
     Respellings respelled;
-    if (const std::optional<CaseNote> note = call.Job.State.CaseSpellings.Find(entry.RelativePath)) {
+    if (const std::optional<RowNote> note = call.Job.State.PlanNotes.Find(entry.RelativePath)) {
         if (std::optional<CopyResult> failed = SettleLetterCase(roots, entry.RelativePath, *note, respelled)) {
             failed->Respelled = std::move(respelled);
             return std::move(*failed);
@@ -341,9 +344,10 @@ public:
             if (!entry.Marked) continue;
             // The status line names the row when its decision is taken, as it would one at a time.
             progress_.Reached(entry.RelativePath);
-            if (!workers_ || confirmation.WillAsk() || MeetsOtherSpelling(entry)) {
-                // A question is put only once everything before it is done and reported; a row whose
-                // name meets another spelling waits for the rows before it, one of which may be it.
+            if (!workers_ || confirmation.WillAsk() || Noted(entry) || FolderRowReplaces(entry)) {
+                // A question is put only once everything before it is done and reported; a noted row
+                // (another spelling or another kind in its way) waits for the rows before it, which
+                // may be that spelling or lie in that way.
                 ReportAll();
                 if (CarryOutHere(confirmation, row, entry) == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
                 continue;
@@ -356,8 +360,24 @@ public:
     }
 
 private:
-    [[nodiscard]] bool MeetsOtherSpelling(const FileEntry& entry) const {
-        const CaseNotes& notes = call_.Job.State.CaseSpellings;
+    // A folder row whose name holds an entry of another kind: plans not made by this run's comparison
+    // (content files, hand-made) carry no note of it, and the rows before it may lie below it.
+    [[nodiscard]] bool FolderRowReplaces(const FileEntry& entry) {
+        if (!entry.IsFolder() || !RelativePathStaysInside(entry.RelativePath)) return false;
+        const std::string_view name = fs::LastNameOf(entry.RelativePath);
+        if (name.empty()) return false;
+        Result<fs::HeldChain*> chain = roots_.Destination();
+        if (!chain) return false;
+        const Result<const fs::FolderHandle*> parent =
+            chain.Value()->ParentOf(entry.RelativePath, fs::MissingFolders::Fail);
+        if (!parent) return false;
+        const Result<EntryInfo> standing =
+            fs::LookAt(*parent.Value(), name, roots_.DestinationShown(entry.RelativePath));
+        return standing && standing->Kind != EntryKind::Missing && standing->Kind != EntryKind::Folder;
+    }
+
+    [[nodiscard]] bool Noted(const FileEntry& entry) const {
+        const RowNotes& notes = call_.Job.State.PlanNotes;
         return !notes.Empty() && notes.Find(entry.RelativePath).has_value();
     }
 

@@ -127,9 +127,9 @@ TEST_F(LetterCaseAndKind, ACaseOnlyRenameKeepsTheDestinationEntryAndMarksTheRow)
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("Docs/", "Report.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
     EXPECT_THAT(log.Errors, IsEmpty());
-    const std::optional<CaseNote> note = state.CaseSpellings.Find("Report.txt");
+    const std::optional<RowNote> note = state.PlanNotes.Find("Report.txt");
     ASSERT_TRUE(note.has_value());
-    EXPECT_EQ(note->What, CaseNote::Kind::Respell);
+    EXPECT_EQ(note->What, RowNote::Kind::Respell);
     EXPECT_EQ(note->OtherPath, "report.txt");
 }
 
@@ -144,7 +144,7 @@ TEST_F(LetterCaseAndKind, ADestinationThatTellsCaseApartKeepsTodaysPlan) {
 
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("Report.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("report.txt"));
-    EXPECT_TRUE(state.CaseSpellings.Empty());
+    EXPECT_TRUE(state.PlanNotes.Empty());
 }
 
 // a.txt and A.txt cannot both live on a destination that ignores case.
@@ -162,10 +162,10 @@ TEST_F(LetterCaseAndKind, TwoSourceNamesDifferingOnlyInCaseAreNoted) {
     // A.txt finds a.txt's entry, which belongs to the source's own a.txt: it cannot be had.
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("A.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
-    ASSERT_TRUE(state.CaseSpellings.Find("A.txt").has_value());
-    EXPECT_EQ(state.CaseSpellings.Find("A.txt")->What, CaseNote::Kind::Clash);
-    ASSERT_TRUE(state.CaseSpellings.Find("a.txt").has_value());
-    EXPECT_EQ(state.CaseSpellings.Find("a.txt")->What, CaseNote::Kind::LaterSpelling);
+    ASSERT_TRUE(state.PlanNotes.Find("A.txt").has_value());
+    EXPECT_EQ(state.PlanNotes.Find("A.txt")->What, RowNote::Kind::Clash);
+    ASSERT_TRUE(state.PlanNotes.Find("a.txt").has_value());
+    EXPECT_EQ(state.PlanNotes.Find("a.txt")->What, RowNote::Kind::LaterSpelling);
 }
 
 // Entries of another kind at a row's own name, each with the same size and time as the source's.

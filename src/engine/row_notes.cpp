@@ -1,20 +1,20 @@
-#include "engine/case_notes.h"
+#include "engine/row_notes.h"
 
 #include <utility>
 
 namespace vantro {
 
-void CaseNotes::Clear() {
+void RowNotes::Clear() {
     const std::lock_guard lock(mutex_);
     notes_.clear();
 }
 
-void CaseNotes::Add(std::string sourcePath, CaseNote note) {
+void RowNotes::Add(std::string sourcePath, RowNote note) {
     const std::lock_guard lock(mutex_);
     notes_.insert_or_assign(std::move(sourcePath), std::move(note));
 }
 
-std::optional<CaseNote> CaseNotes::Find(std::string_view sourcePath) const {
+std::optional<RowNote> RowNotes::Find(std::string_view sourcePath) const {
     const std::lock_guard lock(mutex_);
     if (notes_.empty()) return std::nullopt;
     const auto found = notes_.find(sourcePath);
@@ -22,7 +22,7 @@ std::optional<CaseNote> CaseNotes::Find(std::string_view sourcePath) const {
     return found->second;
 }
 
-bool CaseNotes::Empty() const {
+bool RowNotes::Empty() const {
     const std::lock_guard lock(mutex_);
     return notes_.empty();
 }
