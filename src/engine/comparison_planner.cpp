@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
 #include "engine/date_tolerance.h"
+#include "engine/case_index.h"
 #include "engine/file_digest.h"
 #include "fs/relative_path.h"
 #include "engine/row_comparison.h"
@@ -68,6 +70,12 @@ std::string_view LookupPath(const FileEntry& row) {
 [[nodiscard]] bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
     if (row.IsFolder()) return info.Kind == EntryKind::Folder;
     return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
+}
+
+// A file and a link of the same size and time are still different entries.
+[[nodiscard]] bool KindsDiffer(const EntryInfo& source, const EntryInfo& destination) {
+    const bool copiedKind = source.Kind == EntryKind::File || source.Kind == EntryKind::Link;
+    return copiedKind && destination.Kind != source.Kind;
 }
 
 // Roots come with their trailing "/"; one without it would glue names to the folder's own name.
@@ -141,6 +149,10 @@ public:
         job_.Host.LockControls();
         WriteActivity(kCheckHeader);
         WriteActivity(kAddHeading);
+        job_.State.PlanNotes.Clear();
+        sourceCase_.Build(job_.Source);
+        destinationCase_.Build(job_.Destination);
+        reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
         SettleBatches();
         WriteActivity(kDeleteHeading);
@@ -153,7 +165,7 @@ public:
 private:
     void CheckSourceRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingMaster", job_.Source.Count());
-        if (options_.CheckDate) presentSourceRows_.reserve(job_.Source.Count());
+        presentSourceRows_.reserve(job_.Source.Count());
         int addCount = 0;
         Batch* current = &batches_[0];
         Batch* next = &batches_[1];
@@ -186,7 +198,8 @@ private:
                     continue;
                 }
                 RememberIfPresentInSource(*current, k, i);
-                if (!SourceRowNeedsCopy(*current, k)) continue;
+                const bool forLetterCase = MarkedForLetterCase(*current, k, i);
+                if (!forLetterCase && !SourceRowNeedsCopy(*current, k)) continue;
                 job_.Source.SetMarked(i, true);
                 ++addCount;
                 WriteActivity(row.RelativePath);
@@ -221,7 +234,7 @@ private:
                     if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
                     continue;
                 }
-                if (current->KnownPresent[k]) continue;
+                if (current->KnownPresent[k] || reachedDestinationRows_[j]) continue;
                 const Result<EntryInfo>& source = *current->FirstAnswers[k];
                 if (!source.Ok()) {
                     // Only a definite absence may cost the destination its copy.
@@ -229,6 +242,11 @@ private:
                     continue;
                 }
                 if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) continue;
+                // A file or link where the source's catalogue has a folder: the copy of that folder row
+                // puts it in the entry's place.
+                if (!row.IsFolder() && source->Kind == EntryKind::Folder &&
+                    sourceCase_.Find(job_.Source, row.RelativePath + '/').Exact)
+                    continue;
                 if (!SourceConfirmsAbsence(row)) continue;
                 job_.Destination.SetMarked(j, true);
                 ++deleteCount;
@@ -260,17 +278,61 @@ private:
     }
 
     // The destination entry of every row and, right after it on the same thread, the source entry of
-    // each row whose date test will need it: a file row whose destination exists.
+    // each row whose kind and date tests will need it: a file row whose destination exists.
     void StartSourceLookups(Batch& batch) {
-        BatchEntryLookup::FollowUp needsSourceDate;
-        if (options_.CheckDate) {
-            needsSourceDate = [&batch](std::size_t k, const Result<EntryInfo>& destination) {
-                return destination.Ok() && !batch.Rows[k].IsFolder() &&
-                       EntryExistsForRow(batch.Rows[k], destination.Value());
-            };
-        }
-        batch.Lookups = lookups_.Start(BatchRoot::First, batch.Paths, batch.FirstAnswers, std::move(needsSourceDate),
+        BatchEntryLookup::FollowUp needsSourceEntry = [&batch](std::size_t k, const Result<EntryInfo>& destination) {
+            return destination.Ok() && !batch.Rows[k].IsFolder() &&
+                   EntryExistsForRow(batch.Rows[k], destination.Value());
+        };
+        batch.Lookups = lookups_.Start(BatchRoot::First, batch.Paths, batch.FirstAnswers, std::move(needsSourceEntry),
                                        &batch.SecondAnswers, [this] { return job_.State.Stopped(); });
+    }
+
+    // On a destination that ignores letter case (FAT, exFAT, CIFS) a row's name finds the entry of a
+    // destination row spelt otherwise. FUSE drivers may give the two spellings different inode numbers,
+    // so the catalogues tell: the destination has no row of exactly the name, and one differing only in
+    // case. That row is the same entry and is never deleted; the row is marked when the entry's own
+    // name is to take the source's spelling, or when another source row owns that spelling.
+    bool MarkedForLetterCase(const Batch& batch, std::size_t k, std::size_t row) {
+        const std::string& path = batch.Rows[k].RelativePath;
+        const CaseIndex::Match inSource = sourceCase_.Find(job_.Source, path);
+        if (inSource.OtherRow && *inSource.OtherRow < row)
+            job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
+        if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
+        const CaseIndex::Match inDestination = destinationCase_.Find(job_.Destination, path);
+        if (inDestination.Exact || !inDestination.OtherRow) return false;
+        const std::string& other = inDestination.OtherPath;
+        reachedDestinationRows_[*inDestination.OtherRow] = true;
+        MarkFolderRowsReached(other);
+        if (sourceCase_.Find(job_.Source, other).Exact) {
+            job_.State.PlanNotes.Add(path, {RowNote::Kind::Clash, other});
+            return true;
+        }
+        // Folders on the way spelt otherwise are renamed by the first row marked below them; catalogues
+        // hold folder rows only for empty folders, so that may be a file's row.
+        const bool ownNameDiffers = fs::LastNameOf(other) != fs::LastNameOf(path);
+        const std::string_view folders = ownNameDiffers ? std::string_view(other) : fs::FolderPartOf(other);
+        if (!respelledFolders_.emplace(folders.ends_with('/') ? folders.substr(0, folders.size() - 1) : folders)
+                 .second &&
+            !ownNameDiffers)
+            return false;
+        job_.State.PlanNotes.Add(path, {RowNote::Kind::Respell, other});
+        return true;
+    }
+
+    // A row whose copy replaces an entry of another kind, which may hold or be the way to other rows'
+    // entries. A note of letter case says more and stays.
+    void NoteOtherKind(const std::string& relativePath) const {
+        if (!job_.State.PlanNotes.Find(relativePath)) job_.State.PlanNotes.Add(relativePath, {});
+    }
+
+    // The folder rows on the way to a destination entry that a source row reached by another spelling.
+    void MarkFolderRowsReached(std::string_view destinationPath) {
+        for (std::size_t slash = destinationPath.find('/'); slash != std::string_view::npos;
+             slash = destinationPath.find('/', slash + 1)) {
+            const CaseIndex::Match folder = destinationCase_.Find(job_.Destination, destinationPath.substr(0, slash + 1));
+            if (folder.Exact) reachedDestinationRows_[folder.ExactRow] = true;
+        }
     }
 
     // The source entry of every row that pass 1 has not just found present.
@@ -342,7 +404,12 @@ private:
     [[nodiscard]] bool SourceRowNeedsCopy(Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
-        if (!EntryExistsForRow(row, destination)) return options_.AddMaster;
+        // An entry of another kind at the row's own name is replaced: an update, not an addition.
+        if (!EntryExistsForRow(row, destination)) {
+            if (destination.Kind == EntryKind::Missing) return options_.AddMaster;
+            NoteOtherKind(row.RelativePath);
+            return true;
+        }
         // An existing folder has no size, date or content to differ in.
         if (row.IsFolder()) return false;
         if (!ReachesContentTest(batch, k)) return QuickTestsFire(batch, k);
@@ -350,12 +417,17 @@ private:
         return ContentDiffers(ownDigests_, row.RelativePath);
     }
 
-    // The size and date tests, in that order. Selecting is idempotent, so once one test has fired the
+    // The size, kind and date tests, in that order. Selecting is idempotent, so once one test has fired the
     // remaining ones cannot change the outcome and are not run.
     [[nodiscard]] bool QuickTestsFire(const Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
+        const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
+        if (source && source->Ok() && KindsDiffer(source->Value(), destination)) {
+            NoteOtherKind(row.RelativePath);
+            return true;
+        }
         return options_.CheckDate && batch.SecondAnswers[k] && DateDiffers(destination, *batch.SecondAnswers[k]);
     }
 
@@ -377,8 +449,8 @@ private:
     [[nodiscard]] std::string DigestBelow(RootEntryLookup& root, std::string_view relativePath) const {
         const Result<const fs::FolderHandle*> parent = root.ParentOf(relativePath);
         if (!parent) return "";
-        return FileDigestAt(*parent.Value(), fs::LastNameOf(relativePath), options_.CompareMethod,
-                            &job_.State.StopFlag);
+        return EntryDigestAt(*parent.Value(), fs::LastNameOf(relativePath), options_.CompareMethod,
+                             &job_.State.StopFlag);
     }
 
     // The run's root, opened once for all its steps; a root that cannot be opened is looked at by its
@@ -468,6 +540,12 @@ private:
     // The batch being judged and the one looked at meanwhile.
     std::array<Batch, 2> batches_;
     std::vector<PresentSourceRow> presentSourceRows_;
+    CaseIndex sourceCase_;
+    CaseIndex destinationCase_;
+    // Destination rows a source row reached under another letter case: never deleted.
+    std::vector<bool> reachedDestinationRows_;
+    // Destination folders (in their destination spelling) whose renaming a marked row carries.
+    std::set<std::string, std::less<>> respelledFolders_;
     std::string statusText_;
     const BatchEntryLookup::Root sourceHeld_;
     const BatchEntryLookup::Root destinationHeld_;

@@ -89,6 +89,14 @@ std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, 
     }
 }
 
+std::string EntryDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
+                          const std::atomic<bool>* stop) {
+    const Result<EntryInfo> entry = fs::LookAt(folder, name, {});
+    if (!entry || entry->Kind != EntryKind::Link) return FileDigestAt(folder, name, method, stop);
+    const Result<std::string> target = fs::ReadLinkTarget(folder, name, static_cast<std::size_t>(entry->Size), {});
+    return target ? "link:" + target.Value() : std::string();
+}
+
 std::string FileDigest(const std::string& path, int method) {
     // A zero byte would cut the path short and open some other file.
     if (path.find('\0') != std::string::npos || path.empty() || path.back() == '/') return "";

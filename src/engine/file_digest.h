@@ -24,6 +24,10 @@ namespace vantro {
 // A test seam: called after each read of a file's digest with the bytes it gave.
 using DigestReadHook = void (*)(std::size_t bytes);
 void SetDigestReadHook(DigestReadHook hook);
+// What the content test compares for an entry of either kind: a link's own target text (marked so
+// that it never equals a file's digest), a regular file's digest, or "" as FileDigestAt gives it.
+[[nodiscard]] std::string EntryDigestAt(const fs::FolderHandle& folder, std::string_view name, int method,
+                                        const std::atomic<bool>* stop = nullptr);
 
 // The same digest of bytes in memory.
 [[nodiscard]] std::string BytesDigest(std::string_view bytes, int method);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/row_notes.h"
 #include "engine/run_roots.h"
 #include "engine/time_evidence.h"
 
@@ -39,6 +40,8 @@ struct RunState {
     // What the latest scan saw of each side's file times; the date test's tolerance looks at it.
     TimeEvidence SourceTimes;
     TimeEvidence DestinationTimes;
+    // Names the comparison found differing only in letter case, for the copy phase.
+    RowNotes PlanNotes;
 
     // Set when a scan finds the trees overlapping; the run then changes nothing.
     void RefuseChanges(std::string reason);

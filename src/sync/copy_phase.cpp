@@ -15,6 +15,7 @@
 #include "fs/relative_path.h"
 #include "sync/attribute_refusals.h"
 #include "sync/entry_place.h"
+#include "sync/entry_replacement.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
 #include "sync/sync_run.h"
@@ -33,6 +34,13 @@ struct CopyResult {
     std::string SizeText = "0";
     std::string DateText = std::string(kFolderDateText);
     OsError Error;  // why it failed
+    std::string Reason;  // said instead of the system's reason, when it is none of the system's
+    // Destination entries that took the row's spelling (they differed only in letter case), as
+    // (old path, new path), folders before what is in them.
+    std::vector<std::pair<std::string, std::string>> Respelled;
+    // Entries of another kind that gave way, whose destination rows go: a path ending with "/" is a
+    // folder's, with all rows below it.
+    std::vector<std::string> Replaced;
 };
 
 CopyResult Interrupted() {
@@ -47,15 +55,59 @@ CopyResult Failed(OsError error) {
     return result;
 }
 
-CopyResult CreateFolderRow(TreeSides& roots, const std::string& relativePath) {
-    // Every component must be a real folder or missing; a file or a link standing where the folder
-    // should be is no success, and no folder is ever made through a link.
+CopyResult FailedBecause(std::string reason) {
+    CopyResult result;
+    result.Reason = std::move(reason);
+    return result;
+}
+
+std::string_view WithoutTrailingSlash(std::string_view path) {
+    if (path.ends_with('/')) path.remove_suffix(1);
+    return path;
+}
+
+std::string CaseClashReason(const std::string& otherPath) {
+    return fmt::format("the destination does not tell letter case apart, and {} takes this name already", otherPath);
+}
+
+// The folder holding relativePath's entry, made where missing. A file standing where the path needs a
+// folder gives way to one, as at a folder row's own name (the source has a folder there); a link there
+// still fails the row, and nothing is ever made through it.
+Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& chain, std::string_view relativePath,
+                                                std::vector<std::string>& replaced) {
+    Result<const fs::FolderHandle*> parent = chain.ParentOf(relativePath, fs::MissingFolders::Create);
+    if (parent || parent.Error().Code != ENOTDIR) return parent;
+    const std::string_view folders = fs::FolderPartOf(relativePath);
+    for (std::size_t slash = 0; slash != std::string_view::npos;) {
+        slash = folders.find('/', slash == 0 ? 0 : slash + 1);
+        const std::string_view folder = folders.substr(0, slash);
+        const Result<const fs::FolderHandle*> above = chain.ParentOf(folder, fs::MissingFolders::Fail);
+        if (!above) break;
+        const std::string shown = chain.Shown(folder);
+        const Result<EntryInfo> standing = fs::LookAt(*above.Value(), fs::LastNameOf(folder), shown);
+        if (!standing || standing->Kind == EntryKind::Link) return parent;
+        if (standing->Kind == EntryKind::Folder) continue;
+        if (standing->Kind == EntryKind::Missing) break;
+        const EntryPlace place{above.Value(), fs::LastNameOf(folder), shown};
+        const Status removed = RemoveForReplacement(place, chain.Shown(fs::FolderPartOf(folder)), call.Job.Settings);
+        // Another thread's row below the same file may have taken it away a moment ago.
+        if (!removed && removed.Error().Code != ENOENT) return removed.Error();
+        replaced.emplace_back(folder);
+        break;
+    }
+    // Once more, for the folder made in the file's place (here or by another thread's row).
+    return chain.ParentOf(relativePath, fs::MissingFolders::Create);
+}
+
+CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
+    // Every component must be a real folder or missing; a link standing where a folder should be is no
+    // success, and no folder is ever made through a link. A file there gives way to the folder.
     if (!IsConfinedRelativePath(relativePath)) return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
     Result<fs::HeldChain*> destination = roots.Destination();
     if (!destination) return Failed(destination.Error());
     CopyResult result;
     const std::string_view folder = relativePath;
-    const Result<const fs::FolderHandle*> parent = destination.Value()->ParentOf(folder, fs::MissingFolders::Create);
+    const Result<const fs::FolderHandle*> parent = ParentMakingWay(call, *destination.Value(), folder, result.Replaced);
     if (!parent) return Failed(parent.Error());
     const std::string_view name = fs::LastNameOf(folder);
     if (name.empty()) {
@@ -63,8 +115,19 @@ CopyResult CreateFolderRow(TreeSides& roots, const std::string& relativePath) {
         result.Outcome = CopyOutcome::Done;
         return result;
     }
-    const Result<EntryInfo> before = fs::LookAt(*parent.Value(), name, roots.DestinationShown(relativePath));
+    const std::string shown = roots.DestinationShown(WithoutTrailingSlash(relativePath));
+    const Result<EntryInfo> before = fs::LookAt(*parent.Value(), name, shown);
     result.Existed = before && before->Kind == EntryKind::Folder;
+    if (before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder) {
+        // A file or link at the folder's own name gives way to it, as a file overwrites a file.
+        const std::string_view bare = WithoutTrailingSlash(relativePath);
+        const EntryPlace place{parent.Value(), name, shown};
+        if (Status removed =
+                RemoveForReplacement(place, destination.Value()->Shown(fs::FolderPartOf(bare)), call.Job.Settings);
+            !removed)
+            return Failed(removed.Error());
+        result.Replaced.emplace_back(bare);
+    }
     const Result<const fs::FolderHandle*> made = destination.Value()->FolderAt(folder, fs::MissingFolders::Create);
     if (!made) return Failed(made.Error());
     result.Outcome = CopyOutcome::Done;
@@ -83,8 +146,9 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     if (!destinationChain) return Failed(destinationChain.Error());
     if (const auto reached = sourceChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail); !reached)
         return Failed(reached.Error());
+    std::vector<std::string> replaced;
     const Result<const fs::FolderHandle*> destinationFolder =
-        destinationChain.Value()->ParentOf(relativePath, fs::MissingFolders::Create);
+        ParentMakingWay(call, *destinationChain.Value(), relativePath, replaced);
     if (!destinationFolder) return Failed(destinationFolder.Error());
     // Again, after the destination's: folders it created looked up their bits on the source chain.
     const Result<const fs::FolderHandle*> sourceFolder =
@@ -97,8 +161,21 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     const EntryPlace destination{destinationFolder.Value(), name, shownDestination};
     const SyncSettings& settings = call.Job.Settings;
     CopyResult result;
+    result.Replaced = std::move(replaced);
     const Result<EntryInfo> before = fs::LookAt(*destination.Folder, name, destination.Shown);
     result.Existed = before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder;
+    if (before && before->Kind == EntryKind::Folder) {
+        // A folder gives way to a file only where deleting from the destination is on. Its content
+        // (which the source does not have) goes first, by the run's deletion rules; with deleting off
+        // the row fails rather than taking anything away.
+        if (!settings.RemoveSlave)
+            return FailedBecause("a folder stands at this name, and deleting from the destination is off");
+        if (Status removed = RemoveForReplacement(
+                destination, destinationChain.Value()->Shown(fs::FolderPartOf(relativePath)), settings);
+            !removed)
+            return Failed(removed.Error());
+        result.Replaced.push_back(relativePath + '/');
+    }
     const CancelFlag* stop = &call.Job.State.StopFlag;
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
@@ -129,15 +206,107 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     return result;
 }
 
+using Respellings = std::vector<std::pair<std::string, std::string>>;
+
+// Gives each component of the destination entry the source row's spelling, from the top: the
+// comparison found the entry under otherPath, which differs from relativePath only in letter case.
+// Each renamed component is added to done as (old path, new path).
+std::optional<CopyResult> RespellComponents(fs::HeldChain& chain, std::string_view relativePath,
+                                            std::string_view otherPath, Respellings& done) {
+    relativePath = WithoutTrailingSlash(relativePath);
+    otherPath = WithoutTrailingSlash(otherPath);
+    if (relativePath.size() != otherPath.size()) return std::nullopt;
+    for (std::size_t begin = 0; begin < relativePath.size();) {
+        std::size_t end = relativePath.find('/', begin);
+        if (end == std::string_view::npos) end = relativePath.size();
+        const std::string_view wanted = relativePath.substr(begin, end - begin);
+        const std::string_view standing = otherPath.substr(begin, end - begin);
+        if (wanted != standing) {
+            const Result<const fs::FolderHandle*> folder =
+                chain.FolderAt(relativePath.substr(0, begin), fs::MissingFolders::Fail);
+            if (!folder) return std::nullopt;
+            const std::string shown = chain.Shown(relativePath.substr(0, end));
+            // Where case counts both may stand side by side; and an earlier row may have renamed it.
+            const Result<bool> exact = ListingHoldsName(*folder.Value(), wanted, shown);
+            if (!exact) return Failed(exact.Error());
+            if (!exact.Value()) {
+                if (Status respelled = Respell(*folder.Value(), standing, wanted, shown); !respelled) {
+                    // Gone since the comparison: the copy makes the entry under its own spelling.
+                    if (respelled.Error().Code == ENOENT) return std::nullopt;
+                    return Failed(respelled.Error());
+                }
+                done.emplace_back(std::string(otherPath.substr(0, begin)) + std::string(standing),
+                                  std::string(relativePath.substr(0, end)));
+            }
+        }
+        begin = end + 1;
+    }
+    return std::nullopt;
+}
+
+// A row the comparison found meeting another spelling of its name. Nothing when the row is to be
+// carried out as usual (after its destination entry took the row's spelling, when that was asked);
+// otherwise the failure.
+std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& relativePath, const RowNote& note,
+                                           Respellings& respelled) {
+    if (note.What == RowNote::Kind::OtherKind) return std::nullopt;
+    if (note.What == RowNote::Kind::Clash) return FailedBecause(CaseClashReason(note.OtherPath));
+    Result<fs::HeldChain*> chain = roots.Destination();
+    if (!chain) return Failed(chain.Error());
+    if (note.What == RowNote::Kind::Respell) return RespellComponents(*chain.Value(), relativePath, note.OtherPath, respelled);
+    const Result<const fs::FolderHandle*> parent = chain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
+    // No folder yet, so no entry of any spelling: the usual copy makes it.
+    if (!parent) return std::nullopt;
+    const std::string_view name = fs::LastNameOf(relativePath);
+    const std::string shown = roots.DestinationShown(WithoutTrailingSlash(relativePath));
+    const Result<EntryInfo> standing = fs::LookAt(*parent.Value(), name, shown);
+    if (!standing) return Failed(standing.Error());
+    if (standing->Kind == EntryKind::Missing) return std::nullopt;
+    // A destination that tells case apart holds this very name, and both spellings live side by side.
+    const Result<bool> exact = ListingHoldsName(*parent.Value(), name, shown);
+    if (!exact) return Failed(exact.Error());
+    if (exact.Value()) return std::nullopt;
+    return FailedBecause(CaseClashReason(note.OtherPath));
+}
+
 CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals) {
-    return entry.IsFolder() ? CreateFolderRow(roots, entry.RelativePath)
-                            : CopyFileRow(call, roots, entry.RelativePath, refusals);
+    Respellings respelled;
+    if (const std::optional<RowNote> note = call.Job.State.PlanNotes.Find(entry.RelativePath)) {
+        if (std::optional<CopyResult> failed = SettleLetterCase(roots, entry.RelativePath, *note, respelled)) {
+            failed->Respelled = std::move(respelled);
+            return std::move(*failed);
+        }
+    }
+    CopyResult result = entry.IsFolder() ? CreateFolderRow(call, roots, entry.RelativePath)
+                                         : CopyFileRow(call, roots, entry.RelativePath, refusals);
+    result.Respelled = std::move(respelled);
+    return result;
+}
+
+// The destination rows of an entry that gave way to one of another kind.
+void ForgetReplacedRows(FolderCatalogue& destination, const std::string& path) {
+    for (std::size_t row = destination.Count(); row-- > 0;) {
+        const std::string text = destination.GetText(row, CatalogueColumn::RelativePath);
+        if (text == path || (path.ends_with('/') && text.starts_with(path))) destination.RemoveRow(row);
+    }
+}
+
+// The destination rows of an entry that took a row's spelling: a folder's rows below it too.
+void RespellRows(FolderCatalogue& destination, const std::string& from, const std::string& to) {
+    const std::string folder = from + '/';
+    for (std::size_t row = 0; row < destination.Count(); ++row) {
+        const std::string text = destination.GetText(row, CatalogueColumn::RelativePath);
+        if (text == from || text.starts_with(folder))
+            destination.SetText(row, CatalogueColumn::RelativePath, to + text.substr(from.size()));
+    }
 }
 
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
 void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, const CopyResult& result) {
     JobContext& job = call.Job;
     const std::string destination = call.DestinationRoot + entry.RelativePath;
+    for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
+    for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
     switch (result.Outcome) {
         case CopyOutcome::Done:
             job.Source.SetMarked(row, false);
@@ -149,7 +318,8 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
             break;
         case CopyOutcome::Failed:
             job.State.NotCopiedCount.fetch_add(1);
-            LogFailure(job, WithReason(destination + " - FAILED to create", result.Error));
+            LogFailure(job, result.Reason.empty() ? WithReason(destination + " - FAILED to create", result.Error)
+                                                  : destination + " - FAILED to create: " + result.Reason);
             break;
         case CopyOutcome::Interrupted:
             break;
@@ -191,8 +361,10 @@ public:
             if (!entry.Marked) continue;
             // The status line names the row when its decision is taken, as it would one at a time.
             progress_.Reached(entry.RelativePath);
-            if (!workers_ || confirmation.WillAsk()) {
-                // A question is put only once everything before it is done and reported.
+            if (!workers_ || confirmation.WillAsk() || Noted(entry) || FolderRowReplaces(entry)) {
+                // A question is put only once everything before it is done and reported; a noted row
+                // (another spelling or another kind in its way) waits for the rows before it, which
+                // may be that spelling or lie in that way.
                 ReportAll();
                 if (CarryOutHere(confirmation, row, entry) == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
                 continue;
@@ -214,6 +386,27 @@ public:
     }
 
 private:
+    // A folder row whose name holds an entry of another kind: plans not made by this run's comparison
+    // (content files, hand-made) carry no note of it, and the rows before it may lie below it.
+    [[nodiscard]] bool FolderRowReplaces(const FileEntry& entry) {
+        if (!entry.IsFolder() || !IsConfinedRelativePath(entry.RelativePath)) return false;
+        const std::string_view name = fs::LastNameOf(entry.RelativePath);
+        if (name.empty()) return false;
+        Result<fs::HeldChain*> chain = roots_.Destination();
+        if (!chain) return false;
+        const Result<const fs::FolderHandle*> parent =
+            chain.Value()->ParentOf(entry.RelativePath, fs::MissingFolders::Fail);
+        if (!parent) return false;
+        const Result<EntryInfo> standing =
+            fs::LookAt(*parent.Value(), name, roots_.DestinationShown(entry.RelativePath));
+        return standing && standing->Kind != EntryKind::Missing && standing->Kind != EntryKind::Folder;
+    }
+
+    [[nodiscard]] bool Noted(const FileEntry& entry) const {
+        const RowNotes& notes = call_.Job.State.PlanNotes;
+        return !notes.Empty() && notes.Find(entry.RelativePath).has_value();
+    }
+
     PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry) {
         const EntryDecision decision = confirmation.Decide(call_.SourceRoot + entry.RelativePath);
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;

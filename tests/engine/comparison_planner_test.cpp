@@ -489,7 +489,7 @@ TEST_F(PlannerTest, FolderRowsAreSelectedOnlyWhenNoRealFolderIsThere) {
     EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 }
 
-// Links are entries: their own size (the target text) and time, and no content that can be opened.
+// Links are entries: their own size (the target text) and time, and their target text as content.
 TEST_F(PlannerTest, SymbolicLinksAreComparedAsEntries) {
     std::filesystem::create_symlink("somewhere", source / "same-link");
     std::filesystem::create_symlink("somewhere", destination / "same-link");
@@ -508,9 +508,9 @@ TEST_F(PlannerTest, SymbolicLinksAreComparedAsEntries) {
 
     Check();
 
-    // Equal-length targets and equal times; neither link can be opened, so their contents agree:
-    // a changed target is not noticed. A file replaced by a link is noticed by its content.
-    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("became-link"));
+    // Equal-length targets and equal times: the content test reads the targets and sees the change.
+    // A file replaced by a link is noticed by its kind.
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("other-target", "became-link"));
 }
 
 // Size, date and content answers for files that cannot be read.

@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 class CopyPhase : public PlanFixture {};
@@ -73,23 +74,25 @@ TEST_F(CopyPhase, OwnBufferedCopyGivesTheSameContentAndTimes) {
     EXPECT_EQ(copied.st_mtim.tv_sec, kNew);
 }
 
-TEST_F(CopyPhase, CreatesFolderRowsAsFolderRowsAndRefusesOneWhereAFileStands) {
+TEST_F(CopyPhase, CreatesFolderRowsAsFolderRowsAndPutsOneInTheFilesPlace) {
     MarkSource("empty/deeper/", true);
     MarkSource("taken/", true);
     destination.WriteFile("taken", "a file, not a folder");
+    destinationRows.AppendRow("taken", "20", "2020-01-01 00:00:00");
 
     Execute();
 
     EXPECT_TRUE(FolderExists(destination / "empty/deeper/"));
-    ASSERT_EQ(destinationRows.Count(), 1u);
+    EXPECT_TRUE(FolderExists(destination / "taken/"));
+    std::vector<std::string> rows;
+    for (const FileEntry& row : destinationRows.Rows()) rows.push_back(row.RelativePath);
+    EXPECT_THAT(rows, ElementsAre("empty/deeper/", "taken/"));
     const FileEntry created = destinationRows.GetRow(0);
-    EXPECT_EQ(created.RelativePath, "empty/deeper/");
     EXPECT_TRUE(created.IsFolder());
     EXPECT_EQ(created.SizeText, "0");
-    EXPECT_EQ(Contents(destination / "taken"), "a file, not a folder");
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "taken/" + " - FAILED to create: Not a directory"));
-    EXPECT_EQ(state.NotCopiedCount.load(), 1);
-    EXPECT_TRUE(sourceRows.IsMarked(1));
+    EXPECT_THAT(ErrorLines(), IsEmpty());
+    EXPECT_EQ(state.NotCopiedCount.load(), 0);
+    EXPECT_FALSE(sourceRows.IsMarked(1));
 }
 
 TEST_F(CopyPhase, CopiesALinkAsALink) {

@@ -85,9 +85,11 @@ TEST_F(RunSafety, APlantedLinkToAnOutsideFolderIsNeverPassedThrough) {
 
     EXPECT_EQ(Snapshot(outside.Path()).size(), 2u);  // victim.txt and sub/, nothing more, nothing less
     EXPECT_EQ(Contents(outside / "victim.txt"), "precious");
-    EXPECT_EQ(state.NotCopiedCount.load(), 4);
+    // The rows below the link fail; the folder row of the link's own name replaces the link itself
+    // (and the failed deletions below it leave that new folder empty, so it is pruned again).
+    EXPECT_EQ(state.NotCopiedCount.load(), 3);
     EXPECT_EQ(state.NotDeletedCount.load(), 2);
-    EXPECT_EQ(Snapshot(destination.Path()).at("planted").Kind, 'l');
+    EXPECT_EQ(Snapshot(destination.Path()).count("planted"), 0u);
 }
 
 // The moment between reaching a row's folder and acting on it, made to happen every time: the folder

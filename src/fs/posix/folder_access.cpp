@@ -9,7 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "fs/posix/case_seam_lookup.h"
 #include "fs/posix/status_conversion.h"
 #include "fs/tree_access.h"
 
@@ -103,7 +106,11 @@ Result<FolderHandle> OpenFolder(const FolderHandle& parent, std::string_view nam
     VANTRO_REQUIRE_NAME(name, "openat", shownPath);
     const CName cname(name);
     const int at = Descriptor(parent.Native());
-    const int descriptor = ::openat(at, cname.Get(), FlagsFor(use) | O_NOFOLLOW);
+    int descriptor = ::openat(at, cname.Get(), FlagsFor(use) | O_NOFOLLOW);
+    if (descriptor < 0 && errno == ENOENT) {
+        if (const std::optional<std::string> folded = posix::FoldedNameIn(at, name))
+            descriptor = ::openat(at, folded->c_str(), FlagsFor(use) | O_NOFOLLOW);
+    }
     if (descriptor < 0) {
         const int error = errno;
         return Failure(ClassifyRefusal(at, cname.Get(), error), "openat", shownPath);
@@ -116,6 +123,12 @@ Result<EntryInfo> LookAt(const FolderHandle& parent, std::string_view name, std:
     const CName cname(name);
     struct stat status {};
     if (::fstatat(Descriptor(parent.Native()), cname.Get(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            const std::optional<std::string> folded = posix::FoldedNameIn(Descriptor(parent.Native()), name);
+            if (folded && ::fstatat(Descriptor(parent.Native()), folded->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                return posix::EntryInfoFromStatus(status);
+            errno = ENOENT;
+        }
         if (IsAbsenceError(errno)) return EntryInfo{};
         return LastFailure("lstat", shownPath);
     }

@@ -1,0 +1,71 @@
+#include "fs/name_case.h"
+
+#include <cstdint>
+
+namespace vantro::fs {
+
+namespace {
+
+char32_t FoldLetter(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c < 0x80) return c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if (c == 0x178) return 0xFF;
+    // Latin Extended-A pairs capital and small letters, the capital first; two runs start odd.
+    if (c >= 0x100 && c <= 0x17F) {
+        const bool oddRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        if (oddRun) return (c % 2 == 1) ? c + 1 : c;
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            folded.push_back(static_cast<char>(FoldLetter(lead)));
+            ++i;
+            continue;
+        }
+        // Only two-byte sequences hold letters this folds; the rest is kept byte for byte.
+        if ((lead & 0xE0) == 0xC0 && lead >= 0xC2 && i + 1 < text.size() &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            const char32_t c = (static_cast<char32_t>(lead & 0x1F) << 6) |
+                               (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            AppendUtf8(folded, FoldLetter(c));
+            i += 2;
+            continue;
+        }
+        folded.push_back(text[i]);
+        ++i;
+    }
+    return folded;
+}
+
+bool SameIgnoringCase(std::string_view first, std::string_view second) {
+    return FoldCase(first) == FoldCase(second);
+}
+
+}  // namespace vantro::fs

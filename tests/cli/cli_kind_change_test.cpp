@@ -1,0 +1,107 @@
+// vantro-cli where entries changed their kind between runs: each is replaced by the source's kind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "support/temp_folder.h"
+
+namespace vantro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Kind and what a mirror must carry of each entry: content or link target, and a file's time.
+std::map<std::string, std::string> Kinds(const std::string& root) {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().string();
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) continue;
+        std::string text;
+        if (S_ISLNK(info.st_mode))
+            text = "link " + fs::read_symlink(it->path()).string();
+        else if (S_ISDIR(info.st_mode))
+            text = "folder";
+        else
+            text = "file " + ReadWholeFile(path) + " " + std::to_string(info.st_mtim.tv_sec);
+        entries[path.substr(root.size())] = text;
+    }
+    return entries;
+}
+
+void SetTime(const std::string& path, std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class CliKindChange : public ::testing::Test {
+protected:
+    // Each pair has the same size and time on both sides, so only the kind (or a link's target) tells.
+    void WriteChangedKinds() {
+        source_.WriteFile("was-folder", "now a file");
+        destination_.WriteFile("was-folder/deep/old.txt", "old");
+        source_.WriteFile("was-file/inside.txt", "now in a folder");
+        destination_.WriteFile("was-file", "f");
+        ::symlink("target", (source_ / "was-plain").c_str());
+        destination_.WriteFile("was-plain", "target");
+        source_.WriteFile("was-link", "target");
+        ::symlink("target", (destination_ / "was-link").c_str());
+        ::symlink("north", (source_ / "retargeted").c_str());
+        ::symlink("south", (destination_ / "retargeted").c_str());
+        for (const char* name : {"was-plain", "was-link", "retargeted"}) {
+            SetTime(source_ / name, 1500000000);
+            SetTime(destination_ / name, 1500000000);
+        }
+    }
+
+    IsolatedHome home_;
+    TempFolder source_;
+    TempFolder destination_;
+};
+
+TEST_F(CliKindChange, EveryEntryTakesTheSourcesKindInEitherPhaseOrder) {
+    for (const char* order : {"--add", "--delete-first"}) {
+        SCOPED_TRACE(order);
+        fs::remove_all(source_.Path());
+        fs::remove_all(destination_.Path());
+        fs::create_directory(source_.Path());
+        fs::create_directory(destination_.Path());
+        WriteChangedKinds();
+
+        const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--content", "md5", order});
+        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_TRUE(Contains(run.Errors, "Synchronization done. (")) << run.Errors;
+        EXPECT_EQ(Kinds(destination_.Path()), Kinds(source_.Path()));
+
+        const ProcessResult again = RunCli({"analyze", source_.Path(), destination_.Path(), "--content", "md5"});
+        EXPECT_EQ(again.ExitStatus, 0) << again.Errors;
+        EXPECT_FALSE(Contains(again.Output, "+ ")) << again.Output;
+        EXPECT_FALSE(Contains(again.Output, "- ")) << again.Output;
+    }
+}
+
+TEST_F(CliKindChange, AFolderInAFilesWayStaysWhenNothingMayBeDeleted) {
+    source_.WriteFile("was-folder", "now a file");
+    destination_.WriteFile("was-folder/kept.txt", "kept");
+
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--no-remove"});
+    EXPECT_NE(run.ExitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(destination_ / "was-folder/kept.txt"), "kept");
+    EXPECT_TRUE(Contains(run.Output + run.Errors, "a folder stands at this name, and deleting from the destination is off"))
+        << run.Output << run.Errors;
+}
+
+}  // namespace
+}  // namespace vantro::testing
