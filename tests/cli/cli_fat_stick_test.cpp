@@ -207,6 +207,31 @@ TEST_P(CliFatStick, ARefusedNameAndALinkFailWithTheirReasonsAndTheRestIsCopied) 
     EXPECT_TRUE(Contains(ErrorLog(), "what?.txt - FAILED to create: ")) << ErrorLog();
 }
 
+// The stick does not tell letter case apart: renaming a file only in case must leave exactly one entry
+// with the new spelling and the content, and two source names differing only in case cannot both live there.
+TEST_P(CliFatStick, ACaseOnlyRenameKeepsExactlyOneCopyWithTheNewSpelling) {
+    MountedImage stick(GetParam().Kind);
+    if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
+    source_.WriteFile("report.txt", "the only copy");
+    ASSERT_EQ(RunCli({"sync", source_.Path(), stick.Root(), "--quiet"}).ExitStatus, 0);
+
+    fs::rename(source_ / "report.txt", source_ / "Report.txt");
+    const ProcessResult renamed = RunCli({"sync", source_.Path(), stick.Root(), "--quiet"});
+    EXPECT_EQ(renamed.ExitStatus, 0) << renamed.Errors;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(stick.Root())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Report.txt"});
+    EXPECT_EQ(ReadWholeFile(stick.Root() + "Report.txt"), "the only copy");
+    const ProcessResult again = RunCli({"analyze", source_.Path(), stick.Root()});
+    EXPECT_TRUE(PlanLines(again.Output).empty()) << again.Output;
+
+    source_.WriteFile("report.txt", "a second name for the stick");
+    const ProcessResult clash = RunCli({"sync", source_.Path(), stick.Root(), "--quiet"});
+    EXPECT_EQ(clash.ExitStatus, 1) << clash.Errors;
+    EXPECT_TRUE(Contains(clash.Errors, "does not tell letter case apart")) << clash.Errors;
+    EXPECT_EQ(ReadWholeFile(stick.Root() + "Report.txt"), "the only copy");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sticks, CliFatStick,
                          ::testing::Values(StickCase{"Fat", MountedImage::Kind::Fat, "Operation not permitted"},
                                            StickCase{"ExFat", MountedImage::Kind::ExFat, "No such file or directory"}),

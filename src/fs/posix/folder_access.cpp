@@ -244,8 +244,17 @@ Status Rename(const FolderHandle& fromParent, std::string_view fromName, const F
     if (::renameat2(fromAt, from.Get(), toAt, to.Get(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS) return LastFailure("rename", shownPath);
     // File systems without RENAME_NOREPLACE: a hard link never replaces, then the old name goes.
-    if (::linkat(fromAt, from.Get(), toAt, to.Get(), 0) != 0) return LastFailure("rename", shownPath);
-    if (::unlinkat(fromAt, from.Get(), 0) != 0) return LastFailure("rename", shownPath);
+    if (::linkat(fromAt, from.Get(), toAt, to.Get(), 0) == 0) {
+        if (::unlinkat(fromAt, from.Get(), 0) != 0) return LastFailure("rename", shownPath);
+        return {};
+    }
+    if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK))
+        return LastFailure("rename", shownPath);
+    // Nor hard links (FAT, and folders everywhere): look, then rename, inside the held folders.
+    struct stat standing {};
+    if (::fstatat(toAt, to.Get(), &standing, AT_SYMLINK_NOFOLLOW) == 0) return Failure(EEXIST, "rename", shownPath);
+    if (errno != ENOENT) return LastFailure("rename", shownPath);
+    if (::renameat(fromAt, from.Get(), toAt, to.Get()) != 0) return LastFailure("rename", shownPath);
     return {};
 }
 
