@@ -41,7 +41,7 @@ private:
 
     bool OpenAbout(const DialogWatcher::Handler& handler) {
         DialogWatcher watcher(QStringLiteral("100"), handler);
-        driver_->Action(CommandId::Info)->trigger();
+        driver_->Action(command::kInfo)->trigger();
         return watcher.Handled();
     }
 
@@ -118,7 +118,7 @@ private slots:
                                            "LanguageFile=\"Vantro_German.ini\"\r\n");
         driver_->ProgramFolder().WriteFile("Vantro_German.ini", "FrmMain.MenCheckUpdate=\"Aktualisierung\"\r\n");
         StartRecordingAddresses();
-        QAction* update = driver_->Action(CommandId::CheckForUpdate);
+        QAction* update = driver_->Action(command::kCheckForUpdate);
         QVERIFY(update != nullptr);
         update->trigger();
         QCOMPARE(openedAddresses_, QStringList{QString::fromStdString(MakerWebAddress()) +

@@ -21,6 +21,7 @@
 
 #include "ui/window/catalogue_model.h"
 #include "ui/window/catalogue_view.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -33,12 +34,12 @@ constexpr int kColumnGap = 10;
 constexpr int kMargin = 7;
 
 template <typename Widget>
-Widget* Named(Widget* widget, ControlId id) {
+Widget* Named(Widget* widget, int id) {
     widget->setObjectName(IdName(id));
     return widget;
 }
 
-QPushButton* SmallButton(const QString& text, ControlId id, QWidget* parent) {
+QPushButton* SmallButton(const QString& text, int id, QWidget* parent) {
     auto* button = Named(new QPushButton(text, parent), id);
     const int side = button->fontMetrics().height() + 8;
     button->setFixedSize(side + 4, side);
@@ -46,7 +47,7 @@ QPushButton* SmallButton(const QString& text, ControlId id, QWidget* parent) {
     return button;
 }
 
-QComboBox* FolderCombo(ControlId id, QWidget* parent) {
+QComboBox* FolderCombo(int id, QWidget* parent) {
     auto* combo = Named(new QComboBox(parent), id);
     combo->setEditable(true);
     // The history keeps its most-recent-first order; the window inserts entries itself.
@@ -57,7 +58,7 @@ QComboBox* FolderCombo(ControlId id, QWidget* parent) {
     return combo;
 }
 
-QListWidget* FolderList(ControlId id, QWidget* parent) {
+QListWidget* FolderList(int id, QWidget* parent) {
     auto* list = Named(new QListWidget(parent), id);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -66,7 +67,7 @@ QListWidget* FolderList(ControlId id, QWidget* parent) {
     return list;
 }
 
-QCheckBox* OptionBox(ControlId id, QWidget* parent) {
+QCheckBox* OptionBox(int id, QWidget* parent) {
     return Named(new QCheckBox(parent), id);
 }
 
@@ -103,7 +104,7 @@ void MainWindow::BuildControls() {
     outer->setSpacing(0);
 
     // The white panel behind everything but the button row.
-    auto* panel = Named(new QFrame(central), ControlId::BackgroundPanel);
+    auto* panel = Named(new QFrame(central), ui::control::kBackgroundPanel);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setAutoFillBackground(true);
@@ -121,14 +122,16 @@ void MainWindow::BuildControls() {
 
     const auto buildSide = [&](Side side, int column) {
         const bool source = side == Side::Source;
-        auto* caption = Named(new QLabel(panel), source ? ControlId::SourceCaption : ControlId::DestinationCaption);
+        auto* caption =
+            Named(new QLabel(panel), source ? ui::control::kSourceCaption : ui::control::kDestinationCaption);
         caption->setMinimumWidth(40);
         caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* counter = Named(new QLabel(panel), source ? ControlId::SourceCounter : ControlId::DestinationCounter);
+        auto* counter =
+            Named(new QLabel(panel), source ? ui::control::kSourceCounter : ui::control::kDestinationCounter);
         counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(QStringLiteral("= +000000 =")));
         counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* browse = Named(new QPushButton(QStringLiteral("..."), panel),
-                             source ? ControlId::BrowseSource : ControlId::BrowseDestination);
+                             source ? ui::control::kSourceBrowse : ui::control::kDestinationBrowse);
         browse->setAutoDefault(false);
         browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
         auto* header = new QHBoxLayout;
@@ -137,21 +140,23 @@ void MainWindow::BuildControls() {
         header->addWidget(counter);
         header->addWidget(browse);
 
-        auto* combo = FolderCombo(source ? ControlId::SourceFolder : ControlId::DestinationFolder, panel);
-        auto* clearHistory = SmallButton(
-            QStringLiteral("X"), source ? ControlId::ClearSourceHistory : ControlId::ClearDestinationHistory, panel);
+        auto* combo = FolderCombo(source ? ui::control::kSourceFolder : ui::control::kDestinationFolder, panel);
+        auto* clearHistory =
+            SmallButton(QStringLiteral("X"),
+                        source ? ui::control::kSourceClearHistory : ui::control::kDestinationClearHistory, panel);
         auto* comboRow = new QHBoxLayout;
         comboRow->setSpacing(5);
         comboRow->addWidget(combo, 1);
         comboRow->addWidget(clearHistory);
 
-        auto* list = FolderList(source ? ControlId::SourceFolderList : ControlId::DestinationFolderList, panel);
+        auto* list = FolderList(source ? ui::control::kSourceFolderList : ui::control::kDestinationFolderList, panel);
         auto* add = SmallButton(QStringLiteral("+"),
-                                source ? ControlId::AddSourceFolder : ControlId::AddDestinationFolder, panel);
-        auto* remove = SmallButton(
-            QStringLiteral("-"), source ? ControlId::RemoveSourceFolders : ControlId::RemoveDestinationFolders, panel);
-        auto* clearList = SmallButton(QStringLiteral("X"),
-                                      source ? ControlId::ClearSourceList : ControlId::ClearDestinationList, panel);
+                                source ? ui::control::kSourceAddFolder : ui::control::kDestinationAddFolder, panel);
+        auto* remove =
+            SmallButton(QStringLiteral("-"),
+                        source ? ui::control::kSourceRemoveFolders : ui::control::kDestinationRemoveFolders, panel);
+        auto* clearList = SmallButton(
+            QStringLiteral("X"), source ? ui::control::kSourceClearList : ui::control::kDestinationClearList, panel);
         auto* listButtons = new QVBoxLayout;
         listButtons->setSpacing(1);
         listButtons->addWidget(add);
@@ -163,8 +168,8 @@ void MainWindow::BuildControls() {
         listRow->addWidget(list, 1);
         listRow->addLayout(listButtons);
 
-        auto* view =
-            Named(new CatalogueView(panel), source ? ControlId::SourceCatalogue : ControlId::DestinationCatalogue);
+        auto* view = Named(new CatalogueView(panel),
+                           source ? ui::control::kSourceCatalogue : ui::control::kDestinationCatalogue);
         view->setModel(source ? sourceModel_ : destinationModel_);
         view->setMinimumHeight(60);
 
@@ -202,18 +207,18 @@ void MainWindow::BuildControls() {
     grid->setRowStretch(3, 1);
 
     // Four option rows, left and right half.
-    addMaster_ = OptionBox(ControlId::AddMaster, panel);
-    removeSlave_ = OptionBox(ControlId::RemoveSlave, panel);
-    checkSize_ = OptionBox(ControlId::CheckSize, panel);
-    emptyFolders_ = OptionBox(ControlId::EmptyFolders, panel);
-    checkDate_ = OptionBox(ControlId::CheckDate, panel);
-    dateMode_ = Named(new QComboBox(panel), ControlId::DateMode);
+    addMaster_ = OptionBox(ui::control::kAddMaster, panel);
+    removeSlave_ = OptionBox(ui::control::kRemoveSlave, panel);
+    checkSize_ = OptionBox(ui::control::kCheckSize, panel);
+    emptyFolders_ = OptionBox(ui::control::kEmptyFolders, panel);
+    checkDate_ = OptionBox(ui::control::kCheckDate, panel);
+    dateMode_ = Named(new QComboBox(panel), ui::control::kDateMode);
     // As wide as the longest entry of the current language.
     dateMode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    askOperation_ = OptionBox(ControlId::AskOperation, panel);
-    checkContent_ = OptionBox(ControlId::CheckContent, panel);
-    endActionCaption_ = Named(new QLabel(panel), ControlId::EndActionCaption);
-    endAction_ = Named(new QComboBox(panel), ControlId::EndAction);
+    askOperation_ = OptionBox(ui::control::kAskOperation, panel);
+    checkContent_ = OptionBox(ui::control::kCheckContent, panel);
+    endActionCaption_ = Named(new QLabel(panel), ui::control::kEndActionLabel);
+    endAction_ = Named(new QComboBox(panel), ui::control::kEndAction);
     endAction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QCheckBox* box :
          {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_}) {
@@ -239,7 +244,7 @@ void MainWindow::BuildControls() {
     grid->addWidget(checkContent_, 7, 0);
     grid->addLayout(endRow, 7, 1);
 
-    progress_ = Named(new QProgressBar(panel), ControlId::Progress);
+    progress_ = Named(new QProgressBar(panel), ui::control::kProgressBar);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(progress_->fontMetrics().height() * 2 / 3 + 4);
     progress_->setRange(0, 0);
@@ -247,7 +252,7 @@ void MainWindow::BuildControls() {
     progress_->hide();
     grid->addWidget(progress_, 8, 0, 1, 2);
 
-    status_ = Named(new QLabel(panel), ControlId::StatusLine);
+    status_ = Named(new QLabel(panel), ui::control::kStatusLine);
     status_->setFrameShape(QFrame::StyledPanel);
     status_->setFrameShadow(QFrame::Sunken);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -261,12 +266,12 @@ void MainWindow::BuildControls() {
     buttons->setHorizontalSpacing(kColumnGap);
     buttons->setColumnStretch(0, 1);
     buttons->setColumnStretch(1, 1);
-    stop_ = Named(new QPushButton(central), ControlId::Stop);
-    analyze_ = Named(new QPushButton(central), ControlId::Analyze);
-    checkAgain_ = Named(new QPushButton(central), ControlId::CheckAgain);
-    execute_ = Named(new QPushButton(central), ControlId::Execute);
-    synchronize_ = Named(new QPushButton(central), ControlId::Synchronize);
-    elapsed_ = Named(new QLabel(QStringLiteral("00:00:00"), central), ControlId::Elapsed);
+    stop_ = Named(new QPushButton(central), ui::control::kStop);
+    analyze_ = Named(new QPushButton(central), ui::control::kAnalyze);
+    checkAgain_ = Named(new QPushButton(central), ui::control::kCheckAgain);
+    execute_ = Named(new QPushButton(central), ui::control::kExecute);
+    synchronize_ = Named(new QPushButton(central), ui::control::kSynchronize);
+    elapsed_ = Named(new QLabel(QStringLiteral("00:00:00"), central), ui::control::kElapsedTime);
     elapsed_->setAlignment(Qt::AlignCenter);
     elapsed_->setFrameShape(QFrame::StyledPanel);
     elapsed_->setFrameShadow(QFrame::Sunken);
@@ -302,61 +307,63 @@ void MainWindow::BuildControls() {
         button->hide();
 }
 
-QAction* MainWindow::AddCommand(QMenu* menu, CommandId id, void (MainWindow::*handler)()) {
+QAction* MainWindow::AddCommand(QMenu* menu, int command, void (MainWindow::*handler)()) {
     QAction* action = menu->addAction(QString());
-    action->setObjectName(IdName(id));
+    action->setObjectName(IdName(command));
     connect(action, &QAction::triggered, this, handler);
     return action;
 }
 
-QAction* MainWindow::Command(CommandId id) const {
-    return findChild<QAction*>(IdName(id));
+QAction* MainWindow::Command(int command) const {
+    return findChild<QAction*>(IdName(command));
 }
 
 void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
     fileMenu_ = bar->addMenu(QStringLiteral("File"));
-    AddCommand(fileMenu_, CommandId::OpenTask, &MainWindow::OpenTask)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddCommand(fileMenu_, CommandId::SaveTask, &MainWindow::SaveTask)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddCommand(fileMenu_, CommandId::SaveTaskAs, &MainWindow::SaveTaskAs);
+    AddCommand(fileMenu_, ui::command::kOpenTask, &MainWindow::OpenTask)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCommand(fileMenu_, ui::command::kSaveTask, &MainWindow::SaveTask)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddCommand(fileMenu_, ui::command::kSaveTaskAs, &MainWindow::SaveTaskAs);
     recentMenu_ = fileMenu_->addMenu(QStringLiteral("Recent"));
     recentSeparator_ = recentMenu_->addSeparator();
-    AddCommand(recentMenu_, CommandId::ClearRecent, &MainWindow::ClearRecent);
-    AddCommand(recentMenu_, CommandId::DeactivateRecent, &MainWindow::ToggleDeactivateRecent)->setCheckable(true);
+    AddCommand(recentMenu_, ui::command::kClearRecent, &MainWindow::ClearRecent);
+    AddCommand(recentMenu_, ui::command::kDeactivateRecent, &MainWindow::ToggleDeactivateRecent)->setCheckable(true);
     fileMenu_->addSeparator();
-    AddCommand(fileMenu_, CommandId::ViewLog, &MainWindow::ViewLog)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    AddCommand(fileMenu_, CommandId::ViewErrorLog, &MainWindow::ViewErrorLog)
+    AddCommand(fileMenu_, ui::command::kViewLog, &MainWindow::ViewLog)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    AddCommand(fileMenu_, ui::command::kViewErrorLog, &MainWindow::ViewErrorLog)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    AddCommand(fileMenu_, CommandId::ArchiveLog, &MainWindow::ToggleArchiveLog)->setCheckable(true);
-    AddCommand(fileMenu_, CommandId::EnableLog, &MainWindow::ToggleEnableLog)->setCheckable(true);
-    AddCommand(fileMenu_, CommandId::ClearLog, &MainWindow::ClearLog);
-    AddCommand(fileMenu_, CommandId::OpenLogFolder, &MainWindow::OpenLogFolder);
+    AddCommand(fileMenu_, ui::command::kArchiveLog, &MainWindow::ToggleArchiveLog)->setCheckable(true);
+    AddCommand(fileMenu_, ui::command::kEnableLog, &MainWindow::ToggleEnableLog)->setCheckable(true);
+    AddCommand(fileMenu_, ui::command::kClearLog, &MainWindow::ClearLog);
+    AddCommand(fileMenu_, ui::command::kOpenLogFolder, &MainWindow::OpenLogFolder);
     fileMenu_->addSeparator();
-    AddCommand(fileMenu_, CommandId::Quit, &MainWindow::Quit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    AddCommand(fileMenu_, ui::command::kQuit, &MainWindow::Quit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     sourceContentMenu_ = bar->addMenu(QStringLiteral("Source folder content"));
-    AddCommand(sourceContentMenu_, CommandId::OpenSourceContent, &MainWindow::OpenSourceContent)
+    AddCommand(sourceContentMenu_, ui::command::kOpenSourceContent, &MainWindow::OpenSourceContent)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
-    AddCommand(sourceContentMenu_, CommandId::SaveSourceContent, &MainWindow::SaveSourceContent)
+    AddCommand(sourceContentMenu_, ui::command::kSaveSourceContent, &MainWindow::SaveSourceContent)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     destinationContentMenu_ = bar->addMenu(QStringLiteral("Destination folder content"));
-    AddCommand(destinationContentMenu_, CommandId::OpenDestinationContent, &MainWindow::OpenDestinationContent)
+    AddCommand(destinationContentMenu_, ui::command::kOpenDestinationContent, &MainWindow::OpenDestinationContent)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    AddCommand(destinationContentMenu_, CommandId::SaveDestinationContent, &MainWindow::SaveDestinationContent)
+    AddCommand(destinationContentMenu_, ui::command::kSaveDestinationContent, &MainWindow::SaveDestinationContent)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
 
     viewMenu_ = bar->addMenu(QStringLiteral("View"));
-    AddCommand(viewMenu_, CommandId::FolderLists, &MainWindow::ToggleFolderLists)->setCheckable(true);
-    AddCommand(viewMenu_, CommandId::Options, &MainWindow::OpenOptionsDialog);
-    AddCommand(viewMenu_, CommandId::Language, &MainWindow::OpenLanguageDialog);
+    AddCommand(viewMenu_, ui::command::kFolderLists, &MainWindow::ToggleFolderLists)->setCheckable(true);
+    AddCommand(viewMenu_, ui::command::kOptions, &MainWindow::OpenOptionsDialog);
+    AddCommand(viewMenu_, ui::command::kLanguage, &MainWindow::OpenLanguageDialog);
 
     helpMenu_ = bar->addMenu(QStringLiteral("?"));
-    AddCommand(helpMenu_, CommandId::Help, &MainWindow::OpenHelp)->setShortcut(QKeySequence(Qt::Key_F1));
-    AddCommand(helpMenu_, CommandId::License, &MainWindow::OpenLicense);
-    AddCommand(helpMenu_, CommandId::ReadMe, &MainWindow::OpenReadMe);
-    AddCommand(helpMenu_, CommandId::CheckForUpdate, &MainWindow::OpenUpdatePage);
+    AddCommand(helpMenu_, ui::command::kHelp, &MainWindow::OpenHelp)->setShortcut(QKeySequence(Qt::Key_F1));
+    AddCommand(helpMenu_, ui::command::kLicense, &MainWindow::OpenLicense);
+    AddCommand(helpMenu_, ui::command::kReadMe, &MainWindow::OpenReadMe);
+    AddCommand(helpMenu_, ui::command::kCheckForUpdate, &MainWindow::OpenUpdatePage);
     helpMenu_->addSeparator();
-    AddCommand(helpMenu_, CommandId::Info, &MainWindow::OpenAboutDialog);
+    AddCommand(helpMenu_, ui::command::kInfo, &MainWindow::OpenAboutDialog);
 
     // The shortcuts work wherever the focus is in the window; the texts after the tab show them.
     for (QAction* action : findChildren<QAction*>()) {

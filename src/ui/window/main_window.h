@@ -18,7 +18,7 @@
 #include "sync/run_logs.h"
 #include "ui/catalogue_sort_state.h"
 #include "ui/language_catalogue.h"
-#include "ui/window/control_ids.h"
+#include "ui/resource_numbers.h"
 #include "ui/window/dialogs/dialog_seams.h"
 #include "ui/window/dialogs/widget_font_target.h"
 #include "ui/window/host_screen.h"
@@ -100,8 +100,8 @@ private:
     // Building (main_window.cpp).
     void BuildControls();
     void BuildMenus();
-    QAction* AddCommand(QMenu* menu, CommandId id, void (MainWindow::*handler)());
-    QAction* Command(CommandId id) const;
+    QAction* AddCommand(QMenu* menu, int command, void (MainWindow::*handler)());
+    QAction* Command(int command) const;
     void ConnectControls();
 
     // Texts (main_window_texts.cpp).

@@ -84,7 +84,7 @@ void MainWindow::ClearRecent() {
 
 void MainWindow::ToggleDeactivateRecent() {
     // The action has flipped its own check mark already.
-    model_.Recent.SetDeactivated(Command(CommandId::DeactivateRecent)->isChecked());
+    model_.Recent.SetDeactivated(Command(ui::command::kDeactivateRecent)->isChecked());
 }
 
 void MainWindow::ViewLog() {
@@ -100,12 +100,12 @@ void MainWindow::ViewErrorLog() {
 }
 
 void MainWindow::ToggleArchiveLog() {
-    model_.ArchiveLog = Command(CommandId::ArchiveLog)->isChecked();
+    model_.ArchiveLog = Command(ui::command::kArchiveLog)->isChecked();
     logs_->ArchiveLog.store(model_.ArchiveLog);
 }
 
 void MainWindow::ToggleEnableLog() {
-    model_.EnableLog = Command(CommandId::EnableLog)->isChecked();
+    model_.EnableLog = Command(ui::command::kEnableLog)->isChecked();
     logs_->EnableLog.store(model_.EnableLog);
 }
 
@@ -154,7 +154,7 @@ void MainWindow::SaveContent(Side side) {
 }
 
 void MainWindow::ToggleFolderLists() {
-    ShowFolderLists(Command(CommandId::FolderLists)->isChecked());
+    ShowFolderLists(Command(ui::command::kFolderLists)->isChecked());
 }
 
 }  // namespace vantro::window

@@ -65,10 +65,10 @@ void MainWindow::ControlsToModel() {
     settings.EmptyFolders = emptyFolders_->isChecked();
     settings.AskOperation = askOperation_->isChecked();
     settings.EndAction = endAction_->currentIndex();
-    model_.EnableLog = Command(CommandId::EnableLog)->isChecked();
-    model_.ArchiveLog = Command(CommandId::ArchiveLog)->isChecked();
-    model_.FolderListsShown = Command(CommandId::FolderLists)->isChecked();
-    model_.Recent.SetDeactivated(Command(CommandId::DeactivateRecent)->isChecked());
+    model_.EnableLog = Command(ui::command::kEnableLog)->isChecked();
+    model_.ArchiveLog = Command(ui::command::kArchiveLog)->isChecked();
+    model_.FolderListsShown = Command(ui::command::kFolderLists)->isChecked();
+    model_.Recent.SetDeactivated(Command(ui::command::kDeactivateRecent)->isChecked());
 }
 
 void MainWindow::ModelToControls() {
@@ -90,9 +90,9 @@ void MainWindow::ModelToControls() {
     endAction_->setCurrentIndex(ComboSelection(settings.EndAction, endAction_->count()));
     host_.SetAskOperation(askOperation_->isChecked());
     host_.SetEndActionIndex(endAction_->currentIndex());
-    Command(CommandId::EnableLog)->setChecked(model_.EnableLog);
-    Command(CommandId::ArchiveLog)->setChecked(model_.ArchiveLog);
-    Command(CommandId::DeactivateRecent)->setChecked(model_.Recent.Deactivated());
+    Command(ui::command::kEnableLog)->setChecked(model_.EnableLog);
+    Command(ui::command::kArchiveLog)->setChecked(model_.ArchiveLog);
+    Command(ui::command::kDeactivateRecent)->setChecked(model_.Recent.Deactivated());
     if (logs_) {
         logs_->EnableLog.store(model_.EnableLog);
         logs_->ArchiveLog.store(model_.ArchiveLog);
@@ -147,7 +147,7 @@ void MainWindow::RebuildRecentMenu() {
 }
 
 void MainWindow::ShowFolderLists(bool shown) {
-    Command(CommandId::FolderLists)->setChecked(shown);
+    Command(ui::command::kFolderLists)->setChecked(shown);
     for (QWidget* widget : std::initializer_list<QWidget*>{
              sourceList_, clearSourceList_, addSourceFolder_, removeSourceFolders_, destinationList_,
              clearDestinationList_, addDestinationFolder_, removeDestinationFolders_})

@@ -87,7 +87,7 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
                 break;
             case TextTarget::ListColumn: {
                 CatalogueModel* model =
-                    target.Number == static_cast<int>(ControlId::SourceCatalogue) ? sourceModel_ : destinationModel_;
+                    target.Number == ui::control::kSourceCatalogue ? sourceModel_ : destinationModel_;
                 model->SetColumnCaption(static_cast<CatalogueModel::Column>(target.Index), text);
                 break;
             }
