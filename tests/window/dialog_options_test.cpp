@@ -27,7 +27,7 @@ void Retype(QLineEdit* edit, const QString& text) {
 }
 
 void WriteWholeFile(const std::string& path, const std::string& text) {
-    QFile file(QString::fromStdString(path));
+    QFile file(FromUtf8(path));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.data(), static_cast<qint64>(text.size()));
 }
@@ -77,7 +77,7 @@ private slots:
 
     void ShowsEveryControlWithItsTextAndTheCurrentValues() {
         StartWithFontChooser();
-        const QString face = QString::fromStdString(driver_->Window().Model().Fonts.FaceName());
+        const QString face = FromUtf8(driver_->Window().Model().Fonts.FaceName());
         QVERIFY(OpenOptions([&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
             const std::pair<int, const char*> texts[] = {
@@ -296,7 +296,7 @@ private slots:
             Press(dialog, id::kDialogOk);
         }));
         QVERIFY(!driver_->Window().Model().Fonts.UseFontHeight());
-        QCOMPARE(QString::fromStdString(driver_->Window().Model().Fonts.FaceName()), system);
+        QCOMPARE(FromUtf8(driver_->Window().Model().Fonts.FaceName()), system);
     }
 
     void TheStoredFontIsAppliedAtStartAndItsCharacterSetKept() {

@@ -182,7 +182,7 @@ private slots:
         trees.Folder.MakeFolder("destination");
         WindowDriver d;
         const std::string file = d.ProgramFolder().WriteFile(
-            "Vantro_Test.ini", "FrmMain.m_acMAnalyzeDone=\"" + translation.toStdString() + "\"\r\n");
+            "Vantro_Test.ini", "FrmMain.m_acMAnalyzeDone=\"" + ToUtf8(translation) + "\"\r\n");
         d.Start();
         d.Window().ApplyTexts(file);
         d.TypeFolder(control::kSourceFolder, Q(trees.Source()));
@@ -320,8 +320,8 @@ private slots:
         model.DestinationFolder = trees.Destination();
         model.Settings.AskOperation = false;
         model.Settings.EmptyFolders = true;
-        arguments[0] = Q(trees.Folder / arguments[0].toStdString());
-        QVERIFY(SaveTask(model, arguments[0].toStdString()));
+        arguments[0] = Q(trees.Folder / ToUtf8(arguments[0]));
+        QVERIFY(SaveTask(model, ToUtf8(arguments[0])));
         IsolatedHome home;
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

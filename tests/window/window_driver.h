@@ -23,6 +23,8 @@ namespace vantro::testing {
 
 namespace control = ui::control;
 namespace command = ui::command;
+using window::FromUtf8;
+using window::ToUtf8;
 
 // The main window as a person at the screen meets it, in a home and program folder of its own.
 // The desktop's services are recorders: file and folder dialogs take their answers from queues,
@@ -106,7 +108,7 @@ struct TwoTrees {
 };
 
 [[nodiscard]] inline QString Q(const std::string& text) {
-    return QString::fromStdString(text);
+    return FromUtf8(text);
 }
 
 }  // namespace vantro::testing

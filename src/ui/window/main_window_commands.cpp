@@ -10,6 +10,7 @@
 #include "ui/file_filters.h"
 #include "ui/log_commands.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -21,7 +22,7 @@ public:
     explicit SeamOpener(const WindowSeams& seams) : seams_(seams) {}
     bool Open(const std::string& path) override {
         if (!seams_.OpenPath) return false;
-        seams_.OpenPath(QString::fromStdString(path));
+        seams_.OpenPath(FromUtf8(path));
         return true;
     }
 
@@ -35,8 +36,7 @@ QString MainWindow::ChooseFile(FileDialogKind kind, std::string_view filterKey, 
     if (!start_.Seams.ChooseFile) return {};
     FileDialogRequest request;
     request.Kind = kind;
-    for (const std::string& filter : FileDialogNameFilters(texts_, filterKey))
-        request.NameFilters << QString::fromStdString(filter);
+    for (const std::string& filter : FileDialogNameFilters(texts_, filterKey)) request.NameFilters << FromUtf8(filter);
     request.DefaultSuffix = suffix;
     const QString chosen = start_.Seams.ChooseFile(this, request);
     // A name typed without an extension gets the dialog's own one, whatever dialog was used.
@@ -51,7 +51,7 @@ void MainWindow::OpenTaskFile(const std::string& path) {
 
 void MainWindow::OpenTask() {
     const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMOpenFileDlg", QStringLiteral("vtrt"));
-    if (!path.isEmpty()) OpenTaskFile(path.toStdString());
+    if (!path.isEmpty()) OpenTaskFile(ToUtf8(path));
 }
 
 void MainWindow::SaveTask() {
@@ -68,13 +68,13 @@ void MainWindow::SaveTaskAs() {
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMSaveFileDlg", QStringLiteral("vtrt"));
     if (path.isEmpty()) return;
     ControlsToModel();
-    static_cast<void>(vantro::SaveTask(model_, path.toStdString()));
+    static_cast<void>(vantro::SaveTask(model_, ToUtf8(path)));
     ModelToControls();
 }
 
 void MainWindow::OpenRecent(const QString& path) {
     ControlsToModel();
-    if (OpenRecentTask(model_, path.toStdString())) AfterTaskOpened();
+    if (OpenRecentTask(model_, ToUtf8(path))) AfterTaskOpened();
 }
 
 void MainWindow::ClearRecent() {
@@ -140,7 +140,7 @@ void MainWindow::OpenContent(Side side) {
     const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
     if (path.isEmpty()) return;
     FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
-    static_cast<void>(LoadContent(catalogue, path.toStdString()));
+    static_cast<void>(LoadContent(catalogue, ToUtf8(path)));
     RefreshCatalogues();
 }
 
@@ -150,7 +150,7 @@ void MainWindow::SaveContent(Side side) {
     if (catalogue.Count() == 0) return;
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
     if (path.isEmpty()) return;
-    static_cast<void>(vantro::SaveContent(catalogue, path.toStdString()));
+    static_cast<void>(vantro::SaveContent(catalogue, ToUtf8(path)));
 }
 
 void MainWindow::ToggleFolderLists() {

@@ -9,25 +9,18 @@
 #include "ui/window/catalogue_view.h"
 #include "ui/window/folder_rows.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
-
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void MainWindow::Browse(Side side) {
     const bool source = side == Side::Source;
     QComboBox* combo = source ? sourceFolder_ : destinationFolder_;
     const QString title = Text(source ? "FrmMain.m_acMSelectMaster" : "FrmMain.m_acMSelectSlave");
     const QString before = combo->currentText();
-    const QString start = FromUtf8(BrowseStartFolder(before.toStdString()));
+    const QString start = FromUtf8(BrowseStartFolder(ToUtf8(before)));
     const QString chosen = start_.Seams.ChooseFolder ? start_.Seams.ChooseFolder(this, title, start) : QString();
-    const std::string folder = BrowsedFolderText(chosen.toStdString());
+    const std::string folder = BrowsedFolderText(ToUtf8(chosen));
     if (folder.empty()) return;
     MoveToHistoryTop(combo, FromUtf8(folder));
     if (source && !IsRootFolder(folder)) FollowSourceChange(before, FromUtf8(folder));
@@ -46,7 +39,7 @@ void MainWindow::MoveToHistoryTop(QComboBox* combo, const QString& text) {
 void MainWindow::FollowSourceChange(const QString& before, const QString& now) {
     if (!model_.Settings.AutoDest) return;
     const std::optional<DestinationChange> change =
-        FollowDestination(before.toStdString(), now.toStdString(), destinationFolder_->currentText().toStdString());
+        FollowDestination(ToUtf8(before), ToUtf8(now), ToUtf8(destinationFolder_->currentText()));
     if (!change || FromUtf8(change->Text) == now) return;
     if (change->ExistingFolder) {
         MoveToHistoryTop(destinationFolder_, FromUtf8(change->Text));
@@ -111,7 +104,7 @@ void MainWindow::OpenCatalogueRow(Side side) {
     const FolderCatalogue& catalogue = source ? sourceCatalogue_ : destinationCatalogue_;
     const std::string relative = catalogue.GetText(static_cast<std::size_t>(row), CatalogueColumn::RelativePath);
     const QString folder = (source ? sourceFolder_ : destinationFolder_)->currentText();
-    const std::string path = RowFilePath(folder.toStdString(), relative);
+    const std::string path = RowFilePath(ToUtf8(folder), relative);
     if (path.empty() || !start_.Seams.OpenPath) return;
     start_.Seams.OpenPath(FromUtf8(path));
 }

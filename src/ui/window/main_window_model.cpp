@@ -12,18 +12,11 @@
 #include "ui/window/catalogue_model.h"
 #include "ui/window/folder_rows.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToUtf8(const QString& text) {
-    return text.toStdString();
-}
 
 std::vector<std::string> ComboItems(const QComboBox* combo) {
     std::vector<std::string> items;

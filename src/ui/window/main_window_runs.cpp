@@ -22,16 +22,9 @@
 #include "ui/window/catalogue_model.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_boxes.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
-
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void MainWindow::Start() {
     if (started_) return;
@@ -65,7 +58,7 @@ void MainWindow::Start() {
 
 void MainWindow::ProcessCommandLine() {
     std::vector<std::string> arguments;
-    for (const QString& argument : start_.Arguments) arguments.push_back(argument.toStdString());
+    for (const QString& argument : start_.Arguments) arguments.push_back(ToUtf8(argument));
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     const StartupCommand command = ParseCommandLine(views);
     bool taskOpened = false;
@@ -263,7 +256,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = urls.front().toLocalFile();
     if (path.isEmpty()) return;
     ControlsToModel();
-    switch (ApplyDroppedPath(model_, path.toStdString())) {
+    switch (ApplyDroppedPath(model_, ToUtf8(path))) {
         case DropOutcome::SourceFolderSet:
         case DropOutcome::DestinationFolderSet:
             ModelToControls();

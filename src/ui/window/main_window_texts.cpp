@@ -15,14 +15,11 @@
 #include "ui/window/catalogue_model.h"
 #include "ui/window/catalogue_view.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
     // The selected index survives new texts; the worker's mirror of it is not disturbed meanwhile.
