@@ -19,8 +19,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ui/window/catalogue_model.h"
-#include "ui/window/catalogue_view.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/qt_text.h"
 
 namespace vantro::window {
@@ -32,40 +31,6 @@ constexpr int kMinimumHeight = 460;
 // The gap between the two halves of the window, and the margin around the panel.
 constexpr int kColumnGap = 10;
 constexpr int kMargin = 7;
-
-template <typename Widget>
-Widget* Named(Widget* widget, int id) {
-    widget->setObjectName(IdName(id));
-    return widget;
-}
-
-QPushButton* SmallButton(const QString& text, int id, QWidget* parent) {
-    auto* button = Named(new QPushButton(text, parent), id);
-    const int side = button->fontMetrics().height() + 8;
-    button->setFixedSize(side + 4, side);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QComboBox* FolderCombo(int id, QWidget* parent) {
-    auto* combo = Named(new QComboBox(parent), id);
-    combo->setEditable(true);
-    // The history keeps its most-recent-first order; the window inserts entries itself.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(10);
-    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return combo;
-}
-
-QListWidget* FolderList(int id, QWidget* parent) {
-    auto* list = Named(new QListWidget(parent), id);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    const int rowHeight = list->fontMetrics().height() + 4;
-    list->setFixedHeight(rowHeight * 3 + 2 * list->frameWidth() + 2);
-    return list;
-}
 
 QCheckBox* OptionBox(int id, QWidget* parent) {
     return Named(new QCheckBox(parent), id);
@@ -80,14 +45,12 @@ void KeepPlaceWhenHidden(QWidget* widget) {
 }  // namespace
 
 MainWindow::MainWindow(WindowStart start, QWidget* parent)
-    : QMainWindow(parent), start_(std::move(start)), host_(*this) {
+    : QMainWindow(parent), start_(std::move(start)), host_(*this), runs_(state_, host_, start_.Presence, *this) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(QStringLiteral("Vantro"));
     setAcceptDrops(true);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(900, 640);
-    sourceModel_ = new CatalogueModel(sourceCatalogue_, this);
-    destinationModel_ = new CatalogueModel(destinationCatalogue_, this);
     BuildControls();
     BuildMenus();
     ConnectControls();
@@ -120,91 +83,13 @@ void MainWindow::BuildControls() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    const auto buildSide = [&](Side side, int column) {
-        const bool source = side == Side::Source;
-        auto* caption =
-            Named(new QLabel(panel), source ? ui::control::kSourceCaption : ui::control::kDestinationCaption);
-        caption->setMinimumWidth(40);
-        caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* counter =
-            Named(new QLabel(panel), source ? ui::control::kSourceCounter : ui::control::kDestinationCounter);
-        counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(QStringLiteral("= +000000 =")));
-        counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* browse = Named(new QPushButton(QStringLiteral("..."), panel),
-                             source ? ui::control::kSourceBrowse : ui::control::kDestinationBrowse);
-        browse->setAutoDefault(false);
-        browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
-        auto* header = new QHBoxLayout;
-        header->setSpacing(5);
-        header->addWidget(caption, 1);
-        header->addWidget(counter);
-        header->addWidget(browse);
-
-        auto* combo = FolderCombo(source ? ui::control::kSourceFolder : ui::control::kDestinationFolder, panel);
-        auto* clearHistory =
-            SmallButton(QStringLiteral("X"),
-                        source ? ui::control::kSourceClearHistory : ui::control::kDestinationClearHistory, panel);
-        auto* comboRow = new QHBoxLayout;
-        comboRow->setSpacing(5);
-        comboRow->addWidget(combo, 1);
-        comboRow->addWidget(clearHistory);
-
-        auto* list = FolderList(source ? ui::control::kSourceFolderList : ui::control::kDestinationFolderList, panel);
-        auto* add = SmallButton(QStringLiteral("+"),
-                                source ? ui::control::kSourceAddFolder : ui::control::kDestinationAddFolder, panel);
-        auto* remove =
-            SmallButton(QStringLiteral("-"),
-                        source ? ui::control::kSourceRemoveFolders : ui::control::kDestinationRemoveFolders, panel);
-        auto* clearList = SmallButton(
-            QStringLiteral("X"), source ? ui::control::kSourceClearList : ui::control::kDestinationClearList, panel);
-        auto* listButtons = new QVBoxLayout;
-        listButtons->setSpacing(1);
-        listButtons->addWidget(add);
-        listButtons->addWidget(remove);
-        listButtons->addWidget(clearList);
-        listButtons->addStretch(1);
-        auto* listRow = new QHBoxLayout;
-        listRow->setSpacing(5);
-        listRow->addWidget(list, 1);
-        listRow->addLayout(listButtons);
-
-        auto* view = Named(new CatalogueView(panel),
-                           source ? ui::control::kSourceCatalogue : ui::control::kDestinationCatalogue);
-        view->setModel(source ? sourceModel_ : destinationModel_);
-        view->setMinimumHeight(60);
-
-        grid->addLayout(header, 0, column);
-        grid->addLayout(comboRow, 1, column);
-        grid->addLayout(listRow, 2, column);
-        grid->addWidget(view, 3, column);
-
-        if (source) {
-            sourceCaption_ = caption;
-            sourceCounter_ = counter;
-            browseSource_ = browse;
-            sourceFolder_ = combo;
-            clearSourceHistory_ = clearHistory;
-            sourceList_ = list;
-            addSourceFolder_ = add;
-            removeSourceFolders_ = remove;
-            clearSourceList_ = clearList;
-            sourceView_ = view;
-        } else {
-            destinationCaption_ = caption;
-            destinationCounter_ = counter;
-            browseDestination_ = browse;
-            destinationFolder_ = combo;
-            clearDestinationHistory_ = clearHistory;
-            destinationList_ = list;
-            addDestinationFolder_ = add;
-            removeDestinationFolders_ = remove;
-            clearDestinationList_ = clearList;
-            destinationView_ = view;
-        }
-    };
-    buildSide(Side::Source, 0);
-    buildSide(Side::Destination, 1);
-    grid->setRowStretch(3, 1);
+    for (const CaptionSide side : {CaptionSide::Source, CaptionSide::Destination}) {
+        const bool source = side == CaptionSide::Source;
+        auto* half = new FolderSidePanel(side, source ? sourceCatalogue_ : destinationCatalogue_, panel);
+        panels_[static_cast<std::size_t>(side)] = half;
+        grid->addWidget(half, 0, source ? 0 : 1);
+    }
+    grid->setRowStretch(0, 1);
 
     // Four option rows, left and right half.
     addMaster_ = OptionBox(ui::control::kAddMaster, panel);
@@ -235,14 +120,14 @@ void MainWindow::BuildControls() {
     endRow->addWidget(endAction_);
     endActionCaption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     endActionCaption_->setMinimumWidth(60);
-    grid->addWidget(addMaster_, 4, 0);
-    grid->addWidget(removeSlave_, 4, 1);
-    grid->addWidget(checkSize_, 5, 0);
-    grid->addWidget(emptyFolders_, 5, 1);
-    grid->addLayout(dateRow, 6, 0);
-    grid->addWidget(askOperation_, 6, 1);
-    grid->addWidget(checkContent_, 7, 0);
-    grid->addLayout(endRow, 7, 1);
+    grid->addWidget(addMaster_, 1, 0);
+    grid->addWidget(removeSlave_, 1, 1);
+    grid->addWidget(checkSize_, 2, 0);
+    grid->addWidget(emptyFolders_, 2, 1);
+    grid->addLayout(dateRow, 3, 0);
+    grid->addWidget(askOperation_, 3, 1);
+    grid->addWidget(checkContent_, 4, 0);
+    grid->addLayout(endRow, 4, 1);
 
     progress_ = Named(new QProgressBar(panel), ui::control::kProgressBar);
     progress_->setTextVisible(false);
@@ -250,7 +135,7 @@ void MainWindow::BuildControls() {
     progress_->setRange(0, 0);
     KeepPlaceWhenHidden(progress_);
     progress_->hide();
-    grid->addWidget(progress_, 8, 0, 1, 2);
+    grid->addWidget(progress_, 5, 0, 1, 2);
 
     status_ = Named(new QLabel(panel), ui::control::kStatusLine);
     status_->setFrameShape(QFrame::StyledPanel);
@@ -258,7 +143,7 @@ void MainWindow::BuildControls() {
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     status_->setTextFormat(Qt::PlainText);
     status_->setMinimumHeight(status_->fontMetrics().height() + 6);
-    grid->addWidget(status_, 9, 0, 1, 2);
+    grid->addWidget(status_, 6, 0, 1, 2);
 
     // The button row, around the middle: Stop at the left edge, the elapsed time at the right.
     auto* buttons = new QGridLayout;
@@ -300,11 +185,6 @@ void MainWindow::BuildControls() {
     buttons->addLayout(left, 0, 0);
     buttons->addLayout(right, 0, 1);
     outer->addLayout(buttons);
-
-    for (QListWidget* list : {sourceList_, destinationList_}) list->hide();
-    for (QPushButton* button : {addSourceFolder_, removeSourceFolders_, clearSourceList_, addDestinationFolder_,
-                                removeDestinationFolders_, clearDestinationList_})
-        button->hide();
 }
 
 QAction* MainWindow::AddCommand(QMenu* menu, int command, void (MainWindow::*handler)()) {
@@ -380,56 +260,34 @@ void MainWindow::ConnectControls() {
     connect(synchronize_, &QPushButton::clicked, this, &MainWindow::StartSynchronize);
     connect(stop_, &QPushButton::clicked, this, &MainWindow::RequestStop);
 
-    connect(browseSource_, &QPushButton::clicked, this, [this] { Browse(Side::Source); });
-    connect(browseDestination_, &QPushButton::clicked, this, [this] { Browse(Side::Destination); });
-    connect(clearSourceHistory_, &QPushButton::clicked, this, [this] {
-        sourceFolder_->clear();
-        sourceFolder_->clearEditText();
-    });
-    connect(clearDestinationHistory_, &QPushButton::clicked, this, [this] {
-        destinationFolder_->clear();
-        destinationFolder_->clearEditText();
-    });
-    connect(addSourceFolder_, &QPushButton::clicked, this, [this] { AddToFolderList(Side::Source); });
-    connect(addDestinationFolder_, &QPushButton::clicked, this, [this] { AddToFolderList(Side::Destination); });
-    connect(removeSourceFolders_, &QPushButton::clicked, this, [this] { RemoveSelectedFolders(Side::Source); });
-    connect(removeDestinationFolders_, &QPushButton::clicked, this,
-            [this] { RemoveSelectedFolders(Side::Destination); });
-    connect(clearSourceList_, &QPushButton::clicked, sourceList_, &QListWidget::clear);
-    connect(clearDestinationList_, &QPushButton::clicked, destinationList_, &QListWidget::clear);
-
-    connect(sourceFolder_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    for (const CaptionSide side : {CaptionSide::Source, CaptionSide::Destination}) {
+        FolderSidePanel* half = &Panel(side);
+        connect(half, &FolderSidePanel::BrowseClicked, this, [this, side] { Browse(side); });
+        connect(half, &FolderSidePanel::HeaderClicked, this, [this, side](int column) { SortCatalogue(side, column); });
+        connect(half, &FolderSidePanel::RowDoubleClicked, this, [this, side] { OpenCatalogueRow(side); });
+    }
+    QComboBox* sourceFolder = &Panel(CaptionSide::Source).FolderBox();
+    connect(sourceFolder, &QComboBox::editTextChanged, this, [this](const QString& text) {
         sourceTextBefore_ = sourceTextNow_;
         sourceTextNow_ = text;
     });
-    connect(sourceFolder_->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::OnSourceEdited);
-    connect(sourceFolder_, &QComboBox::activated, this, &MainWindow::OnSourceActivated);
-    connect(destinationFolder_, &QComboBox::activated, this, &MainWindow::OnDestinationActivated);
+    connect(sourceFolder->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::OnSourceEdited);
+    connect(sourceFolder, &QComboBox::activated, this, &MainWindow::OnSourceActivated);
+    connect(&Panel(CaptionSide::Destination).FolderBox(), &QComboBox::activated, this,
+            &MainWindow::OnDestinationActivated);
 
     connect(askOperation_, &QCheckBox::toggled, this, [this](bool checked) { host_.SetAskOperation(checked); });
     connect(endAction_, &QComboBox::currentIndexChanged, this, [this](int index) { host_.SetEndActionIndex(index); });
-
-    connect(sourceView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortCatalogue(Side::Source, column); });
-    connect(destinationView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortCatalogue(Side::Destination, column); });
-    connect(sourceView_, &QAbstractItemView::doubleClicked, this, [this] { OpenCatalogueRow(Side::Source); });
-    connect(destinationView_, &QAbstractItemView::doubleClicked, this, [this] { OpenCatalogueRow(Side::Destination); });
 }
 
 MainWindow::~MainWindow() {
     // A window destroyed without its close sequence still must not leave a worker behind that
     // would report to it.
-    host_.SetClosing();
-    if (runner_ && runner_->Running()) {
-        state_.RequestStop();
-        while (runner_->Running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    runner_.reset();
+    runs_.StopAndWait();
 }
 
 bool MainWindow::Running() const {
-    return runShown_ || (runner_ && runner_->Running());
+    return runs_.Running();
 }
 
 }  // namespace vantro::window

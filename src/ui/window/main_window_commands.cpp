@@ -9,6 +9,7 @@
 #include "ui/desktop_opener.h"
 #include "ui/file_filters.h"
 #include "ui/log_commands.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/main_window.h"
 #include "ui/window/qt_text.h"
 
@@ -124,28 +125,28 @@ void MainWindow::Quit() {
 }
 
 void MainWindow::OpenSourceContent() {
-    OpenContent(Side::Source);
+    OpenContent(CaptionSide::Source);
 }
 void MainWindow::SaveSourceContent() {
-    SaveContent(Side::Source);
+    SaveContent(CaptionSide::Source);
 }
 void MainWindow::OpenDestinationContent() {
-    OpenContent(Side::Destination);
+    OpenContent(CaptionSide::Destination);
 }
 void MainWindow::SaveDestinationContent() {
-    SaveContent(Side::Destination);
+    SaveContent(CaptionSide::Destination);
 }
 
-void MainWindow::OpenContent(Side side) {
+void MainWindow::OpenContent(CaptionSide side) {
     const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
     if (path.isEmpty()) return;
-    FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
+    FolderCatalogue& catalogue = Panel(side).Catalogue();
     static_cast<void>(LoadContent(catalogue, ToUtf8(path)));
     RefreshCatalogues();
 }
 
-void MainWindow::SaveContent(Side side) {
-    const FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
+void MainWindow::SaveContent(CaptionSide side) {
+    const FolderCatalogue& catalogue = Panel(side).Catalogue();
     // An empty list has nothing to save, so no dialog either.
     if (catalogue.Count() == 0) return;
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));

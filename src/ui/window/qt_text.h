@@ -23,4 +23,10 @@ namespace vantro::window {
     return QString::number(number);
 }
 
+template <typename Widget>
+Widget* Named(Widget* widget, int number) {
+    widget->setObjectName(IdName(number));
+    return widget;
+}
+
 }  // namespace vantro::window
