@@ -12,27 +12,27 @@
 
 #include <cstdio>
 
-#include "ui/window/control_ids.h"
+#include "ui/resource_numbers.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace {
 
-using vantro::window::ControlId;
+namespace control = vantro::ui::control;
 using vantro::window::IdName;
 
 template <typename Widget>
-Widget* Find(const QWidget& window, ControlId id) {
+Widget* Find(const QWidget& window, int id) {
     return window.findChild<Widget*>(IdName(id));
 }
 
 // The options of `vantro-cli analyze --date any`: add, size, date (any), remove.
 void ChooseOptions(const QWidget& window) {
-    for (const ControlId id :
-         {ControlId::AddMaster, ControlId::CheckSize, ControlId::CheckDate, ControlId::RemoveSlave})
+    for (const int id : {control::kAddMaster, control::kCheckSize, control::kCheckDate, control::kRemoveSlave})
         Find<QCheckBox>(window, id)->setChecked(true);
-    for (const ControlId id : {ControlId::CheckContent, ControlId::EmptyFolders, ControlId::AskOperation})
+    for (const int id : {control::kCheckContent, control::kEmptyFolders, control::kAskOperation})
         Find<QCheckBox>(window, id)->setChecked(false);
-    Find<QComboBox>(window, ControlId::DateMode)->setCurrentIndex(0);
+    Find<QComboBox>(window, control::kDateMode)->setCurrentIndex(0);
 }
 
 }  // namespace
@@ -51,14 +51,14 @@ int main(int argc, char** argv) {
     window.show();
     window.Start();
     ChooseOptions(window);
-    Find<QComboBox>(window, ControlId::SourceFolder)->setEditText(QString::fromLocal8Bit(argv[1]));
-    Find<QComboBox>(window, ControlId::DestinationFolder)->setEditText(QString::fromLocal8Bit(argv[2]));
+    Find<QComboBox>(window, control::kSourceFolder)->setEditText(QString::fromLocal8Bit(argv[1]));
+    Find<QComboBox>(window, control::kDestinationFolder)->setEditText(QString::fromLocal8Bit(argv[2]));
 
     QElapsedTimer clock;
     int status = 0;
     QTimer::singleShot(0, [&] {
         clock.start();
-        Find<QPushButton>(window, ControlId::Analyze)->click();
+        Find<QPushButton>(window, control::kAnalyze)->click();
         if (!window.Running()) {
             std::fprintf(stderr, "the Analyze did not start\n");
             status = 1;
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         if (!clock.isValid() || window.Running()) return;
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         std::printf("analyze_s=%.4f status=\"%s\" source=\"%s\"\n", seconds,
-                    Find<QLabel>(window, ControlId::StatusLine)->text().toUtf8().constData(),
-                    Find<QLabel>(window, ControlId::SourceCaption)->text().toUtf8().constData());
+                    Find<QLabel>(window, control::kStatusLine)->text().toUtf8().constData(),
+                    Find<QLabel>(window, control::kSourceCaption)->text().toUtf8().constData());
         watcher.stop();
         window.close();
     });

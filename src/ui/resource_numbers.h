@@ -1,7 +1,8 @@
 #pragma once
 
-// The numbers that name the main window's controls and menu commands, and the dialogs' controls.
-// The window gives each widget its number, so tests and the text table below find it by number.
+// The numbers that name the main window's controls and menu commands, and the dialogs' controls:
+// the program's only list of them. The window gives each widget its number as objectName, so the
+// tests and the interface-text table (interface_text_targets.cpp) find it by number.
 namespace vantro::ui {
 
 namespace control {

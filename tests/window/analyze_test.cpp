@@ -51,21 +51,21 @@ private slots:
 
     void AnalyzeShowsRowsMarksCaptionsAndStatus() {
         WindowDriver& d = *driver_;
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        auto* sourceView = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
-        auto* destinationView = d.Find<window::CatalogueView>(ControlId::DestinationCatalogue);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        auto* sourceView = d.Find<window::CatalogueView>(control::kSourceCatalogue);
+        auto* destinationView = d.Find<window::CatalogueView>(control::kDestinationCatalogue);
         QAbstractItemModelTester sourceTester(sourceView->model(),
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester destinationTester(destinationView->model(),
                                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
-        d.Click(ControlId::Analyze);
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
-        QCOMPARE(d.TextOf(ControlId::SourceCaption), QStringLiteral("Source folder: 3 item(s)"));
-        QCOMPARE(d.TextOf(ControlId::DestinationCaption), QStringLiteral("Destination folder: 2 item(s)"));
-        QCOMPARE(d.TextOf(ControlId::SourceCounter), QStringLiteral("= +2 ="));
-        QCOMPARE(d.TextOf(ControlId::DestinationCounter), QStringLiteral("= -1 ="));
+        QCOMPARE(d.TextOf(control::kSourceCaption), QStringLiteral("Source folder: 3 item(s)"));
+        QCOMPARE(d.TextOf(control::kDestinationCaption), QStringLiteral("Destination folder: 2 item(s)"));
+        QCOMPARE(d.TextOf(control::kSourceCounter), QStringLiteral("= +2 ="));
+        QCOMPARE(d.TextOf(control::kDestinationCounter), QStringLiteral("= -1 ="));
         QTRY_COMPARE(sourceView->model()->rowCount(), 3);
         QCOMPARE(destinationView->model()->rowCount(), 2);
         QStringList sourceMarks = Marked(sourceView->model());
@@ -75,22 +75,22 @@ private slots:
         QCOMPARE(sourceView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filename"));
         QCOMPARE(sourceView->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
         // Back at rest: run controls hidden, inputs enabled, title restored.
-        QVERIFY(!d.Find<QPushButton>(ControlId::Stop)->isVisible());
-        QVERIFY(!d.Find<QProgressBar>(ControlId::Progress)->isVisible());
-        QVERIFY(d.Find<QPushButton>(ControlId::Analyze)->isEnabled());
-        QVERIFY(d.Find<QCheckBox>(ControlId::AddMaster)->isEnabled());
-        QVERIFY(d.Action(CommandId::OpenTask)->isEnabled());
+        QVERIFY(!d.Find<QPushButton>(control::kStop)->isVisible());
+        QVERIFY(!d.Find<QProgressBar>(control::kProgressBar)->isVisible());
+        QVERIFY(d.Find<QPushButton>(control::kAnalyze)->isEnabled());
+        QVERIFY(d.Find<QCheckBox>(control::kAddMaster)->isEnabled());
+        QVERIFY(d.Action(command::kOpenTask)->isEnabled());
         QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro"));
     }
 
     void UntickedRowIsNotCarriedOut() {
         WindowDriver& d = *driver_;
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Click(ControlId::Analyze);
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        auto* sourceView = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
+        auto* sourceView = d.Find<window::CatalogueView>(control::kSourceCatalogue);
         QTRY_COMPARE(sourceView->model()->rowCount(), 3);
         const int row = Column(sourceView->model(), 0).indexOf(QStringLiteral("a.txt"));
         QVERIFY(row >= 0);
@@ -100,7 +100,7 @@ private slots:
         const QRect cell = sourceView->visualRect(index);
         QTest::mouseClick(sourceView->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
         QCOMPARE(index.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
-        d.Click(ControlId::Execute);
+        d.Click(control::kExecute);
         QVERIFY(d.WaitForIdle());
         QTRY_COMPARE(d.Status(), QStringLiteral("Synchronization done. (00:00:00)"));
         QVERIFY(!QFileInfo::exists(Q(trees_->Destination() + "a.txt")));

@@ -135,30 +135,30 @@ private slots:
             text.replace(QStringLiteral("<D>"), Q(trees_->Destination()));
             return text.replace(QStringLiteral("<M>"), Q(trees_->Folder / "missing/"));
         };
-        d.TypeFolder(ControlId::SourceFolder, resolve(source));
-        for (int row = 0; row < sourceRows; ++row) d.Click(ControlId::AddSourceFolder);
-        d.TypeFolder(ControlId::DestinationFolder, resolve(destination));
-        for (int row = 0; row < destinationRows; ++row) d.Click(ControlId::AddDestinationFolder);
+        d.TypeFolder(control::kSourceFolder, resolve(source));
+        for (int row = 0; row < sourceRows; ++row) d.Click(control::kSourceAddFolder);
+        d.TypeFolder(control::kDestinationFolder, resolve(destination));
+        for (int row = 0; row < destinationRows; ++row) d.Click(control::kDestinationAddFolder);
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         d.InspectBox = [&](QMessageBox& box) { icon = box.icon(); };
-        d.Click(synchronize ? ControlId::Synchronize : ControlId::Analyze);
+        d.Click(synchronize ? control::kSynchronize : control::kAnalyze);
         QCOMPARE(d.BoxTexts, QStringList{resolve(message)});
         QCOMPARE(d.BoxTitles, QStringList{"Vantro"});
         QCOMPARE(icon, QMessageBox::Warning);
         QCOMPARE(d.FolderTitles, browserTitle.isEmpty() ? QStringList{} : QStringList{browserTitle});
         QVERIFY(!d.Window().Running());
-        QCOMPARE(d.TextOf(ControlId::StatusLine), QString());
+        QCOMPARE(d.TextOf(control::kStatusLine), QString());
     }
 
     void AnalyzeIgnoresUnevenFolderLists() {
         WindowDriver& d = *driver_;
         trees_->WriteSource("a.txt", "a");
         trees_->Folder.MakeFolder("destination");
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.Click(ControlId::AddSourceFolder);
-        d.Click(ControlId::AddSourceFolder);
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Click(ControlId::Analyze);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.Click(control::kSourceAddFolder);
+        d.Click(control::kSourceAddFolder);
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QVERIFY(d.BoxTexts.isEmpty());
         QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
@@ -197,12 +197,12 @@ private slots:
         // Both lists hold a row, so the content commands have something to save; both logs exist.
         trees_->WriteSource("a.txt", "a");
         trees_->WriteDestination("b.txt", "b");
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Click(ControlId::Analyze);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QVERIFY(d.Activate());
-        QTest::keyClick(d.Find<QWidget>(ControlId::SourceCatalogue), static_cast<Qt::Key>(key),
+        QTest::keyClick(d.Find<QWidget>(control::kSourceCatalogue), static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         if (!fileFilter.isEmpty()) {
             QCOMPARE(d.FileRequests.size(), std::size_t{1});
@@ -223,9 +223,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         WindowDriver& d = *driver_;
-        d.Find<QCheckBox>(ControlId::CheckSize)->setChecked(true);
+        d.Find<QCheckBox>(control::kCheckSize)->setChecked(true);
         QVERIFY(d.Activate());
-        QTest::keyClick(d.Find<QWidget>(ControlId::Analyze), static_cast<Qt::Key>(key),
+        QTest::keyClick(d.Find<QWidget>(control::kAnalyze), static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QTRY_VERIFY(d.Window().Closed());
         QVERIFY(!d.Window().isVisible());
@@ -259,12 +259,12 @@ private slots:
                                        QFileDevice::FileModificationTime));
         }
         trees_->WriteDestination("a.txt", std::string(200, 'x'));
-        d.Find<QCheckBox>(ControlId::CheckDate)->setChecked(false);
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Click(ControlId::Analyze);
+        d.Find<QCheckBox>(control::kCheckDate)->setChecked(false);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        auto* view = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
+        auto* view = d.Find<window::CatalogueView>(control::kSourceCatalogue);
         QTRY_COMPARE(view->model()->rowCount(), 4);
         const QStringList marksBefore = MarkedNames(view->model());
         QCOMPARE(marksBefore, (QStringList{"A.txt", "b.txt", "c.txt"}));
@@ -296,14 +296,14 @@ private slots:
         trees_->Folder.MakeFolder("destination");
         WriteSparseFiles(trees_->Source(), 200);
         WriteSparseFiles(trees_->Destination(), 200);
-        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Click(ControlId::Analyze);
-        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Checking")));
-        auto* view = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
+        d.Find<QCheckBox>(control::kCheckContent)->setChecked(true);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
+        QTRY_VERIFY(d.TextOf(control::kStatusLine).startsWith(QStringLiteral("Checking")));
+        auto* view = d.Find<window::CatalogueView>(control::kSourceCatalogue);
         ClickHeader(view, 1);
-        d.Click(ControlId::Stop);
+        d.Click(control::kStop);
         QVERIFY(d.WaitForIdle(5000));
         // Had the click during the run counted, this one would sort the sizes descending.
         ClickHeader(view, 1);
@@ -314,11 +314,11 @@ private slots:
         WindowDriver& d = *driver_;
         trees_->Folder.MakeFolder("source");
         trees_->Folder.MakeFolder("destination");
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
         // A name typed without its extension gets ".vtrt".
         d.FileAnswers.push_back(Q(trees_->Folder / "nightly"));
-        d.Action(CommandId::SaveTask)->trigger();
+        d.Action(command::kSaveTask)->trigger();
         QCOMPARE(d.FileRequests.size(), std::size_t{1});
         QCOMPARE(d.FileRequests.front().Kind, window::FileDialogKind::Save);
         QCOMPARE(d.FileRequests.front().NameFilters,
@@ -330,21 +330,21 @@ private slots:
         QVERIFY(d.Action(RecentTasksFirstCommand) != nullptr);
 
         // With a current task Save writes in place, without a dialog.
-        d.Find<QCheckBox>(ControlId::CheckDate)->setChecked(true);
-        d.Action(CommandId::SaveTask)->trigger();
+        d.Find<QCheckBox>(control::kCheckDate)->setChecked(true);
+        d.Action(command::kSaveTask)->trigger();
         QCOMPARE(d.FileRequests.size(), std::size_t{1});
         QVERIFY(ReadWholeFile(task).find("<VTRT_CHECKDATE>1</VTRT_CHECKDATE>") != std::string::npos);
 
         // Opening it again after changes brings its folders and options back.
-        d.TypeFolder(ControlId::SourceFolder, QStringLiteral("/elsewhere/"));
-        d.Find<QCheckBox>(ControlId::CheckDate)->setChecked(false);
+        d.TypeFolder(control::kSourceFolder, QStringLiteral("/elsewhere/"));
+        d.Find<QCheckBox>(control::kCheckDate)->setChecked(false);
         d.FileAnswers.push_back(Q(task));
-        d.Action(CommandId::OpenTask)->trigger();
-        QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(trees_->Source()));
-        QVERIFY(d.Find<QCheckBox>(ControlId::CheckDate)->isChecked());
+        d.Action(command::kOpenTask)->trigger();
+        QCOMPARE(d.TextOf(control::kSourceFolder), Q(trees_->Source()));
+        QVERIFY(d.Find<QCheckBox>(control::kCheckDate)->isChecked());
 
         // A cancelled Save as changes nothing.
-        d.Action(CommandId::SaveTaskAs)->trigger();
+        d.Action(command::kSaveTaskAs)->trigger();
         QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro - nightly.vtrt"));
     }
 
@@ -352,31 +352,31 @@ private slots:
         WindowDriver& d = *driver_;
         trees_->WriteSource("a.txt", "a");
         trees_->Folder.MakeFolder("destination");
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        QAction* enable = d.Action(CommandId::EnableLog);
-        QAction* archive = d.Action(CommandId::ArchiveLog);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        QAction* enable = d.Action(command::kEnableLog);
+        QAction* archive = d.Action(command::kArchiveLog);
         QVERIFY(enable->isCheckable() && archive->isCheckable());
         if (!enable->isChecked()) enable->trigger();
         if (!archive->isChecked()) archive->trigger();
-        d.Click(ControlId::Analyze);
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        d.Click(ControlId::Analyze);
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         const QString logFolder = Q(d.Home().Home() + "/.config/Orvane/Vantro/Vantro_Log/");
         // The second run archived the first one's logs.
         QTRY_VERIFY(QDir(logFolder).entryList({"VantroLog*.txt"}, QDir::Files).size() >= 2);
-        d.Action(CommandId::OpenLogFolder)->trigger();
+        d.Action(command::kOpenLogFolder)->trigger();
         QCOMPARE(d.OpenedPaths.size(), 1);
         QCOMPARE(QDir::cleanPath(d.OpenedPaths.front()), QDir::cleanPath(logFolder));
-        d.Action(CommandId::ClearLog)->trigger();
+        d.Action(command::kClearLog)->trigger();
         QCOMPARE(QDir(logFolder).entryList({"Vantro*.txt"}, QDir::Files), QStringList{});
         // Off, a run writes no log at all.
         enable->trigger();
         QVERIFY(!enable->isChecked());
-        d.Click(ControlId::Analyze);
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        d.Action(CommandId::ViewLog)->trigger();
+        d.Action(command::kViewLog)->trigger();
         QCOMPARE(QDir(logFolder).entryList({"VantroLog*.txt"}, QDir::Files), QStringList{});
         QCOMPARE(d.OpenedPaths.size(), 1);
     }
@@ -386,17 +386,17 @@ private slots:
         const std::string source = trees_->Folder.MakeFolder("source");
         const std::string destination = trees_->Folder.MakeFolder("destination");
         Drop(&d.Window(), Q(source));
-        QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(source));
-        QCOMPARE(d.TextOf(ControlId::DestinationFolder), QString());
+        QCOMPARE(d.TextOf(control::kSourceFolder), Q(source));
+        QCOMPARE(d.TextOf(control::kDestinationFolder), QString());
         Drop(&d.Window(), Q(destination));
-        QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(source));
-        QCOMPARE(d.TextOf(ControlId::DestinationFolder), Q(destination));
+        QCOMPARE(d.TextOf(control::kSourceFolder), Q(source));
+        QCOMPARE(d.TextOf(control::kDestinationFolder), Q(destination));
 
         d.FileAnswers.push_back(Q(trees_->Folder / "job.vtrt"));
-        d.Action(CommandId::SaveTaskAs)->trigger();
-        d.Find<QComboBox>(ControlId::SourceFolder)->setEditText(QString());
+        d.Action(command::kSaveTaskAs)->trigger();
+        d.Find<QComboBox>(control::kSourceFolder)->setEditText(QString());
         Drop(&d.Window(), Q(trees_->Folder / "job.vtrt"));
-        QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(source));
+        QCOMPARE(d.TextOf(control::kSourceFolder), Q(source));
         QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro - job.vtrt"));
     }
 
@@ -406,32 +406,32 @@ private slots:
         trees_->Folder.MakeFolder("destination");
         WriteSparseFiles(trees_->Source(), 200);
         WriteSparseFiles(trees_->Destination(), 200);
-        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.Click(ControlId::AddSourceFolder);
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Find<QComboBox>(ControlId::SourceFolder)->setEditText(QString());
-        d.Click(ControlId::Analyze);  // refused: the source field is empty
-        d.Find<QComboBox>(ControlId::SourceFolder)->setEditText(Q(trees_->Source()));
-        d.Click(ControlId::Analyze);
+        d.Find<QCheckBox>(control::kCheckContent)->setChecked(true);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.Click(control::kSourceAddFolder);
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Find<QComboBox>(control::kSourceFolder)->setEditText(QString());
+        d.Click(control::kAnalyze);  // refused: the source field is empty
+        d.Find<QComboBox>(control::kSourceFolder)->setEditText(Q(trees_->Source()));
+        d.Click(control::kAnalyze);
         QTRY_VERIFY(d.Window().Running());
         const std::string other = trees_->Folder.MakeFolder("other");
         Drop(&d.Window(), Q(other));
-        d.Click(ControlId::Stop);
+        d.Click(control::kStop);
         QVERIFY(d.WaitForIdle(5000));
-        QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(trees_->Source()));
-        QCOMPARE(d.TextOf(ControlId::DestinationFolder), Q(trees_->Destination()));
+        QCOMPARE(d.TextOf(control::kSourceFolder), Q(trees_->Source()));
+        QCOMPARE(d.TextOf(control::kDestinationFolder), Q(trees_->Destination()));
     }
 
     void DoubleClickOpensTheFileAndTheTipShowsItsParts() {
         WindowDriver& d = *driver_;
         trees_->WriteSource("docs/report.txt", "12345");
         trees_->Folder.MakeFolder("destination");
-        d.TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
-        d.Click(ControlId::Analyze);
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        auto* view = d.Find<window::CatalogueView>(ControlId::SourceCatalogue);
+        auto* view = d.Find<window::CatalogueView>(control::kSourceCatalogue);
         QTRY_COMPARE(view->model()->rowCount(), 1);
         // A double click on empty space, with no row selected, opens nothing.
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, view->viewport()->height() - 3));
@@ -457,8 +457,8 @@ private slots:
         for (const int width : {901, 1200}) {
             d.Window().resize(width, 700);
             QTRY_COMPARE(d.Window().width(), width);
-            const QWidget* source = d.Find<QWidget>(ControlId::SourceCatalogue);
-            const QWidget* destination = d.Find<QWidget>(ControlId::DestinationCatalogue);
+            const QWidget* source = d.Find<QWidget>(control::kSourceCatalogue);
+            const QWidget* destination = d.Find<QWidget>(control::kDestinationCatalogue);
             const QRect left(source->mapTo(&d.Window(), QPoint()), source->size());
             const QRect right(destination->mapTo(&d.Window(), QPoint()), destination->size());
             QCOMPARE(right.left() - left.right() - 1, 10);
@@ -466,24 +466,24 @@ private slots:
             // The bottom row sits around the middle: Analyze and Check again left of it, Execute and
             // Synchronize right of it.
             const int middle = d.Window().width() / 2;
-            QVERIFY(d.Find<QWidget>(ControlId::CheckAgain)
-                        ->mapTo(&d.Window(), QPoint(d.Find<QWidget>(ControlId::CheckAgain)->width(), 0))
+            QVERIFY(d.Find<QWidget>(control::kCheckAgain)
+                        ->mapTo(&d.Window(), QPoint(d.Find<QWidget>(control::kCheckAgain)->width(), 0))
                         .x() <= middle);
-            QVERIFY(d.Find<QWidget>(ControlId::Execute)->mapTo(&d.Window(), QPoint()).x() >= middle);
+            QVERIFY(d.Find<QWidget>(control::kExecute)->mapTo(&d.Window(), QPoint()).x() >= middle);
         }
     }
 
     void ToolTipsOfTheFolderControls() {
         WindowDriver& d = *driver_;
         const struct {
-            ControlId Id;
+            int Id;
             const char* Tip;
-        } tips[] = {{ControlId::ClearSourceHistory, "Clear list"},
-                    {ControlId::ClearDestinationList, "Clear list"},
-                    {ControlId::AddSourceFolder, "Add folder to list"},
-                    {ControlId::RemoveDestinationFolders, "Remove selected folders from list"},
-                    {ControlId::BrowseSource, "Source folder"},
-                    {ControlId::DestinationFolder, "Destination folder"}};
+        } tips[] = {{control::kSourceClearHistory, "Clear list"},
+                    {control::kDestinationClearList, "Clear list"},
+                    {control::kSourceAddFolder, "Add folder to list"},
+                    {control::kDestinationRemoveFolders, "Remove selected folders from list"},
+                    {control::kSourceBrowse, "Source folder"},
+                    {control::kDestinationFolder, "Destination folder"}};
         for (const auto& tip : tips) QCOMPARE(d.Find<QWidget>(tip.Id)->toolTip(), QString::fromUtf8(tip.Tip));
     }
 

@@ -41,7 +41,7 @@ private:
 
     bool OpenAbout(const DialogWatcher::Handler& handler) {
         DialogWatcher watcher(QStringLiteral("100"), handler);
-        driver_->Action(CommandId::Info)->trigger();
+        driver_->Action(command::kInfo)->trigger();
         return watcher.Handled();
     }
 
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VANTRO_SOURCE_DIR "/data/Vantro_About.png"),
                             Q(driver_->ProgramFolder() / "Vantro_About.png")));
         StartRecordingAddresses();
-        const QString web = QString::fromStdString(MakerWebAddress());
+        const QString web = FromUtf8(MakerWebAddress());
         QVERIFY(OpenAbout([&](QDialog& dialog) {
             QLineEdit* address = Field(dialog, about::kWebAddress);
             QLineEdit* contact = Field(dialog, about::kContactAddress);
@@ -118,10 +118,10 @@ private slots:
                                            "LanguageFile=\"Vantro_German.ini\"\r\n");
         driver_->ProgramFolder().WriteFile("Vantro_German.ini", "FrmMain.MenCheckUpdate=\"Aktualisierung\"\r\n");
         StartRecordingAddresses();
-        QAction* update = driver_->Action(CommandId::CheckForUpdate);
+        QAction* update = driver_->Action(command::kCheckForUpdate);
         QVERIFY(update != nullptr);
         update->trigger();
-        QCOMPARE(openedAddresses_, QStringList{QString::fromStdString(MakerWebAddress()) +
+        QCOMPARE(openedAddresses_, QStringList{FromUtf8(MakerWebAddress()) +
                                                QStringLiteral("/pages/c_vantro.php?lang=ENG&progvers=2.000")});
         QVERIFY(driver_->OpenedPaths.isEmpty());
     }

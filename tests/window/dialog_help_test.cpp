@@ -27,7 +27,7 @@ private:
     QString HelpOpenedFor(const std::string& language) {
         driver_->Window().SelectLanguage(language);
         driver_->OpenedPaths.clear();
-        driver_->Action(CommandId::Help)->trigger();
+        driver_->Action(command::kHelp)->trigger();
         return driver_->OpenedPaths.value(0);
     }
 
@@ -43,10 +43,10 @@ private slots:
         const TempFolder& program = driver_->ProgramFolder();
         const QString english = Q(program / "Vantro_English.html");
         QCOMPARE(HelpOpenedFor("Deutsch"), Q(program / "Vantro_German.html"));
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analysieren"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analysieren"));
         QCOMPARE(HelpOpenedFor("Français"), english);  // no French help ships
         QCOMPARE(HelpOpenedFor("Nordisch"), english);  // a file name without "_"
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analysere"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analysere"));
         QCOMPARE(HelpOpenedFor(""), english);  // the built-in English
     }
 
@@ -61,20 +61,20 @@ private slots:
 
     void DocumentCommandsExistOnlyWithTheirFiles() {
         driver_->Start();
-        QVERIFY(driver_->Action(CommandId::License) == nullptr);
-        QVERIFY(driver_->Action(CommandId::ReadMe) == nullptr);
-        QVERIFY(driver_->Action(CommandId::CheckForUpdate) == nullptr);
-        QVERIFY(driver_->Action(CommandId::Help) != nullptr);
+        QVERIFY(driver_->Action(command::kLicense) == nullptr);
+        QVERIFY(driver_->Action(command::kReadMe) == nullptr);
+        QVERIFY(driver_->Action(command::kCheckForUpdate) == nullptr);
+        QVERIFY(driver_->Action(command::kHelp) != nullptr);
         QVERIFY(driver_->Close());
 
         driver_->ProgramFolder().WriteFile("Vantro_License.txt", "licence");
         driver_->ProgramFolder().WriteFile("Vantro_ReadMe.txt", "changes");
         driver_->Start();
-        driver_->Action(CommandId::License)->trigger();
-        driver_->Action(CommandId::ReadMe)->trigger();
+        driver_->Action(command::kLicense)->trigger();
+        driver_->Action(command::kReadMe)->trigger();
         QCOMPARE(driver_->OpenedPaths, (QStringList{Q(driver_->ProgramFolder() / "Vantro_License.txt"),
                                                     Q(driver_->ProgramFolder() / "Vantro_ReadMe.txt")}));
-        QCOMPARE(driver_->Action(CommandId::ReadMe)->text(), QStringLiteral("Changes"));
+        QCOMPARE(driver_->Action(command::kReadMe)->text(), QStringLiteral("Changes"));
     }
 };
 

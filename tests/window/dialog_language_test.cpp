@@ -54,7 +54,7 @@ class DialogLanguageTest : public QObject {
 private:
     bool OpenLanguage(const DialogWatcher::Handler& handler) {
         DialogWatcher watcher(QStringLiteral("146"), handler);
-        driver_->Action(CommandId::Language)->trigger();
+        driver_->Action(command::kLanguage)->trigger();
         return watcher.Handled();
     }
 
@@ -83,7 +83,7 @@ private slots:
             "LanguageName=\"Français\"\r\nLanguageFile=\"Vantro_French.ini\"\r\n"
             "LanguageName=\"Klingon\"\r\n");  // a pair without its file ends the list
         driver_->Start();
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analysieren"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analysieren"));
         QVERIFY(OpenLanguage([&](QDialog& dialog) {
             QCOMPARE(Entries(dialog), (QStringList{"English", "Deutsch", "Français"}));
             QCOMPARE(Control<QComboBox>(dialog, id::kLanguageChoice)->currentText(), QStringLiteral("Deutsch"));
@@ -104,7 +104,7 @@ private slots:
             Press(dialog, id::kDialogOk);
         }));
         // Only an entry the user picks is a choice: OK alone keeps the language in use.
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analyze"));
         QCOMPARE(driver_->Window().Texts().Path(), std::string());
     }
 
@@ -115,13 +115,13 @@ private slots:
             QCOMPARE(OwnTexts(dialog), kEnglishOwnTexts);
             Choose(dialog, QStringLiteral("Deutsch"));
             QCOMPARE(OwnTexts(dialog), kGermanOwnTexts);
-            QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+            QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analyze"));
             Choose(dialog, QStringLiteral("English"));
             QCOMPARE(OwnTexts(dialog), kEnglishOwnTexts);
             Choose(dialog, QStringLiteral("Deutsch"));
             Press(dialog, id::kDialogCancel);
         }));
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analyze"));
         QVERIFY(driver_->Window().Model().DefaultLanguage);
         QCOMPARE(driver_->Window().Texts().Path(), std::string());
     }
@@ -129,22 +129,22 @@ private slots:
     void OkSwitchesTheWindowAndTheChoiceIsKept() {
         WriteLanguages("LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\n");
         driver_->Start();
-        driver_->Action(CommandId::FolderLists)->setChecked(true);
+        driver_->Action(command::kFolderLists)->setChecked(true);
         QVERIFY(OpenLanguage([&](QDialog& dialog) {
             Choose(dialog, QStringLiteral("Deutsch"));
             Press(dialog, id::kDialogOk);
         }));
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analysieren"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analysieren"));
         QVERIFY(!driver_->Window().Model().DefaultLanguage);
         QCOMPARE(driver_->Window().Model().LanguageName, std::string("Deutsch"));
         QCOMPARE(driver_->Window().Texts().Path(), driver_->ProgramFolder() / "Vantro_German.ini");
-        QVERIFY(driver_->Action(CommandId::FolderLists)->isChecked());
+        QVERIFY(driver_->Action(command::kFolderLists)->isChecked());
         // The Options dialog follows the window's language.
         DialogWatcher options(QStringLiteral("145"), [](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Optionen"));
             dialog.reject();
         });
-        driver_->Action(CommandId::Options)->trigger();
+        driver_->Action(command::kOptions)->trigger();
         QVERIFY(options.Handled());
         QVERIFY(driver_->Close());
         QVERIFY(ReadWholeFile(driver_->SettingsPath()).find("<LanguageName>Deutsch</LanguageName>") !=
@@ -152,13 +152,13 @@ private slots:
 
         // Back to the built-in English: English texts, no language file, and so English preselected.
         driver_->Start();
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analysieren"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analysieren"));
         QVERIFY(OpenLanguage([&](QDialog& dialog) {
             QCOMPARE(Control<QComboBox>(dialog, id::kLanguageChoice)->currentText(), QStringLiteral("Deutsch"));
             Choose(dialog, QStringLiteral("English"));
             Press(dialog, id::kDialogOk);
         }));
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analyze"));
         QCOMPARE(driver_->Window().Texts().Path(), std::string());
         QVERIFY(OpenLanguage([&](QDialog& dialog) {
             QCOMPARE(Control<QComboBox>(dialog, id::kLanguageChoice)->currentText(), QStringLiteral("English"));
@@ -169,7 +169,7 @@ private slots:
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
             dialog.reject();
         });
-        driver_->Action(CommandId::Options)->trigger();
+        driver_->Action(command::kOptions)->trigger();
         QVERIFY(englishOptions.Handled());
     }
 
@@ -179,7 +179,7 @@ private slots:
             QCOMPARE(Entries(dialog), QStringList{"English"});
             Press(dialog, id::kDialogOk);
         }));
-        QCOMPARE(driver_->TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+        QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analyze"));
     }
 };
 

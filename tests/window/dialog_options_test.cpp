@@ -27,7 +27,7 @@ void Retype(QLineEdit* edit, const QString& text) {
 }
 
 void WriteWholeFile(const std::string& path, const std::string& text) {
-    QFile file(QString::fromStdString(path));
+    QFile file(FromUtf8(path));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.data(), static_cast<qint64>(text.size()));
 }
@@ -45,7 +45,7 @@ private:
     // Opens the Options dialog from its menu command and hands it to `handler`, which must close it.
     bool OpenOptions(const DialogWatcher::Handler& handler) {
         DialogWatcher watcher(QStringLiteral("145"), handler);
-        driver_->Action(CommandId::Options)->trigger();
+        driver_->Action(command::kOptions)->trigger();
         return watcher.Handled();
     }
 
@@ -77,7 +77,7 @@ private slots:
 
     void ShowsEveryControlWithItsTextAndTheCurrentValues() {
         StartWithFontChooser();
-        const QString face = QString::fromStdString(driver_->Window().Model().Fonts.FaceName());
+        const QString face = FromUtf8(driver_->Window().Model().Fonts.FaceName());
         QVERIFY(OpenOptions([&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
             const std::pair<int, const char*> texts[] = {
@@ -217,17 +217,17 @@ private slots:
             Press(dialog, id::kDialogOk);
         }));
         QCOMPARE(Settings().Name, std::string());
-        driver_->TypeFolder(ControlId::SourceFolder, Q(trees.Source()));
-        driver_->TypeFolder(ControlId::DestinationFolder, Q(trees.Destination()));
-        driver_->Click(ControlId::Analyze);
+        driver_->TypeFolder(control::kSourceFolder, Q(trees.Source()));
+        driver_->TypeFolder(control::kDestinationFolder, Q(trees.Destination()));
+        driver_->Click(control::kAnalyze);
         QVERIFY(driver_->WaitForIdle());
         QCOMPARE(Settings().Name, std::string("*"));
-        QTRY_COMPARE(driver_->TextOf(ControlId::SourceCaption), QStringLiteral("Source folder: 1 item(s)"));
+        QTRY_COMPARE(driver_->TextOf(control::kSourceCaption), QStringLiteral("Source folder: 1 item(s)"));
     }
 
     void AChosenFontReachesTheWindowAndEveryChildOnlyOnOk() {
         StartWithFontChooser();
-        auto* analyze = driver_->Find<QPushButton>(ControlId::Analyze);
+        auto* analyze = driver_->Find<QPushButton>(control::kAnalyze);
         const QString familyBefore = analyze->font().family();
         const std::string faceBefore = driver_->Window().Model().Fonts.FaceName();
         QFont chosen(QStringLiteral("Vantro Test Serif"));
@@ -253,8 +253,8 @@ private slots:
         const FontSettings& fonts = driver_->Window().Model().Fonts;
         QCOMPARE(fonts.FaceName(), std::string("Vantro Test Serif"));
         QVERIFY(fonts.UseFontHeight());  // 23 pixels differ from the window's own height
-        for (const ControlId control : {ControlId::Analyze, ControlId::CheckSize, ControlId::StatusLine,
-                                        ControlId::SourceCatalogue, ControlId::SourceFolder}) {
+        for (const int control : {control::kAnalyze, control::kCheckSize, control::kStatusLine,
+                                  control::kSourceCatalogue, control::kSourceFolder}) {
             QWidget* widget = driver_->Find<QWidget>(control);
             QCOMPARE(widget->font().family(), QStringLiteral("Vantro Test Serif"));
             QCOMPARE(widget->font().pixelSize(), 23);
@@ -279,7 +279,7 @@ private slots:
         }));
         QVERIFY(!fonts.UseFontHeight());
         QCOMPARE(fonts.FaceName(), std::string("Vantro Same Height"));
-        QCOMPARE(driver_->Find<QPushButton>(ControlId::Analyze)->font().family(), QStringLiteral("Vantro Same Height"));
+        QCOMPARE(driver_->Find<QPushButton>(control::kAnalyze)->font().family(), QStringLiteral("Vantro Same Height"));
     }
 
     void FontResetGoesBackToTheSystemFace() {
@@ -296,7 +296,7 @@ private slots:
             Press(dialog, id::kDialogOk);
         }));
         QVERIFY(!driver_->Window().Model().Fonts.UseFontHeight());
-        QCOMPARE(QString::fromStdString(driver_->Window().Model().Fonts.FaceName()), system);
+        QCOMPARE(FromUtf8(driver_->Window().Model().Fonts.FaceName()), system);
     }
 
     void TheStoredFontIsAppliedAtStartAndItsCharacterSetKept() {
@@ -318,7 +318,7 @@ private slots:
         replace("FontDefPitch", "34");
         WriteWholeFile(driver_->SettingsPath(), settings);
         StartWithFontChooser();
-        for (const ControlId control : {ControlId::Execute, ControlId::EndAction, ControlId::DestinationCaption}) {
+        for (const int control : {control::kExecute, control::kEndAction, control::kDestinationCaption}) {
             QWidget* widget = driver_->Find<QWidget>(control);
             QCOMPARE(widget->font().family(), QStringLiteral("Vantro Stored Face"));
             QCOMPARE(widget->font().pixelSize(), 17);

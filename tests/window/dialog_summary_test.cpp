@@ -43,11 +43,11 @@ private:
             Control<QCheckBox>(dialog, id::kOptionsShowReport)->click();
             QTest::mouseClick(Control<QPushButton>(dialog, id::kDialogOk), Qt::LeftButton);
         });
-        driver_->Action(CommandId::Options)->trigger();
+        driver_->Action(command::kOptions)->trigger();
         QVERIFY(options.Handled());
         QVERIFY(driver_->Window().Model().Settings.ShowReport);
-        driver_->TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        driver_->TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+        driver_->TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        driver_->TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
     }
 
     std::unique_ptr<TwoTrees> trees_;
@@ -70,7 +70,7 @@ private slots:
         trees_->WriteDestination("old2.txt", "2");
         trees_->Folder.MakeFolder("destination/gone");
         StartWithReportOn();
-        driver_->Find<QCheckBox>(ControlId::EmptyFolders)->setChecked(true);
+        driver_->Find<QCheckBox>(control::kEmptyFolders)->setChecked(true);
         bool runWaited = false;
         DialogWatcher summary(QStringLiteral("131"), [&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Analyze summary"));
@@ -84,10 +84,10 @@ private slots:
             QCOMPARE(ListedNames(dialog, id::kSummaryDeleteList), (QStringList{"gone/", "old1.txt", "old2.txt"}));
             QCOMPARE(Control<QPushButton>(dialog, id::kDialogOk)->text(), QStringLiteral("OK"));
             // The worker is still in its run: the controls stay locked until the window closes.
-            runWaited = driver_->Window().Running() && !driver_->Find<QPushButton>(ControlId::Analyze)->isEnabled();
+            runWaited = driver_->Window().Running() && !driver_->Find<QPushButton>(control::kAnalyze)->isEnabled();
             QTest::mouseClick(Control<QPushButton>(dialog, id::kDialogOk), Qt::LeftButton);
         });
-        driver_->Click(ControlId::Analyze);
+        driver_->Click(control::kAnalyze);
         QVERIFY(driver_->WaitForIdle());
         QVERIFY(summary.Handled());
         QVERIFY(runWaited);
@@ -116,7 +116,7 @@ private slots:
             SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-summary"));
             dialog.accept();
         });
-        driver_->Click(ControlId::Analyze);
+        driver_->Click(control::kAnalyze);
         QVERIFY(driver_->WaitForIdle());
         QVERIFY(summary.Handled());
     }
@@ -133,7 +133,7 @@ private slots:
                 driver_->Window().close();
             },
             DialogWatcher::Afterwards::LeaveOpen);
-        driver_->Click(ControlId::Analyze);
+        driver_->Click(control::kAnalyze);
         QTRY_VERIFY(summary.Handled());
         QTRY_VERIFY_WITH_TIMEOUT(driver_->Window().Closed(), 10000);
         QVERIFY(shown.isNull() || !shown->isVisible());
@@ -145,7 +145,7 @@ private slots:
         trees_->WriteDestination("same.txt", "same");
         StartWithReportOn();
         DialogWatcher summary(QStringLiteral("131"), [](QDialog& dialog) { dialog.accept(); });
-        driver_->Click(ControlId::Analyze);
+        driver_->Click(control::kAnalyze);
         QVERIFY(driver_->WaitForIdle());
         QVERIFY(!summary.Handled());
         QCOMPARE(driver_->BoxTexts, QStringList{"The folder contents are identical (concerning the settings!)"});
@@ -156,10 +156,10 @@ private slots:
         trees_->WriteSource("new.txt", "n");
         trees_->WriteDestination("old.txt", "o");
         driver_->Start();
-        driver_->TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        driver_->TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+        driver_->TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        driver_->TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
         DialogWatcher summary(QStringLiteral("131"), [](QDialog& dialog) { dialog.accept(); });
-        driver_->Click(ControlId::Analyze);
+        driver_->Click(control::kAnalyze);
         QVERIFY(driver_->WaitForIdle());
         QTest::qWait(50);
         QVERIFY(!summary.Handled());

@@ -50,8 +50,8 @@ private slots:
         trees_->WriteDestination("extra.txt", "x");
         driver_ = std::make_unique<WindowDriver>();
         driver_->Start();
-        driver_->TypeFolder(ControlId::SourceFolder, Q(trees_->Source()));
-        driver_->TypeFolder(ControlId::DestinationFolder, Q(trees_->Destination()));
+        driver_->TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        driver_->TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
     }
     void cleanup() {
         driver_.reset();
@@ -75,14 +75,14 @@ private slots:
         QFETCH(bool, extraRemoved);
         QFETCH(int, questions);
         WindowDriver& d = *driver_;
-        QVERIFY(d.Find<QCheckBox>(ControlId::AskOperation)->isChecked());
-        d.Click(ControlId::Analyze);
+        QVERIFY(d.Find<QCheckBox>(control::kAskOperation)->isChecked());
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         for (const QString& answer : answers) d.BoxAnswers.push_back(answer);
-        d.Click(ControlId::Execute);
+        d.Click(control::kExecute);
         QVERIFY(d.WaitForIdle());
         QVERIFY2(d.BoxTexts.size() == questions,
-                 qPrintable(d.TextOf(ControlId::StatusLine) + u'|' + d.BoxTexts.join(u'|')));
+                 qPrintable(d.TextOf(control::kStatusLine) + u'|' + d.BoxTexts.join(u'|')));
         QCOMPARE(d.BoxTitles.front(), QStringLiteral("Confirmation"));
         QVERIFY(d.BoxTexts.front().startsWith(QStringLiteral("Sure to copy file '") + Q(trees_->Source())));
         for (const char* name : {"1.txt", "2.txt", "3.txt"})
@@ -92,7 +92,7 @@ private slots:
 
     void ConfirmationBoxHasTheFourCaptionedButtons() {
         WindowDriver& d = *driver_;
-        d.Click(ControlId::Analyze);
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QStringList buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -101,7 +101,7 @@ private slots:
             icon = box.icon();
             d.BoxAnswers.push_back(QStringLiteral("Cancel"));
         };
-        d.Click(ControlId::Execute);
+        d.Click(control::kExecute);
         QVERIFY(d.WaitForIdle());
         QCOMPARE(icon, QMessageBox::Question);
         // In the order of the question.
@@ -112,26 +112,26 @@ private slots:
         WindowDriver& d = *driver_;
         WriteSparseFiles(trees_->Source(), 400, 64 << 20);
         WriteSparseFiles(trees_->Destination(), 400, 64 << 20);
-        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
-        d.Click(ControlId::Analyze);
-        QTRY_VERIFY(d.Find<QPushButton>(ControlId::Stop)->isVisible());
-        QVERIFY(!d.Find<QPushButton>(ControlId::Analyze)->isEnabled());
-        QVERIFY(!d.Action(CommandId::OpenTask)->isEnabled());
-        QVERIFY(d.Action(CommandId::Help)->isEnabled());
+        d.Find<QCheckBox>(control::kCheckContent)->setChecked(true);
+        d.Click(control::kAnalyze);
+        QTRY_VERIFY(d.Find<QPushButton>(control::kStop)->isVisible());
+        QVERIFY(!d.Find<QPushButton>(control::kAnalyze)->isEnabled());
+        QVERIFY(!d.Action(command::kOpenTask)->isEnabled());
+        QVERIFY(d.Action(command::kHelp)->isEnabled());
         QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro - Analyze"));
-        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Checking")));
-        d.Click(ControlId::Stop);
+        QTRY_VERIFY(d.TextOf(control::kStatusLine).startsWith(QStringLiteral("Checking")));
+        d.Click(control::kStop);
         QVERIFY(d.WaitForIdle(5000));
-        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Analyze interrupted. (")));
-        QVERIFY(!d.Find<QPushButton>(ControlId::Stop)->isVisible());
+        QTRY_VERIFY(d.TextOf(control::kStatusLine).startsWith(QStringLiteral("Analyze interrupted. (")));
+        QVERIFY(!d.Find<QPushButton>(control::kStop)->isVisible());
     }
 
     void StopWithoutARunChangesNothing() {
         WindowDriver& d = *driver_;
         d.Window().RequestStop();
         QVERIFY(!d.Window().Running());
-        QCOMPARE(d.TextOf(ControlId::StatusLine), QString());
-        d.Click(ControlId::Analyze);
+        QCOMPARE(d.TextOf(control::kStatusLine), QString());
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));
     }
@@ -140,9 +140,9 @@ private slots:
         WindowDriver& d = *driver_;
         WriteSparseFiles(trees_->Source(), 400, 64 << 20);
         WriteSparseFiles(trees_->Destination(), 400, 64 << 20);
-        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
-        d.Click(ControlId::Analyze);
-        QTRY_VERIFY(d.TextOf(ControlId::StatusLine).startsWith(QStringLiteral("Checking")));
+        d.Find<QCheckBox>(control::kCheckContent)->setChecked(true);
+        d.Click(control::kAnalyze);
+        QTRY_VERIFY(d.TextOf(control::kStatusLine).startsWith(QStringLiteral("Checking")));
         QElapsedTimer timer;
         timer.start();
         QVERIFY(d.Close());
@@ -153,7 +153,7 @@ private slots:
 
     void ClosingWhileAQuestionWaitsAnswersItCancel() {
         WindowDriver& d = *driver_;
-        d.Click(ControlId::Analyze);
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         // The first question is answered Yes; the window is asked to close (as the end action or a
         // session's end would) while the second one is up.
@@ -164,7 +164,7 @@ private slots:
             d.AnswerBoxes = false;
             d.Window().close();
         };
-        d.Click(ControlId::Execute);
+        d.Click(control::kExecute);
         QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 5000);
         QCOMPARE(d.BoxTexts.size(), 2);
         int copied = 0;
@@ -177,18 +177,18 @@ private slots:
         TwoTrees second;
         second.WriteSource("second.txt", "2nd");
         second.Folder.MakeFolder("destination");
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
         // Shown by default.
-        QVERIFY(d.Action(CommandId::FolderLists)->isChecked());
-        QVERIFY(d.Find<QListWidget>(ControlId::SourceFolderList)->isVisible());
-        d.Click(ControlId::AddSourceFolder);
-        d.Click(ControlId::AddDestinationFolder);
-        d.TypeFolder(ControlId::SourceFolder, Q(second.Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(second.Destination()));
-        d.Click(ControlId::AddSourceFolder);
-        d.Click(ControlId::AddDestinationFolder);
-        QCOMPARE(d.Find<QListWidget>(ControlId::SourceFolderList)->count(), 2);
-        d.Click(ControlId::Synchronize);
+        QVERIFY(d.Action(command::kFolderLists)->isChecked());
+        QVERIFY(d.Find<QListWidget>(control::kSourceFolderList)->isVisible());
+        d.Click(control::kSourceAddFolder);
+        d.Click(control::kDestinationAddFolder);
+        d.TypeFolder(control::kSourceFolder, Q(second.Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(second.Destination()));
+        d.Click(control::kSourceAddFolder);
+        d.Click(control::kDestinationAddFolder);
+        QCOMPARE(d.Find<QListWidget>(control::kSourceFolderList)->count(), 2);
+        d.Click(control::kSynchronize);
         QVERIFY(d.WaitForIdle());
         QVERIFY(Exists(trees_->Destination() + "3.txt"));
         QVERIFY(!Exists(trees_->Destination() + "extra.txt"));
@@ -198,9 +198,9 @@ private slots:
 
     void EndActionCloseProgramClosesAfterSynchronize() {
         WindowDriver& d = *driver_;
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
-        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(1);
-        d.Click(ControlId::Synchronize);
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
+        d.Find<QComboBox>(control::kEndAction)->setCurrentIndex(1);
+        d.Click(control::kSynchronize);
         QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
         QVERIFY(Exists(trees_->Destination() + "1.txt"));
         QVERIFY(d.StartedCommands.empty());
@@ -209,9 +209,9 @@ private slots:
 
     void EndActionShutDownStartsTheCommandThroughTheSeam() {
         WindowDriver& d = *driver_;
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
-        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(2);
-        d.Click(ControlId::Synchronize);
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
+        d.Find<QComboBox>(control::kEndAction)->setCurrentIndex(2);
+        d.Click(control::kSynchronize);
         QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
         QCOMPARE(d.StartedCommands.size(), std::size_t{1});
     }

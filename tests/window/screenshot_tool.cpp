@@ -57,11 +57,11 @@ private slots:
         WindowDriver d;
         d.Start();
         d.Window().resize(1100, 720);
-        d.Action(CommandId::FolderLists)->trigger();  // the single pair is the common case
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
-        d.TypeFolder(ControlId::SourceFolder, Q(trees.Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees.Destination()));
-        d.Click(ControlId::Analyze);
+        d.Action(command::kFolderLists)->trigger();  // the single pair is the common case
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
+        d.TypeFolder(control::kSourceFolder, Q(trees.Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees.Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QTest::qWait(300);
         QVERIFY(d.Window().grab().save(QString::fromLocal8Bit(target), "PNG"));

@@ -54,19 +54,19 @@ private slots:
         WindowDriver d;
         d.Start();
         d.FolderAnswers = {Q(older), Q(trees.Source()), Q(trees.Destination())};
-        d.Click(ControlId::BrowseSource);
-        d.Click(ControlId::BrowseSource);
-        d.Click(ControlId::BrowseDestination);
-        d.Click(ControlId::AddSourceFolder);
-        d.Click(ControlId::AddDestinationFolder);
-        d.Find<QCheckBox>(ControlId::CheckSize)->setChecked(false);
-        d.Find<QCheckBox>(ControlId::CheckContent)->setChecked(true);
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
-        d.Find<QComboBox>(ControlId::DateMode)->setCurrentIndex(9);
-        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(1);
-        d.Action(CommandId::FolderLists)->trigger();  // shown at first: now hidden
-        d.Action(CommandId::EnableLog)->trigger();
-        const bool logEnabled = d.Action(CommandId::EnableLog)->isChecked();
+        d.Click(control::kSourceBrowse);
+        d.Click(control::kSourceBrowse);
+        d.Click(control::kDestinationBrowse);
+        d.Click(control::kSourceAddFolder);
+        d.Click(control::kDestinationAddFolder);
+        d.Find<QCheckBox>(control::kCheckSize)->setChecked(false);
+        d.Find<QCheckBox>(control::kCheckContent)->setChecked(true);
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
+        d.Find<QComboBox>(control::kDateMode)->setCurrentIndex(9);
+        d.Find<QComboBox>(control::kEndAction)->setCurrentIndex(1);
+        d.Action(command::kFolderLists)->trigger();  // shown at first: now hidden
+        d.Action(command::kEnableLog)->trigger();
+        const bool logEnabled = d.Action(command::kEnableLog)->isChecked();
         d.Window().setGeometry(40, 50, 800, 600);
         QTest::qWait(50);
         const QRect geometry = d.Window().geometry();
@@ -75,18 +75,18 @@ private slots:
         d.Start();
         // The histories come back most recent first; the edit fields start empty and the folder lists
         // belong to tasks, not to the settings.
-        QCOMPARE(Items(d.Find<QComboBox>(ControlId::SourceFolder)), (QStringList{Q(trees.Source()), Q(older)}));
-        QCOMPARE(Items(d.Find<QComboBox>(ControlId::DestinationFolder)), QStringList{Q(trees.Destination())});
-        QCOMPARE(d.TextOf(ControlId::SourceFolder), QString());
-        QCOMPARE(d.Find<QListWidget>(ControlId::SourceFolderList)->count(), 0);
-        QVERIFY(!d.Find<QCheckBox>(ControlId::CheckSize)->isChecked());
-        QVERIFY(d.Find<QCheckBox>(ControlId::CheckContent)->isChecked());
-        QVERIFY(!d.Find<QCheckBox>(ControlId::AskOperation)->isChecked());
-        QCOMPARE(d.Find<QComboBox>(ControlId::DateMode)->currentIndex(), 9);
-        QCOMPARE(d.Find<QComboBox>(ControlId::EndAction)->currentIndex(), 1);
-        QVERIFY(!d.Action(CommandId::FolderLists)->isChecked());
-        QVERIFY(!d.Find<QListWidget>(ControlId::SourceFolderList)->isVisible());
-        QCOMPARE(d.Action(CommandId::EnableLog)->isChecked(), logEnabled);
+        QCOMPARE(Items(d.Find<QComboBox>(control::kSourceFolder)), (QStringList{Q(trees.Source()), Q(older)}));
+        QCOMPARE(Items(d.Find<QComboBox>(control::kDestinationFolder)), QStringList{Q(trees.Destination())});
+        QCOMPARE(d.TextOf(control::kSourceFolder), QString());
+        QCOMPARE(d.Find<QListWidget>(control::kSourceFolderList)->count(), 0);
+        QVERIFY(!d.Find<QCheckBox>(control::kCheckSize)->isChecked());
+        QVERIFY(d.Find<QCheckBox>(control::kCheckContent)->isChecked());
+        QVERIFY(!d.Find<QCheckBox>(control::kAskOperation)->isChecked());
+        QCOMPARE(d.Find<QComboBox>(control::kDateMode)->currentIndex(), 9);
+        QCOMPARE(d.Find<QComboBox>(control::kEndAction)->currentIndex(), 1);
+        QVERIFY(!d.Action(command::kFolderLists)->isChecked());
+        QVERIFY(!d.Find<QListWidget>(control::kSourceFolderList)->isVisible());
+        QCOMPARE(d.Action(command::kEnableLog)->isChecked(), logEnabled);
         QCOMPARE(d.Window().geometry().size(), geometry.size());
     }
 
@@ -110,18 +110,18 @@ private slots:
 
         d.Start();
         d.FolderAnswers = {Q(photos), Q(backup), Q(year), Q(photos)};
-        d.Click(ControlId::BrowseSource);
-        d.Click(ControlId::BrowseDestination);
+        d.Click(control::kSourceBrowse);
+        d.Click(control::kDestinationBrowse);
         // One level down in the source: the destination goes down with it, and back up.
-        d.Click(ControlId::BrowseSource);
-        QCOMPARE(d.TextOf(ControlId::DestinationFolder), Q(backup + "2019/"));
-        d.Click(ControlId::BrowseSource);
-        QCOMPARE(d.TextOf(ControlId::DestinationFolder), Q(backup));
+        d.Click(control::kSourceBrowse);
+        QCOMPARE(d.TextOf(control::kDestinationFolder), Q(backup + "2019/"));
+        d.Click(control::kSourceBrowse);
+        QCOMPARE(d.TextOf(control::kDestinationFolder), Q(backup));
         // A destination that is no absolute path is left alone.
-        d.TypeFolder(ControlId::DestinationFolder, QStringLiteral("relative/Photos/"));
+        d.TypeFolder(control::kDestinationFolder, QStringLiteral("relative/Photos/"));
         d.FolderAnswers = {Q(year)};
-        d.Click(ControlId::BrowseSource);
-        QCOMPARE(d.TextOf(ControlId::DestinationFolder), QStringLiteral("relative/Photos/"));
+        d.Click(control::kSourceBrowse);
+        QCOMPARE(d.TextOf(control::kDestinationFolder), QStringLiteral("relative/Photos/"));
     }
 
     void LanguageFileChangesTheTextsLive() {
@@ -131,24 +131,24 @@ private slots:
             "FrmMain.m_BTNAnalyze=\"Analysieren\"\r\nFrmMain.MenFile=\"Datei\"\r\nFrmMain.m_CBBDate2=\"egal\"\r\n"
             "FrmMain.MenFolderLists=\"Ordnerlisten\"\r\nFrmMain.m_LBLMaster=\"Quellordner\"\r\n");
         d.Start();
-        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(1);
-        d.Find<QComboBox>(ControlId::DateMode)->setCurrentIndex(0);
-        QVERIFY(d.Action(CommandId::FolderLists)->isChecked());
+        d.Find<QComboBox>(control::kEndAction)->setCurrentIndex(1);
+        d.Find<QComboBox>(control::kDateMode)->setCurrentIndex(0);
+        QVERIFY(d.Action(command::kFolderLists)->isChecked());
         d.Window().ApplyTexts(file);
-        QCOMPARE(d.TextOf(ControlId::Analyze), QStringLiteral("Analysieren"));
+        QCOMPARE(d.TextOf(control::kAnalyze), QStringLiteral("Analysieren"));
         QCOMPARE(d.Window().menuBar()->actions().front()->text(), QStringLiteral("Datei"));
-        QCOMPARE(d.Action(CommandId::FolderLists)->text(), QStringLiteral("Ordnerlisten"));
-        QCOMPARE(d.TextOf(ControlId::SourceCaption), QStringLiteral("Quellordner"));
-        QCOMPARE(d.Find<QWidget>(ControlId::BrowseSource)->toolTip(), QStringLiteral("Quellordner"));
-        QCOMPARE(d.TextOf(ControlId::DateMode), QStringLiteral("egal"));
+        QCOMPARE(d.Action(command::kFolderLists)->text(), QStringLiteral("Ordnerlisten"));
+        QCOMPARE(d.TextOf(control::kSourceCaption), QStringLiteral("Quellordner"));
+        QCOMPARE(d.Find<QWidget>(control::kSourceBrowse)->toolTip(), QStringLiteral("Quellordner"));
+        QCOMPARE(d.TextOf(control::kDateMode), QStringLiteral("egal"));
         // Whatever the file leaves out stays English; selections and check marks survive.
-        QCOMPARE(d.TextOf(ControlId::Execute), QStringLiteral("Execute"));
-        QCOMPARE(d.Find<QComboBox>(ControlId::EndAction)->currentIndex(), 1);
-        QCOMPARE(d.TextOf(ControlId::EndAction), QStringLiteral("Shut down program"));
-        QVERIFY(d.Action(CommandId::FolderLists)->isChecked());
+        QCOMPARE(d.TextOf(control::kExecute), QStringLiteral("Execute"));
+        QCOMPARE(d.Find<QComboBox>(control::kEndAction)->currentIndex(), 1);
+        QCOMPARE(d.TextOf(control::kEndAction), QStringLiteral("Shut down program"));
+        QVERIFY(d.Action(command::kFolderLists)->isChecked());
         // Back to English.
         d.Window().ApplyTexts(std::string());
-        QCOMPARE(d.TextOf(ControlId::Analyze), QStringLiteral("Analyze"));
+        QCOMPARE(d.TextOf(control::kAnalyze), QStringLiteral("Analyze"));
     }
 
     void DefaultLanguageOfTheListAppliesAtStart() {
@@ -159,7 +159,7 @@ private slots:
             "LanguageDefault=\"Test\"\r\nLanguageName=\"Other\"\r\nLanguageFile=\"none.ini\"\r\n"
             "LanguageName=\"Test\"\r\nLanguageFile=\"Vantro_Test.ini\"\r\n");
         d.Start();
-        QCOMPARE(d.TextOf(ControlId::Synchronize), QStringLiteral("Abgleichen"));
+        QCOMPARE(d.TextOf(control::kSynchronize), QStringLiteral("Abgleichen"));
     }
 
     void TranslatedFormatsAreUsedOnlyWithTheirPlaceholders_data() {
@@ -182,12 +182,12 @@ private slots:
         trees.Folder.MakeFolder("destination");
         WindowDriver d;
         const std::string file = d.ProgramFolder().WriteFile(
-            "Vantro_Test.ini", "FrmMain.m_acMAnalyzeDone=\"" + translation.toStdString() + "\"\r\n");
+            "Vantro_Test.ini", "FrmMain.m_acMAnalyzeDone=\"" + ToUtf8(translation) + "\"\r\n");
         d.Start();
         d.Window().ApplyTexts(file);
-        d.TypeFolder(ControlId::SourceFolder, Q(trees.Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(trees.Destination()));
-        d.Click(ControlId::Analyze);
+        d.TypeFolder(control::kSourceFolder, Q(trees.Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees.Destination()));
+        d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QCOMPARE(d.Status(), status);
     }
@@ -230,9 +230,9 @@ private slots:
 
         WindowDriver d;
         d.Start();
-        d.TypeFolder(ControlId::SourceFolder, Q(restored.Source()));
-        d.TypeFolder(ControlId::DestinationFolder, Q(restored.Destination()));
-        d.Find<QCheckBox>(ControlId::AskOperation)->setChecked(false);
+        d.TypeFolder(control::kSourceFolder, Q(restored.Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(restored.Destination()));
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
         QVERIFY(d.Close());
 
         for (QString& argument : arguments) argument.replace(QStringLiteral("<T>"), Q(taskFolder.Path()));
@@ -248,7 +248,7 @@ private slots:
         }
         QCOMPARE(d.Window().ExitStatus(), exitStatus);
         QCOMPARE(d.Window().windowTitle().startsWith(QStringLiteral("Vantro - job.")), taskOpened && !runs);
-        if (taskOpened && !runs) QCOMPARE(d.TextOf(ControlId::SourceFolder), Q(task.Source()));
+        if (taskOpened && !runs) QCOMPARE(d.TextOf(control::kSourceFolder), Q(task.Source()));
         QCOMPARE(Exists(task.Destination() + "from-task.txt"), synchronized);
         QVERIFY(!Exists(restored.Destination() + "restored.txt"));
         QCOMPARE(d.BoxTexts, boxes);
@@ -261,7 +261,7 @@ private slots:
         const std::string task = WriteTask(trees, trees.Folder / "job.vtrta");
         WindowDriver d;
         d.Start();
-        d.Find<QComboBox>(ControlId::EndAction)->setCurrentIndex(2);  // shut down the computer
+        d.Find<QComboBox>(control::kEndAction)->setCurrentIndex(2);  // shut down the computer
         QVERIFY(d.Close());
         d.Start({Q(task)});
         QTRY_VERIFY_WITH_TIMEOUT(d.Window().Closed(), 10000);
@@ -320,8 +320,8 @@ private slots:
         model.DestinationFolder = trees.Destination();
         model.Settings.AskOperation = false;
         model.Settings.EmptyFolders = true;
-        arguments[0] = Q(trees.Folder / arguments[0].toStdString());
-        QVERIFY(SaveTask(model, arguments[0].toStdString()));
+        arguments[0] = Q(trees.Folder / ToUtf8(arguments[0]));
+        QVERIFY(SaveTask(model, ToUtf8(arguments[0])));
         IsolatedHome home;
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -62,15 +62,11 @@ bool WindowDriver::Close() {
     return closed;
 }
 
-QAction* WindowDriver::Action(CommandId id) const {
-    return Action(static_cast<int>(id));
-}
-
 QAction* WindowDriver::Action(int command) const {
     return window_->findChild<QAction*>(QString::number(command));
 }
 
-QString WindowDriver::TextOf(ControlId id) const {
+QString WindowDriver::TextOf(int id) const {
     QWidget* widget = Find<QWidget>(id);
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -80,11 +76,11 @@ QString WindowDriver::TextOf(ControlId id) const {
 
 QString WindowDriver::Status() const {
     static const QRegularExpression quickRun(QStringLiteral("\\(00:00:0[0-2]\\)$"));
-    QString text = TextOf(ControlId::StatusLine);
+    QString text = TextOf(control::kStatusLine);
     return text.replace(quickRun, QStringLiteral("(00:00:00)"));
 }
 
-void WindowDriver::TypeFolder(ControlId id, const QString& text) {
+void WindowDriver::TypeFolder(int id, const QString& text) {
     auto* combo = Find<QComboBox>(id);
     QLineEdit* edit = combo->lineEdit();
     edit->setFocus();
@@ -93,7 +89,7 @@ void WindowDriver::TypeFolder(ControlId id, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-void WindowDriver::Click(ControlId id) {
+void WindowDriver::Click(int id) {
     QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton);
 }
 

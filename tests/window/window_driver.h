@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "support/temp_folder.h"
-#include "ui/window/control_ids.h"
+#include "ui/resource_numbers.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::testing {
 
-using window::CommandId;
-using window::ControlId;
+namespace control = ui::control;
+namespace command = ui::command;
+using window::FromUtf8;
+using window::ToUtf8;
 
 // The main window as a person at the screen meets it, in a home and program folder of its own.
 // The desktop's services are recorders: file and folder dialogs take their answers from queues,
@@ -42,19 +45,18 @@ public:
     [[nodiscard]] bool HasWindow() const { return window_ != nullptr; }
 
     template <typename Widget>
-    [[nodiscard]] Widget* Find(ControlId id) const {
+    [[nodiscard]] Widget* Find(int id) const {
         return window_->findChild<Widget*>(window::IdName(id));
     }
-    [[nodiscard]] QAction* Action(CommandId id) const;
     [[nodiscard]] QAction* Action(int command) const;
-    [[nodiscard]] QString TextOf(ControlId id) const;
+    [[nodiscard]] QString TextOf(int id) const;
     // The status line with an elapsed time of up to two seconds written as (00:00:00): a quick run
     // may still cross a second's boundary.
     [[nodiscard]] QString Status() const;
 
     // Typing into a folder combo box: select what is there, type the new text.
-    void TypeFolder(ControlId combo, const QString& text);
-    void Click(ControlId button);
+    void TypeFolder(int combo, const QString& text);
+    void Click(int button);
     // Makes the window the active one, as keys need; false on a timeout.
     [[nodiscard]] bool Activate();
     // Waits until no run is active; false on a timeout.
@@ -106,7 +108,7 @@ struct TwoTrees {
 };
 
 [[nodiscard]] inline QString Q(const std::string& text) {
-    return QString::fromStdString(text);
+    return FromUtf8(text);
 }
 
 }  // namespace vantro::testing

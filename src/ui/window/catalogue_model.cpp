@@ -1,4 +1,5 @@
 #include "ui/window/catalogue_model.h"
+#include "ui/window/qt_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,10 +11,6 @@ namespace {
 // A view counts rows in int; a catalogue beyond that shows its first rows only.
 int ShownCount(std::size_t count) {
     return static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(std::numeric_limits<int>::max())));
-}
-
-QString FromBytes(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -42,7 +39,7 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return FromBytes(catalogue_.GetText(row, static_cast<CatalogueColumn>(index.column())));
+            return FromUtf8(catalogue_.GetText(row, static_cast<CatalogueColumn>(index.column())));
         case Qt::CheckStateRole:
             if (index.column() != FileName) return {};
             return catalogue_.IsMarked(row) ? Qt::Checked : Qt::Unchecked;

@@ -5,23 +5,23 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "engine/folder_catalogue.h"
 #include "engine/folder_selection.h"
+#include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "store/program_model.h"
 #include "store/storage_location.h"
-#include "sync/job_owner.h"
-#include "sync/job_runner.h"
 #include "sync/run_logs.h"
-#include "ui/catalogue_sort_state.h"
 #include "ui/language_catalogue.h"
-#include "ui/window/control_ids.h"
+#include "ui/resource_numbers.h"
 #include "ui/window/dialogs/dialog_seams.h"
 #include "ui/window/dialogs/widget_font_target.h"
 #include "ui/window/host_screen.h"
+#include "ui/window/run_sequence.h"
 #include "ui/window/window_run_host.h"
 #include "ui/window/window_seams.h"
 
@@ -29,19 +29,13 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 
 namespace vantro::window {
 
-class CatalogueModel;
-class CatalogueView;
-
-// Whether anyone can answer the window's boxes. Without a screen (the offscreen platform of a cron
-// job) a box would wait for ever, so questions are answered Cancel and messages go to standard error.
-enum class ScreenPresence { Person, Nobody };
+class FolderSidePanel;
 
 // How the window comes to life: where the program is, its command line and its desktop services.
 struct WindowStart {
@@ -52,8 +46,10 @@ struct WindowStart {
 };
 
 // The program's one window: a thin shell over the program model, the two catalogues and the job
-// runner. It maps them to its controls, forwards the commands and shows what the runs report.
-class MainWindow final : public QMainWindow, private HostScreen, private JobOwner {
+// runner. It maps them to its controls (one FolderSidePanel per side, the option rows and the
+// button row), forwards the commands and shows what the runs report; RunSequence keeps the starts
+// and the close in order.
+class MainWindow final : public QMainWindow, private HostScreen, private RunWindow {
     Q_OBJECT
 
 public:
@@ -67,9 +63,9 @@ public:
     // From a run's start until the window has shown its end (controls unlocked, lists refreshed).
     [[nodiscard]] bool Running() const;
     // The close sequence has finished (the settings are saved).
-    [[nodiscard]] bool Closed() const { return closeState_ == CloseState::Closed; }
+    [[nodiscard]] bool Closed() const { return runs_.Closed(); }
     // The program's exit status: 0, or 1 when an unattended run could not start or had failures.
-    [[nodiscard]] int ExitStatus() const { return exitStatus_; }
+    [[nodiscard]] int ExitStatus() const { return runs_.ExitStatus(); }
 
     // The program state behind the controls, for the dialogs of the View and "?" menus.
     [[nodiscard]] const ProgramModel& Model() const { return model_; }
@@ -94,14 +90,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum class CloseState { Open, WaitingForRun, Closed };
-    enum class Side { Source, Destination };
-
     // Building (main_window.cpp).
     void BuildControls();
     void BuildMenus();
-    QAction* AddCommand(QMenu* menu, CommandId id, void (MainWindow::*handler)());
-    QAction* Command(CommandId id) const;
+    QAction* AddCommand(QMenu* menu, int command, void (MainWindow::*handler)());
+    QAction* Command(int command) const;
     void ConnectControls();
 
     // Texts (main_window_texts.cpp).
@@ -124,18 +117,16 @@ private:
     void ClearCatalogues();
 
     // Folder controls (main_window_folders.cpp).
-    void Browse(Side side);
-    void MoveToHistoryTop(QComboBox* combo, const QString& text);
+    [[nodiscard]] FolderSidePanel& Panel(CaptionSide side) const { return *panels_[static_cast<std::size_t>(side)]; }
+    void Browse(CaptionSide side);
     void FollowSourceChange(const QString& before, const QString& now);
-    void AddToFolderList(Side side);
-    void RemoveSelectedFolders(Side side);
     void OnSourceEdited();
     void OnSourceActivated(int index);
     void OnDestinationActivated(int index);
 
     // Catalogue lists (main_window_folders.cpp).
-    void SortCatalogue(Side side, int column);
-    void OpenCatalogueRow(Side side);
+    void SortCatalogue(CaptionSide side, int column);
+    void OpenCatalogueRow(CaptionSide side);
     void RefreshCatalogues();
 
     // Menu commands (main_window_commands.cpp).
@@ -156,8 +147,8 @@ private:
     void SaveSourceContent();
     void OpenDestinationContent();
     void SaveDestinationContent();
-    void OpenContent(Side side);
-    void SaveContent(Side side);
+    void OpenContent(CaptionSide side);
+    void SaveContent(CaptionSide side);
     void ToggleFolderLists();
     void OpenTaskFile(const std::string& path);
     [[nodiscard]] QString ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix);
@@ -173,16 +164,16 @@ private:
     void PrepareInterfaceFont();
 
     // Runs (main_window_runs.cpp).
-    void FollowRefusal(const StartResult& result);
-    using JobStart = StartResult (JobRunner::*)(const FolderSelection&);
-    // The four job buttons: the same checks and follow-ups around the runner's start.
-    void StartJob(JobStart start);
-    void AfterStart();
-    void EndUnattendedStart();
     void ProcessCommandLine();
-    void FinishCloseWhenIdle();
-    void DismissOpenBoxes();
-    void CloseSequence();
+
+    // RunWindow: what the run sequence asks of the window.
+    [[nodiscard]] FolderSelection TakeSelection() override;
+    void FollowRefusal(RefusalFollowUp followUp) override;
+    void FollowRun() override;
+    void ShowRunEnd() override;
+    void DismissOpenBoxes() override;
+    void SaveSession() override;
+    void CloseWindow() override;
 
     // HostScreen: the run's updates, on the window's thread.
     void ShowLocked(bool locked) override;
@@ -197,10 +188,6 @@ private:
     void ShowMessageBox(const std::string& text, MessageIcon icon) override;
     void ShowResultSummaryWindow() override;
 
-    // JobOwner: both arrive on the worker's thread and are posted to the window's.
-    void CloseProgram() override;
-    void RunEnded() override;
-
     WindowStart start_;
     WidgetFontTarget fontTarget_{*this};
     DialogSeams dialogSeams_ = DesktopDialogSeams();
@@ -211,60 +198,35 @@ private:
     LanguageCatalogue texts_;
     std::unique_ptr<RunLogs> logs_;
     WindowRunHost host_;
-    std::unique_ptr<JobRunner> runner_;
-    CloseState closeState_ = CloseState::Open;
+    RunSequence runs_;
     bool started_ = false;
-    bool runShown_ = false;
-    int exitStatus_ = 0;
     QTimer catalogueTimer_;
 
-    CatalogueModel* sourceModel_ = nullptr;
-    CatalogueModel* destinationModel_ = nullptr;
-    CatalogueSortState sourceSort_;
-    CatalogueSortState destinationSort_;
     // The source folder text before its latest change, for the destination-following rule.
     QString sourceTextBefore_;
     QString sourceTextNow_;
 
-    // Controls, by resource number.
-    QLabel* sourceCaption_ = nullptr;                  // 1003
-    QLabel* sourceCounter_ = nullptr;                  // 1034
-    QPushButton* browseSource_ = nullptr;              // 1007
-    QComboBox* sourceFolder_ = nullptr;                // 1025
-    QPushButton* clearSourceHistory_ = nullptr;        // 1038
-    QListWidget* sourceList_ = nullptr;                // 1058
-    QPushButton* addSourceFolder_ = nullptr;           // 1049
-    QPushButton* removeSourceFolders_ = nullptr;       // 1047
-    QPushButton* clearSourceList_ = nullptr;           // 1042
-    CatalogueView* sourceView_ = nullptr;              // 1000
-    QLabel* destinationCaption_ = nullptr;             // 1004
-    QLabel* destinationCounter_ = nullptr;             // 1036
-    QPushButton* browseDestination_ = nullptr;         // 1008
-    QComboBox* destinationFolder_ = nullptr;           // 1026
-    QPushButton* clearDestinationHistory_ = nullptr;   // 1040
-    QListWidget* destinationList_ = nullptr;           // 1059
-    QPushButton* addDestinationFolder_ = nullptr;      // 1056
-    QPushButton* removeDestinationFolders_ = nullptr;  // 1053
-    QPushButton* clearDestinationList_ = nullptr;      // 1051
-    CatalogueView* destinationView_ = nullptr;         // 1001
-    QCheckBox* addMaster_ = nullptr;                   // 1011
-    QCheckBox* checkSize_ = nullptr;                   // 1013
-    QCheckBox* checkDate_ = nullptr;                   // 1016
-    QComboBox* dateMode_ = nullptr;                    // 1044
-    QCheckBox* checkContent_ = nullptr;                // 1090
-    QCheckBox* removeSlave_ = nullptr;                 // 1012
-    QCheckBox* emptyFolders_ = nullptr;                // 1019
-    QCheckBox* askOperation_ = nullptr;                // 1028
-    QLabel* endActionCaption_ = nullptr;               // 1023
-    QComboBox* endAction_ = nullptr;                   // 1046
-    QProgressBar* progress_ = nullptr;                 // 1015
-    QLabel* status_ = nullptr;                         // 1009
-    QPushButton* stop_ = nullptr;                      // 1010
-    QPushButton* analyze_ = nullptr;                   // 1002
-    QPushButton* checkAgain_ = nullptr;                // 1014
-    QPushButton* execute_ = nullptr;                   // 1024
-    QPushButton* synchronize_ = nullptr;               // 1030
-    QLabel* elapsed_ = nullptr;                        // 1057
+    // Indexed by CaptionSide.
+    std::array<FolderSidePanel*, 2> panels_{};
+    // The other controls, by resource number.
+    QCheckBox* addMaster_ = nullptr;      // 1011
+    QCheckBox* checkSize_ = nullptr;      // 1013
+    QCheckBox* checkDate_ = nullptr;      // 1016
+    QComboBox* dateMode_ = nullptr;       // 1044
+    QCheckBox* checkContent_ = nullptr;   // 1090
+    QCheckBox* removeSlave_ = nullptr;    // 1012
+    QCheckBox* emptyFolders_ = nullptr;   // 1019
+    QCheckBox* askOperation_ = nullptr;   // 1028
+    QLabel* endActionCaption_ = nullptr;  // 1023
+    QComboBox* endAction_ = nullptr;      // 1046
+    QProgressBar* progress_ = nullptr;    // 1015
+    QLabel* status_ = nullptr;            // 1009
+    QPushButton* stop_ = nullptr;         // 1010
+    QPushButton* analyze_ = nullptr;      // 1002
+    QPushButton* checkAgain_ = nullptr;   // 1014
+    QPushButton* execute_ = nullptr;      // 1024
+    QPushButton* synchronize_ = nullptr;  // 1030
+    QLabel* elapsed_ = nullptr;           // 1057
 
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;

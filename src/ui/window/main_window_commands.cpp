@@ -9,7 +9,9 @@
 #include "ui/desktop_opener.h"
 #include "ui/file_filters.h"
 #include "ui/log_commands.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -21,7 +23,7 @@ public:
     explicit SeamOpener(const WindowSeams& seams) : seams_(seams) {}
     bool Open(const std::string& path) override {
         if (!seams_.OpenPath) return false;
-        seams_.OpenPath(QString::fromStdString(path));
+        seams_.OpenPath(FromUtf8(path));
         return true;
     }
 
@@ -35,8 +37,7 @@ QString MainWindow::ChooseFile(FileDialogKind kind, std::string_view filterKey, 
     if (!start_.Seams.ChooseFile) return {};
     FileDialogRequest request;
     request.Kind = kind;
-    for (const std::string& filter : FileDialogNameFilters(texts_, filterKey))
-        request.NameFilters << QString::fromStdString(filter);
+    for (const std::string& filter : FileDialogNameFilters(texts_, filterKey)) request.NameFilters << FromUtf8(filter);
     request.DefaultSuffix = suffix;
     const QString chosen = start_.Seams.ChooseFile(this, request);
     // A name typed without an extension gets the dialog's own one, whatever dialog was used.
@@ -51,7 +52,7 @@ void MainWindow::OpenTaskFile(const std::string& path) {
 
 void MainWindow::OpenTask() {
     const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMOpenFileDlg", QStringLiteral("vtrt"));
-    if (!path.isEmpty()) OpenTaskFile(path.toStdString());
+    if (!path.isEmpty()) OpenTaskFile(ToUtf8(path));
 }
 
 void MainWindow::SaveTask() {
@@ -68,13 +69,13 @@ void MainWindow::SaveTaskAs() {
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMSaveFileDlg", QStringLiteral("vtrt"));
     if (path.isEmpty()) return;
     ControlsToModel();
-    static_cast<void>(vantro::SaveTask(model_, path.toStdString()));
+    static_cast<void>(vantro::SaveTask(model_, ToUtf8(path)));
     ModelToControls();
 }
 
 void MainWindow::OpenRecent(const QString& path) {
     ControlsToModel();
-    if (OpenRecentTask(model_, path.toStdString())) AfterTaskOpened();
+    if (OpenRecentTask(model_, ToUtf8(path))) AfterTaskOpened();
 }
 
 void MainWindow::ClearRecent() {
@@ -84,7 +85,7 @@ void MainWindow::ClearRecent() {
 
 void MainWindow::ToggleDeactivateRecent() {
     // The action has flipped its own check mark already.
-    model_.Recent.SetDeactivated(Command(CommandId::DeactivateRecent)->isChecked());
+    model_.Recent.SetDeactivated(Command(ui::command::kDeactivateRecent)->isChecked());
 }
 
 void MainWindow::ViewLog() {
@@ -100,12 +101,12 @@ void MainWindow::ViewErrorLog() {
 }
 
 void MainWindow::ToggleArchiveLog() {
-    model_.ArchiveLog = Command(CommandId::ArchiveLog)->isChecked();
+    model_.ArchiveLog = Command(ui::command::kArchiveLog)->isChecked();
     logs_->ArchiveLog.store(model_.ArchiveLog);
 }
 
 void MainWindow::ToggleEnableLog() {
-    model_.EnableLog = Command(CommandId::EnableLog)->isChecked();
+    model_.EnableLog = Command(ui::command::kEnableLog)->isChecked();
     logs_->EnableLog.store(model_.EnableLog);
 }
 
@@ -124,37 +125,37 @@ void MainWindow::Quit() {
 }
 
 void MainWindow::OpenSourceContent() {
-    OpenContent(Side::Source);
+    OpenContent(CaptionSide::Source);
 }
 void MainWindow::SaveSourceContent() {
-    SaveContent(Side::Source);
+    SaveContent(CaptionSide::Source);
 }
 void MainWindow::OpenDestinationContent() {
-    OpenContent(Side::Destination);
+    OpenContent(CaptionSide::Destination);
 }
 void MainWindow::SaveDestinationContent() {
-    SaveContent(Side::Destination);
+    SaveContent(CaptionSide::Destination);
 }
 
-void MainWindow::OpenContent(Side side) {
+void MainWindow::OpenContent(CaptionSide side) {
     const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
     if (path.isEmpty()) return;
-    FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
-    static_cast<void>(LoadContent(catalogue, path.toStdString()));
+    FolderCatalogue& catalogue = Panel(side).Catalogue();
+    static_cast<void>(LoadContent(catalogue, ToUtf8(path)));
     RefreshCatalogues();
 }
 
-void MainWindow::SaveContent(Side side) {
-    const FolderCatalogue& catalogue = side == Side::Source ? sourceCatalogue_ : destinationCatalogue_;
+void MainWindow::SaveContent(CaptionSide side) {
+    const FolderCatalogue& catalogue = Panel(side).Catalogue();
     // An empty list has nothing to save, so no dialog either.
     if (catalogue.Count() == 0) return;
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
     if (path.isEmpty()) return;
-    static_cast<void>(vantro::SaveContent(catalogue, path.toStdString()));
+    static_cast<void>(vantro::SaveContent(catalogue, ToUtf8(path)));
 }
 
 void MainWindow::ToggleFolderLists() {
-    ShowFolderLists(Command(CommandId::FolderLists)->isChecked());
+    ShowFolderLists(Command(ui::command::kFolderLists)->isChecked());
 }
 
 }  // namespace vantro::window

@@ -14,6 +14,7 @@
 #include "ui/window/dialogs/options_dialog.h"
 #include "ui/window/dialogs/report_dialog.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -54,22 +55,19 @@ void MainWindow::OpenAboutDialog() {
 }
 
 void MainWindow::OpenHelp() {
-    if (start_.Seams.OpenPath)
-        start_.Seams.OpenPath(QString::fromStdString(HelpFilePath(model_.ProgramFolder, texts_.Path())));
+    if (start_.Seams.OpenPath) start_.Seams.OpenPath(FromUtf8(HelpFilePath(model_.ProgramFolder, texts_.Path())));
 }
 
 void MainWindow::OpenUpdatePage() {
-    if (dialogSeams_.OpenAddress) dialogSeams_.OpenAddress(QString::fromStdString(UpdateAddress()));
+    if (dialogSeams_.OpenAddress) dialogSeams_.OpenAddress(FromUtf8(UpdateAddress()));
 }
 
 void MainWindow::OpenLicense() {
-    if (start_.Seams.OpenPath)
-        start_.Seams.OpenPath(QString::fromStdString(model_.ProgramFolder + std::string(kLicenseFileName)));
+    if (start_.Seams.OpenPath) start_.Seams.OpenPath(FromUtf8(model_.ProgramFolder + std::string(kLicenseFileName)));
 }
 
 void MainWindow::OpenReadMe() {
-    if (start_.Seams.OpenPath)
-        start_.Seams.OpenPath(QString::fromStdString(model_.ProgramFolder + std::string(kReadMeFileName)));
+    if (start_.Seams.OpenPath) start_.Seams.OpenPath(FromUtf8(model_.ProgramFolder + std::string(kReadMeFileName)));
 }
 
 void MainWindow::ShowResultSummaryWindow() {

@@ -1,119 +1,84 @@
 #include <QComboBox>
-#include <QListWidget>
 
 #include "ui/catalogue_row_texts.h"
 #include "ui/catalogue_sorting.h"
 #include "ui/destination_rule.h"
 #include "ui/folder_browse.h"
 #include "ui/window/catalogue_model.h"
-#include "ui/window/catalogue_view.h"
-#include "ui/window/folder_rows.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
-void MainWindow::Browse(Side side) {
-    const bool source = side == Side::Source;
-    QComboBox* combo = source ? sourceFolder_ : destinationFolder_;
+void MainWindow::Browse(CaptionSide side) {
+    FolderSidePanel& half = Panel(side);
+    const bool source = side == CaptionSide::Source;
     const QString title = Text(source ? "FrmMain.m_acMSelectMaster" : "FrmMain.m_acMSelectSlave");
-    const QString before = combo->currentText();
-    const QString start = FromUtf8(BrowseStartFolder(before.toStdString()));
+    const QString before = half.FolderText();
+    const QString start = FromUtf8(BrowseStartFolder(ToUtf8(before)));
     const QString chosen = start_.Seams.ChooseFolder ? start_.Seams.ChooseFolder(this, title, start) : QString();
-    const std::string folder = BrowsedFolderText(chosen.toStdString());
+    const std::string folder = BrowsedFolderText(ToUtf8(chosen));
     if (folder.empty()) return;
-    MoveToHistoryTop(combo, FromUtf8(folder));
+    half.MoveToHistoryTop(FromUtf8(folder));
     if (source && !IsRootFolder(folder)) FollowSourceChange(before, FromUtf8(folder));
-}
-
-void MainWindow::MoveToHistoryTop(QComboBox* combo, const QString& text) {
-    if (text.isEmpty()) return;
-    // Letter case counts: "/Data/" and "/data/" are two folders here.
-    const int found = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (found >= 0) combo->removeItem(found);
-    combo->insertItem(0, text);
-    combo->setCurrentIndex(0);
-    combo->setEditText(text);
 }
 
 void MainWindow::FollowSourceChange(const QString& before, const QString& now) {
     if (!model_.Settings.AutoDest) return;
+    FolderSidePanel& destination = Panel(CaptionSide::Destination);
     const std::optional<DestinationChange> change =
-        FollowDestination(before.toStdString(), now.toStdString(), destinationFolder_->currentText().toStdString());
+        FollowDestination(ToUtf8(before), ToUtf8(now), ToUtf8(destination.FolderText()));
     if (!change || FromUtf8(change->Text) == now) return;
     if (change->ExistingFolder) {
-        MoveToHistoryTop(destinationFolder_, FromUtf8(change->Text));
+        destination.MoveToHistoryTop(FromUtf8(change->Text));
     } else {
-        destinationFolder_->setEditText(FromUtf8(change->Text));
+        destination.FolderBox().setEditText(FromUtf8(change->Text));
     }
 }
 
 void MainWindow::OnSourceEdited() {
-    FollowSourceChange(sourceTextBefore_, sourceFolder_->currentText());
+    FollowSourceChange(sourceTextBefore_, Panel(CaptionSide::Source).FolderText());
 }
 
 void MainWindow::OnSourceActivated(int index) {
     if (index < 0) return;
+    FolderSidePanel& source = Panel(CaptionSide::Source);
     // Taken before the history moves, which changes the edit text once more.
     const QString before = sourceTextBefore_;
-    const QString chosen = sourceFolder_->itemText(index);
-    MoveToHistoryTop(sourceFolder_, chosen);
+    const QString chosen = source.FolderBox().itemText(index);
+    source.MoveToHistoryTop(chosen);
     FollowSourceChange(before, chosen);
 }
 
 void MainWindow::OnDestinationActivated(int index) {
     if (index < 0) return;
-    MoveToHistoryTop(destinationFolder_, destinationFolder_->itemText(index));
+    FolderSidePanel& destination = Panel(CaptionSide::Destination);
+    destination.MoveToHistoryTop(destination.FolderBox().itemText(index));
 }
 
-void MainWindow::AddToFolderList(Side side) {
-    const bool source = side == Side::Source;
-    const QString text = (source ? sourceFolder_ : destinationFolder_)->currentText();
-    if (text.isEmpty()) return;
-    AddFolderRow(source ? sourceList_ : destinationList_, text);
-}
-
-void MainWindow::RemoveSelectedFolders(Side side) {
-    QListWidget* list = side == Side::Source ? sourceList_ : destinationList_;
-    for (int row = 0; row < list->count();) {
-        if (list->item(row)->isSelected()) {
-            delete list->takeItem(row);
-        } else {
-            ++row;
-        }
-    }
-}
-
-void MainWindow::SortCatalogue(Side side, int column) {
+void MainWindow::SortCatalogue(CaptionSide side, int column) {
     // The run works on row numbers; a sort now would change which file each number means.
     if (Running()) return;
-    const bool source = side == Side::Source;
-    CatalogueSortState& sortState = source ? sourceSort_ : destinationSort_;
-    const std::optional<SortOrder> order = sortState.ClickColumn(column);
+    FolderSidePanel& half = Panel(side);
+    const std::optional<SortOrder> order = half.SortState().ClickColumn(column);
     if (!order) return;
-    vantro::SortCatalogue(source ? sourceCatalogue_ : destinationCatalogue_, order->Column, order->Direction,
-                          order->Kind);
+    vantro::SortCatalogue(half.Catalogue(), order->Column, order->Direction, order->Kind);
     RefreshCatalogues();
 }
 
-void MainWindow::OpenCatalogueRow(Side side) {
-    const bool source = side == Side::Source;
-    const CatalogueView* view = source ? sourceView_ : destinationView_;
-    const int row = view->FirstSelectedRow();
+void MainWindow::OpenCatalogueRow(CaptionSide side) {
+    const FolderSidePanel& half = Panel(side);
+    const int row = half.SelectedRow();
     if (row < 0) return;
-    const FolderCatalogue& catalogue = source ? sourceCatalogue_ : destinationCatalogue_;
-    const std::string relative = catalogue.GetText(static_cast<std::size_t>(row), CatalogueColumn::RelativePath);
-    const QString folder = (source ? sourceFolder_ : destinationFolder_)->currentText();
-    const std::string path = RowFilePath(folder.toStdString(), relative);
+    const std::string relative = half.Catalogue().GetText(static_cast<std::size_t>(row), CatalogueColumn::RelativePath);
+    const std::string path = RowFilePath(ToUtf8(half.FolderText()), relative);
     if (path.empty() || !start_.Seams.OpenPath) return;
     start_.Seams.OpenPath(FromUtf8(path));
+}
+
+void MainWindow::RefreshCatalogues() {
+    for (const FolderSidePanel* half : panels_) half->Model().Refresh();
 }
 
 }  // namespace vantro::window

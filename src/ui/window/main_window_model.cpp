@@ -9,52 +9,21 @@
 #include <QStyle>
 
 #include "store/window_position.h"
-#include "ui/window/catalogue_model.h"
-#include "ui/window/folder_rows.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToUtf8(const QString& text) {
-    return text.toStdString();
-}
-
-std::vector<std::string> ComboItems(const QComboBox* combo) {
-    std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(combo->count()));
-    for (int index = 0; index < combo->count(); ++index) items.push_back(ToUtf8(combo->itemText(index)));
-    return items;
-}
-
-void SetComboItems(QComboBox* combo, const std::vector<std::string>& items, const std::string& editText) {
-    combo->clear();
-    for (const std::string& item : items) combo->addItem(FromUtf8(item));
-    combo->setCurrentIndex(-1);
-    combo->setEditText(FromUtf8(editText));
-}
-
-std::vector<std::string> ListRows(const QListWidget* list) {
-    std::vector<std::string> rows;
-    rows.reserve(static_cast<std::size_t>(list->count()));
-    for (int row = 0; row < list->count(); ++row) rows.push_back(ToUtf8(list->item(row)->text()));
-    return rows;
-}
-
-}  // namespace
-
 void MainWindow::ControlsToModel() {
-    model_.SourceHistory = ComboItems(sourceFolder_);
-    model_.DestinationHistory = ComboItems(destinationFolder_);
-    model_.SourceFolder = ToUtf8(sourceFolder_->currentText());
-    model_.DestinationFolder = ToUtf8(destinationFolder_->currentText());
-    model_.SourceFolderList = ListRows(sourceList_);
-    model_.DestinationFolderList = ListRows(destinationList_);
+    const FolderSidePanel& source = Panel(CaptionSide::Source);
+    const FolderSidePanel& destination = Panel(CaptionSide::Destination);
+    model_.SourceHistory = source.History();
+    model_.DestinationHistory = destination.History();
+    model_.SourceFolder = ToUtf8(source.FolderText());
+    model_.DestinationFolder = ToUtf8(destination.FolderText());
+    model_.SourceFolderList = source.ListRows();
+    model_.DestinationFolderList = destination.ListRows();
     SyncSettings& settings = model_.Settings;
     settings.AddMaster = addMaster_->isChecked();
     settings.CheckSize = checkSize_->isChecked();
@@ -65,19 +34,16 @@ void MainWindow::ControlsToModel() {
     settings.EmptyFolders = emptyFolders_->isChecked();
     settings.AskOperation = askOperation_->isChecked();
     settings.EndAction = endAction_->currentIndex();
-    model_.EnableLog = Command(CommandId::EnableLog)->isChecked();
-    model_.ArchiveLog = Command(CommandId::ArchiveLog)->isChecked();
-    model_.FolderListsShown = Command(CommandId::FolderLists)->isChecked();
-    model_.Recent.SetDeactivated(Command(CommandId::DeactivateRecent)->isChecked());
+    model_.EnableLog = Command(ui::command::kEnableLog)->isChecked();
+    model_.ArchiveLog = Command(ui::command::kArchiveLog)->isChecked();
+    model_.FolderListsShown = Command(ui::command::kFolderLists)->isChecked();
+    model_.Recent.SetDeactivated(Command(ui::command::kDeactivateRecent)->isChecked());
 }
 
 void MainWindow::ModelToControls() {
-    SetComboItems(sourceFolder_, model_.SourceHistory, model_.SourceFolder);
-    SetComboItems(destinationFolder_, model_.DestinationHistory, model_.DestinationFolder);
-    sourceList_->clear();
-    for (const std::string& row : model_.SourceFolderList) AddFolderRow(sourceList_, FromUtf8(row));
-    destinationList_->clear();
-    for (const std::string& row : model_.DestinationFolderList) AddFolderRow(destinationList_, FromUtf8(row));
+    Panel(CaptionSide::Source).ShowFolders(model_.SourceHistory, model_.SourceFolder, model_.SourceFolderList);
+    Panel(CaptionSide::Destination)
+        .ShowFolders(model_.DestinationHistory, model_.DestinationFolder, model_.DestinationFolderList);
     const SyncSettings& settings = model_.Settings;
     addMaster_->setChecked(settings.AddMaster);
     checkSize_->setChecked(settings.CheckSize);
@@ -90,9 +56,9 @@ void MainWindow::ModelToControls() {
     endAction_->setCurrentIndex(ComboSelection(settings.EndAction, endAction_->count()));
     host_.SetAskOperation(askOperation_->isChecked());
     host_.SetEndActionIndex(endAction_->currentIndex());
-    Command(CommandId::EnableLog)->setChecked(model_.EnableLog);
-    Command(CommandId::ArchiveLog)->setChecked(model_.ArchiveLog);
-    Command(CommandId::DeactivateRecent)->setChecked(model_.Recent.Deactivated());
+    Command(ui::command::kEnableLog)->setChecked(model_.EnableLog);
+    Command(ui::command::kArchiveLog)->setChecked(model_.ArchiveLog);
+    Command(ui::command::kDeactivateRecent)->setChecked(model_.Recent.Deactivated());
     if (logs_) {
         logs_->EnableLog.store(model_.EnableLog);
         logs_->ArchiveLog.store(model_.ArchiveLog);
@@ -147,25 +113,21 @@ void MainWindow::RebuildRecentMenu() {
 }
 
 void MainWindow::ShowFolderLists(bool shown) {
-    Command(CommandId::FolderLists)->setChecked(shown);
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             sourceList_, clearSourceList_, addSourceFolder_, removeSourceFolders_, destinationList_,
-             clearDestinationList_, addDestinationFolder_, removeDestinationFolders_})
-        widget->setVisible(shown);
+    Command(ui::command::kFolderLists)->setChecked(shown);
+    for (FolderSidePanel* half : panels_) half->ShowFolderList(shown);
 }
 
 FolderSelection MainWindow::CurrentSelection() const {
     FolderSelection selection;
-    selection.SourceFolder = ToUtf8(sourceFolder_->currentText());
-    selection.DestinationFolder = ToUtf8(destinationFolder_->currentText());
-    selection.SourceList = ListRows(sourceList_);
-    selection.DestinationList = ListRows(destinationList_);
+    selection.SourceFolder = ToUtf8(Panel(CaptionSide::Source).FolderText());
+    selection.DestinationFolder = ToUtf8(Panel(CaptionSide::Destination).FolderText());
+    selection.SourceList = Panel(CaptionSide::Source).ListRows();
+    selection.DestinationList = Panel(CaptionSide::Destination).ListRows();
     return selection;
 }
 
 void MainWindow::ClearCatalogues() {
-    sourceCatalogue_.Clear();
-    destinationCatalogue_.Clear();
+    for (FolderSidePanel* half : panels_) half->Catalogue().Clear();
     RefreshCatalogues();
 }
 
@@ -174,14 +136,8 @@ void MainWindow::AfterTaskOpened() {
     ModelToControls();
     ClearCatalogues();
     status_->clear();
-    sourceCounter_->clear();
-    destinationCounter_->clear();
+    for (FolderSidePanel* half : panels_) half->Counter().clear();
     ShowPlainCaptions();
-}
-
-void MainWindow::RefreshCatalogues() {
-    sourceModel_->Refresh();
-    destinationModel_->Refresh();
 }
 
 }  // namespace vantro::window

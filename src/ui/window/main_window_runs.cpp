@@ -19,19 +19,12 @@
 #include "store/task_file.h"
 #include "ui/command_line.h"
 #include "ui/startup_plan.h"
-#include "ui/window/catalogue_model.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_boxes.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
-
-namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void MainWindow::Start() {
     if (started_) return;
@@ -58,14 +51,14 @@ void MainWindow::Start() {
 
     JobRunnerParts parts{
         model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
-        *this,           start_.Seams.StartCommand};
-    runner_ = std::make_unique<JobRunner>(std::move(parts));
+        runs_,           start_.Seams.StartCommand};
+    runs_.SetRunner(std::make_unique<JobRunner>(std::move(parts)));
     ProcessCommandLine();
 }
 
 void MainWindow::ProcessCommandLine() {
     std::vector<std::string> arguments;
-    for (const QString& argument : start_.Arguments) arguments.push_back(argument.toStdString());
+    for (const QString& argument : start_.Arguments) arguments.push_back(ToUtf8(argument));
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     const StartupCommand command = ParseCommandLine(views);
     bool taskOpened = false;
@@ -77,84 +70,70 @@ void MainWindow::ProcessCommandLine() {
     if (command.RunRequest != StartupCommand::Run::SynchronizeUnattended) return;
     if (!ShouldStartRun(command, taskOpened)) {
         std::fprintf(stderr, "vantro: the task %s could not be opened; nothing was run\n", command.TaskPath.c_str());
-        EndUnattendedStart();
+        runs_.EndUnattendedStart();
         return;
     }
     state_.AutoExecRun.store(true);
     StartSynchronize();
 }
 
-void MainWindow::FollowRefusal(const StartResult& result) {
-    if (result.Outcome != StartOutcome::Refused) return;
-    switch (result.FollowUp) {
+FolderSelection MainWindow::TakeSelection() {
+    ControlsToModel();
+    return CurrentSelection();
+}
+
+void MainWindow::FollowRefusal(RefusalFollowUp followUp) {
+    switch (followUp) {
         case RefusalFollowUp::None:
             break;
         case RefusalFollowUp::BrowseSource:
-            Browse(Side::Source);
+            Browse(CaptionSide::Source);
             break;
         case RefusalFollowUp::BrowseDestination:
-            Browse(Side::Destination);
+            Browse(CaptionSide::Destination);
             break;
         case RefusalFollowUp::FocusSourceFolder:
-            sourceFolder_->setFocus();
+            Panel(CaptionSide::Source).FolderBox().setFocus();
             break;
         case RefusalFollowUp::FocusDestinationFolder:
-            destinationFolder_->setFocus();
+            Panel(CaptionSide::Destination).FolderBox().setFocus();
             break;
         case RefusalFollowUp::FocusSourceList:
-            sourceList_->setFocus();
+            Panel(CaptionSide::Source).FolderList().setFocus();
             break;
         case RefusalFollowUp::FocusDestinationList:
-            destinationList_->setFocus();
+            Panel(CaptionSide::Destination).FolderList().setFocus();
             break;
     }
 }
 
-void MainWindow::StartAnalyze() {
-    StartJob(&JobRunner::StartAnalyze);
-}
-
-void MainWindow::StartCheckAgain() {
-    StartJob(&JobRunner::StartCheckAgain);
-}
-
-void MainWindow::StartExecute() {
-    StartJob(&JobRunner::StartExecute);
-}
-
-void MainWindow::StartSynchronize() {
-    StartJob(&JobRunner::StartSynchronize);
-}
-
-void MainWindow::StartJob(JobStart start) {
-    if (!runner_ || Running() || closeState_ != CloseState::Open) return;
-    ControlsToModel();
-    const StartResult result = ((*runner_).*start)(CurrentSelection());
-    // Only Synchronize runs unattended; a refused unattended start ends the program's job.
-    const bool unattended = start == &JobRunner::StartSynchronize && state_.AutoExecRun.load();
-    if (result.Outcome == StartOutcome::Refused && unattended) {
-        EndUnattendedStart();
-        if (start_.Presence == ScreenPresence::Nobody) return;
-    }
-    FollowRefusal(result);
-    AfterStart();
-}
-
-void MainWindow::EndUnattendedStart() {
-    exitStatus_ = 1;
-    // Without a screen nobody would ever close the window; with one, the user sees why and stays.
-    if (start_.Presence == ScreenPresence::Nobody) QTimer::singleShot(0, this, &QWidget::close);
-}
-
-void MainWindow::AfterStart() {
-    if (!runner_->Running()) return;
-    // Busy until the window has shown the run's end, not only until the worker has left.
-    runShown_ = true;
+void MainWindow::FollowRun() {
     catalogueTimer_.start();
 }
 
+void MainWindow::ShowRunEnd() {
+    catalogueTimer_.stop();
+    RefreshCatalogues();
+}
+
+void MainWindow::StartAnalyze() {
+    runs_.Start(&JobRunner::StartAnalyze);
+}
+
+void MainWindow::StartCheckAgain() {
+    runs_.Start(&JobRunner::StartCheckAgain);
+}
+
+void MainWindow::StartExecute() {
+    runs_.Start(&JobRunner::StartExecute);
+}
+
+void MainWindow::StartSynchronize() {
+    runs_.Start(&JobRunner::StartSynchronize);
+}
+
 void MainWindow::RequestStop() {
-    state_.RequestStop();
+    runs_.RequestStop();
 }
 
 // The run's updates.
@@ -172,9 +151,10 @@ void MainWindow::ShowLocked(bool locked) {
     stop_->setVisible(locked);
     progress_->setVisible(locked);
     elapsed_->setVisible(locked);
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             sourceFolder_, browseSource_, destinationFolder_, browseDestination_, analyze_, checkAgain_, execute_,
-             synchronize_, addMaster_, checkSize_, checkDate_, checkContent_, removeSlave_, emptyFolders_, dateMode_})
+    for (FolderSidePanel* half : panels_) half->SetLocked(locked);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{analyze_, checkAgain_, execute_, synchronize_, addMaster_, checkSize_,
+                                         checkDate_, checkContent_, removeSlave_, emptyFolders_, dateMode_})
         widget->setEnabled(!locked);
     if (locked) {
         stop_->setFocus();
@@ -188,11 +168,11 @@ void MainWindow::ShowStatus(const std::string& text) {
 }
 
 void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
-    (side == CaptionSide::Source ? sourceCaption_ : destinationCaption_)->setText(FromUtf8(text));
+    Panel(side).Caption().setText(FromUtf8(text));
 }
 
 void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
-    (side == CaptionSide::Source ? sourceCounter_ : destinationCounter_)->setText(FromUtf8(text));
+    Panel(side).Counter().setText(FromUtf8(text));
 }
 
 void MainWindow::ShowProgressRange(std::size_t maximum) {
@@ -216,7 +196,7 @@ void MainWindow::ShowTitle(const std::string& text) {
 ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {
     if (start_.Presence == ScreenPresence::Nobody) {
         std::fprintf(stderr, "vantro: %s -- nobody can answer without a screen: cancelled\n", question.c_str());
-        exitStatus_ = 1;
+        runs_.SetExitStatus(1);
         return ConfirmAnswer::Cancel;
     }
     return window::AskConfirmation(this, texts_, FromUtf8(question));
@@ -230,25 +210,6 @@ void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
     ShowProgramMessage(this, FromUtf8(text), icon);
 }
 
-void MainWindow::CloseProgram() {
-    // An unattended run tells its caller whether everything was carried out, or whether a guard refused.
-    if (state_.AutoExecRun.load() && (state_.NotCopiedInAll() > 0 || state_.NotDeletedInAll() > 0)) exitStatus_ = 1;
-    if (state_.AutoExecRun.load() && state_.GuardRefused.load()) exitStatus_ = 2;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void MainWindow::RunEnded() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            host_.Flush();
-            catalogueTimer_.stop();
-            RefreshCatalogues();
-            runShown_ = false;
-        },
-        Qt::QueuedConnection);
-}
-
 // Drops.
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -258,12 +219,12 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     // A running job works on the folders and catalogues a drop would change.
-    if (urls.isEmpty() || Running() || closeState_ != CloseState::Open) return;
+    if (urls.isEmpty() || !runs_.Idle()) return;
     event->acceptProposedAction();
     const QString path = urls.front().toLocalFile();
     if (path.isEmpty()) return;
     ControlsToModel();
-    switch (ApplyDroppedPath(model_, path.toStdString())) {
+    switch (ApplyDroppedPath(model_, ToUtf8(path))) {
         case DropOutcome::SourceFolderSet:
         case DropOutcome::DestinationFolderSet:
             ModelToControls();
@@ -279,25 +240,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // Closing.
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (closeState_ == CloseState::Closed || !started_) {
+    if (!started_ || runs_.MayClose()) {
         event->accept();
-        return;
-    }
-    if (Running()) {
-        // The run gets its chance to notice the stop; the window closes once the worker has left its
-        // current step. Questions asked meanwhile are answered Cancel without being shown.
+    } else {
         event->ignore();
-        if (closeState_ == CloseState::WaitingForRun) return;
-        closeState_ = CloseState::WaitingForRun;
-        host_.SetClosing();
-        state_.RequestStop();
-        // A question or message up now would keep the worker waiting for an answer nobody gives.
-        DismissOpenBoxes();
-        QTimer::singleShot(kCloseStopWaitMilliseconds, this, &MainWindow::FinishCloseWhenIdle);
-        return;
     }
-    CloseSequence();
-    event->accept();
 }
 
 void MainWindow::DismissOpenBoxes() {
@@ -306,26 +253,17 @@ void MainWindow::DismissOpenBoxes() {
     }
 }
 
-void MainWindow::FinishCloseWhenIdle() {
-    if (Running()) {
-        QTimer::singleShot(20, this, &MainWindow::FinishCloseWhenIdle);
-        return;
-    }
-    CloseSequence();
-    close();
-}
-
-void MainWindow::CloseSequence() {
-    host_.SetClosing();
-    state_.RequestStop();
-    if (runner_) runner_->Wait();
+void MainWindow::SaveSession() {
     catalogueTimer_.stop();
     ControlsToModel();
     StoreWindowPosition();
     ClearCatalogues();
     static_cast<void>(SaveSettings(model_, SettingsFilePath(model_)));
     if (logs_) logs_->Flush();
-    closeState_ = CloseState::Closed;
+}
+
+void MainWindow::CloseWindow() {
+    close();
 }
 
 }  // namespace vantro::window

@@ -13,16 +13,13 @@
 #include "ui/interface_text_targets.h"
 #include "ui/list_columns.h"
 #include "ui/window/catalogue_model.h"
-#include "ui/window/catalogue_view.h"
+#include "ui/window/folder_side_panel.h"
 #include "ui/window/main_window.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
     // The selected index survives new texts; the worker's mirror of it is not disturbed meanwhile.
@@ -31,19 +28,6 @@ void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
     combo->clear();
     for (const std::string& entry : entries) combo->addItem(FromUtf8(entry));
     combo->setCurrentIndex(KeptComboSelection(selected, entries.size()));
-}
-
-int ColumnContentWidth(const QWidget* view, CatalogueColumn column) {
-    constexpr int kPadding = 14;
-    switch (column) {
-        case CatalogueColumn::SizeText:
-            return view->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + kPadding;
-        case CatalogueColumn::DateText:
-            return view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kPadding;
-        case CatalogueColumn::RelativePath:
-            break;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -86,9 +70,9 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
                 if (QAction* action = findChild<QAction*>(QString::number(target.Number))) action->setText(text);
                 break;
             case TextTarget::ListColumn: {
-                CatalogueModel* model =
-                    target.Number == static_cast<int>(ControlId::SourceCatalogue) ? sourceModel_ : destinationModel_;
-                model->SetColumnCaption(static_cast<CatalogueModel::Column>(target.Index), text);
+                const CaptionSide side =
+                    target.Number == ui::control::kSourceCatalogue ? CaptionSide::Source : CaptionSide::Destination;
+                Panel(side).Model().SetColumnCaption(static_cast<CatalogueModel::Column>(target.Index), text);
                 break;
             }
             case TextTarget::ToolTip:
@@ -114,21 +98,12 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
 
 void MainWindow::ApplyCatalogueColumns() {
     const int dpi = logicalDpiX();
-    for (const CaptionSide side : {CaptionSide::Source, CaptionSide::Destination}) {
-        CatalogueView* view = side == CaptionSide::Source ? sourceView_ : destinationView_;
-        QHeaderView* header = view->horizontalHeader();
-        for (const CatalogueColumnSpec& column : CatalogueColumns(side)) {
-            // The widths were made for a smaller font than a desktop's: a date or a ten-digit size
-            // must still fit its column.
-            const int needed = ColumnContentWidth(view, column.Column);
-            header->resizeSection(static_cast<int>(column.Column), std::max(ScaledWidth(column.Width, dpi), needed));
-        }
-    }
+    for (FolderSidePanel* half : panels_) half->ApplyColumnWidths(dpi);
 }
 
 void MainWindow::ShowPlainCaptions() {
-    sourceCaption_->setText(Text("FrmMain.m_LBLMaster"));
-    destinationCaption_->setText(Text("FrmMain.m_LBLSlave"));
+    Panel(CaptionSide::Source).Caption().setText(Text("FrmMain.m_LBLMaster"));
+    Panel(CaptionSide::Destination).Caption().setText(Text("FrmMain.m_LBLSlave"));
 }
 
 }  // namespace vantro::window

@@ -1,4 +1,5 @@
 #include "ui/window/message_boxes.h"
+#include "ui/window/qt_text.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,7 +23,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 }
 
 QString Text(const TextLookup& texts, std::string_view key) {
-    return QString::fromStdString(texts.Text(key));
+    return FromUtf8(texts.Text(key));
 }
 
 }  // namespace

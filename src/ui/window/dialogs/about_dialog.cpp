@@ -13,6 +13,7 @@
 #include "ui/resource_numbers.h"
 #include "ui/window/dialogs/white_panel.h"
 #include "ui/window/dialogs/widget_font_target.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -23,10 +24,6 @@ const QColor kNoteColour(0x9B, 0x9B, 0x9B);
 // The picture's size at 96 pixels per inch.
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 92;
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* Label(const std::string& text, int id, QWidget* parent) {
     auto* label = new QLabel(FromUtf8(text), parent);
@@ -76,7 +73,7 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     icon->setPixmap(windowIcon.pixmap(32, 32));
     left->addWidget(icon);
     auto* picture = Label({}, about::kPicture, panel);
-    const QPixmap image(QString::fromStdString(programFolder + std::string(kAboutPictureFileName)));
+    const QPixmap image(FromUtf8(programFolder + std::string(kAboutPictureFileName)));
     const int dpi = logicalDpiX();
     const QSize shown(ScaledForScreen(kPictureWidth, dpi), ScaledForScreen(kPictureHeight, dpi));
     picture->setFixedSize(shown);

@@ -1,4 +1,5 @@
 #include "ui/window/dialogs/form_texts.h"
+#include "ui/window/qt_text.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -7,7 +8,7 @@ namespace vantro::window {
 
 void ApplyFormTexts(QWidget& dialog, TextForm form, const TextLookup& texts) {
     for (const InterfaceTextTarget& target : InterfaceTextTargets(form)) {
-        const QString text = QString::fromStdString(texts.Text(target.Key));
+        const QString text = FromUtf8(texts.Text(target.Key));
         QWidget* control = target.Kind == TextTarget::WindowTitle
                                ? nullptr
                                : dialog.findChild<QWidget*>(QString::number(target.Number));

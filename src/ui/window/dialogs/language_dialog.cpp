@@ -13,16 +13,13 @@
 #include "ui/window/dialogs/form_texts.h"
 #include "ui/window/dialogs/white_panel.h"
 #include "ui/window/dialogs/widget_font_target.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
 namespace {
 
 namespace id = ui::control;
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "ui/resource_numbers.h"
 #include "ui/window/dialogs/form_texts.h"
 #include "ui/window/dialogs/white_panel.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -32,10 +33,6 @@ QPushButton* ResetButton(int number, QWidget* parent) {
     button->setAutoDefault(false);
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("<")) + 24);
     return button;
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -120,7 +117,7 @@ void OptionsDialog::BuildControls() {
     connect(resetName, &QPushButton::clicked, this, [this] { name_->setText(QStringLiteral("*")); });
     connect(resetExtension, &QPushButton::clicked, this, [this] { extension_->setText(QStringLiteral("*")); });
     connect(resetBuffer, &QPushButton::clicked, this,
-            [this] { copyBuffer_->setText(QString::fromStdString(CopyBufferText(kDefaultCopyBuffer))); });
+            [this] { copyBuffer_->setText(FromUtf8(CopyBufferText(kDefaultCopyBuffer))); });
     connect(font_, &QPushButton::clicked, this, &OptionsDialog::ChooseFont);
     connect(resetFont, &QPushButton::clicked, this, &OptionsDialog::ResetFont);
     connect(ok, &QPushButton::clicked, this, [this] {
@@ -138,7 +135,7 @@ void OptionsDialog::FillControls() {
     recycle_->setChecked(settings_.Recycle);
     autoDest_->setChecked(settings_.AutoDest);
     copyNoSystem_->setChecked(settings_.CopyNoWindows);
-    copyBuffer_->setText(QString::fromStdString(CopyBufferText(settings_.CopyBuffer)));
+    copyBuffer_->setText(FromUtf8(CopyBufferText(settings_.CopyBuffer)));
     copyFirst_->setChecked(settings_.CopyFirst);
     compareMethod_->setCurrentIndex(settings_.CompareMethod >= 0 && settings_.CompareMethod < compareMethod_->count()
                                         ? settings_.CompareMethod
@@ -149,13 +146,13 @@ void OptionsDialog::FillControls() {
 
 void OptionsDialog::TakeControls() {
     OptionsValues& values = copy_->Values();
-    values.Name = name_->text().toStdString();
-    values.Extension = extension_->text().toStdString();
+    values.Name = ToUtf8(name_->text());
+    values.Extension = ToUtf8(extension_->text());
     values.IgnoreProtection = ignoreProtection_->isChecked();
     values.Recycle = recycle_->isChecked();
     values.AutoDest = autoDest_->isChecked();
     values.CopyNoWindows = copyNoSystem_->isChecked();
-    values.CopyBuffer = CopyBufferFromText(copyBuffer_->text().toStdString());
+    values.CopyBuffer = CopyBufferFromText(ToUtf8(copyBuffer_->text()));
     values.CopyFirst = copyFirst_->isChecked();
     values.ShowReport = showReport_->isChecked();
     values.CompareMethod = compareMethod_->currentIndex();

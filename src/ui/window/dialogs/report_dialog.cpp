@@ -12,14 +12,11 @@
 #include "ui/window/dialogs/name_list_model.h"
 #include "ui/window/dialogs/white_panel.h"
 #include "ui/window/dialogs/widget_font_target.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* Caption(const std::string& text, int id, QWidget* parent) {
     auto* label = new QLabel(FromUtf8(text), parent);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/font_mapping.h"
+#include "ui/window/qt_text.h"
 
 namespace vantro::window {
 
@@ -67,7 +68,7 @@ int PixelSizeOf(const QFont& font, const QWidget* widget) {
 
 FontDescription DescribeFont(const QFont& font, const QWidget* widget) {
     FontDescription description;
-    description.FaceName = font.family().toStdString();
+    description.FaceName = ToUtf8(font.family());
     description.Height = HeightFromPixelSize(PixelSizeOf(font, widget));
     PitchAndFamilyParts parts;
     parts.Pitch = font.fixedPitch() ? FontPitch::Fixed : FontPitch::Default;
@@ -77,7 +78,7 @@ FontDescription DescribeFont(const QFont& font, const QWidget* widget) {
 }
 
 QFont FontFromDescription(const FontDescription& description, QFont base) {
-    if (!description.FaceName.empty()) base.setFamily(QString::fromStdString(description.FaceName));
+    if (!description.FaceName.empty()) base.setFamily(FromUtf8(description.FaceName));
     const int pixels = PixelSizeFromHeight(description.Height);
     if (pixels > 0) base.setPixelSize(pixels);
     const PitchAndFamilyParts parts = SplitPitchAndFamily(description.PitchAndFamily);
