@@ -82,6 +82,7 @@ command_test() {
   export QT_QPA_PLATFORM=offscreen
   local status=0
   echo "== the layers' rules"
+  tools/check-layers.sh || status=1
   tools/check-file-calls.sh || status=1
   build build
   run_ctest build || status=1

@@ -13,8 +13,8 @@
 #include <cstdio>
 
 #include "ui/resource_numbers.h"
-#include "ui/window/main_window.h"
-#include "ui/window/qt_text.h"
+#include "window/main_window.h"
+#include "window/qt_text.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "fs/program_paths.h"
 #include "store/task_job.h"
 #include "sync/file_operations.h"
-#include "sync/run_guards.h"
+#include "run/run_guards.h"
 #include "sync/run_logs.h"
-#include "sync/pair_pipeline.h"
+#include "run/pair_pipeline.h"
 #include "sync/sync_run.h"
 
 namespace vantro::cli {

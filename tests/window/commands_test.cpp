@@ -21,7 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ui/window/catalogue_view.h"
+#include "window/catalogue_view.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 

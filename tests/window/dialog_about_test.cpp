@@ -8,7 +8,7 @@
 
 #include "ui/about_texts.h"
 #include "ui/help_documents.h"
-#include "ui/window/dialogs/dialog_seams.h"
+#include "window/dialogs/dialog_seams.h"
 #include "window/dialog_test_support.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"

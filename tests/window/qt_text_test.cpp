@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/window/qt_text.h"
+#include "window/qt_text.h"
 #include "window/window_test_registry.h"
 
 namespace vantro::testing {

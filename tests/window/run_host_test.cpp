@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "ui/window/host_screen.h"
-#include "ui/window/window_run_host.h"
+#include "window/host_screen.h"
+#include "window/window_run_host.h"
 #include "window/window_test_registry.h"
 
 namespace vantro::testing {

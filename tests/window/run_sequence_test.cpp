@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "support/temp_folder.h"
-#include "sync/job_runner.h"
+#include "run/job_runner.h"
 #include "sync/run_logs.h"
 #include "ui/language_catalogue.h"
 #include "ui/startup_plan.h"
-#include "ui/window/host_screen.h"
-#include "ui/window/run_sequence.h"
-#include "ui/window/window_run_host.h"
+#include "window/host_screen.h"
+#include "window/run_sequence.h"
+#include "window/window_run_host.h"
 #include "window/window_test_registry.h"
 
 namespace vantro::testing {

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "ui/window/catalogue_view.h"
+#include "window/catalogue_view.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 

@@ -16,8 +16,8 @@
 
 #include "support/temp_folder.h"
 #include "ui/resource_numbers.h"
-#include "ui/window/main_window.h"
-#include "ui/window/qt_text.h"
+#include "window/main_window.h"
+#include "window/qt_text.h"
 
 namespace vantro::testing {
 

@@ -1,0 +1,185 @@
+#include "window/dialogs/options_dialog.h"
+#include "window/dialogs/dialog_buttons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/language_catalogue.h"
+#include "ui/resource_numbers.h"
+#include "window/dialogs/form_texts.h"
+#include "window/dialogs/white_panel.h"
+#include "window/qt_text.h"
+
+namespace vantro::window {
+
+namespace {
+
+namespace id = ui::control;
+
+template <typename Widget>
+Widget* Numbered(Widget* widget, int number) {
+    widget->setObjectName(QString::number(number));
+    return widget;
+}
+
+QPushButton* ResetButton(int number, QWidget* parent) {
+    auto* button = Numbered(new QPushButton(QStringLiteral("<"), parent), number);
+    button->setAutoDefault(false);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("<")) + 24);
+    return button;
+}
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(const std::string& languageFilePath, FontSettings& mainFonts, SyncSettings& settings,
+                             DialogSeams seams, QWidget* parent)
+    : QDialog(parent), mainFonts_(mainFonts), settings_(settings), seams_(std::move(seams)) {
+    setObjectName(QStringLiteral("145"));
+    setMinimumWidth(480);
+    BuildControls();
+    mainFonts_.Apply(target_, HeightSwitch::ReplaceHeight, mainFonts_.Definition());
+    // A missing language file leaves the English texts.
+    LanguageCatalogue texts;
+    if (!languageFilePath.empty()) static_cast<void>(texts.Load(languageFilePath));
+    ApplyFormTexts(*this, TextForm::Options, texts);
+    FillControls();
+    font_->setText(FromUtf8(mainFonts_.FaceName()));
+    copy_.emplace(settings_, mainFonts_, workingFonts_);
+    workingFonts_.Apply(HeightSwitch::ReplaceHeight);
+}
+
+void OptionsDialog::BuildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    QFrame* panel = WhitePanel(this, id::kOptionsBackground);
+    outer->addWidget(panel, 1);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(1, 1);
+
+    const auto label = [&](int number, int row, int indent = 0) {
+        auto* text = Numbered(new QLabel(panel), number);
+        text->setIndent(indent);
+        grid->addWidget(text, row, 0);
+    };
+    const auto check = [&](int number, int row) {
+        auto* box = Numbered(new QCheckBox(panel), number);
+        grid->addWidget(box, row, 0, 1, 3);
+        return box;
+    };
+    const auto edit = [&](int number, int row) {
+        auto* line = Numbered(new QLineEdit(panel), number);
+        grid->addWidget(line, row, 1);
+        return line;
+    };
+
+    label(id::kOptionsNameLabel, 0);
+    name_ = edit(id::kOptionsName, 0);
+    auto* resetName = ResetButton(id::kOptionsResetName, panel);
+    grid->addWidget(resetName, 0, 2);
+    label(id::kOptionsExtensionLabel, 1);
+    extension_ = edit(id::kOptionsExtension, 1);
+    auto* resetExtension = ResetButton(id::kOptionsResetExtension, panel);
+    grid->addWidget(resetExtension, 1, 2);
+    ignoreProtection_ = check(id::kOptionsIgnoreWriteProtect, 2);
+    recycle_ = check(id::kOptionsRecycle, 3);
+    autoDest_ = check(id::kOptionsAutoDest, 4);
+    copyNoSystem_ = check(id::kOptionsCopyNoWindows, 5);
+    label(id::kOptionsCopyBufferLabel, 6, 16);  // the buffer belongs to the switch above it
+    copyBuffer_ = edit(id::kOptionsCopyBuffer, 6);
+    auto* resetBuffer = ResetButton(id::kOptionsResetCopyBuffer, panel);
+    grid->addWidget(resetBuffer, 6, 2);
+    copyFirst_ = check(id::kOptionsCopyFirst, 7);
+    label(id::kOptionsCompareMethodLabel, 8);
+    compareMethod_ = Numbered(new QComboBox(panel), id::kOptionsCompareMethod);
+    for (const std::string_view method : kCompareMethodNames) compareMethod_->addItem(QString::fromLatin1(method));
+    grid->addWidget(compareMethod_, 8, 1);
+    showReport_ = check(id::kOptionsShowReport, 9);
+    skipHidden_ = check(id::kOptionsSkipHidden, 10);
+    label(id::kOptionsFontLabel, 11);
+    font_ = Numbered(new QPushButton(panel), id::kOptionsFont);
+    font_->setAutoDefault(false);
+    grid->addWidget(font_, 11, 1);
+    auto* resetFont = ResetButton(id::kOptionsResetFont, panel);
+    grid->addWidget(resetFont, 11, 2);
+
+    auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
+    auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
+    AddCenteredButtons(*outer, {ok, cancel});
+
+    connect(resetName, &QPushButton::clicked, this, [this] { name_->setText(QStringLiteral("*")); });
+    connect(resetExtension, &QPushButton::clicked, this, [this] { extension_->setText(QStringLiteral("*")); });
+    connect(resetBuffer, &QPushButton::clicked, this,
+            [this] { copyBuffer_->setText(FromUtf8(CopyBufferText(kDefaultCopyBuffer))); });
+    connect(font_, &QPushButton::clicked, this, &OptionsDialog::ChooseFont);
+    connect(resetFont, &QPushButton::clicked, this, &OptionsDialog::ResetFont);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        TakeControls();
+        copy_->Commit(settings_, mainFonts_);
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OptionsDialog::FillControls() {
+    name_->setText(FromUtf8(settings_.Name));
+    extension_->setText(FromUtf8(settings_.Extension));
+    ignoreProtection_->setChecked(settings_.IgnoreProtection);
+    recycle_->setChecked(settings_.Recycle);
+    autoDest_->setChecked(settings_.AutoDest);
+    copyNoSystem_->setChecked(settings_.CopyNoWindows);
+    copyBuffer_->setText(FromUtf8(CopyBufferText(settings_.CopyBuffer)));
+    copyFirst_->setChecked(settings_.CopyFirst);
+    compareMethod_->setCurrentIndex(settings_.CompareMethod >= 0 && settings_.CompareMethod < compareMethod_->count()
+                                        ? settings_.CompareMethod
+                                        : -1);
+    showReport_->setChecked(settings_.ShowReport);
+    skipHidden_->setChecked(settings_.SkipHidden);
+}
+
+void OptionsDialog::TakeControls() {
+    OptionsValues& values = copy_->Values();
+    values.Name = ToUtf8(name_->text());
+    values.Extension = ToUtf8(extension_->text());
+    values.IgnoreProtection = ignoreProtection_->isChecked();
+    values.Recycle = recycle_->isChecked();
+    values.AutoDest = autoDest_->isChecked();
+    values.CopyNoWindows = copyNoSystem_->isChecked();
+    values.CopyBuffer = CopyBufferFromText(ToUtf8(copyBuffer_->text()));
+    values.CopyFirst = copyFirst_->isChecked();
+    values.ShowReport = showReport_->isChecked();
+    values.CompareMethod = compareMethod_->currentIndex();
+    values.SkipHidden = skipHidden_->isChecked();
+}
+
+void OptionsDialog::ChooseFont() {
+    if (!seams_.ChooseFont) return;
+    const QFont initial = FontFromDescription(workingFonts_.Definition(), font());
+    const std::optional<QFont> chosen = seams_.ChooseFont(this, initial);
+    if (!chosen) return;
+    FontDescription description = DescribeFont(*chosen, this);
+    // The chooser knows no character set; the one stored stays.
+    description.CharSet = workingFonts_.CharSet();
+    copy_->ChooseFont(description);
+    ShowWorkingFont();
+}
+
+void OptionsDialog::ResetFont() {
+    copy_->ResetFont();
+    ShowWorkingFont();
+}
+
+void OptionsDialog::ShowWorkingFont() {
+    font_->setText(FromUtf8(workingFonts_.FaceName()));
+    workingFonts_.Apply(HeightSwitch::ReplaceHeight);
+    update();
+}
+
+}  // namespace vantro::window

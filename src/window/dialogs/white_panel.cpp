@@ -1,0 +1,20 @@
+#include "window/dialogs/white_panel.h"
+
+#include <QPalette>
+
+namespace vantro::window {
+
+QFrame* WhitePanel(QWidget* parent, int id) {
+    auto* panel = new QFrame(parent);
+    if (id != 0) panel->setObjectName(QString::number(id));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    panel->setPalette(white);
+    return panel;
+}
+
+}  // namespace vantro::window

@@ -1,0 +1,244 @@
+#include "window/folder_side_panel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ui/list_columns.h"
+#include "ui/resource_numbers.h"
+#include "window/catalogue_model.h"
+#include "window/catalogue_view.h"
+#include "window/folder_rows.h"
+#include "window/qt_text.h"
+
+namespace vantro::window {
+
+namespace {
+
+namespace control = ui::control;
+
+// The resource numbers of one side's controls.
+struct SideNumbers {
+    int Caption;
+    int Counter;
+    int Browse;
+    int Folder;
+    int ClearHistory;
+    int List;
+    int AddFolder;
+    int RemoveFolders;
+    int ClearList;
+    int Catalogue;
+};
+
+constexpr SideNumbers kSourceNumbers{
+    control::kSourceCaption,      control::kSourceCounter,    control::kSourceBrowse,    control::kSourceFolder,
+    control::kSourceClearHistory, control::kSourceFolderList, control::kSourceAddFolder, control::kSourceRemoveFolders,
+    control::kSourceClearList,    control::kSourceCatalogue};
+constexpr SideNumbers kDestinationNumbers{control::kDestinationCaption,      control::kDestinationCounter,
+                                          control::kDestinationBrowse,       control::kDestinationFolder,
+                                          control::kDestinationClearHistory, control::kDestinationFolderList,
+                                          control::kDestinationAddFolder,    control::kDestinationRemoveFolders,
+                                          control::kDestinationClearList,    control::kDestinationCatalogue};
+
+QPushButton* SmallButton(const QString& text, int id, QWidget* parent) {
+    auto* button = Named(new QPushButton(text, parent), id);
+    const int side = button->fontMetrics().height() + 8;
+    button->setFixedSize(side + 4, side);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox* FolderCombo(int id, QWidget* parent) {
+    auto* combo = Named(new QComboBox(parent), id);
+    combo->setEditable(true);
+    // The history keeps its most-recent-first order; the window inserts entries itself.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(10);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return combo;
+}
+
+QListWidget* FolderListBox(int id, QWidget* parent) {
+    auto* list = Named(new QListWidget(parent), id);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    const int rowHeight = list->fontMetrics().height() + 4;
+    list->setFixedHeight(rowHeight * 3 + 2 * list->frameWidth() + 2);
+    return list;
+}
+
+int ColumnContentWidth(const QWidget* view, CatalogueColumn column) {
+    constexpr int kPadding = 14;
+    switch (column) {
+        case CatalogueColumn::SizeText:
+            return view->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + kPadding;
+        case CatalogueColumn::DateText:
+            return view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kPadding;
+        case CatalogueColumn::RelativePath:
+            break;
+    }
+    return 0;
+}
+
+std::vector<std::string> ComboItems(const QComboBox* combo) {
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(combo->count()));
+    for (int index = 0; index < combo->count(); ++index) items.push_back(ToUtf8(combo->itemText(index)));
+    return items;
+}
+
+}  // namespace
+
+FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, QWidget* parent)
+    : QWidget(parent), side_(side), catalogue_(catalogue) {
+    const SideNumbers& numbers = side == CaptionSide::Source ? kSourceNumbers : kDestinationNumbers;
+    model_ = new CatalogueModel(catalogue_, this);
+
+    caption_ = Named(new QLabel(this), numbers.Caption);
+    caption_->setMinimumWidth(40);
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    counter_ = Named(new QLabel(this), numbers.Counter);
+    counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("= +000000 =")));
+    counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    browse_ = Named(new QPushButton(QStringLiteral("..."), this), numbers.Browse);
+    browse_->setAutoDefault(false);
+    browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(5);
+    header->addWidget(caption_, 1);
+    header->addWidget(counter_);
+    header->addWidget(browse_);
+
+    folder_ = FolderCombo(numbers.Folder, this);
+    clearHistory_ = SmallButton(QStringLiteral("X"), numbers.ClearHistory, this);
+    auto* comboRow = new QHBoxLayout;
+    comboRow->setSpacing(5);
+    comboRow->addWidget(folder_, 1);
+    comboRow->addWidget(clearHistory_);
+
+    list_ = FolderListBox(numbers.List, this);
+    addFolder_ = SmallButton(QStringLiteral("+"), numbers.AddFolder, this);
+    removeFolders_ = SmallButton(QStringLiteral("-"), numbers.RemoveFolders, this);
+    clearList_ = SmallButton(QStringLiteral("X"), numbers.ClearList, this);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->setSpacing(1);
+    listButtons->addWidget(addFolder_);
+    listButtons->addWidget(removeFolders_);
+    listButtons->addWidget(clearList_);
+    listButtons->addStretch(1);
+    auto* listRow = new QHBoxLayout;
+    listRow->setSpacing(5);
+    listRow->addWidget(list_, 1);
+    listRow->addLayout(listButtons);
+
+    view_ = Named(new CatalogueView(this), numbers.Catalogue);
+    view_->setModel(model_);
+    view_->setMinimumHeight(60);
+
+    // The rows line up with the other side's, which has the same controls.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(5);
+    rows->addLayout(header);
+    rows->addLayout(comboRow);
+    rows->addLayout(listRow);
+    rows->addWidget(view_, 1);
+
+    ShowFolderList(false);
+
+    connect(browse_, &QPushButton::clicked, this, &FolderSidePanel::BrowseClicked);
+    connect(clearHistory_, &QPushButton::clicked, this, [this] {
+        folder_->clear();
+        folder_->clearEditText();
+    });
+    connect(addFolder_, &QPushButton::clicked, this, &FolderSidePanel::AddFolderToList);
+    connect(removeFolders_, &QPushButton::clicked, this, &FolderSidePanel::RemoveSelectedFolders);
+    connect(clearList_, &QPushButton::clicked, list_, &QListWidget::clear);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &FolderSidePanel::HeaderClicked);
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this] { emit RowDoubleClicked(); });
+}
+
+QString FolderSidePanel::FolderText() const {
+    return folder_->currentText();
+}
+
+std::vector<std::string> FolderSidePanel::History() const {
+    return ComboItems(folder_);
+}
+
+std::vector<std::string> FolderSidePanel::ListRows() const {
+    std::vector<std::string> rows;
+    rows.reserve(static_cast<std::size_t>(list_->count()));
+    for (int row = 0; row < list_->count(); ++row) rows.push_back(ToUtf8(list_->item(row)->text()));
+    return rows;
+}
+
+void FolderSidePanel::ShowFolders(const std::vector<std::string>& history, const std::string& folder,
+                                  const std::vector<std::string>& rows) {
+    folder_->clear();
+    for (const std::string& item : history) folder_->addItem(FromUtf8(item));
+    folder_->setCurrentIndex(-1);
+    folder_->setEditText(FromUtf8(folder));
+    list_->clear();
+    for (const std::string& row : rows) AddFolderRow(list_, FromUtf8(row));
+}
+
+void FolderSidePanel::MoveToHistoryTop(const QString& text) {
+    if (text.isEmpty()) return;
+    // Letter case counts: "/Data/" and "/data/" are two folders here.
+    const int found = folder_->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (found >= 0) folder_->removeItem(found);
+    folder_->insertItem(0, text);
+    folder_->setCurrentIndex(0);
+    folder_->setEditText(text);
+}
+
+void FolderSidePanel::ShowFolderList(bool shown) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{list_, clearList_, addFolder_, removeFolders_})
+        widget->setVisible(shown);
+}
+
+void FolderSidePanel::SetLocked(bool locked) {
+    folder_->setEnabled(!locked);
+    browse_->setEnabled(!locked);
+}
+
+void FolderSidePanel::ApplyColumnWidths(int dpi) {
+    QHeaderView* header = view_->horizontalHeader();
+    for (const CatalogueColumnSpec& column : CatalogueColumns(side_)) {
+        // The widths were made for a smaller font than a desktop's: a date or a ten-digit size
+        // must still fit its column.
+        const int needed = ColumnContentWidth(view_, column.Column);
+        header->resizeSection(static_cast<int>(column.Column), std::max(ScaledWidth(column.Width, dpi), needed));
+    }
+}
+
+int FolderSidePanel::SelectedRow() const {
+    return view_->FirstSelectedRow();
+}
+
+void FolderSidePanel::AddFolderToList() {
+    const QString text = folder_->currentText();
+    if (text.isEmpty()) return;
+    AddFolderRow(list_, text);
+}
+
+void FolderSidePanel::RemoveSelectedFolders() {
+    for (int row = 0; row < list_->count();) {
+        if (list_->item(row)->isSelected()) {
+            delete list_->takeItem(row);
+        } else {
+            ++row;
+        }
+    }
+}
+
+}  // namespace vantro::window

@@ -1,0 +1,269 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "store/program_settings.h"
+#include "store/task_file.h"
+#include "ui/command_line.h"
+#include "ui/startup_plan.h"
+#include "window/folder_side_panel.h"
+#include "window/main_window.h"
+#include "window/message_boxes.h"
+#include "window/qt_text.h"
+
+namespace vantro::window {
+
+void MainWindow::Start() {
+    if (started_) return;
+    started_ = true;
+    state_.NotCopiedCount.store(0);
+    state_.NotDeletedCount.store(0);
+    PrepareInterfaceFont();
+    model_.Settings.Name = "*";
+    model_.Settings.Extension = "*";
+    ChooseStorage(model_, start_.Location);
+    for (const int command : MenuCommandsToRemove(model_.ProgramFolder)) {
+        if (QAction* action = findChild<QAction*>(QString::number(command))) delete action;
+    }
+    SelectLanguage(std::string());
+    ApplyTexts(texts_.Path());
+    LoadSettings(model_, SettingsFilePath(model_));
+    if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
+    logs_ = std::make_unique<RunLogs>(model_.StorageFolder);
+    logs_->CreateLogFolder();
+    ModelToControls();
+    ApplyWindowPosition();
+    state_.AutoExecRun.store(false);
+    model_.CurrentTaskPath.clear();
+
+    JobRunnerParts parts{
+        model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
+        runs_,           start_.Seams.StartCommand};
+    runs_.SetRunner(std::make_unique<JobRunner>(std::move(parts)));
+    ProcessCommandLine();
+}
+
+void MainWindow::ProcessCommandLine() {
+    std::vector<std::string> arguments;
+    for (const QString& argument : start_.Arguments) arguments.push_back(ToUtf8(argument));
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    const StartupCommand command = ParseCommandLine(views);
+    bool taskOpened = false;
+    if (!command.TaskPath.empty()) {
+        ControlsToModel();
+        taskOpened = LoadTask(model_, command.TaskPath);
+        AfterTaskOpened();
+    }
+    if (command.RunRequest != StartupCommand::Run::SynchronizeUnattended) return;
+    if (!ShouldStartRun(command, taskOpened)) {
+        std::fprintf(stderr, "vantro: the task %s could not be opened; nothing was run\n", command.TaskPath.c_str());
+        runs_.EndUnattendedStart();
+        return;
+    }
+    state_.AutoExecRun.store(true);
+    StartSynchronize();
+}
+
+FolderSelection MainWindow::TakeSelection() {
+    ControlsToModel();
+    return CurrentSelection();
+}
+
+void MainWindow::FollowRefusal(RefusalFollowUp followUp) {
+    switch (followUp) {
+        case RefusalFollowUp::None:
+            break;
+        case RefusalFollowUp::BrowseSource:
+            Browse(CaptionSide::Source);
+            break;
+        case RefusalFollowUp::BrowseDestination:
+            Browse(CaptionSide::Destination);
+            break;
+        case RefusalFollowUp::FocusSourceFolder:
+            Panel(CaptionSide::Source).FolderBox().setFocus();
+            break;
+        case RefusalFollowUp::FocusDestinationFolder:
+            Panel(CaptionSide::Destination).FolderBox().setFocus();
+            break;
+        case RefusalFollowUp::FocusSourceList:
+            Panel(CaptionSide::Source).FolderList().setFocus();
+            break;
+        case RefusalFollowUp::FocusDestinationList:
+            Panel(CaptionSide::Destination).FolderList().setFocus();
+            break;
+    }
+}
+
+void MainWindow::FollowRun() {
+    catalogueTimer_.start();
+}
+
+void MainWindow::ShowRunEnd() {
+    catalogueTimer_.stop();
+    RefreshCatalogues();
+}
+
+void MainWindow::StartAnalyze() {
+    runs_.Start(&JobRunner::StartAnalyze);
+}
+
+void MainWindow::StartCheckAgain() {
+    runs_.Start(&JobRunner::StartCheckAgain);
+}
+
+void MainWindow::StartExecute() {
+    runs_.Start(&JobRunner::StartExecute);
+}
+
+void MainWindow::StartSynchronize() {
+    runs_.Start(&JobRunner::StartSynchronize);
+}
+
+void MainWindow::RequestStop() {
+    runs_.RequestStop();
+}
+
+// The run's updates.
+
+void MainWindow::ShowLocked(bool locked) {
+    const QList<QAction*> entries = menuBar()->actions();
+    // File, both content menus and View; "?" stays usable.
+    for (QMenu* menu : {fileMenu_, sourceContentMenu_, destinationContentMenu_, viewMenu_}) {
+        menu->menuAction()->setEnabled(!locked);
+        for (QAction* action : menu->actions()) action->setEnabled(!locked);
+        if (menu == fileMenu_) {
+            for (QAction* action : recentMenu_->actions()) action->setEnabled(!locked);
+        }
+    }
+    stop_->setVisible(locked);
+    progress_->setVisible(locked);
+    elapsed_->setVisible(locked);
+    for (FolderSidePanel* half : panels_) half->SetLocked(locked);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{analyze_, checkAgain_, execute_, synchronize_, addMaster_, checkSize_,
+                                         checkDate_, checkContent_, removeSlave_, emptyFolders_, dateMode_})
+        widget->setEnabled(!locked);
+    if (locked) {
+        stop_->setFocus();
+    } else {
+        analyze_->setFocus();
+    }
+}
+
+void MainWindow::ShowStatus(const std::string& text) {
+    status_->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
+    Panel(side).Caption().setText(FromUtf8(text));
+}
+
+void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
+    Panel(side).Counter().setText(FromUtf8(text));
+}
+
+void MainWindow::ShowProgressRange(std::size_t maximum) {
+    // The bar counts in int; a larger range is shown in proportion.
+    progress_->setRange(0, static_cast<int>(std::min<std::size_t>(maximum, 1'000'000'000)));
+    progress_->setValue(0);
+}
+
+void MainWindow::ShowProgressPosition(std::size_t position) {
+    progress_->setValue(static_cast<int>(std::min<std::size_t>(position, progress_->maximum())));
+}
+
+void MainWindow::ShowElapsed(const std::string& text) {
+    elapsed_->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowTitle(const std::string& text) {
+    setWindowTitle(FromUtf8(text));
+}
+
+ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {
+    if (start_.Presence == ScreenPresence::Nobody) {
+        std::fprintf(stderr, "vantro: %s -- nobody can answer without a screen: cancelled\n", question.c_str());
+        runs_.SetExitStatus(1);
+        return ConfirmAnswer::Cancel;
+    }
+    return window::AskConfirmation(this, texts_, FromUtf8(question));
+}
+
+void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
+    if (start_.Presence == ScreenPresence::Nobody) {
+        std::fprintf(stderr, "vantro: %s\n", text.c_str());
+        return;
+    }
+    ShowProgramMessage(this, FromUtf8(text), icon);
+}
+
+// Drops.
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // A running job works on the folders and catalogues a drop would change.
+    if (urls.isEmpty() || !runs_.Idle()) return;
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty()) return;
+    ControlsToModel();
+    switch (ApplyDroppedPath(model_, ToUtf8(path))) {
+        case DropOutcome::SourceFolderSet:
+        case DropOutcome::DestinationFolderSet:
+            ModelToControls();
+            break;
+        case DropOutcome::TaskOpened:
+            AfterTaskOpened();
+            break;
+        case DropOutcome::Ignored:
+            break;
+    }
+}
+
+// Closing.
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!started_ || runs_.MayClose()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::DismissOpenBoxes() {
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) dialog->reject();
+    }
+}
+
+void MainWindow::SaveSession() {
+    catalogueTimer_.stop();
+    ControlsToModel();
+    StoreWindowPosition();
+    ClearCatalogues();
+    static_cast<void>(SaveSettings(model_, SettingsFilePath(model_)));
+    if (logs_) logs_->Flush();
+}
+
+void MainWindow::CloseWindow() {
+    close();
+}
+
+}  // namespace vantro::window

@@ -1,0 +1,109 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+#include "ui/fixed_combo_entries.h"
+#include "ui/interface_text_targets.h"
+#include "ui/list_columns.h"
+#include "window/catalogue_model.h"
+#include "window/folder_side_panel.h"
+#include "window/main_window.h"
+#include "window/qt_text.h"
+
+namespace vantro::window {
+
+namespace {
+
+void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
+    // The selected index survives new texts; the worker's mirror of it is not disturbed meanwhile.
+    const int selected = combo->currentIndex();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const std::string& entry : entries) combo->addItem(FromUtf8(entry));
+    combo->setCurrentIndex(KeptComboSelection(selected, entries.size()));
+}
+
+}  // namespace
+
+QString MainWindow::Text(std::string_view key) const {
+    return FromUtf8(texts_.Text(key));
+}
+
+void MainWindow::SelectLanguage(const std::string& name) {
+    ApplyTexts(std::string());
+    const std::optional<LanguageChoice> choice = FindLanguage(model_.ProgramFolder, name);
+    if (!choice) return;
+    ApplyTexts(choice->FilePath);
+    model_.LanguageName = choice->Name;
+}
+
+void MainWindow::ApplyTexts(const std::string& languageFilePath) {
+    // A missing file leaves every text at its English default.
+    LanguageCatalogue texts;
+    if (!languageFilePath.empty()) static_cast<void>(texts.Load(languageFilePath));
+    texts_ = std::move(texts);
+
+    const QList<QAction*> menuBarEntries = menuBar()->actions();
+    const QList<QAction*> fileEntries = fileMenu_->actions();
+    for (const InterfaceTextTarget& target : InterfaceTextTargets(TextForm::MainWindow)) {
+        const QString text = Text(target.Key);
+        switch (target.Kind) {
+            case TextTarget::MenuBarEntry:
+                if (target.Number >= 0 && target.Number < menuBarEntries.size())
+                    menuBarEntries[target.Number]->setText(text);
+                break;
+            case TextTarget::FileMenuEntry:
+                // "Recent" is the fourth entry of the File menu; its submenu stays.
+                if (target.Number == 3) recentMenu_->menuAction()->setText(text);
+                break;
+            case TextTarget::MenuCommand:
+            case TextTarget::CheckedMenuCommand:
+                // The check mark is the action's own state; a new text leaves it alone. Commands
+                // removed at start-up are no longer found.
+                if (QAction* action = findChild<QAction*>(QString::number(target.Number))) action->setText(text);
+                break;
+            case TextTarget::ListColumn: {
+                const CaptionSide side =
+                    target.Number == ui::control::kSourceCatalogue ? CaptionSide::Source : CaptionSide::Destination;
+                Panel(side).Model().SetColumnCaption(static_cast<CatalogueModel::Column>(target.Index), text);
+                break;
+            }
+            case TextTarget::ToolTip:
+                if (QWidget* widget = findChild<QWidget*>(QString::number(target.Number))) widget->setToolTip(text);
+                break;
+            case TextTarget::ControlText: {
+                QWidget* widget = findChild<QWidget*>(QString::number(target.Number));
+                if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+                if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+                break;
+            }
+            case TextTarget::ComboEntries:
+            case TextTarget::WindowTitle:
+            case TextTarget::Message:
+                break;
+        }
+    }
+    FillCombo(dateMode_, DateModeEntries(texts_));
+    FillCombo(endAction_, EndActionEntries(texts_));
+    ApplyCatalogueColumns();
+    ShowPlainCaptions();
+}
+
+void MainWindow::ApplyCatalogueColumns() {
+    const int dpi = logicalDpiX();
+    for (FolderSidePanel* half : panels_) half->ApplyColumnWidths(dpi);
+}
+
+void MainWindow::ShowPlainCaptions() {
+    Panel(CaptionSide::Source).Caption().setText(Text("FrmMain.m_LBLMaster"));
+    Panel(CaptionSide::Destination).Caption().setText(Text("FrmMain.m_LBLSlave"));
+}
+
+}  // namespace vantro::window

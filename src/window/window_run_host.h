@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/run_host.h"
+#include "window/host_screen.h"
+
+namespace vantro::window {
+
+// The run host of the window. A worker's screen updates only replace the latest values, which the
+// window's thread shows a few times a second, so a scan of a million files is not slowed by the
+// screen. Questions wait for the user's answer on the window's thread; once the window is closing
+// they are answered at once (Cancel, and No for anything else), so a closing window never waits for a
+// worker that waits for it.
+class WindowRunHost final : public QObject, public RunHost {
+    Q_OBJECT
+
+public:
+    explicit WindowRunHost(HostScreen& screen, QObject* parent = nullptr);
+
+    void SetStatus(std::string_view text) override;
+    void SetCaption(CaptionSide side, std::string_view text) override;
+    void SetCounter(CaptionSide side, std::string_view text) override;
+    void SetProgressRange(std::size_t maximum) override;
+    void SetProgressPosition(std::size_t position) override;
+    void SetElapsedText(std::string_view text) override;
+    void SetTitle(std::string_view text) override;
+    void LockControls() override;
+    void UnlockControls() override;
+    [[nodiscard]] bool AskOperationChecked() override { return askOperation_.load(); }
+    [[nodiscard]] int EndActionIndex() override { return endAction_.load(); }
+    [[nodiscard]] ConfirmAnswer Confirm(std::string_view question) override;
+    void ShowMessage(std::string_view text, MessageIcon icon) override;
+    void ShowResultSummary() override;
+
+    // Mirrors of the two controls a worker reads during a run, kept by the window.
+    void SetAskOperation(bool checked) { askOperation_.store(checked); }
+    void SetEndActionIndex(int index) { endAction_.store(index); }
+
+    // From now on questions are answered without asking.
+    void SetClosing() { closing_.store(true); }
+    [[nodiscard]] bool Closing() const { return closing_.load(); }
+
+    // Shows every pending update now (window's thread).
+    void Flush();
+
+private:
+    struct Pending {
+        std::optional<bool> Locked;
+        std::optional<std::string> Status;
+        std::optional<std::string> Captions[2];
+        std::optional<std::string> Counters[2];
+        std::optional<std::size_t> ProgressRange;
+        std::optional<std::size_t> ProgressPosition;
+        std::optional<std::string> Elapsed;
+        std::optional<std::string> Title;
+    };
+
+    [[nodiscard]] bool OnWindowThread() const;
+    // The next timer tick shows what is pending; the first update after a quiet time is shown at once.
+    void Wake();
+    template <typename Call>
+    void RunOnWindowThread(Call&& call);
+
+    HostScreen& screen_;
+    QTimer timer_;
+    std::mutex mutex_;
+    Pending pending_;
+    bool wakeQueued_ = false;
+    std::atomic<bool> askOperation_{true};
+    std::atomic<int> endAction_{0};
+    std::atomic<bool> closing_{false};
+};
+
+}  // namespace vantro::window

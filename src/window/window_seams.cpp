@@ -1,0 +1,45 @@
+#include "window/window_seams.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "run/end_action.h"
+
+namespace vantro::window {
+
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+    if (path.isEmpty() || suffix.isEmpty()) return path;
+    const QString name = QFileInfo(path).fileName();
+    if (name.contains(u'.')) return path;
+    return path + u'.' + suffix;
+}
+
+WindowSeams DesktopSeams() {
+    WindowSeams seams;
+    seams.OpenPath = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    seams.ChooseFile = [](QWidget* owner, const FileDialogRequest& request) {
+        QFileDialog dialog(owner);
+        dialog.setNameFilters(request.NameFilters);
+        dialog.setDefaultSuffix(request.DefaultSuffix);
+        if (request.Kind == FileDialogKind::Save) {
+            // Saving over an existing file is what the user asked for; no second question.
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().front();
+    };
+    seams.ChooseFolder = [](QWidget* owner, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(owner, title, QFileInfo(start).isDir() ? start : QString());
+    };
+    seams.StartCommand = [](const std::vector<std::string>& arguments) { StartDetachedCommand(arguments); };
+    return seams;
+}
+
+}  // namespace vantro::window
