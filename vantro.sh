@@ -84,7 +84,8 @@ command_test() {
   echo "== the layers' rules"
   tools/check-layers.sh || status=1
   tools/check-file-calls.sh || status=1
-  build build
+  # Our own code builds without a warning: -Werror with -Wshadow -Wconversion -Wold-style-cast.
+  build build -DVANTRO_STRICT=ON
   run_ctest build || status=1
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
   build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug

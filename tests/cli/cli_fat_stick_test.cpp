@@ -235,7 +235,9 @@ TEST_P(CliFatStick, ACaseOnlyRenameKeepsExactlyOneCopyWithTheNewSpelling) {
 INSTANTIATE_TEST_SUITE_P(Sticks, CliFatStick,
                          ::testing::Values(StickCase{"Fat", MountedImage::Kind::Fat, "Operation not permitted"},
                                            StickCase{"ExFat", MountedImage::Kind::ExFat, "No such file or directory"}),
-                         [](const ::testing::TestParamInfo<StickCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<StickCase>& instance) {
+                             return std::string(instance.param.Name);
+                         });
 
 // The tolerance on ordinary folders: chosen by hand, or found from a side whose times are all cut to
 // even seconds.

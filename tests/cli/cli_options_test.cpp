@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"TaskFileAnyCase",
                      {"sync", "Nightly.VTRT", "--yes"},
                      [](const CliOptions& o, const SyncSettings&) { return o.IsTaskMode(); }}),
-    [](const ::testing::TestParamInfo<AcceptedCase>& info) { return std::string(info.param.Title); });
+    [](const ::testing::TestParamInfo<AcceptedCase>& instance) { return std::string(instance.param.Title); });
 
 struct RefusedCase {
     const char* Title;
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"AskAndYes", PairWith({"--ask", "--yes"}), "--ask and --yes"},
                       RefusedCase{"QuietAndVerbose", PairWith({"--quiet", "--verbose"}), "--quiet and --verbose"},
                       RefusedCase{"FsyncAndNoFsync", PairWith({"--no-fsync", "--fsync"}), "--fsync and --no-fsync"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Title); });
+    [](const ::testing::TestParamInfo<RefusedCase>& instance) { return std::string(instance.param.Title); });
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(Parse({"--help"}).Outcome, ParseOutcome::ShowHelp);

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"OwnCopy", Swapped::DestinationFolder, Layout::OnlyInSource, {"--own-copy"}},
         RaceCase{"Recycle", Swapped::DestinationFolder, Layout::OnlyInDestination, {"--recycle", "--empty-folders"}},
         RaceCase{"SourceDuringCopy", Swapped::SourceFolder, Layout::OnlyInSource, {}}),
-    [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<RaceCase>& instance) { return std::string(instance.param.Name); });
 
 // ---------------------------------------------------------------------------------------------------
 // Once both roots are open, every file call must be relative to a held folder: a path through either
@@ -633,7 +633,7 @@ TEST_P(CliLinkedRootTest, ARootGivenAsALinkIsMirroredWithDeletions) {
 INSTANTIATE_TEST_SUITE_P(Roots, CliLinkedRootTest,
                          ::testing::Values(LinkedRoots{"Source", true, false}, LinkedRoots{"Destination", false, true},
                                            LinkedRoots{"Both", true, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& instance) { return std::string(instance.param.Name); });
 
 // ---------------------------------------------------------------------------------------------------
 // A source that is a bind mount of a destination folder: no path comparison can tell, only the

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"surrogate \xED\xA0\x80", "surrogate \\xed\\xa0\\x80"}, TextCase{"cut \xE6\x97", "cut \\xe6\\x97"},
         // Right-to-left override that would show "gpj.exe" as "exe.jpg".
         TextCase{"photo\xE2\x80\xAEgpj.exe", "photo\\u{202e}gpj.exe"}, TextCase{"back\\slash", "back\\\\slash"}),
-    [](const auto& info) { return vantro::testing::ParamName(info.param.Bytes, info.index); });
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param.Bytes, instance.index); });
 
 TEST(FitToColumns, CutsAtCodePointsNotBytes) {
     EXPECT_EQ(FitToColumns("abcdef", 4), "abcd");

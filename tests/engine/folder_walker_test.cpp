@@ -494,18 +494,20 @@ INSTANTIATE_TEST_SUITE_P(
     Contents, FolderEmptiness,
     ::testing::Values(
         EmptyCase{"nothing", [](const TempFolder&) {}, true, true},
-        EmptyCase{"only .git with files", [](const TempFolder& t) { t.WriteFile("f/.git/config", "x"); }, false, true},
-        EmptyCase{"two dot folders", [](const TempFolder& t) { t.MakeFolder("f/.svn"), t.MakeFolder("f/.git"); }, false,
+        EmptyCase{"only .git with files", [](const TempFolder& tree) { tree.WriteFile("f/.git/config", "x"); }, false,
                   true},
-        EmptyCase{"a hidden file", [](const TempFolder& t) { t.WriteFile("f/.hidden", "x"); }, false, false},
-        EmptyCase{"a subfolder", [](const TempFolder& t) { t.MakeFolder("f/sub"); }, false, false},
-        EmptyCase{"a folder named lost+found below the root", [](const TempFolder& t) { t.MakeFolder("f/lost+found"); },
-                  false, false},
+        EmptyCase{"two dot folders",
+                  [](const TempFolder& tree) { tree.MakeFolder("f/.svn"), tree.MakeFolder("f/.git"); }, false, true},
+        EmptyCase{"a hidden file", [](const TempFolder& tree) { tree.WriteFile("f/.hidden", "x"); }, false, false},
+        EmptyCase{"a subfolder", [](const TempFolder& tree) { tree.MakeFolder("f/sub"); }, false, false},
+        EmptyCase{"a folder named lost+found below the root",
+                  [](const TempFolder& tree) { tree.MakeFolder("f/lost+found"); }, false, false},
         EmptyCase{"a link named like a dot folder",
-                  [](const TempFolder& t) { (void)::symlink(".", (t / "f/.self").c_str()); }, false, false},
-        EmptyCase{"a FIFO", [](const TempFolder& t) { (void)::mkfifo((t / "f/pipe").c_str(), 0600); }, false, false}),
-    [](const ::testing::TestParamInfo<EmptyCase>& info) {
-        std::string name = info.param.Description;
+                  [](const TempFolder& tree) { (void)::symlink(".", (tree / "f/.self").c_str()); }, false, false},
+        EmptyCase{"a FIFO", [](const TempFolder& tree) { (void)::mkfifo((tree / "f/pipe").c_str(), 0600); }, false,
+                  false}),
+    [](const ::testing::TestParamInfo<EmptyCase>& instance) {
+        std::string name = instance.param.Description;
         std::replace_if(
             name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         return name;

@@ -70,12 +70,12 @@ TEST_F(FolderCheck, RefusalsAndWhatFollowsThem) {
         {"lists: a pair on itself", {a, b, {a, c}, {b, c}}, FolderCheckMode::Synchronize, same, F::None},
         {"one list only: the folder texts", {"", b, {a}, {}}, FolderCheckMode::Synchronize, noSource, F::BrowseSource},
     };
-    for (const Case& c : cases) {
+    for (const Case& check : cases) {
         SyncSettings settings;
-        const std::optional<FolderRefusal> refusal = CheckFolderSelection(c.Selection, c.Mode, texts, settings);
-        EXPECT_EQ(refusal ? refusal->Message : "", c.Message) << c.Name;
+        const std::optional<FolderRefusal> refusal = CheckFolderSelection(check.Selection, check.Mode, texts, settings);
+        EXPECT_EQ(refusal ? refusal->Message : "", check.Message) << check.Name;
         if (refusal) {
-            EXPECT_EQ(refusal->FollowUp, c.FollowUp) << c.Name;
+            EXPECT_EQ(refusal->FollowUp, check.FollowUp) << check.Name;
         }
     }
 }

@@ -77,34 +77,34 @@ TEST_F(EndToEnd, DeletionsAndReplacementsBySizeDateAndContent) {
     };
     const Case cases[] = {
         {"a file gone from the source goes, and its emptied folder with it", [](SyncSettings&) {},
-         [](const testing::TempFolder&, const testing::TempFolder& destination) {
-             WriteFileAt(destination, "stale/only/here.txt", "stale", kOld);
+         [](const testing::TempFolder&, const testing::TempFolder& destinationTree) {
+             WriteFileAt(destinationTree, "stale/only/here.txt", "stale", kOld);
          }},
         {"another size", [](SyncSettings&) {},
-         [](const testing::TempFolder&, const testing::TempFolder& destination) {
-             WriteFileAt(destination, "a.txt", "alpha, but longer", kOld);
+         [](const testing::TempFolder&, const testing::TempFolder& destinationTree) {
+             WriteFileAt(destinationTree, "a.txt", "alpha, but longer", kOld);
          }},
         {"same size, another date",
-         [](SyncSettings& settings) {
-             settings.CheckDate = true;
-             settings.DateMode = 0;
+         [](SyncSettings& tuned) {
+             tuned.CheckDate = true;
+             tuned.DateMode = 0;
          },
-         [](const testing::TempFolder&, const testing::TempFolder& destination) {
-             WriteFileAt(destination, "a.txt", "ALPHA", kNew);
+         [](const testing::TempFolder&, const testing::TempFolder& destinationTree) {
+             WriteFileAt(destinationTree, "a.txt", "ALPHA", kNew);
          }},
         {"same size and date, other content",
-         [](SyncSettings& settings) {
-             settings.CheckContent = true;
-             settings.CompareMethod = 1;
+         [](SyncSettings& tuned) {
+             tuned.CheckContent = true;
+             tuned.CompareMethod = 1;
          },
-         [](const testing::TempFolder&, const testing::TempFolder& destination) {
-             WriteFileAt(destination, "bin/tool.sh", "#!/bin/sh\necho HI\n", kNew, 0755);
+         [](const testing::TempFolder&, const testing::TempFolder& destinationTree) {
+             WriteFileAt(destinationTree, "bin/tool.sh", "#!/bin/sh\necho HI\n", kNew, 0755);
          }},
         {"a folder where the source has a file, with delete first",
-         [](SyncSettings& settings) { settings.CopyFirst = false; },
-         [](const testing::TempFolder&, const testing::TempFolder& destination) {
-             std::filesystem::remove(destination / "empty.txt");
-             WriteFileAt(destination, "empty.txt/inside.txt", "in the way", kOld);
+         [](SyncSettings& tuned) { tuned.CopyFirst = false; },
+         [](const testing::TempFolder&, const testing::TempFolder& destinationTree) {
+             std::filesystem::remove(destinationTree / "empty.txt");
+             WriteFileAt(destinationTree, "empty.txt/inside.txt", "in the way", kOld);
          }},
     };
     for (const Case& c : cases) {

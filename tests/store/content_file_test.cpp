@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"native paths and odd bytes",
                     {"d\xe9j\xe0/\xff.txt", "-1294967296", "2019-01-11 17:03:09"},
                     {{"d\xe9j\xe0/\xff.txt", "-1294967296", "2019-01-11 17:03:09"}}}),
-    [](const auto& info) { return vantro::testing::ParamName(info.param.What, info.index); });
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param.What, instance.index); });
 
 class UnreadableContentTest : public ContentFileTest, public ::testing::WithParamInterface<std::string_view> {};
 
@@ -120,7 +120,9 @@ TEST_P(UnreadableContentTest, LeavesTheCatalogueAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableContentTest,
                          ::testing::Values("(none)", "", "CF=\"a\"\r\n",
                                            "<?xml?>\r\n<InitFile>\r\n  <CF>a</CF>\r\n  <CF>1</CF>\r\n"),
-                         [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
+                         [](const auto& instance) {
+                             return vantro::testing::ParamName(instance.param, instance.index);
+                         });
 
 TEST_F(ContentFileTest, AnEmptyCatalogueWritesNothing) {
     const std::string path = folder_ / "empty.vtrc";

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
                       NumberedCase{
                           "huge number", "<K0>a</K0><K99999999999999999999999>x</K99999999999999999999999>", {"a"}}),
-    [](const auto& info) { return vantro::testing::ParamName(info.param.What, info.index); });
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param.What, instance.index); });
 
 }  // namespace
 }  // namespace vantro

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "<InitFile>\r\n  <AddMaster>0</AddMaster>\r\n</InitFile>\r\n",              // no declaration
                       "<?xml?><InitFile a=\"1\">\r\n  <AddMaster>0</AddMaster>\r\n</InitFile>\r\n",
                       "\xff\xfe<\0?\0x\0m\0l\0"sv),
-    [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param, instance.index); });
 
 struct OddRead {
     std::string_view Entry;
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const ProgramModel& m) { return !m.DefaultLanguage && m.LanguageName == "Deutsch"; }, ""},
         OddRead{"<FolderHomeBase>/elsewhere/</FolderHomeBase>",
                 [](const ProgramModel& m) { return m.ProgramFolder.empty(); }, "not read"}),
-    [](const auto& info) { return vantro::testing::ParamName(info.param.Entry, info.index); });
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param.Entry, instance.index); });
 
 struct WindowPositionCase {
     std::string_view Stored;
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowPositionCase{" 1; 2;+3;4", "1;2;3;4"}, WindowPositionCase{"1 ;2;3;4", ""},
                       WindowPositionCase{"0;0;99999999999;5", "0;0;2147483647;5"},
                       WindowPositionCase{"0;0;-2147483648;5", ""}),
-    [](const auto& info) { return vantro::testing::ParamName(info.param.Stored, info.index); });
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param.Stored, instance.index); });
 
 TEST_F(SettingsTest, RecentEntriesOfMissingFilesAreDroppedAndTheOthersKeepTheirOrder) {
     const std::string first = folder_.WriteFile("first.vtrt", "t");

@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Values, NotExactlyOneTest,
                                            "UseExeFilePath=\"11\"\r\n", "UseExeFilePath=\"0\"\r\n",
                                            "ApplicationStorage=\"\"\r\n", "\x01\x02\xff\xfe binary",
                                            "UseExeFilePath=\"1"),
-                         [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
+                         [](const auto& instance) {
+                             return vantro::testing::ParamName(instance.param, instance.index);
+                         });
 
 TEST_F(StorageTest, RelativeApplicationStorageIsTakenFromTheProgramFolder) {
     folder_.MakeFolder("opt/vantro/data");

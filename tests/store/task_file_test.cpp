@@ -176,28 +176,28 @@ TEST_P(TaskFolderListTest, NumberedItemsAreReadUpToTheFirstMissingOrEmptyOne) {
     EXPECT_EQ(model_.SourceFolderList, GetParam().SourceList) << GetParam().What;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, TaskFolderListTest,
-                         ::testing::Values(FolderListCase{"none", {}, {}},
-                                           FolderListCase{"gap after 1",
-                                                          {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>",
-                                                           "<VTRT_MASTERFOLDERS1>/b/</VTRT_MASTERFOLDERS1>",
-                                                           "<VTRT_MASTERFOLDERS3>/d/</VTRT_MASTERFOLDERS3>"},
-                                                          {"/a/", "/b/"}},
-                                           FolderListCase{"empty item",
-                                                          {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>",
-                                                           "<VTRT_MASTERFOLDERS1></VTRT_MASTERFOLDERS1>",
-                                                           "<VTRT_MASTERFOLDERS2>/c/</VTRT_MASTERFOLDERS2>"},
-                                                          {"/a/"}},
-                                           FolderListCase{"found by number, in any order",
-                                                          {"<VTRT_MASTERFOLDERS10>/k/</VTRT_MASTERFOLDERS10>",
-                                                           "<VTRT_MASTERFOLDERS1>/b/</VTRT_MASTERFOLDERS1>",
-                                                           "<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>"},
-                                                          {"/a/", "/b/"}},
-                                           FolderListCase{"unterminated item reads as missing",
-                                                          {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>",
-                                                           "<VTRT_MASTERFOLDERS1>/b/"},
-                                                          {"/a/"}}),
-                         [](const auto& info) { return vantro::testing::ParamName(info.param.What, info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TaskFolderListTest,
+    ::testing::Values(FolderListCase{"none", {}, {}},
+                      FolderListCase{"gap after 1",
+                                     {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>",
+                                      "<VTRT_MASTERFOLDERS1>/b/</VTRT_MASTERFOLDERS1>",
+                                      "<VTRT_MASTERFOLDERS3>/d/</VTRT_MASTERFOLDERS3>"},
+                                     {"/a/", "/b/"}},
+                      FolderListCase{"empty item",
+                                     {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>",
+                                      "<VTRT_MASTERFOLDERS1></VTRT_MASTERFOLDERS1>",
+                                      "<VTRT_MASTERFOLDERS2>/c/</VTRT_MASTERFOLDERS2>"},
+                                     {"/a/"}},
+                      FolderListCase{"found by number, in any order",
+                                     {"<VTRT_MASTERFOLDERS10>/k/</VTRT_MASTERFOLDERS10>",
+                                      "<VTRT_MASTERFOLDERS1>/b/</VTRT_MASTERFOLDERS1>",
+                                      "<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>"},
+                                     {"/a/", "/b/"}},
+                      FolderListCase{"unterminated item reads as missing",
+                                     {"<VTRT_MASTERFOLDERS0>/a/</VTRT_MASTERFOLDERS0>", "<VTRT_MASTERFOLDERS1>/b/"},
+                                     {"/a/"}}),
+    [](const auto& instance) { return vantro::testing::ParamName(instance.param.What, instance.index); });
 
 TEST_F(TaskFileTest, AtMost1024FolderListItemsAreRead) {
     std::string document = CrLfLines({R"(<?xml version="1.0" encoding="utf-8"?>)", "<InitFile>"});
@@ -245,7 +245,9 @@ TEST_P(UnreadableTaskTest, EmptiesTheFolderListsAndNamesTheFileButChangesNoOptio
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableTaskTest,
                          ::testing::Values("(none)", "", "VTRT_MASTER=\"/x/\"\r\n",
                                            "<?xml?>\r\n<InitFile>\r\n  <VTRT_MASTER>/x/</VTRT_MASTER>\r\n"),
-                         [](const auto& info) { return vantro::testing::ParamName(info.param, info.index); });
+                         [](const auto& instance) {
+                             return vantro::testing::ParamName(instance.param, instance.index);
+                         });
 
 TEST_F(TaskFileTest, AFolderIsNotATask) {
     const std::string path = folder_.MakeFolder("folder.vtrt");

@@ -64,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Dates sort by time; folder rows come after every date.
         CellCase{"2024-01-02 00:00:00", "2024-10-01 00:00:00", CompareKind::TextIgnoringCase, -1},
         CellCase{"2099-12-31 23:59:59", "FOLDER", CompareKind::TextIgnoringCase, -1}),
-    [](const auto& info) {
-        return vantro::testing::ParamName(std::string(info.param.First) + "_vs_" + info.param.Second, info.index);
+    [](const auto& instance) {
+        return vantro::testing::ParamName(std::string(instance.param.First) + "_vs_" + instance.param.Second,
+                                          instance.index);
     });
 
 // std::stable_sort needs a strict weak order: a comparison that contradicts itself on some mix of

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "ExtensionIsTakenFromTheLastDot", {"/t/job.vtrt.bak", "x"}, "", Run::SynchronizeUnattended, false},
         CommandLineCase{"DotInAFolderName", {"/t/my.vtrt/job"}, "", Run::None, false}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<CommandLineCase>& instance) { return std::string(instance.param.Name); });
 
 TEST(CommandLine, ArgvSkipsTheProgramName) {
     const char* const argv[] = {"/opt/vantro/vantro", "/t/job.vtrta"};

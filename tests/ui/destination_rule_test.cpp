@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"EmptyDestinationDoesNothing", "/Data/Photos/", "/Data/Photos/2019/", "", std::nullopt},
         FollowCase{"RootSourceDoesNothing", "/Data/", "/", "/Backup/Data/", std::nullopt},
         FollowCase{"RootDestinationDoesNothing", "/Data/Photos/", "/Data/Photos/2019/", "/", std::nullopt}),
-    [](const ::testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<FollowCase>& instance) { return std::string(instance.param.Name); });
 
 // "LettersCaseCounts": "/Data/Photos" is not below "/data/Photos", so this is no step down (which
 // would give "/Backup/Photos/2019/") but another parent, which the destination takes.

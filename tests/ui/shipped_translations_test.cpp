@@ -127,8 +127,8 @@ TEST_P(ShippedTranslationTest, LoadsAsTheProgramReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedTranslationTest,
                          ::testing::Values("Vantro_German.ini", "Vantro_French.ini", "Vantro_Spanish.ini",
                                            "Vantro_Italian.ini"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& instance) {
+                             std::string name = instance.param;
                              return name.substr(7, name.size() - 11);
                          });
 

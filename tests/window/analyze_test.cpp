@@ -92,7 +92,7 @@ private slots:
         QVERIFY(d.WaitForIdle());
         auto* sourceView = d.Find<window::CatalogueView>(control::kSourceCatalogue);
         QTRY_COMPARE(sourceView->model()->rowCount(), 3);
-        const int row = Column(sourceView->model(), 0).indexOf(QStringLiteral("a.txt"));
+        const int row = static_cast<int>(Column(sourceView->model(), 0).indexOf(QStringLiteral("a.txt")));
         QVERIFY(row >= 0);
         // A click on the row's check box, as the user unticks it.
         const QModelIndex index = sourceView->model()->index(row, 0);
