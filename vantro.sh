@@ -54,14 +54,24 @@ run_fuzzers() {
   return $status
 }
 
+# The layers with threads of their own (the worker pools of the digests and the copies) and the run
+# that drives them; only their test programs are built.
+run_tsan() {
+  cmake -S . -B build-tsan -G Ninja -DVANTRO_TSAN=ON -DVANTRO_GUI=OFF >/dev/null || return 1
+  cmake --build build-tsan -j "$(jobs)" --target vantro_base_tests vantro_fs_tests vantro_engine_tests \
+    vantro_sync_tests vantro_run_tests || return 1
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan -L '^(base|fs|engine|sync|run)$'
+}
+
 TOTAL_PASSED=0
 TOTAL_FAILED=0
 
-# Runs one ctest folder, keeping its counts for the closing summary line.
+# Runs one ctest folder (further arguments go to ctest), keeping its counts for the closing summary line.
 run_ctest() {
   local folder=$1 log status=0
+  shift
   log=$(mktemp)
-  ctest --test-dir "$folder" --output-on-failure -j "$(jobs)" 2>&1 | tee "$log" || status=1
+  ctest --test-dir "$folder" --output-on-failure -j "$(jobs)" "$@" 2>&1 | tee "$log" || status=1
   local line passed total failed
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [ -n "$line" ]; then
@@ -90,6 +100,8 @@ command_test() {
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
   build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || status=1
+  echo "== the base, fs, engine, sync and run tests again under ThreadSanitizer"
+  run_tsan || status=1
   run_fuzzers || status=1
   echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
   return $status

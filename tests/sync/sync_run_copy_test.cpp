@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
 #include "fs/tree_access.h"
 #include "plan_fixture.h"
 #include "sync/file_operations.h"
@@ -276,10 +278,11 @@ TEST_F(CopyPhase, CreatedFoldersTakeTheBitsOfTheirSourceFoldersWhateverTheUmask)
 }
 
 // Counts the flushes of a run and checks that each file flush comes before its copy replaces anything.
+// Atomic, since the copy workers flush their files on their own threads.
 struct FlushCount {
-    static inline int Files = 0;
-    static inline int FileSystems = 0;
-    static inline bool FileFlushedAfterItsRename = false;
+    static inline std::atomic<int> Files = 0;
+    static inline std::atomic<int> FileSystems = 0;
+    static inline std::atomic<bool> FileFlushedAfterItsRename = false;
     static inline std::string Destination;
 
     static void Count(fs::FlushScope scope) {
@@ -330,9 +333,9 @@ TEST_F(CopyPhase, FlushesTheDestinationOnceAndWithFsyncEachReplacingCopyBeforeIt
         Execute();
         fs::SetFlushHook(nullptr);
 
-        EXPECT_EQ(FlushCount::Files, test.Files);
-        EXPECT_EQ(FlushCount::FileSystems, test.FileSystems);
-        EXPECT_FALSE(FlushCount::FileFlushedAfterItsRename);
+        EXPECT_EQ(FlushCount::Files.load(), test.Files);
+        EXPECT_EQ(FlushCount::FileSystems.load(), test.FileSystems);
+        EXPECT_FALSE(FlushCount::FileFlushedAfterItsRename.load());
         EXPECT_EQ(Contents(destination / "c.txt"), "new c.txt");
         EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
     }
