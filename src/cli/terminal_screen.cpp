@@ -101,7 +101,7 @@ void TerminalScreen::PrintOutput(std::string_view line) {
     std::lock_guard lock(mutex_);
     outputBuffer_.append(line);
     outputBuffer_ += '\n';
-    if (outputBuffer_.size() >= 64 * 1024) FlushOutputLocked();
+    if (outputBuffer_.size() >= std::size_t{64} * 1024) FlushOutputLocked();
 }
 
 }  // namespace vantro::cli

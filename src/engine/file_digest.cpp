@@ -14,7 +14,7 @@ namespace {
 
 // Large enough that system calls cost nothing next to the hashing, small enough to stay in the
 // CPU's second-level cache while the digest walks over it.
-constexpr std::size_t kReadBlockSize = 4096 * 1024;
+constexpr std::size_t kReadBlockSize = std::size_t{4096} * 1024;
 
 template <std::size_t Size>
 std::string HexText(const std::array<std::uint8_t, Size>& digest) {

@@ -182,64 +182,68 @@ void FolderWalker::ReadListing(Level& level) {
 }
 
 Status FolderWalker::ListLevel(Level& level) {
-    const fs::FolderHandle& folder = level.Folder;
     return fs::ListFolder(
-        folder,
-        [&](const fs::ListedEntry& listed) {
-            const std::string_view nameText(listed.Name, listed.NameLength);
-            if (&level == levels_.data() && IsSystemOwnedRootName(nameText)) return;
-            if (OwnerOfTemporaryCopy(nameText)) {
-                level.Empty = false;
-                AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", currentFolder_ + std::string(nameText)});
-                return;
-            }
-            EntryKind kind = listed.Kind;
-            SpecialKind special = listed.Special;
-            EntryInfo looked;
-            bool haveLook = false;
-            if (kind == EntryKind::Missing) {
-                scratchPath_.assign(currentFolder_).append(nameText);
-                Result<EntryInfo> info = fs::LookAt(folder, nameText, scratchPath_);
-                if (!info) {
-                    level.Empty = false;
-                    AddProblem(WalkProblem::CannotRead, info.Error());
-                    return;
-                }
-                if (info->Kind == EntryKind::Missing) return;  // gone since the listing
-                looked = info.Value();
-                haveLook = true;
-                kind = looked.Kind;
-                special = looked.Special;
-            }
-            const bool isFolder = kind == EntryKind::Folder;
-            if (CountsAsFolderContent(nameText, isFolder, filter_.SkipHidden)) level.Empty = false;
-            if (isFolder) {
-                if (!filter_.Recurse) return;
-            } else {
-                if (kind != EntryKind::File && kind != EntryKind::Link) {
-                    // One the filters would leave out anyway is none of the user's business.
-                    if (Accepts(nameText, lowered_, scratch_))
-                        AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", currentFolder_ + std::string(nameText)},
-                                   special);
-                    return;
-                }
-                if (!Accepts(nameText, lowered_, scratch_)) return;
-            }
-            Entry kept;
-            kept.NameOffset = static_cast<std::uint32_t>(level.Names.size());
-            kept.NameLength = static_cast<std::uint32_t>(nameText.size());
-            kept.IsFolder = isFolder;
-            kept.Kind = kind;
-            kept.NeedsLook = !isFolder && !haveLook;
-            if (haveLook) {
-                kept.Size = looked.Size;
-                kept.ModificationTime = looked.ModificationTime;
-            }
-            level.Names.append(nameText);
-            level.Names.push_back('\0');
-            level.Entries.push_back(kept);
-        },
-        currentFolder_);
+        level.Folder, [&](const fs::ListedEntry& listed) { TakeListedEntry(level, listed); }, currentFolder_);
+}
+
+void FolderWalker::TakeListedEntry(Level& level, const fs::ListedEntry& listed) {
+    const fs::FolderHandle& folder = level.Folder;
+    const std::string_view nameText(listed.Name, listed.NameLength);
+    if (&level == levels_.data() && IsSystemOwnedRootName(nameText)) return;
+    if (OwnerOfTemporaryCopy(nameText)) {
+        level.Empty = false;
+        AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", currentFolder_ + std::string(nameText)});
+        return;
+    }
+    EntryKind kind = listed.Kind;
+    SpecialKind special = listed.Special;
+    EntryInfo looked;
+    bool haveLook = false;
+    if (kind == EntryKind::Missing) {
+        scratchPath_.assign(currentFolder_).append(nameText);
+        Result<EntryInfo> info = fs::LookAt(folder, nameText, scratchPath_);
+        if (!info) {
+            level.Empty = false;
+            AddProblem(WalkProblem::CannotRead, info.Error());
+            return;
+        }
+        if (info->Kind == EntryKind::Missing) return;  // gone since the listing
+        looked = info.Value();
+        haveLook = true;
+        kind = looked.Kind;
+        special = looked.Special;
+    }
+    const bool isFolder = kind == EntryKind::Folder;
+    if (CountsAsFolderContent(nameText, isFolder, filter_.SkipHidden)) level.Empty = false;
+    if (isFolder) {
+        if (!filter_.Recurse) return;
+    } else {
+        if (kind != EntryKind::File && kind != EntryKind::Link) {
+            // One the filters would leave out anyway is none of the user's business.
+            if (Accepts(nameText, lowered_, scratch_))
+                AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", currentFolder_ + std::string(nameText)},
+                           special);
+            return;
+        }
+        if (!Accepts(nameText, lowered_, scratch_)) return;
+    }
+    AppendEntry(level, nameText, kind, haveLook ? &looked : nullptr);
+}
+
+void FolderWalker::AppendEntry(Level& level, std::string_view name, EntryKind kind, const EntryInfo* looked) {
+    Entry kept;
+    kept.NameOffset = static_cast<std::uint32_t>(level.Names.size());
+    kept.NameLength = static_cast<std::uint32_t>(name.size());
+    kept.IsFolder = kind == EntryKind::Folder;
+    kept.Kind = kind;
+    kept.NeedsLook = !kept.IsFolder && looked == nullptr;
+    if (looked != nullptr) {
+        kept.Size = looked->Size;
+        kept.ModificationTime = looked->ModificationTime;
+    }
+    level.Names.append(name);
+    level.Names.push_back('\0');
+    level.Entries.push_back(kept);
 }
 
 // The files of one folder being looked at: whoever is free takes the next chunk, the walking thread
@@ -421,11 +425,8 @@ void FolderWalker::LeaveFolder() {
     --depth_;
     ++folderChanges_;
     Level& back = levels_[depth_];
-    if (back.Abandoned) {
-        back.Next = back.Entries.size();
-    } else if (!back.Folder.IsOpen() && !ReachAgain()) {
-        back.Next = back.Entries.size();
-    }
+    // An abandoned level, or one that cannot be reached again, has the rest of its entries skipped.
+    if (back.Abandoned || (!back.Folder.IsOpen() && !ReachAgain())) back.Next = back.Entries.size();
 }
 
 bool FolderWalker::IsCurrentFolderEmpty() const {

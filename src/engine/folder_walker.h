@@ -123,6 +123,9 @@ private:
     // Fills level from the listing of its held folder; errors become pending steps.
     void ReadListing(Level& level);
     [[nodiscard]] Status ListLevel(Level& level);
+    // One entry of the listing: kept in level, reported as a problem, or left out by the filters.
+    void TakeListedEntry(Level& level, const fs::ListedEntry& listed);
+    static void AppendEntry(Level& level, std::string_view name, EntryKind kind, const EntryInfo* looked);
     [[nodiscard]] bool CheckForbidden(Level& level);
     // Opens the folder entered at depth from the one above it, letting upper levels go when the
     // process has no handle left.

@@ -31,7 +31,7 @@ void CompressMd5(uint32_t* state, const unsigned char* block, std::size_t count)
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (; count > 0; --count, block += DigestBlocks::kBlockSize) {
         uint32_t x[16];
-        for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian32(block + 4 * i);
+        for (std::size_t i = 0; i < 16; ++i) x[i] = LoadLittleEndian32(block + 4 * i);
         const uint32_t aa = a, bb = b, cc = c, dd = d;
 
         StepF(a, b, c, d, x[0] + 0xd76aa478u, 7);
@@ -122,7 +122,7 @@ void Md5::Update(const void* data, std::size_t size) {
 Md5::Digest Md5::Finish() {
     blocks_.Pad(std::endian::little, [this](const unsigned char* p, std::size_t n) { CompressMd5(state_, p, n); });
     Digest digest;
-    for (int i = 0; i < 4; ++i) StoreLittleEndian32(digest.data() + 4 * i, state_[i]);
+    for (std::size_t i = 0; i < 4; ++i) StoreLittleEndian32(digest.data() + 4 * i, state_[i]);
     return digest;
 }
 

@@ -18,7 +18,7 @@ using std::uint32_t;
 template <int I>
 [[gnu::always_inline]] inline uint32_t ScheduleWord(uint32_t* w, const unsigned char* block) {
     if constexpr (I < 16) {
-        w[I] = LoadBigEndian32(block + 4 * I);
+        w[I] = LoadBigEndian32(block + 4 * static_cast<std::size_t>(I));
     } else {
         w[I & 15] = std::rotl(w[(I + 13) & 15] ^ w[(I + 8) & 15] ^ w[(I + 2) & 15] ^ w[I & 15], 1);
     }
@@ -170,7 +170,7 @@ void Sha1::Update(const void* data, std::size_t size) {
 Sha1::Digest Sha1::Finish() {
     blocks_.Pad(std::endian::big, [this](const unsigned char* p, std::size_t n) { compress_(state_, p, n); });
     Digest digest;
-    for (int i = 0; i < 5; ++i) StoreBigEndian32(digest.data() + 4 * i, state_[i]);
+    for (std::size_t i = 0; i < 5; ++i) StoreBigEndian32(digest.data() + 4 * i, state_[i]);
     return digest;
 }
 

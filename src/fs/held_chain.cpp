@@ -125,25 +125,40 @@ Result<FolderHandle> HeldChain::OpenLevel(std::size_t level, MissingFolders miss
     return opened;
 }
 
+namespace {
+
+// Catalogue paths are clean. Only the part below the folder reached last can hold an empty component
+// that the comparison did not see, so the part shared with it is not searched again.
+bool MayHoldEmptyComponent(std::string_view relativeFolder, std::string_view reached) {
+    const std::size_t suffix = std::min(reached.size(), relativeFolder.size());
+    return relativeFolder.starts_with('/') ||
+           relativeFolder.find("//", suffix == 0 ? 0 : suffix - 1) != std::string_view::npos ||
+           (suffix > 0 && relativeFolder.compare(0, suffix, reached, 0, suffix) != 0 &&
+            relativeFolder.find("//") != std::string_view::npos);
+}
+
+std::string WithoutEmptyComponents(std::string_view path) {
+    std::string cleaned;
+    for (std::size_t position = 0; position < path.size();) {
+        std::size_t end = path.find('/', position);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > position) {
+            if (!cleaned.empty()) cleaned.push_back('/');
+            cleaned.append(path.substr(position, end - position));
+        }
+        position = end + 1;
+    }
+    return cleaned;
+}
+
+}  // namespace
+
 Result<const FolderHandle*> HeldChain::FolderAt(std::string_view relativeFolder, MissingFolders missing) {
     relativeFolder = WithoutTrailingSeparators(relativeFolder);
-    // Catalogue paths are clean; any other text is made so first. Only the part below the folder
-    // reached last can hold an empty component that the comparison did not see.
+    // Any text other than a catalogue path is made clean first.
     std::string cleaned;
-    const std::size_t suffix = std::min(reached_.size(), relativeFolder.size());
-    if (relativeFolder.starts_with('/') ||
-        relativeFolder.find("//", suffix == 0 ? 0 : suffix - 1) != std::string_view::npos ||
-        (suffix > 0 && relativeFolder.compare(0, suffix, reached_, 0, suffix) != 0 &&
-         relativeFolder.find("//") != std::string_view::npos)) {
-        for (std::size_t position = 0; position < relativeFolder.size();) {
-            std::size_t end = relativeFolder.find('/', position);
-            if (end == std::string_view::npos) end = relativeFolder.size();
-            if (end > position) {
-                if (!cleaned.empty()) cleaned.push_back('/');
-                cleaned.append(relativeFolder.substr(position, end - position));
-            }
-            position = end + 1;
-        }
+    if (MayHoldEmptyComponent(relativeFolder, reached_)) {
+        cleaned = WithoutEmptyComponents(relativeFolder);
         relativeFolder = cleaned;
     }
     if (relativeFolder.empty()) return &root_;

@@ -4,7 +4,7 @@
 
 namespace vantro {
 
-FontSettings::FontSettings(FontDescription detachedFont)
+FontSettings::FontSettings(const FontDescription& detachedFont)
     : systemMessageFont_([detachedFont] { return detachedFont; }), detachedOwnerFont_(detachedFont) {
     Rebuild();
 }

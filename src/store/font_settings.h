@@ -36,7 +36,7 @@ enum class HeightSwitch { KeepHeight, ReplaceHeight };
 class FontSettings {
 public:
     // No window: the system font and the stand-in owner's font are both `detachedFont`.
-    explicit FontSettings(FontDescription detachedFont = DefaultDetachedFont());
+    explicit FontSettings(const FontDescription& detachedFont = DefaultDetachedFont());
     FontSettings(FontTarget& owner, SystemFontSource systemMessageFont);
 
     [[nodiscard]] static FontDescription DefaultDetachedFont();

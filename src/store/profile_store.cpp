@@ -192,8 +192,7 @@ bool ProfileStore::ReadFrom(std::FILE* file) {
 bool ProfileStore::ParseRead(std::string&& data) {
     if (data.empty()) return false;
     // The text ends at the first zero byte, as it would for a C string.
-    if (const void* zero = std::memchr(data.data(), '\0', data.size()))
-        data.resize(static_cast<std::size_t>(static_cast<const char*>(zero) - data.data()));
+    if (const std::size_t zero = data.find('\0'); zero != std::string::npos) data.resize(zero);
     return ParseOwned(std::move(data));
 }
 

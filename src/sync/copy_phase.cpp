@@ -134,6 +134,26 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     return result;
 }
 
+// The copy the settings choose. The system copy has set the times on its temporary file already; the
+// own copy sets them afterwards.
+Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, const EntryPlace& destination,
+                      const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush) {
+    if (!settings.CopyNoWindows) return SystemCopy(source, destination, stop, &refusals, flush);
+    Status copied = OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals, flush);
+    if (copied)
+        static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination), KeptAttribute::Times, *destination.Folder,
+                                        destination.Shown, &refusals));
+    return copied;
+}
+
+// One look gives both texts a scan would list for a new file.
+void DescribeCreatedFile(const EntryPlace& destination, CopyResult& result) {
+    const Result<EntryInfo> created = fs::LookAt(*destination.Folder, destination.Name, destination.Shown);
+    const bool found = created.Ok() && created->Kind != EntryKind::Missing;
+    result.SizeText = fmt::format("{}", found ? created->Size : 0);
+    result.DateText = found ? FormatLocalDate(created->ModificationSeconds()) : std::string();
+}
+
 CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath,
                        AttributeRefusals& refusals) {
     // A file row must name an entry below both roots, reached through real folders only.
@@ -180,23 +200,10 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
                                         : FlushBeforeRename::No;
-    const Status copied = settings.CopyNoWindows
-                              ? OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals,
-                                        flush)
-                              : SystemCopy(source, destination, stop, &refusals, flush);
+    const Status copied = CopyBySettings(settings, source, destination, stop, refusals, flush);
     if (copied) {
-        // The system copy has set the times on its temporary file already; the own copy leaves them.
-        if (settings.CopyNoWindows)
-            static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination), KeptAttribute::Times,
-                                            *destination.Folder, destination.Shown, &refusals));
         result.Outcome = CopyOutcome::Done;
-        if (!result.Existed) {
-            // One look gives both texts a scan would list for the new file.
-            const Result<EntryInfo> created = fs::LookAt(*destination.Folder, name, destination.Shown);
-            const bool found = created.Ok() && created->Kind != EntryKind::Missing;
-            result.SizeText = fmt::format("{}", found ? created->Size : 0);
-            result.DateText = found ? FormatLocalDate(created->ModificationSeconds()) : std::string();
-        }
+        if (!result.Existed) DescribeCreatedFile(destination, result);
     } else if (call.Job.State.Stopped()) {
         // Abandoned by Stop: the previous destination is untouched and the row keeps its mark.
         result.Outcome = CopyOutcome::Interrupted;

@@ -37,10 +37,9 @@ Status RemoveFolderTree(const fs::FolderHandle& parent, std::string_view name, c
         const Result<EntryInfo> info = fs::LookAt(folder.Value(), entryName, entryShown);
         if (!info) return info.Error();
         if (info->Kind == EntryKind::Missing) continue;
-        const Status removed =
-            info->Kind == EntryKind::Folder
-                ? RemoveFolderTree(folder.Value(), entryName, entryShown, settings)
-                : RemoveOne(EntryPlace{&folder.Value(), entryName, entryShown}, inside, settings);
+        Status removed = info->Kind == EntryKind::Folder
+                             ? RemoveFolderTree(folder.Value(), entryName, entryShown, settings)
+                             : RemoveOne(EntryPlace{&folder.Value(), entryName, entryShown}, inside, settings);
         if (!removed) return removed;
     }
     return fs::RemoveFolder(parent, name, shown);
@@ -65,7 +64,7 @@ Status Respell(const fs::FolderHandle& folder, std::string_view from, std::strin
                                             nextRespelling.fetch_add(1, std::memory_order_relaxed));
     if (Status moved = fs::Rename(folder, from, folder, between, fs::RenameRule::NeverReplace, shownPath); !moved)
         return moved;
-    const Status named = fs::Rename(folder, between, folder, to, fs::RenameRule::NeverReplace, shownPath);
+    Status named = fs::Rename(folder, between, folder, to, fs::RenameRule::NeverReplace, shownPath);
     // The entry keeps its old name rather than the one in between.
     if (!named) static_cast<void>(fs::Rename(folder, between, folder, from, fs::RenameRule::NeverReplace, shownPath));
     return named;

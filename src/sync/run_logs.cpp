@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kActivityLogName = "VantroLog";
 constexpr std::string_view kErrorLogName = "VantroErrorLog";
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 // Entries reach the file within this time of being written (the promise is a second).
 constexpr auto kFlushDelay = std::chrono::milliseconds(400);
 

@@ -26,7 +26,7 @@ namespace {
 // The end of a copy written out where its size cannot be set: a file system that cannot do that keeps
 // no holes either.
 Status WriteZeros(const fs::FileHandle& out, std::int64_t from, std::int64_t to, const std::string& destination) {
-    static constexpr std::size_t kZeros = 64 * 1024;
+    static constexpr std::size_t kZeros = std::size_t{64} * 1024;
     static const char zeros[kZeros] = {};
     if (Status seeked = fs::SeekTo(out, from, destination); !seeked) return seeked;
     for (std::int64_t left = to - from; left > 0;) {
@@ -35,6 +35,26 @@ Status WriteZeros(const fs::FileHandle& out, std::int64_t from, std::int64_t to,
         left -= static_cast<std::int64_t>(piece);
     }
     return {};
+}
+
+// What a look for the next data found: a stretch of it, only a hole to the end, or a file system that
+// cannot tell holes, whose file is then copied whole.
+enum class DataLook { Stretch, HoleToTheEnd, CannotTell };
+
+Result<DataLook> LookForData(const fs::FileHandle& in, std::int64_t offset, const EntryInfo& info,
+                             const std::string& source, fs::DataStretch& stretch) {
+    const Result<fs::DataStretch> found = fs::FindData(in, offset, source);
+    if (found) {
+        stretch = found.Value();
+        return DataLook::Stretch;
+    }
+    const int code = found.Error().Code;
+    // "No data" for a file that takes space on the device is not believed: zeros in the
+    // copy where the source had data would be a silent loss.
+    const bool allHole = code == ENXIO && (offset > 0 || info.AllocatedBytes == 0);
+    if (allHole) return DataLook::HoleToTheEnd;
+    if (offset > 0 || (code != ENXIO && !CannotTellHoles(code))) return found.Error();
+    return DataLook::CannotTell;
 }
 
 }  // namespace
@@ -49,18 +69,10 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
     while (offset < size) {
         fs::DataStretch stretch{offset, size};
         if (!wholeFile) {
-            const Result<fs::DataStretch> found = fs::FindData(in, offset, source);
-            if (found) {
-                stretch = found.Value();
-            } else {
-                const int code = found.Error().Code;
-                // "No data" for a file that takes space on the device is not believed: zeros in the
-                // copy where the source had data would be a silent loss.
-                const bool allHole = code == ENXIO && (offset > 0 || info.AllocatedBytes == 0);
-                if (allHole) break;
-                if (offset > 0 || (code != ENXIO && !CannotTellHoles(code))) return found.Error();
-                wholeFile = true;
-            }
+            const Result<DataLook> look = LookForData(in, offset, info, source, stretch);
+            if (!look) return look.Error();
+            if (look.Value() == DataLook::HoleToTheEnd) break;
+            wholeFile = look.Value() == DataLook::CannotTell;
         }
         const std::int64_t start = std::min(stretch.Start, size);
         const std::int64_t stop = stretch.End > start ? std::min(stretch.End, size) : size;
@@ -88,7 +100,8 @@ Result<std::int64_t> CopyBlocks(const fs::FileHandle& in, const fs::FileHandle& 
     std::int64_t copied = 0;
     while (copied < length) {
         if (Status turn = turns.Next(destination); !turn) return turn.Error();
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(length - copied, blockSize));
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(length - copied, static_cast<std::int64_t>(blockSize)));
         const Result<std::size_t> got = fs::ReadSome(in, buffer, wanted, source);
         if (!got) return got.Error();
         if (got.Value() == 0) break;

@@ -20,8 +20,8 @@ std::string HelpLanguagePart(std::string_view languageFilePath) {
 }
 
 std::string HelpFilePath(const std::string& programFolder, std::string_view languageFilePath) {
-    const std::string wanted = programFolder + std::string(kHelpFilePrefix) + HelpLanguagePart(languageFilePath) +
-                               std::string(kHelpFileSuffix);
+    std::string wanted = programFolder + std::string(kHelpFilePrefix) + HelpLanguagePart(languageFilePath) +
+                         std::string(kHelpFileSuffix);
     if (FileExists(wanted)) return wanted;
     return programFolder + std::string(kEnglishHelpFileName);
 }

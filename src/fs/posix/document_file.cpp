@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -108,7 +109,11 @@ Result<std::string> ResolveLinkChain(const std::string& path) {
         if (static_cast<std::size_t>(length) == target.size()) return OsError{ENAMETOOLONG, "readlink", current};
         target.resize(static_cast<std::size_t>(length));
         if (target.empty()) return OsError{ENOENT, "readlink", current};
-        current = target.front() == '/' ? target : FolderOf(current) + target;
+        if (target.front() == '/') {
+            current = std::move(target);
+        } else {
+            current = FolderOf(current).append(target);
+        }
     }
     return OsError{ELOOP, "readlink", path};
 }
@@ -142,6 +147,38 @@ Status ReplaceFileContent(const std::string& path, std::span<const std::string_v
     return {};
 }
 
+namespace {
+
+// Reads up to `size` bytes, keeping fewer if the file shrank meanwhile; false on a read error.
+bool ReadKnownSize(int descriptor, std::size_t size, std::string& data) {
+    data.resize(size);
+    std::size_t filled = 0;
+    bool ok = true;
+    while (filled < data.size()) {
+        const ssize_t got = ::read(descriptor, data.data() + filled, data.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    data.resize(filled);
+    return ok;
+}
+
+// Reads to the end of a file that tells no size; false on a read error.
+bool ReadToEnd(int descriptor, std::string& data) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        data.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
 bool ReadRegularFile(const std::string& path, std::string& data) {
     data.clear();
     // O_NONBLOCK so that a FIFO under the document's name cannot hang the open.
@@ -150,26 +187,10 @@ bool ReadRegularFile(const std::string& path, std::string& data) {
     struct stat status {};
     bool ok = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     if (ok && status.st_size > 0) {
-        data.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t filled = 0;
-        while (filled < data.size()) {
-            const ssize_t got = ::read(descriptor, data.data() + filled, data.size() - filled);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) ok = false;
-            if (got <= 0) break;
-            filled += static_cast<std::size_t>(got);
-        }
-        data.resize(filled);
+        ok = ReadKnownSize(descriptor, static_cast<std::size_t>(status.st_size), data);
     } else if (ok) {
         // Files of /proc report no size: read to their end.
-        char chunk[4096];
-        for (;;) {
-            const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) ok = false;
-            if (got <= 0) break;
-            data.append(chunk, static_cast<std::size_t>(got));
-        }
+        ok = ReadToEnd(descriptor, data);
     }
     ::close(descriptor);
     return ok;
