@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
   libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev strace
-  clang libclang-rt-14-dev rsync openssl xvfb xauth
+  clang clang-tidy libclang-rt-14-dev rsync openssl xvfb xauth
   fuse fusefat dosfstools exfat-fuse exfatprogs)
 
 jobs() { nproc 2>/dev/null || echo 2; }
@@ -97,6 +97,8 @@ command_test() {
   # Our own code builds without a warning: -Werror with -Wshadow -Wconversion -Wold-style-cast.
   build build -DVANTRO_STRICT=ON
   run_ctest build || status=1
+  echo "== clang-tidy over the core"
+  tools/run-clang-tidy.sh build || status=1
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
   build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || status=1
