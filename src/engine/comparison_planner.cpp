@@ -422,7 +422,7 @@ private:
     [[nodiscard]] bool QuickTestsFire(const Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
-        if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
+        if (options_.CheckSize && !SizeMatches(row.Size, destination.Size)) return true;
         const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
         if (source && source->Ok() && KindsDiffer(source->Value(), destination)) {
             NoteOtherKind(row.RelativePath);

@@ -27,12 +27,18 @@ namespace {
 
 enum class CopyOutcome { Done, Failed, Interrupted };
 
+FileEntry FolderRow() {
+    FileEntry row;
+    row.Kind = RowKind::Folder;
+    return row;
+}
+
 struct CopyResult {
     CopyOutcome Outcome = CopyOutcome::Failed;
     bool Existed = false;
-    // For a created file: its size and date as a scan lists them, read by the worker that made it.
-    std::string SizeText = "0";
-    std::string DateText = std::string(kFolderDateText);
+    // The new destination row as a scan would list it, read by the worker that made the entry; a
+    // folder row unless a file was made.
+    FileEntry Created = FolderRow();
     OsError Error;  // why it failed
     std::string Reason;  // said instead of the system's reason, when it is none of the system's
     // Destination entries that took the row's spelling (they differed only in letter case), as
@@ -193,9 +199,14 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
         if (!result.Existed) {
             // One look gives both texts a scan would list for the new file.
             const Result<EntryInfo> created = fs::LookAt(*destination.Folder, name, destination.Shown);
-            const bool found = created.Ok() && created->Kind != EntryKind::Missing;
-            result.SizeText = fmt::format("{}", found ? created->Size : 0);
-            result.DateText = found ? FormatLocalDate(created->ModificationSeconds()) : std::string();
+            if (created.Ok() && created->Kind != EntryKind::Missing) {
+                result.Created.Kind = created->Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
+                result.Created.Size = created->Size;
+                result.Created.ModificationTime = created->ModificationTime;
+            } else {
+                // Gone already: listed with no date, as nothing tells one.
+                result.Created = FileEntry::FromTexts({}, "0", "");
+            }
         }
     } else if (call.Job.State.Stopped()) {
         // Abandoned by Stop: the previous destination is untouched and the row keeps its mark.
@@ -311,8 +322,10 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
         case CopyOutcome::Done:
             job.Source.SetMarked(row, false);
             if (!result.Existed) {
-                job.Destination.AppendRow(entry.RelativePath, result.SizeText, result.DateText);
-                LogActivity(job, entry.RelativePath + '\t' + result.SizeText + '\t' + result.DateText);
+                FileEntry created = result.Created;
+                created.RelativePath = entry.RelativePath;
+                job.Destination.Append(created);
+                LogActivity(job, entry.RelativePath + '\t' + created.SizeText() + '\t' + created.DateText());
             }
             LogActivity(job, destination + " - created successfully");
             break;

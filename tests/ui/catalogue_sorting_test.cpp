@@ -142,7 +142,8 @@ TEST(SortCatalogue, KeysGiveTheComparatorsOrder) {
                                          "FOLDER"};
     std::vector<FileEntry> rows;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        rows.push_back(FileEntry{texts[i], texts[(i * 7) % texts.size()], texts[(i * 11) % texts.size()], i % 3 == 0});
+        rows.push_back(
+            FileEntry::FromTexts(texts[i], texts[(i * 7) % texts.size()], texts[(i * 11) % texts.size()], i % 3 == 0));
     for (const CatalogueColumn column :
          {CatalogueColumn::RelativePath, CatalogueColumn::SizeText, CatalogueColumn::DateText}) {
         for (const CompareKind kind :
@@ -259,7 +260,7 @@ TEST(CatalogueRowTexts, DisplayNameIsTheLastName) {
 }
 
 TEST(CatalogueRowTexts, InfoTipShowsNameSizeAndDate) {
-    const FileEntry entry{"sub/report.pdf", "2048", "2024-05-01 10:00:00", false};
+    const FileEntry entry = FileEntry::FromTexts("sub/report.pdf", "2048", "2024-05-01 10:00:00");
     EXPECT_EQ(InfoTipText(entry), "report.pdf\n2048\n2024-05-01 10:00:00");
 }
 
