@@ -259,7 +259,15 @@ void FolderCatalogue::Sort(const std::function<bool(const FileEntry&, const File
     std::lock_guard lock(mutex_);
     std::vector<FileEntry> unpacked;
     unpacked.reserve(rows_.size());
-    for (const PackedRow& row : rows_) unpacked.push_back(row.Unpack());
+    // Comparators look at the shown texts many times per row: they are made once here.
+    RowDateTexts dates;
+    for (const PackedRow& row : rows_) {
+        FileEntry& entry = unpacked.emplace_back(row.Unpack());
+        if (entry.KeepsTexts) continue;
+        entry.KeptSizeText = entry.SizeText();
+        entry.KeptDateText = dates.Text(entry);
+        entry.KeepsTexts = true;
+    }
     std::vector<std::size_t> order(rows_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
