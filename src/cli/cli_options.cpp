@@ -148,6 +148,8 @@ private:
             if (const auto text = Value(name, inlineValue)) overrides.Name = *text;
         } else if (name == "--ext") {
             if (const auto text = Value(name, inlineValue)) overrides.Extension = *text;
+        } else if (name == "--exclude" || name == "--exclude-from") {
+            if (const auto text = Value(name, inlineValue)) overrides.Exclude.push_back({name != "--exclude", *text});
         } else if (name == "--buffer") {
             if (const auto text = Value(name, inlineValue)) {
                 if (const auto bytes = WholeNumber<int>(*text, 1, kLargestCopyBuffer))
@@ -262,6 +264,9 @@ What counts as a difference (defaults: --add --size --remove):
   --ext LIST               only files with these extensions, e.g. .jpg;.png
   --skip-hidden            leave out files whose names begin with "." (by default they are
                            mirrored like any other; folders are entered either way)
+  --exclude PATTERN        leave out what PATTERN matches on both sides, with .gitignore's
+                           rules (repeatable; "dir/" folders only, "!" takes back)
+  --exclude-from FILE      the same for each line of FILE ("#" lines and blank lines ignored)
 
 How the work is done:
   --recycle                move deleted files to the trash instead of removing them

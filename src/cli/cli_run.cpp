@@ -147,6 +147,7 @@ bool CliRun::PrepareJob(RunRoots& roots) {
     if (storage.Kind == StorageKind::PerUser) CreateFolderChain(storageFolder_);
     if (!(options_.IsTaskMode() ? PrepareTaskJob() : PrepareFolderJob())) return false;
     options_.Overrides.ApplyTo(settings_);
+    if (!ReadExcludePatterns(options_.Overrides.Exclude, settings_.ExcludePatterns, refusal_)) return false;
     ApplyEmptyFilterRule(settings_);
     if (options_.NoLog) enableLog_ = false;
     return CheckPairs(roots);

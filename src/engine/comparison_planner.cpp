@@ -20,6 +20,7 @@
 #include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
 #include "engine/date_tolerance.h"
+#include "engine/exclude_patterns.h"
 #include "engine/case_index.h"
 #include "engine/file_digest.h"
 #include "fs/relative_path.h"
@@ -45,6 +46,7 @@ struct PlannerOptions {
     bool CheckContent;
     int CompareMethod;
     bool RemoveSlave;
+    ExcludePatterns Exclude;
 
     explicit PlannerOptions(const SyncSettings& settings)
         : AddMaster(settings.AddMaster),
@@ -55,7 +57,8 @@ struct PlannerOptions {
           DateOffsetMinutes(DateModeOffsetMinutes(settings.DateMode)),
           CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 2),
           CompareMethod(settings.CompareMethod),
-          RemoveSlave(settings.RemoveSlave) {}
+          RemoveSlave(settings.RemoveSlave),
+          Exclude(settings.ExcludePatterns) {}
 };
 
 // One look answers existence, size and date for a row's entry on one side. A folder row's path
@@ -184,6 +187,7 @@ private:
                 current->Lookups.WaitFor(k);
                 if (job_.State.Stopped()) return;
                 job_.Source.SetMarked(i, false);
+                if (options_.Exclude.ExcludesRow(row.RelativePath)) continue;
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
                     job_.State.HeldBackCopies.fetch_add(1);
@@ -229,6 +233,7 @@ private:
                 job_.Destination.SetMarked(j, false);
                 current->Lookups.WaitFor(k);
                 if (job_.State.Stopped()) return;
+                if (options_.Exclude.ExcludesRow(row.RelativePath)) continue;
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
                     if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
@@ -407,6 +412,8 @@ private:
         // An entry of another kind at the row's own name is replaced: an update, not an addition.
         if (!EntryExistsForRow(row, destination)) {
             if (destination.Kind == EntryKind::Missing) return options_.AddMaster;
+            // An entry of another kind that is excluded as what it is ("cache/" over a file "cache").
+            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder)) return false;
             NoteOtherKind(row.RelativePath);
             return true;
         }

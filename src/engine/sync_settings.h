@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantro {
 
@@ -41,6 +42,8 @@ struct SyncSettings {
     // Seconds two modification times may differ by and still count as equal; below 0: 2 where a side
     // is FAT, else none. Chosen per run (vantro-cli --modify-window), never kept in tasks or settings.
     int DateToleranceSeconds = -1;
+    // Entries these patterns match are left out on both sides: never copied, deleted or entered.
+    std::vector<std::string> ExcludePatterns;
 
     // A setting of the run alone, from the command line; neither settings nor task files keep it.
     Durability Flush = Durability::FlushAtEnd;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "store/option_fields.h"
 #include "store/profile_store.h"
@@ -68,6 +70,11 @@ inline constexpr std::array kSettingsFields = {
                 .TextDefault = "*"},
 };
 static_assert(IsWellFormedTable(kSettingsFields));
+
+// The exclude patterns follow the options run as ExcludePatterns0, ExcludePatterns1, ...; at most
+// this many are read.
+inline constexpr std::string_view kExcludePatternsKey = "ExcludePatterns";
+inline constexpr std::size_t kSettingsExcludeLimit = 1024;
 
 // Restores the model from the settings file, in the order that makes the results come out right
 // (recent entries before Deactivate, the font flags before the stored font). A file that is missing

@@ -30,10 +30,35 @@ std::string CopyBufferText(int copyBuffer) {
     return fmt::format("{}", copyBuffer);
 }
 
+std::string ExcludeText(const std::vector<std::string>& patterns) {
+    std::string text;
+    for (const std::string& pattern : patterns) {
+        if (!text.empty()) text.push_back('\n');
+        text.append(pattern);
+    }
+    return text;
+}
+
+// "#" lines stay: they are comments the user wrote and are ignored when matching.
+std::vector<std::string> ExcludePatternsFromText(std::string_view text) {
+    std::vector<std::string> patterns;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) patterns.emplace_back(line);
+        start = end + 1;
+    }
+    return patterns;
+}
+
 OptionsValues OptionsFrom(const SyncSettings& settings) {
     return OptionsValues{settings.Name,       settings.Extension,     settings.IgnoreProtection, settings.Recycle,
                          settings.AutoDest,   settings.CopyNoWindows, settings.CopyBuffer,       settings.CopyFirst,
-                         settings.ShowReport, settings.CompareMethod, settings.SkipHidden};
+                         settings.ShowReport, settings.CompareMethod, settings.SkipHidden,
+                         settings.ExcludePatterns};
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
@@ -48,6 +73,7 @@ void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
     settings.ShowReport = values.ShowReport;
     settings.CompareMethod = values.CompareMethod;
     settings.SkipHidden = values.SkipHidden;
+    settings.ExcludePatterns = values.ExcludePatterns;
 }
 
 OptionsWorkingCopy::OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
@@ -35,9 +36,14 @@ struct OptionsValues {
     bool ShowReport = false;
     int CompareMethod = 1;
     bool SkipHidden = false;
+    std::vector<std::string> ExcludePatterns;
 
     bool operator==(const OptionsValues&) const = default;
 };
+
+// The exclude field's text, one pattern a line, and back: blank lines are dropped, CR LF accepted.
+[[nodiscard]] std::string ExcludeText(const std::vector<std::string>& patterns);
+[[nodiscard]] std::vector<std::string> ExcludePatternsFromText(std::string_view text);
 
 [[nodiscard]] OptionsValues OptionsFrom(const SyncSettings& settings);
 void StoreOptions(const OptionsValues& values, SyncSettings& settings);

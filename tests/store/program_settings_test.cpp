@@ -170,6 +170,35 @@ TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
     }
 }
 
+TEST_F(SettingsTest, ExcludePatternsFollowTheOptionsAsNumberedKeysAndComeBack) {
+    // Bytes as they are: a class, a negation, a comment, a high byte, blanks inside.
+    const std::vector<std::string> patterns{"node_modules/", "*.tmp", "!keep.tmp", "# note", "/a b/[!x]*",
+                                            "caf\xe9"};
+    model_.Settings.ExcludePatterns = patterns;
+    const std::string saved = SavedText();
+    EXPECT_THAT(saved, ::testing::HasSubstr("  <SkipHiddenNames>0</SkipHiddenNames>\r\n"
+                                            "  <ExcludePatterns0>node_modules/</ExcludePatterns0>\r\n"
+                                            "  <ExcludePatterns1>*.tmp</ExcludePatterns1>\r\n"));
+    EXPECT_THAT(saved, ::testing::HasSubstr("  <ExcludePatterns5>caf\xe9</ExcludePatterns5>\r\n"
+                                            "  <UseBuildInFont>"));
+    model_.Settings.ExcludePatterns.clear();
+    Load(saved);
+    EXPECT_EQ(model_.Settings.ExcludePatterns, patterns);
+}
+
+TEST_F(SettingsTest, AnEmptyExcludePatternIsNotWrittenSoTheListGoesOnAfterIt) {
+    model_.Settings.ExcludePatterns = {"a", "", "b"};
+    Load(SavedText());
+    EXPECT_EQ(model_.Settings.ExcludePatterns, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(SettingsTest, WithoutExcludeKeysNothingIsExcluded) {
+    model_.Settings.ExcludePatterns = {"left over"};
+    Load(WorkedExample());
+    EXPECT_TRUE(model_.Settings.ExcludePatterns.empty());
+    EXPECT_THAT(SavedText(), ::testing::Not(::testing::HasSubstr("ExcludePatterns")));
+}
+
 // Whatever the file is, the model comes out with the defaults of a first start.
 class UnreadableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<std::string_view> {};
 
