@@ -43,7 +43,7 @@ printf '%-6s %12s %12s %8s\n' method "ours MB/s" "peer MB/s" ratio
 status=0
 for method in md4 md5 sha1 xxh128; do
     if [[ $method == xxh128 ]]; then
-        peer=(xxhsum -H2 "$file")
+        peer=(xxhsum -q -H2 "$file")
     else
         peer=(openssl dgst -"$method" -r "$file")
         [[ $method == md4 ]] && peer=(openssl dgst -md4 -provider legacy -provider default -r "$file")

@@ -3,7 +3,8 @@
 // folders from one shared stack. Also makes the trees and measures commands for run.sh.
 //   bench_floor walk THREADS ROOT...      prints entries= folders= bytes=
 //   bench_floor make ROOT FILES           ROOT/dNNNN/fNNNNNN, 100 files a folder, 64..255 bytes
-//   bench_floor measure COMMAND...        runs COMMAND (output to /dev/null), prints wall_s= cpu_s= maxrss_kb=
+//   bench_floor measure COMMAND...        runs COMMAND (its output to /dev/null), prints wall_s= cpu_s=
+//                                         maxrss_kb=, and on standard error whether COMMAND failed
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -168,9 +169,11 @@ int Measure(char** command) {
     if (child < 0) return 1;
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) ::dup2(null, STDOUT_FILENO);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
         ::execvp(command[0], command);
-        std::perror(command[0]);
         ::_exit(127);
     }
     int status = 0;
@@ -180,7 +183,9 @@ int Measure(char** command) {
     const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     std::printf("wall_s=%.4f cpu_s=%.4f maxrss_kb=%ld\n", wall.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
                 usage.ru_maxrss);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+    std::fprintf(stderr, "%s failed (wait status %d)\n", command[0], status);
+    return 1;
 }
 
 }  // namespace

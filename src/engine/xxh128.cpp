@@ -1,6 +1,9 @@
 #include "engine/xxh128.h"
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cstring>
 #include <new>
@@ -24,7 +27,14 @@ Xxh128::Xxh128(Xxh128&&) noexcept = default;
 Xxh128& Xxh128::operator=(Xxh128&&) noexcept = default;
 
 void Xxh128::Update(const void* data, std::size_t size) {
-    if (size != 0) XXH3_128bits_update(state_->Raw, data, size);
+    if (size == 0) return;
+#if defined(__x86_64__)
+    // The library's plain entry point is built for the oldest x86-64; this one picks AVX2 or AVX-512
+    // where the CPU has them, about a third faster on long inputs.
+    XXH3_128bits_update_dispatch(state_->Raw, data, size);
+#else
+    XXH3_128bits_update(state_->Raw, data, size);
+#endif
 }
 
 Xxh128::Digest Xxh128::Finish() {
