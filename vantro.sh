@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
-  libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev strace
-  clang libclang-rt-14-dev rsync openssl xvfb xauth
+  libfmt-dev libglib2.0-dev libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev strace
+  clang libclang-rt-14-dev rsync openssl xxhash xvfb xauth
   fuse fusefat dosfstools exfat-fuse exfatprogs)
 
 jobs() { nproc 2>/dev/null || echo 2; }

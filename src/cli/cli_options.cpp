@@ -142,7 +142,7 @@ private:
                 if (const auto method = ParseCompareMethod(*text))
                     overrides.CompareMethod = *method;
                 else
-                    Fail(fmt::format("--content: unknown digest '{}' (use md4, md5 or sha1)", *text));
+                    Fail(fmt::format("--content: unknown digest '{}' (use md4, md5, sha1 or xxh128)", *text));
             }
         } else if (name == "--name") {
             if (const auto text = Value(name, inlineValue)) overrides.Name = *text;
@@ -231,6 +231,7 @@ std::optional<int> ParseCompareMethod(std::string_view text) {
     if (lowered == "md4") return static_cast<int>(CompareMethod::Md4);
     if (lowered == "md5") return static_cast<int>(CompareMethod::Md5);
     if (lowered == "sha1" || lowered == "sha-1") return static_cast<int>(CompareMethod::Sha1);
+    if (lowered == "xxh128") return static_cast<int>(CompareMethod::Xxh128);
     return std::nullopt;
 }
 
@@ -257,7 +258,7 @@ What counts as a difference (defaults: --add --size --remove):
                            -30min, +1min +2min +5min +10min +30min, or the index 0..12
   --modify-window SECONDS  dates this far apart count as equal (default: 2 where a side is
                            a FAT file system, which keeps times to 2 seconds; 0: to the second)
-  --content md4|md5|sha1   replace files whose content differs by that digest
+  --content DIGEST         replace files whose content differs by DIGEST: md4 md5 sha1 xxh128
   --remove, --no-remove    delete files that exist only in DEST
   --empty-folders          include empty folders
   --name TEXT              only files whose name contains TEXT

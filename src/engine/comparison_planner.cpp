@@ -55,7 +55,7 @@ struct PlannerOptions {
           CheckDate(settings.CheckDate && settings.DateMode >= 0 && settings.DateMode <= 12),
           DateMode(settings.DateMode),
           DateOffsetMinutes(DateModeOffsetMinutes(settings.DateMode)),
-          CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 2),
+          CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 3),
           CompareMethod(settings.CompareMethod),
           RemoveSlave(settings.RemoveSlave),
           Exclude(settings.ExcludePatterns) {}
@@ -89,9 +89,9 @@ std::string AsRoot(const std::string& root) {
 // Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
 constexpr std::size_t kBatchRows = 4096;
 
-// Content digests of a batch are read on a few threads at once; judging still waits for each row's
-// answer in order.
-constexpr std::size_t kMostDigestThreads = 4;
+// Content digests of a batch are read on one thread per core (a fast digest leaves the reads as the
+// cost, and those scale with threads); judging still waits for each row's answer in order.
+constexpr std::size_t kMostDigestThreads = 16;
 
 // A digest thread's own open folders below both roots.
 struct DigestThread {

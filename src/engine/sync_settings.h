@@ -9,7 +9,7 @@ namespace vantro {
 inline constexpr int kNoSelection = -1;
 
 // Digest used by the content test; the settings store the index.
-enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2 };
+enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2, Xxh128 = 3 };
 
 // How far a run's end vouches for its copies. By default the destination's file system is written
 // to its device once before the run reports its end, so a power cut after "done" loses nothing;
@@ -23,7 +23,7 @@ struct SyncSettings {
     bool CheckDate = false;
     int DateMode = 0;  // 0..12, or kNoSelection: the date test then marks nothing
     bool CheckContent = false;
-    int CompareMethod = 1;  // 0 MD4, 1 MD5, 2 SHA-1; any other value switches the content test off
+    int CompareMethod = 1;  // 0 MD4, 1 MD5, 2 SHA-1, 3 XXH128; any other value switches the content test off
     bool RemoveSlave = true;
     bool EmptyFolders = false;
     std::string Name = "*";

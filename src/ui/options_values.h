@@ -21,7 +21,7 @@ inline constexpr int kDefaultCopyBuffer = 20480;
 [[nodiscard]] std::string CopyBufferText(int copyBuffer);
 
 // The compare-method list, by CompareMethod index.
-inline constexpr std::array<std::string_view, 3> kCompareMethodNames{"MD4", "MD5", "SHA-1"};
+inline constexpr std::array<std::string_view, 4> kCompareMethodNames{"MD4", "MD5", "SHA-1", "XXH128"};
 
 // The options the Options dialog edits: those of SyncSettings without a control in the main window.
 struct OptionsValues {

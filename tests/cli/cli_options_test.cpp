@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CliOptions&, const SyncSettings& s) {
                          return s.CheckContent && s.CompareMethod == static_cast<int>(CompareMethod::Sha1);
                      }},
+        AcceptedCase{"ContentXxh128Inline", PairWith({"--content=XXH128"}),
+                     [](const CliOptions&, const SyncSettings& s) {
+                         return s.CheckContent && s.CompareMethod == static_cast<int>(CompareMethod::Xxh128);
+                     }},
         AcceptedCase{"ContentMd4", PairWith({"--content", "md4"}),
                      [](const CliOptions&, const SyncSettings& s) {
                          return s.CheckContent && s.CompareMethod == static_cast<int>(CompareMethod::Md4);

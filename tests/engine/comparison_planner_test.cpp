@@ -349,7 +349,8 @@ TEST_F(PlannerTest, EachTestAloneAndTogetherSelectsARowOnce) {
         {"date", false, true, false, 1, {"dated.txt", "all.txt", "missing.txt"}},
         {"content md4", false, false, true, 0, {"content.txt", "size.txt", "all.txt", "missing.txt"}},
         {"content sha1", false, false, true, 2, {"content.txt", "size.txt", "all.txt", "missing.txt"}},
-        {"content, unknown method", false, false, true, 3, {"missing.txt"}},
+        {"content xxh128", false, false, true, 3, {"content.txt", "size.txt", "all.txt", "missing.txt"}},
+        {"content, unknown method", false, false, true, 4, {"missing.txt"}},
         {"size and date", true, true, false, 1, {"dated.txt", "size.txt", "all.txt", "missing.txt"}},
         {"all three", true, true, true, 1, {"dated.txt", "content.txt", "size.txt", "all.txt", "missing.txt"}},
     };

@@ -428,6 +428,16 @@ TEST_F(SettingsTest, ChosenLanguageAndNonUtf8FolderNamesSurviveARoundTrip) {
     EXPECT_EQ(restored.WindowPosition, "MAX");
 }
 
+TEST_F(SettingsTest, TheFourthCompareMethodSurvivesARoundTrip) {
+    model_.Settings.CompareMethod = 3;
+    const std::string saved = SavedText();
+    EXPECT_NE(saved.find("<CompareMethod>3</CompareMethod>"), std::string::npos) << saved;
+
+    ProgramModel restored;
+    LoadSettings(restored, folder_.WriteFile("xxh128.ini", saved));
+    EXPECT_EQ(restored.Settings.CompareMethod, 3);
+}
+
 TEST_F(SettingsTest, AFailedSaveIsReportedAndLeavesThePreviousFileIntact) {
     folder_.WriteFile("blocker", "a file where a folder should be");
     EXPECT_FALSE(SaveSettings(model_, folder_ / "blocker/Vantro.ini"));
