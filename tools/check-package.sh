@@ -91,6 +91,8 @@ run() {
     env HOME="$home" XDG_CONFIG_HOME= XDG_DATA_DIRS="$work/xdg" "$@"
   fi
 }
+# A portable-use wish beside an installed program is set aside, and said so in the error log.
+printf 'UseExeFilePath="1"\r\n' >"$root/usr/share/vantro/SavePath.ini"
 before=$(cd "$root" && find . | sort | md5sum)
 check "vantro-cli --version" bash -c "'$root/usr/bin/vantro-cli' --version | grep -q '2\\.0'"
 mkdir -p "$work/source/photos" "$work/destination"
@@ -98,6 +100,8 @@ echo beach >"$work/source/photos/beach.jpg"
 echo stale >"$work/destination/stale.txt"
 check "vantro-cli sync of a small tree" run "$root/usr/bin/vantro-cli" sync "$work/source" "$work/destination" --quiet
 check "the destination mirrors the source" bash -c "diff -r '$work/source' '$work/destination'"
+check "the error log says UseExeFilePath=1 was set aside" \
+  grep -q "UseExeFilePath=1" "$home/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt"
 
 # An unattended window task in German: the language list and the German texts must be found in
 # share/vantro/ for the refusal below to come out in German.
