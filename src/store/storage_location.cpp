@@ -70,7 +70,8 @@ std::optional<std::string> NamedStorageFolder(const std::string& value, const st
 ProgramFolderFound FindProgramFolder(const ProgramLocation& location) {
     std::string folder = FolderPart(ReadLinkTarget(location.ExecutableLink));
     if (folder.empty() || !IsExistingFolder(folder)) folder = FolderPart(AbsolutePath(location.FirstArgument));
-    if (folder.empty() || IsExistingFile(folder + std::string(kLanguageListFileName))) return {folder, ProgramPlace::BesideData};
+    if (folder.empty() || IsExistingFile(folder + std::string(kLanguageListFileName)))
+        return {folder, ProgramPlace::BesideData};
     const std::string data = AbsolutePath(folder + std::string(kInstalledDataFolder));
     if (!IsExistingFolder(data)) return {folder, ProgramPlace::BesideData};
     return {data, ProgramPlace::Installed};
@@ -145,8 +146,10 @@ StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effe
         if (storageFile.GetString("UseExeFilePath", "") != "1") {
             const std::string named = storageFile.GetString("ApplicationStorage", "");
             // Relative task paths on the command line are taken from the program folder from here on.
-            if (effects == StorageEffects::Apply && !choice.ProgramFolder.empty())
-                (void)::chdir(choice.ProgramFolder.c_str());
+            // A failed change leaves the current folder; hardened builds insist the result is taken.
+            if (effects == StorageEffects::Apply && !choice.ProgramFolder.empty()) {
+                [[maybe_unused]] const int changed = ::chdir(choice.ProgramFolder.c_str());
+            }
             if (std::optional<std::string> folder = NamedStorageFolder(named, choice.ProgramFolder)) {
                 choice.StorageFolder = std::move(*folder);
                 choice.Kind = StorageKind::ApplicationStorage;
