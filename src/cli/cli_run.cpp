@@ -144,6 +144,7 @@ bool CliRun::PrepareJob(RunRoots& roots) {
     const StorageChoice storage =
         ChooseStorage(ProgramLocation{"/proc/self/exe", programPath_}, StorageEffects::LookOnly);
     storageFolder_ = storage.StorageFolder;
+    storageNotice_ = storage.Notice;
     if (storage.Kind == StorageKind::PerUser) CreateFolderChain(storageFolder_);
     if (!(options_.IsTaskMode() ? PrepareTaskJob() : PrepareFolderJob())) return false;
     options_.Overrides.ApplyTo(settings_);
@@ -234,6 +235,7 @@ ExitStatus CliRun::Run() {
     if (SignalStop::Interrupted()) state.RequestStop();
     const std::time_t start = std::time(nullptr);
     logs.BeginRunLogs(start);
+    if (!storageNotice_.empty()) logs.WriteLogEntry(storageNotice_, LogTarget::Warning);
     state.RunStartTime = start;
     state.NotCopiedCount = 0;
     state.NotDeletedCount = 0;

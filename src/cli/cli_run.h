@@ -44,6 +44,8 @@ private:
     TerminalScreen& screen_;
     std::string programPath_;
     std::string storageFolder_;
+    // Why a SavePath.ini wish was set aside, for the error log; usually empty.
+    std::string storageNotice_;
     SyncSettings settings_;
     bool enableLog_ = true;
     bool archiveLog_ = true;

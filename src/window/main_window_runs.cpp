@@ -34,7 +34,7 @@ void MainWindow::Start() {
     PrepareInterfaceFont();
     model_.Settings.Name = "*";
     model_.Settings.Extension = "*";
-    ChooseStorage(model_, start_.Location);
+    const StorageChoice storage = ChooseStorageNoting(model_, start_.Location);
     for (const int command : MenuCommandsToRemove(model_.ProgramFolder)) {
         if (QAction* action = findChild<QAction*>(QString::number(command))) delete action;
     }
@@ -44,6 +44,7 @@ void MainWindow::Start() {
     if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
     logs_ = std::make_unique<RunLogs>(model_.StorageFolder);
     logs_->CreateLogFolder();
+    if (!storage.Notice.empty()) logs_->WriteLogEntry(storage.Notice, LogTarget::Warning);
     ModelToControls();
     ApplyWindowPosition();
     state_.AutoExecRun.store(false);
