@@ -67,6 +67,8 @@ std::optional<std::string> NamedStorageFolder(const std::string& value, const st
 
 }  // namespace
 
+static StorageChoice ChooseStorageFolder(const ProgramLocation& location, StorageEffects effects);
+
 std::string ProgramFolderOf(const ProgramLocation& location) {
     std::string folder = FolderPart(ReadLinkTarget(location.ExecutableLink));
     if (folder.empty() || !IsExistingFolder(folder)) folder = FolderPart(AbsolutePath(location.FirstArgument));
@@ -79,6 +81,14 @@ std::optional<std::string> UserConfigurationFolder() {
     const std::optional<std::string> home = AbsoluteVariable("HOME");
     if (!home) return std::nullopt;
     return (*home == "/" ? std::string() : *home) + "/.config";
+}
+
+std::optional<std::string> UserStateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] != 0)
+        return AbsoluteVariable("XDG_STATE_HOME");
+    const std::optional<std::string> home = AbsoluteVariable("HOME");
+    if (!home) return std::nullopt;
+    return (*home == "/" ? std::string() : *home) + "/.local/state";
 }
 
 std::string MachineDataFolder() {
@@ -117,6 +127,17 @@ InstallationRecordOutcome WriteInstallationRecord(const std::string& programFold
 }
 
 StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effects) {
+    StorageChoice choice = ChooseStorageFolder(location, effects);
+    choice.LogStorageFolder = choice.StorageFolder;
+    if (choice.Kind != StorageKind::PerUser) return choice;
+    if (const std::optional<std::string> state = UserStateFolder()) {
+        const std::string root = *state == "/" ? std::string() : *state;
+        choice.LogStorageFolder = fmt::format("{}/{}/{}/", root, kMakerFolderName, kProgramFolderName);
+    }
+    return choice;
+}
+
+static StorageChoice ChooseStorageFolder(const ProgramLocation& location, StorageEffects effects) {
     StorageChoice choice;
     choice.ProgramFolder = ProgramFolderOf(location);
 
@@ -160,6 +181,7 @@ StorageKind ChooseStorage(ProgramModel& model, const ProgramLocation& location) 
     StorageChoice choice = ChooseStorage(location, StorageEffects::Apply);
     model.ProgramFolder = std::move(choice.ProgramFolder);
     model.StorageFolder = std::move(choice.StorageFolder);
+    model.LogStorageFolder = std::move(choice.LogStorageFolder);
     return choice.Kind;
 }
 

@@ -74,6 +74,7 @@ std::string WorkedExample() {
         "  <LanguageName></LanguageName>",
         R"(  <FolderHomeBase>C:\Programs\Vantro\</FolderHomeBase>)",
         R"(  <FolderAppDir>C:\Users\User\AppData\Roaming\Orvane\Vantro\</FolderAppDir>)",
+        "  <ArchiveLogKeep>30</ArchiveLogKeep>",
         "</InitFile>",
     });
 }

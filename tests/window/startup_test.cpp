@@ -336,7 +336,7 @@ private slots:
         QVERIFY(Exists(trees.Destination() + "backup/photo.jpg"));
         QVERIFY(!Exists(trees.Destination() + "only"));
         const std::string errorLog =
-            ReadWholeFile(home.Home() + "/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+            ReadWholeFile(home.Home() + "/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
         QVERIFY2(errorLog.find("holds nothing to mirror") != std::string::npos, errorLog.c_str());
     }
 };
