@@ -98,6 +98,10 @@ std::string_view ReasonText(CopyReason reason) {
 }
 
 std::string PathInMessage(std::string_view text) {
+    // "/path - what happened"
+    if (text.starts_with('/')) {
+        if (const std::size_t dash = text.find(" - "); dash != std::string_view::npos) return std::string(text.substr(0, dash));
+    }
     if (const std::size_t open = text.find(" '"); open != std::string_view::npos) {
         const std::size_t close = text.rfind("': ");
         if (close != std::string_view::npos && close > open) return std::string(text.substr(open + 2, close - open - 2));

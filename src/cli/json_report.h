@@ -41,8 +41,9 @@ struct JsonTotals {
 // The reason text of a copy; "missing" for a row with no reason noted (a plan not made by this run).
 [[nodiscard]] std::string_view ReasonText(CopyReason reason);
 
-// The path an error-log entry names: the quoted path of a system error ("op 'path': reason"), or else
-// an absolute path standing after ": "; empty when there is none.
+// The path an error-log entry names: the path it begins with ("/path - skipped: ..."), the quoted path
+// of a system error ("op 'path': reason"), or else an absolute path standing after ": "; empty when
+// there is none.
 [[nodiscard]] std::string PathInMessage(std::string_view text);
 
 // JSON Lines on standard output, one object per line: entries, errors and the summary.
