@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(Exists(trees.Destination() + "docs/a.txt"), copied);
         QCOMPARE(!Exists(trees.Destination() + "stale.txt"), copied);
         const std::string storage = home.Home() + "/.config/Orvane/Vantro/";
-        QVERIFY(ReadWholeFile(storage + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
+        const std::string state = home.Home() + "/.local/state/Orvane/Vantro/";
+        QVERIFY(ReadWholeFile(state + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
         QVERIFY(ReadWholeFile(storage + "Vantro.ini").find("<Recent") != std::string::npos);
     }
 
