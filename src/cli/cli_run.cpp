@@ -93,7 +93,8 @@ public:
         const auto printPlan = [&] {
             if (json_ != nullptr) {
                 std::vector<PlannedEntry> entries = PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons,
-                                                                   pair.SourceRoot, pair.DestinationRoot, order);
+                                                                   job_.State.Roots, pair.SourceRoot,
+                                                                   pair.DestinationRoot, order);
                 for (const PlannedEntry& entry : entries) {
                     if (entry.What == CarriedOutEntry::Operation::Copy) {
                         ++Planned.Copies;
@@ -163,8 +164,7 @@ CliRun::CliRun(const CliOptions& options, TerminalScreen& screen, std::string pr
 ExitStatus CliRun::Refuse(const std::string& message) {
     screen_.PrintError("vantro-cli: " + message);
     if (json_ != nullptr) {
-        const std::string path = pairs_.empty() ? std::string() : pairs_.front().DestinationRoot;
-        json_->PrintError(message, path);
+        json_->PrintError(message, refusalPath_);
     }
     return ExitStatus::Refused;
 }
@@ -236,11 +236,13 @@ bool CliRun::PrepareTaskJob() {
 bool CliRun::CheckPairs(RunRoots& roots) {
     const EnglishTexts texts;
     for (const RootPair& pair : pairs_) {
+        refusalPath_ = pair.SourceRoot;
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         // The messages name the folders as given, not as the run's roots.
         if (!IsRootFolder(pair.SourceRoot, roots))
             return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenSource)), false;
+        refusalPath_ = pair.DestinationRoot;
         const Result<EntryInfo> destination = LookAtFollowingLinks(pair.DestinationRoot);
         const bool destinationMissing = destination && destination->Kind == EntryKind::Missing;
         // Only a sync makes the folder: an analyze changes nothing.
@@ -298,6 +300,8 @@ ExitStatus CliRun::Run() {
     bool cancelled = false;
     for (std::size_t index = 0; index < pairs_.size(); ++index) {
         const PairPosition position = index + 1 == pairs_.size() ? PairPosition::Last : PairPosition::NotLast;
+        // A refusal of the pipeline is about what the plan would do to the destination.
+        refusalPath_ = pairs_[index].DestinationRoot;
         outcome = runner.Run(pairs_[index], position, pairs_.size() > 1);
         cancelled = cancelled || outcome == PairOutcome::Cancelled;
         if (outcome == PairOutcome::Refused || state.Stopped()) break;

@@ -52,6 +52,7 @@ private:
     int archiveKeep_ = 30;
     std::vector<RootPair> pairs_;
     std::string refusal_;
+    std::string refusalPath_;  // the folder a refusal is about, for --json
     JsonReport* json_ = nullptr;  // with --json, for the run's length
 };
 

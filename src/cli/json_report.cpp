@@ -6,7 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "fs/program_paths.h"
+#include "engine/root_entry_lookup.h"
 
 namespace vantro::cli {
 
@@ -22,9 +22,16 @@ std::int64_t ListedSize(const FileEntry& row) {
     return error == std::errc() && size > 0 ? size : 0;
 }
 
-std::string_view KindOf(const FileEntry& row, const std::string& root) {
+// Through the run's own root, never following a link on the way.
+std::unique_ptr<RootEntryLookup> LookupBelow(RunRoots& roots, const std::string& root) {
+    Result<std::shared_ptr<const fs::FolderHandle>> held = roots.Open(root);
+    if (!held) return std::make_unique<RootEntryLookup>(root);
+    return std::make_unique<RootEntryLookup>(std::move(held.Value()), root);
+}
+
+std::string_view KindOf(const FileEntry& row, RootEntryLookup& root) {
     if (row.IsFolder()) return "folder";
-    const Result<EntryInfo> entry = LookAt(root + row.RelativePath);
+    const Result<EntryInfo> entry = root.Look(row.RelativePath);
     return entry && entry->Kind == EntryKind::Link ? "link" : "file";
 }
 
@@ -34,7 +41,7 @@ std::string AsFolderPath(std::string path, bool folder) {
 }
 
 void AppendCopies(std::vector<PlannedEntry>& entries, const FolderCatalogue& source, const CopyReasons& reasons,
-                  const std::string& root) {
+                  RootEntryLookup& root) {
     const std::vector<FileEntry> rows = source.Rows();
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (!rows[row].Marked) continue;
@@ -43,7 +50,7 @@ void AppendCopies(std::vector<PlannedEntry>& entries, const FolderCatalogue& sou
     }
 }
 
-void AppendDeletions(std::vector<PlannedEntry>& entries, const FolderCatalogue& destination, const std::string& root) {
+void AppendDeletions(std::vector<PlannedEntry>& entries, const FolderCatalogue& destination, RootEntryLookup& root) {
     for (const FileEntry& row : destination.Rows()) {
         if (!row.Marked) continue;
         // Catalogues hold folder rows only for empty folders.
@@ -100,11 +107,13 @@ std::string_view ReasonText(CopyReason reason) {
 std::string PathInMessage(std::string_view text) {
     // "/path - what happened"
     if (text.starts_with('/')) {
-        if (const std::size_t dash = text.find(" - "); dash != std::string_view::npos) return std::string(text.substr(0, dash));
+        if (const std::size_t dash = text.find(" - "); dash != std::string_view::npos)
+            return std::string(text.substr(0, dash));
     }
     if (const std::size_t open = text.find(" '"); open != std::string_view::npos) {
         const std::size_t close = text.rfind("': ");
-        if (close != std::string_view::npos && close > open) return std::string(text.substr(open + 2, close - open - 2));
+        if (close != std::string_view::npos && close > open)
+            return std::string(text.substr(open + 2, close - open - 2));
     }
     if (const std::size_t colon = text.find(": /"); colon != std::string_view::npos)
         return std::string(text.substr(colon + 2));
@@ -112,15 +121,17 @@ std::string PathInMessage(std::string_view text) {
 }
 
 std::vector<PlannedEntry> PlannedEntries(const FolderCatalogue& source, const FolderCatalogue& destination,
-                                         const CopyReasons& reasons, const std::string& sourceRoot,
+                                         const CopyReasons& reasons, RunRoots& roots, const std::string& sourceRoot,
                                          const std::string& destinationRoot, PhaseOrder order) {
     std::vector<PlannedEntry> entries;
+    const std::unique_ptr<RootEntryLookup> sourceSide = LookupBelow(roots, sourceRoot);
+    const std::unique_ptr<RootEntryLookup> destinationSide = LookupBelow(roots, destinationRoot);
     if (order == PhaseOrder::CopyFirst) {
-        AppendCopies(entries, source, reasons, sourceRoot);
-        AppendDeletions(entries, destination, destinationRoot);
+        AppendCopies(entries, source, reasons, *sourceSide);
+        AppendDeletions(entries, destination, *destinationSide);
     } else {
-        AppendDeletions(entries, destination, destinationRoot);
-        AppendCopies(entries, source, reasons, sourceRoot);
+        AppendDeletions(entries, destination, *destinationSide);
+        AppendCopies(entries, source, reasons, *sourceSide);
     }
     return entries;
 }

@@ -11,6 +11,7 @@
 #include "engine/copy_reasons.h"
 #include "engine/folder_catalogue.h"
 #include "engine/run_host.h"
+#include "engine/run_roots.h"
 
 namespace vantro::cli {
 
@@ -34,8 +35,8 @@ struct JsonTotals {
 // on disk (the source's entry for a copy, the destination's for a deletion): catalogue rows do not
 // tell links from files.
 [[nodiscard]] std::vector<PlannedEntry> PlannedEntries(const FolderCatalogue& source,
-                                                       const FolderCatalogue& destination,
-                                                       const CopyReasons& reasons, const std::string& sourceRoot,
+                                                       const FolderCatalogue& destination, const CopyReasons& reasons,
+                                                       RunRoots& roots, const std::string& sourceRoot,
                                                        const std::string& destinationRoot, PhaseOrder order);
 
 // The reason text of a copy; "missing" for a row with no reason noted (a plan not made by this run).

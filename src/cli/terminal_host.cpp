@@ -91,11 +91,14 @@ void TerminalHost::RunClock() {
 }
 
 std::string TerminalHost::ProgressText() const {
-    std::string text = fmt::format("[{}] {}", state_.ElapsedText(), PrintableText(status_));
+    // The bytes stand before the status, whose path may be cut at the terminal's edge.
+    std::string text = fmt::format("[{}] {}{}", state_.ElapsedText(), BytesText(), PrintableText(status_));
     // The execute phase puts "[done/total]" into its status line; the other steps only set the bar.
     if (progressMaximum_ > 0 && status_.find('[') == std::string::npos)
         text += fmt::format(" ({}/{})", progressPosition_, progressMaximum_);
-    return text + BytesText();
+    for (const auto& [path, bytes] : largeFiles_)
+        text += fmt::format(" | {}: {} of {}", PrintableText(path), ByteText(bytes.first), ByteText(bytes.second));
+    return text;
 }
 
 std::string TerminalHost::BytesText() const {
@@ -103,7 +106,7 @@ std::string TerminalHost::BytesText() const {
     std::int64_t done = bytesOfFinishedFiles_;
     for (const auto& [path, bytes] : largeFiles_) done += bytes.first;
     done = std::min(done, bytesToCopy_);
-    std::string text = fmt::format(" - {} of {}", ByteText(done), ByteText(bytesToCopy_));
+    std::string text = fmt::format("{} of {}", ByteText(done), ByteText(bytesToCopy_));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStarted_).count();
     if (seconds >= 1.0 && done > 0) {
@@ -111,9 +114,7 @@ std::string TerminalHost::BytesText() const {
         const auto left = static_cast<std::int64_t>(static_cast<double>(bytesToCopy_ - done) / rate);
         text += fmt::format(", {}/s, {} left", ByteText(static_cast<std::int64_t>(rate)), DurationText(left));
     }
-    for (const auto& [path, bytes] : largeFiles_)
-        text += fmt::format(" | {}: {} of {}", PrintableText(path), ByteText(bytes.first), ByteText(bytes.second));
-    return text;
+    return text + " | ";
 }
 
 void TerminalHost::SetBytesToCopy(std::int64_t total) {

@@ -326,11 +326,12 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
     CarriedOutEntry told{CarriedOutEntry::Operation::Copy, entry.RelativePath, result.Outcome == CopyOutcome::Done,
                          {}, ListedSize(entry)};
-    const std::string error = result.Reason.empty() ? std::string(strerrordesc_np(result.Error.Code) != nullptr
-                                                                      ? strerrordesc_np(result.Error.Code)
-                                                                      : "unknown error")
-                                                    : result.Reason;
-    if (result.Outcome == CopyOutcome::Failed) told.Error = error;
+    std::string error;
+    if (result.Outcome == CopyOutcome::Failed) {
+        const char* systemReason = strerrordesc_np(result.Error.Code);
+        error = !result.Reason.empty() ? result.Reason : systemReason != nullptr ? systemReason : "unknown error";
+        told.Error = error;
+    }
     if (result.Outcome != CopyOutcome::Interrupted) job.Host.EntryCarriedOut(told);
     switch (result.Outcome) {
         case CopyOutcome::Done:

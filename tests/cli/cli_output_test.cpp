@@ -39,9 +39,9 @@ std::vector<Json> JsonLines(const std::string& output) {
 std::map<std::string, Json> EntriesByPath(const std::vector<Json>& objects) {
     std::map<std::string, Json> entries;
     for (const Json& object : objects)
-        if (object.contains("op")) entries[object.contains("path") ? object["path"].get<std::string>()
-                                                                   : "base64:" + object["path_base64"].get<std::string>()] =
-            object;
+        if (object.contains("op"))
+            entries[object.contains("path") ? object["path"].get<std::string>()
+                                            : "base64:" + object["path_base64"].get<std::string>()] = object;
     return entries;
 }
 
@@ -123,7 +123,7 @@ TEST_F(CliOutput, JsonTellsEveryEntryWithTheFirstReasonThatFired) {
     source_.WriteFile("missing.txt", "m");
     source_.WriteFile("size.txt", "longer");
     MakeOlder(destination_.WriteFile("size.txt", "short"), 3600);  // size and date: size comes first
-    WriteSameSizeOlderCopy("date.txt");                                  // date and content: date first
+    WriteSameSizeOlderCopy("date.txt");                            // date and content: date first
     source_.WriteFile("content.txt", "AAAA");
     destination_.WriteFile("content.txt", "BBBB");
     fs::last_write_time(destination_ / "content.txt", fs::last_write_time(source_ / "content.txt"));

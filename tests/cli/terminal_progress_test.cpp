@@ -60,15 +60,15 @@ TEST_F(ProgressLines, TellTheBytesDoneOfTheBytesToCopyAndTheLargeFileUnderWay) {
     threads.emplace_back([&] { host_->FileBytesCopied("small.txt", 1 * kMiB, 2 * kMiB); });
     for (std::thread& thread : threads) thread.join();
     const std::string during = LineFor("Copying");
-    EXPECT_NE(during.find(" - 100.0 MiB of 200.0 MiB"), std::string::npos) << during;
-    EXPECT_NE(during.find("| big.bin: 100.0 MiB of 150.0 MiB"), std::string::npos) << during;
+    EXPECT_NE(during.find("] 100.0 MiB of 200.0 MiB"), std::string::npos) << during;
+    EXPECT_NE(during.find("Copying | big.bin: 100.0 MiB of 150.0 MiB"), std::string::npos) << during;
     EXPECT_EQ(during.find("small.txt"), std::string::npos) << during;
 
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "big.bin", true, {}, 150 * kMiB});
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "small.txt", true, {}, 2 * kMiB});
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "failed.bin", false, "File too large", 40 * kMiB});
     const std::string after = LineFor("Copying");
-    EXPECT_NE(after.find(" - 152.0 MiB of 200.0 MiB"), std::string::npos) << "a failed copy adds nothing: " << after;
+    EXPECT_NE(after.find("] 152.0 MiB of 200.0 MiB"), std::string::npos) << "a failed copy adds nothing: " << after;
     EXPECT_EQ(after.find("big.bin"), std::string::npos) << after;
     EXPECT_EQ(host_->LastStatus(), "Copying") << "the status itself stays as the run wrote it";
 }

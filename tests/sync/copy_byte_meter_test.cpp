@@ -27,7 +27,8 @@ TEST(CopyByteMeter, BothCopyMethodsReportEveryChunkToTheirThreadsMeter) {
         std::vector<std::int64_t> reports;
         {
             const CopyByteMeter meter([&](std::int64_t done) { reports.push_back(done); });
-            const Status copied = own ? BufferedCopyFile(1 << 20, source, destination) : ShellCopyFile(source, destination);
+            const Status copied =
+                own ? BufferedCopyFile(1 << 20, source, destination) : ShellCopyFile(source, destination);
             ASSERT_TRUE(copied.Ok()) << copied.Error().Message();
         }
         ASSERT_GE(reports.size(), 2u);
