@@ -153,7 +153,7 @@ private:
         } else if (name == "--name") {
             if (const auto text = Value(name, inlineValue)) {
                 overrides.Name = *text;
-                // The name filter is a plain part of the name; a wildcard there matches only itself.
+                // The name filter is plain text within the name; a wildcard there matches only itself.
                 if (text->find_first_of("*?") != std::string::npos && *text != "*")
                     result_.Warnings.push_back(fmt::format(
                         "warning: --name '{}' matches names that contain this text as it is: the name filter "
@@ -293,7 +293,7 @@ What counts as a difference (defaults for SOURCE DEST: --add --size --date any -
   --content md4|md5|sha1   replace files whose content differs by that digest
   --remove, --no-remove    delete files that exist only in DEST
   --empty-folders          include empty folders
-  --name TEXT              only files whose name contains TEXT (a plain part of the name: no
+  --name TEXT              only files whose name contains TEXT (plain text within the name: no
                            wildcards)
   --ext LIST               only files with these extensions: jpg;png or .jpg;.png
   --skip-hidden            leave out files whose names begin with "." (by default they are
