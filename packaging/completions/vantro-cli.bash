@@ -3,10 +3,10 @@ _vantro_cli() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local options="--add --no-add --size --no-size --date --modify-window --content --remove --no-remove
+  local options="--add --no-add --size --no-size --date --no-date --modify-window --content --remove --no-remove
     --empty-folders --name --ext --skip-hidden --exclude --exclude-from --recycle --ignore-protection --own-copy --buffer
-    --delete-first --no-fsync --fsync --ask --yes --no-log --max-delete --allow-empty-source
-    --quiet --verbose --help --version"
+    --mkdir --delete-first --no-fsync --fsync --ask --yes --no-log --max-delete --allow-empty-source
+    --quiet -q --verbose -v --json --help -h --version"
   case $prev in
     --date)
       mapfile -t COMPREPLY < <(compgen -W "any older newer -1min -2min -5min -10min -30min +1min +2min +5min +10min +30min" -- "$cur")

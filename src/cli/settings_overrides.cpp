@@ -23,6 +23,7 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
         settings.CheckDate = true;
         settings.DateMode = *DateMode;
     }
+    Take(CheckDate, settings.CheckDate);
     if (CompareMethod) {
         settings.CheckContent = true;
         settings.CompareMethod = *CompareMethod;

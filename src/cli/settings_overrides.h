@@ -13,6 +13,7 @@ namespace vantro::cli {
 struct SettingsOverrides {
     std::optional<bool> AddMaster;
     std::optional<bool> CheckSize;
+    std::optional<bool> CheckDate;     // --no-date
     std::optional<int> DateMode;       // also switches the date test on
     std::optional<int> CompareMethod;  // also switches the content test on
     std::optional<bool> RemoveSlave;

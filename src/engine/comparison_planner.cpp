@@ -153,6 +153,7 @@ public:
         WriteActivity(kCheckHeader);
         WriteActivity(kAddHeading);
         job_.State.PlanNotes.Clear();
+        job_.State.PlanReasons.Reset(job_.Source.Count());
         sourceCase_.Build(job_.Source);
         destinationCase_.Build(job_.Destination);
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
@@ -202,9 +203,12 @@ private:
                     continue;
                 }
                 RememberIfPresentInSource(*current, k, i);
-                const bool forLetterCase = MarkedForLetterCase(*current, k, i);
-                if (!forLetterCase && !SourceRowNeedsCopy(*current, k)) continue;
+                // A row marked to take its own spelling lacks an entry of exactly its name.
+                const CopyReason reason =
+                    MarkedForLetterCase(*current, k, i) ? CopyReason::Missing : SourceRowCopyReason(*current, k);
+                if (reason == CopyReason::None) continue;
                 job_.Source.SetMarked(i, true);
+                job_.State.PlanReasons.Set(i, reason);
                 ++addCount;
                 WriteActivity(row.RelativePath);
                 job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
@@ -406,36 +410,44 @@ private:
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
     // fired the remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool SourceRowNeedsCopy(Batch& batch, std::size_t k) const {
+    [[nodiscard]] CopyReason SourceRowCopyReason(Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         // An entry of another kind at the row's own name is replaced: an update, not an addition.
         if (!EntryExistsForRow(row, destination)) {
-            if (destination.Kind == EntryKind::Missing) return options_.AddMaster;
+            if (destination.Kind == EntryKind::Missing) return options_.AddMaster ? CopyReason::Missing : CopyReason::None;
             // An entry of another kind that is excluded as what it is ("cache/" over a file "cache").
-            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder)) return false;
+            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder)) return CopyReason::None;
             NoteOtherKind(row.RelativePath);
-            return true;
+            return CopyReason::Kind;
         }
         // An existing folder has no size, date or content to differ in.
-        if (row.IsFolder()) return false;
-        if (!ReachesContentTest(batch, k)) return QuickTestsFire(batch, k);
-        if (batch.ContentDiffers[k]) return batch.ContentDiffers[k]->get();
-        return ContentDiffers(ownDigests_, row.RelativePath);
+        if (row.IsFolder()) return CopyReason::None;
+        if (!ReachesContentTest(batch, k)) return QuickTestReason(batch, k);
+        const bool differs =
+            batch.ContentDiffers[k] ? batch.ContentDiffers[k]->get() : ContentDiffers(ownDigests_, row.RelativePath);
+        return differs ? CopyReason::Content : CopyReason::None;
     }
 
     // The size, kind and date tests, in that order. Selecting is idempotent, so once one test has fired the
     // remaining ones cannot change the outcome and are not run.
     [[nodiscard]] bool QuickTestsFire(const Batch& batch, std::size_t k) const {
+        return QuickTestReason(batch, k) != CopyReason::None;
+    }
+
+    // The tests run in the order size, kind, date, as they always have (the kind note depends on it);
+    // only the reason told puts a differing date before a differing kind.
+    [[nodiscard]] CopyReason QuickTestReason(const Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
-        if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
+        if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return CopyReason::Size;
         const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
+        const bool dateDiffers = options_.CheckDate && source && DateDiffers(destination, *source);
         if (source && source->Ok() && KindsDiffer(source->Value(), destination)) {
             NoteOtherKind(row.RelativePath);
-            return true;
+            return dateDiffers ? CopyReason::Date : CopyReason::Kind;
         }
-        return options_.CheckDate && batch.SecondAnswers[k] && DateDiffers(destination, *batch.SecondAnswers[k]);
+        return dateDiffers ? CopyReason::Date : CopyReason::None;
     }
 
     // A row of an existing destination file that the size and date tests leave to its content.

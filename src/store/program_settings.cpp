@@ -86,6 +86,7 @@ void WriteSettings(const ProgramModel& model, ProfileStore& store) {
     store.SetString("LanguageName", model.DefaultLanguage ? std::string() : model.LanguageName);
     store.SetString("FolderHomeBase", model.ProgramFolder);
     store.SetString("FolderAppDir", model.StorageFolder);
+    WriteFields(GroupFields(kSettingsFields, FieldGroup::Closing), model, store);
 }
 
 bool SaveSettings(const ProgramModel& model, const std::string& path) {

@@ -12,7 +12,7 @@
 namespace vantro {
 
 // The plain fields of the settings file in the file's order. The options run follows the folder
-// histories, the filters run the window position; the lists, fonts, window position and language
+// histories, the filters run the window position, the closing run ends the file; the lists, fonts, window position and language
 // have rules of their own and are read and written beside the table.
 inline constexpr std::array kSettingsFields = {
     OptionField{.Key = "Recycle", .Member = &SyncSettings::Recycle, .Encoding = FieldEncoding::Flag},
@@ -68,6 +68,13 @@ inline constexpr std::array kSettingsFields = {
                 .Encoding = FieldEncoding::Text,
                 .Group = FieldGroup::Filters,
                 .TextDefault = "*"},
+
+    // How many archived logs of each kind are kept when a run archives one; 0 keeps them all.
+    OptionField{.Key = "ArchiveLogKeep",
+                .Member = &ProgramModel::ArchiveLogKeep,
+                .Encoding = FieldEncoding::Number,
+                .Group = FieldGroup::Closing,
+                .Default = 30},
 };
 static_assert(IsWellFormedTable(kSettingsFields));
 

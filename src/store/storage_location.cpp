@@ -67,6 +67,8 @@ std::optional<std::string> NamedStorageFolder(const std::string& value, const st
 
 }  // namespace
 
+static StorageChoice ChooseStorageFolder(const ProgramLocation& location, StorageEffects effects);
+
 ProgramFolderFound FindProgramFolder(const ProgramLocation& location) {
     std::string folder = FolderPart(ReadLinkTarget(location.ExecutableLink));
     if (folder.empty() || !IsExistingFolder(folder)) folder = FolderPart(AbsolutePath(location.FirstArgument));
@@ -87,6 +89,14 @@ std::optional<std::string> UserConfigurationFolder() {
     const std::optional<std::string> home = AbsoluteVariable("HOME");
     if (!home) return std::nullopt;
     return (*home == "/" ? std::string() : *home) + "/.config";
+}
+
+std::optional<std::string> UserStateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] != 0)
+        return AbsoluteVariable("XDG_STATE_HOME");
+    const std::optional<std::string> home = AbsoluteVariable("HOME");
+    if (!home) return std::nullopt;
+    return (*home == "/" ? std::string() : *home) + "/.local/state";
 }
 
 std::string MachineDataFolder() {
@@ -134,6 +144,17 @@ InstallationRecordOutcome WriteInstallationRecord(const std::string& programFold
 }
 
 StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effects) {
+    StorageChoice choice = ChooseStorageFolder(location, effects);
+    choice.LogStorageFolder = choice.StorageFolder;
+    if (choice.Kind != StorageKind::PerUser) return choice;
+    if (const std::optional<std::string> state = UserStateFolder()) {
+        const std::string root = *state == "/" ? std::string() : *state;
+        choice.LogStorageFolder = fmt::format("{}/{}/{}/", root, kMakerFolderName, kProgramFolderName);
+    }
+    return choice;
+}
+
+static StorageChoice ChooseStorageFolder(const ProgramLocation& location, StorageEffects effects) {
     StorageChoice choice;
     ProgramFolderFound found = FindProgramFolder(location);
     choice.ProgramFolder = std::move(found.Folder);
@@ -195,6 +216,7 @@ StorageChoice ChooseStorageNoting(ProgramModel& model, const ProgramLocation& lo
     StorageChoice choice = ChooseStorage(location, StorageEffects::Apply);
     model.ProgramFolder = choice.ProgramFolder;
     model.StorageFolder = choice.StorageFolder;
+    model.LogStorageFolder = choice.LogStorageFolder;
     return choice;
 }
 

@@ -56,6 +56,9 @@ struct ProgramFolderFound {
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or empty, without a trailing "/". None when no
 // absolute folder is given.
 [[nodiscard]] std::optional<std::string> UserConfigurationFolder();
+// $XDG_STATE_HOME, or ~/.local/state when it is unset or empty, without a trailing "/". None when no
+// absolute folder is given.
+[[nodiscard]] std::optional<std::string> UserStateFolder();
 // The first entry of $XDG_DATA_DIRS, or /usr/local/share, without a trailing "/".
 [[nodiscard]] std::string MachineDataFolder();
 
@@ -74,6 +77,9 @@ enum class StorageEffects { Apply, LookOnly };
 struct StorageChoice {
     std::string ProgramFolder;
     std::string StorageFolder;
+    // The folder the log folder goes in, with a trailing "/": for PerUser the user's state folder +
+    // "Orvane/Vantro/" (logs are state, not configuration), otherwise the storage folder.
+    std::string LogStorageFolder;
     StorageKind Kind = StorageKind::PerUser;
     ProgramPlace Place = ProgramPlace::BesideData;
     // A line for the error log when a SavePath.ini wish was set aside; empty otherwise.

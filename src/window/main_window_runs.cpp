@@ -42,7 +42,8 @@ void MainWindow::Start() {
     ApplyTexts(texts_.Path());
     LoadSettings(model_, SettingsFilePath(model_));
     if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
-    logs_ = std::make_unique<RunLogs>(model_.StorageFolder);
+    logs_ = std::make_unique<RunLogs>(model_.LogStorageFolder.empty() ? model_.StorageFolder : model_.LogStorageFolder);
+    logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
     logs_->CreateLogFolder();
     if (!storage.Notice.empty()) logs_->WriteLogEntry(storage.Notice, LogTarget::Warning);
     ModelToControls();

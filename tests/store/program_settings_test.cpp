@@ -74,6 +74,7 @@ std::string WorkedExample() {
         "  <LanguageName></LanguageName>",
         R"(  <FolderHomeBase>C:\Programs\Vantro\</FolderHomeBase>)",
         R"(  <FolderAppDir>C:\Users\User\AppData\Roaming\Orvane\Vantro\</FolderAppDir>)",
+        "  <ArchiveLogKeep>30</ArchiveLogKeep>",
         "</InitFile>",
     });
 }
@@ -150,6 +151,24 @@ TEST_F(SettingsTest, WorkedExampleReadsBackAndIsWrittenAgainUnchanged) {
     model_.ProgramFolder = "C:\\Programs\\Vantro\\";
     model_.StorageFolder = "C:\\Users\\User\\AppData\\Roaming\\Orvane\\Vantro\\";
     EXPECT_EQ(SavedText(), WorkedExample());
+}
+
+TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenLast) {
+    const struct {
+        std::string_view Entry;  // empty: no such key
+        int Keep;
+    } cases[] = {{"", 30}, {"<ArchiveLogKeep>5</ArchiveLogKeep>", 5}, {"<ArchiveLogKeep>0</ArchiveLogKeep>", 0}};
+    for (const auto& c : cases) {
+        model_ = ProgramModel{};
+        if (c.Entry.empty())
+            LoadEntries({"<EnableLog>1</EnableLog>"});
+        else
+            LoadEntries({"<EnableLog>1</EnableLog>", c.Entry});
+        EXPECT_EQ(model_.ArchiveLogKeep, c.Keep) << c.Entry;
+        const std::string saved = SavedText();
+        EXPECT_TRUE(saved.ends_with(fmt::format("  <ArchiveLogKeep>{}</ArchiveLogKeep>\r\n</InitFile>\r\n", c.Keep)))
+            << saved;
+    }
 }
 
 TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {

@@ -264,3 +264,43 @@ TEST_F(StorageTest, MachineFolderIsTheFirstDataFolder) {
 
 }  // namespace
 }  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// Logs are state: per-user storage keeps them in the state folder, storage put elsewhere keeps them
+// beside it.
+TEST_F(StorageTest, TheLogsGoToTheStateFolderUnlessTheStorageIsPutElsewhere) {
+    const std::string elsewhere = folder_.MakeFolder("elsewhere");
+    const struct {
+        const char* Title;
+        const char* SavePath;   // nullptr: no SavePath.ini
+        const char* StateHome;  // nullptr: unset
+        std::string Expected;
+    } cases[] = {
+        {"per user", nullptr, "home/.local/state", home_.Folder() / "home/.local/state/Orvane/Vantro/"},
+        {"state folder moved", nullptr, "state", home_.Folder() / "state/Orvane/Vantro/"},
+        {"state variable empty", nullptr, "", home_.Folder() / "home/.local/state/Orvane/Vantro/"},
+        {"state variable unset", nullptr, nullptr, home_.Folder() / "home/.local/state/Orvane/Vantro/"},
+        {"program folder", "UseExeFilePath=\"1\"\r\n", "state", programFolder_},
+        {"named storage", nullptr, "state", elsewhere},
+    };
+    for (const auto& c : cases) {
+        ::unlink((programFolder_ + "SavePath.ini").c_str());
+        if (c.SavePath != nullptr) folder_.WriteFile("opt/vantro/SavePath.ini", c.SavePath);
+        if (std::string_view(c.Title) == "named storage")
+            folder_.WriteFile("opt/vantro/SavePath.ini", "ApplicationStorage=\"" + elsewhere + "\"\r\n");
+        if (c.StateHome == nullptr)
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", std::string(c.StateHome).empty() ? "" : (home_.Folder() / c.StateHome).c_str(), 1);
+        const StorageChoice choice = ChooseStorage(location_, StorageEffects::LookOnly);
+        EXPECT_EQ(choice.LogStorageFolder, c.Expected) << c.Title;
+        ProgramModel model;
+        static_cast<void>(ChooseStorage(model, location_));
+        EXPECT_EQ(model.LogStorageFolder, c.Expected) << c.Title;
+    }
+}
+
+}  // namespace
+}  // namespace vantro

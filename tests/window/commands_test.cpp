@@ -363,7 +363,7 @@ private slots:
         QVERIFY(d.WaitForIdle());
         d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        const QString logFolder = Q(d.Home().Home() + "/.config/Orvane/Vantro/Vantro_Log/");
+        const QString logFolder = Q(d.Home().Home() + "/.local/state/Orvane/Vantro/Vantro_Log/");
         // The second run archived the first one's logs.
         QTRY_VERIFY(QDir(logFolder).entryList({"VantroLog*.txt"}, QDir::Files).size() >= 2);
         d.Action(command::kOpenLogFolder)->trigger();

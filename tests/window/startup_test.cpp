@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(Exists(trees.Destination() + "docs/a.txt"), copied);
         QCOMPARE(!Exists(trees.Destination() + "stale.txt"), copied);
         const std::string storage = home.Home() + "/.config/Orvane/Vantro/";
-        QVERIFY(ReadWholeFile(storage + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
+        const std::string state = home.Home() + "/.local/state/Orvane/Vantro/";
+        QVERIFY(ReadWholeFile(state + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
         QVERIFY(ReadWholeFile(storage + "Vantro.ini").find("<Recent") != std::string::npos);
     }
 
@@ -336,7 +337,7 @@ private slots:
         QVERIFY(Exists(trees.Destination() + "backup/photo.jpg"));
         QVERIFY(!Exists(trees.Destination() + "only"));
         const std::string errorLog =
-            ReadWholeFile(home.Home() + "/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+            ReadWholeFile(home.Home() + "/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
         QVERIFY2(errorLog.find("holds nothing to mirror") != std::string::npos, errorLog.c_str());
     }
 };
