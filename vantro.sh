@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
-  libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev strace
+  libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n strace
   clang libclang-rt-14-dev rsync openssl xvfb xauth
   fuse fusefat dosfstools exfat-fuse exfatprogs)
 

@@ -17,9 +17,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTranslator>
 #include <QVBoxLayout>
 
+#include "window/catalogue_model.h"
 #include "window/folder_side_panel.h"
+#include "window/program_icon.h"
 #include "window/qt_text.h"
 
 namespace vantro::window {
@@ -47,6 +50,8 @@ void KeepPlaceWhenHidden(QWidget* widget) {
 MainWindow::MainWindow(WindowStart start, QWidget* parent)
     : QMainWindow(parent), start_(std::move(start)), host_(*this), runs_(state_, host_, start_.Presence, *this) {
     setObjectName(QStringLiteral("102"));
+    UseProgramIcon();
+    setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Vantro"));
     setAcceptDrops(true);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -265,12 +270,16 @@ void MainWindow::ConnectControls() {
         connect(half, &FolderSidePanel::BrowseClicked, this, [this, side] { Browse(side); });
         connect(half, &FolderSidePanel::HeaderClicked, this, [this, side](int column) { SortCatalogue(side, column); });
         connect(half, &FolderSidePanel::RowDoubleClicked, this, [this, side] { OpenCatalogueRow(side); });
+        // A row ticked or unticked by hand changes what the counter counts.
+        connect(&half->Model(), &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (roles.contains(Qt::CheckStateRole) && !Running()) ShowCatalogueHeadings();
+                });
     }
     QComboBox* sourceFolder = &Panel(CaptionSide::Source).FolderBox();
-    connect(sourceFolder, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        sourceTextBefore_ = sourceTextNow_;
-        sourceTextNow_ = text;
-    });
+    // The line edit reports a key press (textEdited) before the combo box's editTextChanged; both
+    // note the new text, whichever comes first, so the rule always sees the text of one step before.
+    connect(sourceFolder, &QComboBox::editTextChanged, this, &MainWindow::NoteSourceText);
     connect(sourceFolder->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::OnSourceEdited);
     connect(sourceFolder, &QComboBox::activated, this, &MainWindow::OnSourceActivated);
     connect(&Panel(CaptionSide::Destination).FolderBox(), &QComboBox::activated, this,

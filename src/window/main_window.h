@@ -32,6 +32,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QTranslator;
 
 namespace vantro::window {
 
@@ -88,6 +89,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Building (main_window.cpp).
@@ -104,6 +106,7 @@ private:
     void ApplyFixedCombos();
     void ApplyCatalogueColumns();
     void ShowPlainCaptions();
+    void UseQtTranslations(const std::string& code);
 
     // Model and controls (main_window_model.cpp).
     void ControlsToModel();
@@ -120,7 +123,8 @@ private:
     [[nodiscard]] FolderSidePanel& Panel(CaptionSide side) const { return *panels_[static_cast<std::size_t>(side)]; }
     void Browse(CaptionSide side);
     void FollowSourceChange(const QString& before, const QString& now);
-    void OnSourceEdited();
+    void NoteSourceText(const QString& text);
+    void OnSourceEdited(const QString& text);
     void OnSourceActivated(int index);
     void OnDestinationActivated(int index);
 
@@ -128,6 +132,7 @@ private:
     void SortCatalogue(CaptionSide side, int column);
     void OpenCatalogueRow(CaptionSide side);
     void RefreshCatalogues();
+    void ShowCatalogueHeadings();
 
     // Menu commands (main_window_commands.cpp).
     void OpenTask();
@@ -201,6 +206,7 @@ private:
     RunSequence runs_;
     bool started_ = false;
     QTimer catalogueTimer_;
+    std::unique_ptr<QTranslator> qtTranslator_;
 
     // The source folder text before its latest change, for the destination-following rule.
     QString sourceTextBefore_;

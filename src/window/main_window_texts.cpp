@@ -1,16 +1,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QLibraryInfo>
 #include <QSignalBlocker>
+#include <QTranslator>
 
 #include <algorithm>
 
 #include "ui/fixed_combo_entries.h"
 #include "ui/interface_text_targets.h"
+#include "ui/language_list.h"
 #include "ui/list_columns.h"
 #include "window/catalogue_model.h"
 #include "window/folder_side_panel.h"
@@ -49,6 +53,7 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     LanguageCatalogue texts;
     if (!languageFilePath.empty()) static_cast<void>(texts.Load(languageFilePath));
     texts_ = std::move(texts);
+    UseQtTranslations(LanguageCode(model_.ProgramFolder, languageFilePath));
 
     const QList<QAction*> menuBarEntries = menuBar()->actions();
     const QList<QAction*> fileEntries = fileMenu_->actions();
@@ -94,6 +99,21 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     FillCombo(endAction_, EndActionEntries(texts_));
     ApplyCatalogueColumns();
     ShowPlainCaptions();
+}
+
+void MainWindow::UseQtTranslations(const std::string& code) {
+    // Qt's own dialogs (file and font choosers, the standard buttons) follow the window's language;
+    // a language without a code, and English, keep Qt's built-in English.
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
+    if (code.empty()) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + FromUtf8(code), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator_ = std::move(translator);
 }
 
 void MainWindow::ApplyCatalogueColumns() {

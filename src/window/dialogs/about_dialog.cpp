@@ -12,6 +12,7 @@
 
 #include "ui/resource_numbers.h"
 #include "window/dialogs/white_panel.h"
+#include "window/program_icon.h"
 #include "window/dialogs/widget_font_target.h"
 #include "window/qt_text.h"
 
@@ -68,9 +69,7 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     // Left: icon, picture and the maker's addresses.
     auto* left = new QVBoxLayout;
     auto* icon = Label({}, about::kIcon, panel);
-    const QIcon windowIcon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_DriveHDIcon)
-                                                                 : QApplication::windowIcon();
-    icon->setPixmap(windowIcon.pixmap(32, 32));
+    icon->setPixmap(ProgramIcon().pixmap(32, 32));
     left->addWidget(icon);
     auto* picture = Label({}, about::kPicture, panel);
     const QPixmap image(FromUtf8(programFolder + std::string(kAboutPictureFileName)));
