@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,6 +20,8 @@
 #include <QStyle>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "window/catalogue_model.h"
 #include "window/folder_side_panel.h"
@@ -54,11 +57,11 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Vantro"));
     setAcceptDrops(true);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(900, 640);
     BuildControls();
     BuildMenus();
     ConnectControls();
+    UpdateMinimumSize();
     // During a run the catalogues change on the worker's thread; the lists look a few times a second.
     catalogueTimer_.setInterval(150);
     connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::RefreshCatalogues);
@@ -110,11 +113,10 @@ void MainWindow::BuildControls() {
     endActionCaption_ = Named(new QLabel(panel), ui::control::kEndActionLabel);
     endAction_ = Named(new QComboBox(panel), ui::control::kEndAction);
     endAction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Each option keeps room for its whole text: a longer language widens the window's minimum.
     for (QCheckBox* box :
-         {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_}) {
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        box->setMinimumWidth(60);
-    }
+         {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_})
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(5);
     dateRow->addWidget(checkDate_, 1);
@@ -123,8 +125,7 @@ void MainWindow::BuildControls() {
     endRow->setSpacing(5);
     endRow->addWidget(endActionCaption_, 1);
     endRow->addWidget(endAction_);
-    endActionCaption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    endActionCaption_->setMinimumWidth(60);
+    endActionCaption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grid->addWidget(addMaster_, 1, 0);
     grid->addWidget(removeSlave_, 1, 1);
     grid->addWidget(checkSize_, 2, 0);
@@ -287,6 +288,32 @@ void MainWindow::ConnectControls() {
 
     connect(askOperation_, &QCheckBox::toggled, this, [this](bool checked) { host_.SetAskOperation(checked); });
     connect(endAction_, &QComboBox::currentIndexChanged, this, [this](int index) { host_.SetEndActionIndex(index); });
+}
+
+void MainWindow::UpdateMinimumSize() {
+    // The layouts' own minimum, with room for every menu title, never below the classic size.
+    QSize needed = QMainWindow::minimumSizeHint();
+    if (QWidget* bar = menuWidget()) needed.setWidth(std::max(needed.width(), bar->sizeHint().width()));
+    const QSize minimum = needed.expandedTo(QSize(kMinimumWidth, kMinimumHeight));
+    if (minimum != minimumSize()) setMinimumSize(minimum);
+}
+
+void MainWindow::FitToFont() {
+    FitComboToItems(dateMode_);
+    FitComboToItems(endAction_);
+    UpdateMinimumSize();
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // A new language or interface font changes what the controls need; their layouts say so here.
+    if (event->type() == QEvent::FontChange) {
+        FitToFont();
+        // The interface font is given to each control in turn: once all have it, measure again.
+        QTimer::singleShot(0, this, &MainWindow::FitToFont);
+    }
+    if (event->type() == QEvent::LayoutRequest) UpdateMinimumSize();
+    return handled;
 }
 
 MainWindow::~MainWindow() {

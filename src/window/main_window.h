@@ -38,6 +38,9 @@ namespace vantro::window {
 
 class FolderSidePanel;
 
+// Makes a fixed-entry combo box wide enough for its longest entry as its style draws it.
+void FitComboToItems(QComboBox* combo);
+
 // How the window comes to life: where the program is, its command line and its desktop services.
 struct WindowStart {
     ProgramLocation Location;
@@ -90,6 +93,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Building (main_window.cpp).
@@ -98,6 +102,8 @@ private:
     QAction* AddCommand(QMenu* menu, int command, void (MainWindow::*handler)());
     QAction* Command(int command) const;
     void ConnectControls();
+    void UpdateMinimumSize();
+    void FitToFont();
 
     // Texts (main_window_texts.cpp).
     [[nodiscard]] QString Text(std::string_view key) const;

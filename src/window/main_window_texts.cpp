@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QLibraryInfo>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTranslator>
 
 #include <algorithm>
@@ -35,6 +37,21 @@ void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
 }
 
 }  // namespace
+
+void FitComboToItems(QComboBox* combo) {
+    // The combo box's own size hint leaves the style's edit field a few pixels short of the longest
+    // entry in some styles: the room is measured as the style draws it instead.
+    int widest = 0;
+    for (int index = 0; index < combo->count(); ++index)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(index)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    constexpr int kTrialWidth = 400;
+    option.rect = QRect(0, 0, kTrialWidth, combo->sizeHint().height());
+    const int field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    combo->setMinimumWidth(widest + kTrialWidth - field);
+}
 
 QString MainWindow::Text(std::string_view key) const {
     return FromUtf8(texts_.Text(key));
@@ -97,6 +114,8 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     }
     FillCombo(dateMode_, DateModeEntries(texts_));
     FillCombo(endAction_, EndActionEntries(texts_));
+    FitComboToItems(dateMode_);
+    FitComboToItems(endAction_);
     ApplyCatalogueColumns();
     ShowPlainCaptions();
 }
