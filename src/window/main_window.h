@@ -113,6 +113,8 @@ private:
     void ApplyCatalogueColumns();
     void ShowPlainCaptions();
     void UseQtTranslations(const std::string& code);
+    void ApplyAccessibleNames();
+    void ShowAccessibleCounts();
 
     // Model and controls (main_window_model.cpp).
     void ControlsToModel();

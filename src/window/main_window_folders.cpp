@@ -93,6 +93,7 @@ void MainWindow::ShowCatalogueHeadings() {
         half->Caption().setText(FromUtf8(heading.Caption));
         half->Counter().setText(FromUtf8(heading.Counter));
     }
+    ShowAccessibleCounts();
 }
 
 void MainWindow::RefreshCatalogues() {

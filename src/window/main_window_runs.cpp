@@ -182,6 +182,7 @@ void MainWindow::ShowLocked(bool locked) {
 
 void MainWindow::ShowStatus(const std::string& text) {
     status_->setText(FromUtf8(text));
+    ShowAccessibleCounts();
 }
 
 void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
@@ -190,6 +191,7 @@ void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
 
 void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
     Panel(side).Counter().setText(FromUtf8(text));
+    ShowAccessibleCounts();
 }
 
 void MainWindow::ShowProgressRange(std::size_t maximum) {
@@ -208,6 +210,7 @@ void MainWindow::ShowElapsed(const std::string& text) {
 
 void MainWindow::ShowTitle(const std::string& text) {
     setWindowTitle(FromUtf8(text));
+    ShowAccessibleCounts();
 }
 
 ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QLibraryInfo>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -19,6 +21,7 @@
 #include "ui/language_list.h"
 #include "ui/list_columns.h"
 #include "window/catalogue_model.h"
+#include "window/catalogue_view.h"
 #include "window/folder_side_panel.h"
 #include "window/main_window.h"
 #include "window/qt_text.h"
@@ -118,6 +121,43 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     FitComboToItems(endAction_);
     ApplyCatalogueColumns();
     ShowPlainCaptions();
+    ApplyAccessibleNames();
+}
+
+void MainWindow::ApplyAccessibleNames() {
+    // What a screen reader announces for the controls whose own text says too little or nothing:
+    // the folder boxes and their edit fields, both lists of each side, the counters, the status.
+    for (const FolderSidePanel* half : panels_) {
+        const bool source = half->Side() == CaptionSide::Source;
+        const QString side = Text(source ? "FrmMain.m_LBLMaster" : "FrmMain.m_LBLSlave");
+        half->FolderBox().setAccessibleName(side);
+        if (QLineEdit* edit = half->FolderBox().lineEdit()) edit->setAccessibleName(side);
+        half->FolderList().setAccessibleName(side + QStringLiteral(": ") + Text("FrmMain.MenFolderLists"));
+        half->View().setAccessibleName(Text(source ? "FrmMain.MenMasterContent" : "FrmMain.MenSlaveContent"));
+    }
+    // The small buttons show a sign ("...", "X", "+", "-"); their tip says what they do.
+    namespace control = ui::control;
+    for (const int id : {control::kSourceBrowse, control::kDestinationBrowse, control::kSourceClearHistory,
+                         control::kDestinationClearHistory, control::kSourceAddFolder, control::kDestinationAddFolder,
+                         control::kSourceRemoveFolders, control::kDestinationRemoveFolders, control::kSourceClearList,
+                         control::kDestinationClearList}) {
+        if (auto* button = findChild<QAbstractButton*>(IdName(id))) button->setAccessibleName(button->toolTip());
+    }
+    ShowAccessibleCounts();
+}
+
+void MainWindow::ShowAccessibleCounts() {
+    // The counters' "= +3 =" spelled out, for the rows now marked.
+    for (const FolderSidePanel* half : panels_) {
+        const bool source = half->Side() == CaptionSide::Source;
+        const auto marked = static_cast<int>(half->Catalogue().CountMarked());
+        half->Counter().setAccessibleName(
+            FromUtf8(FormatText(texts_, source ? "FrmMain.m_acMRptMaster" : "FrmMain.m_acMRptSlave", marked)));
+    }
+    // An empty status line still names what it is the status of.
+    const QString status = status_->text().isEmpty() ? windowTitle() : status_->text();
+    status_->setAccessibleName(status);
+    progress_->setAccessibleName(status);
 }
 
 void MainWindow::UseQtTranslations(const std::string& code) {

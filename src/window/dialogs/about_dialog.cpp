@@ -70,16 +70,22 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     auto* left = new QVBoxLayout;
     auto* icon = Label({}, about::kIcon, panel);
     icon->setPixmap(ProgramIcon().pixmap(32, 32));
+    // The pictures and the address fields say nothing to a screen reader by themselves.
+    icon->setAccessibleName(FromUtf8(texts.ProductName));
     left->addWidget(icon);
     auto* picture = Label({}, about::kPicture, panel);
     const QPixmap image(FromUtf8(programFolder + std::string(kAboutPictureFileName)));
     const int dpi = logicalDpiX();
     const QSize shown(ScaledForScreen(kPictureWidth, dpi), ScaledForScreen(kPictureHeight, dpi));
     picture->setFixedSize(shown);
+    picture->setAccessibleName(FromUtf8(texts.ProductName));
     if (!image.isNull()) picture->setPixmap(image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     left->addWidget(picture);
-    left->addWidget(Field(texts.Web, panel));
-    left->addWidget(Field(texts.Contact, panel));
+    for (const AboutField* address : {&texts.Web, &texts.Contact}) {
+        ClickEdit* field = Field(*address, panel);
+        field->setAccessibleName(FromUtf8(address->Text));
+        left->addWidget(field);
+    }
     left->addStretch(1);
     columns->addLayout(left);
 
@@ -98,7 +104,11 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     int row = 0;
     for (const TranslatorRow& translator : texts.Translators) {
         translators->addWidget(Label(translator.Label, translator.LabelId, panel), row, 0, Qt::AlignVCenter);
-        for (const AboutField& field : translator.Fields) translators->addWidget(Field(field, panel), row++, 1);
+        for (const AboutField& field : translator.Fields) {
+            ClickEdit* edit = Field(field, panel);
+            edit->setAccessibleName(FromUtf8(translator.Label));
+            translators->addWidget(edit, row++, 1);
+        }
     }
     translators->setColumnStretch(1, 1);
     right->addSpacing(8);
