@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
   libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n strace
-  clang libclang-rt-14-dev rsync openssl xvfb xauth
+  clang libclang-rt-14-dev rsync openssl xvfb xauth dbus at-spi2-core python3-pyatspi
   fuse fusefat dosfstools exfat-fuse exfatprogs)
 
 jobs() { nproc 2>/dev/null || echo 2; }
