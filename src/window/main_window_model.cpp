@@ -139,6 +139,7 @@ void MainWindow::AfterTaskOpened() {
     status_->clear();
     for (FolderSidePanel* half : panels_) half->Counter().clear();
     ShowPlainCaptions();
+    ShowAccessibleCounts();
 }
 
 }  // namespace vantro::window
