@@ -32,15 +32,8 @@ done
 cp -a "$work/src" "$work/dst"
 echo "trees: $mib MiB per side, $large files of 8 MiB and $small of 256 KiB; $(nproc) cores"
 
-best() {
-    "$measure" measure "$@" >/dev/null
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        "$measure" measure "$@"
-        i=$((i + 1))
-    done | sort -t= -k2 -n | head -n 1
-}
-field() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+. "$(dirname "$0")/../support/timing.sh"
+best() { best_measured "$measure" "$@"; }
 
 for set in "0-$(($(nproc) - 1))" 0-1; do
     a=$(best taskset -c "$set" "$cli" analyze --content xxh128 "$work/src/" "$work/dst/")

@@ -21,16 +21,8 @@ all="0-$((cores - 1))"
 export HOME="$work/home"  # vantro-cli's settings stay out of the user's
 mkdir "$HOME"
 
-# best CMD...: "wall_s=… cpu_s=… maxrss_kb=…" of the fastest of $runs runs, after one that warms the cache.
-best() {
-    "$floor" measure "$@" >/dev/null
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        "$floor" measure "$@"
-        i=$((i + 1))
-    done | sort -t= -k2 -n | head -n 1
-}
-field() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+. "$(dirname "$0")/../support/timing.sh"
+best() { best_measured "$floor" "$@"; }
 listing() { find "$@" -printf '%s %T@\n'; }
 
 for n in $sizes; do

@@ -195,7 +195,7 @@ bool ExcludePatterns::ExcludesRow(std::string_view rowPath) const {
     return Excludes(rowPath, isFolder);
 }
 
-std::vector<std::string> ExcludeFileLines(std::string_view text) {
+std::vector<std::string> PatternLines(std::string_view text, CommentLines comments) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -204,11 +204,15 @@ std::vector<std::string> ExcludeFileLines(std::string_view text) {
         std::string_view line = text.substr(start, end - start);
         if (line.ends_with('\r')) line.remove_suffix(1);
         start = end + 1;
-        if (line.empty() || line.starts_with('#')) continue;
+        if (comments == CommentLines::Drop && line.starts_with('#')) continue;
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
         lines.emplace_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> ExcludeFileLines(std::string_view text) {
+    return PatternLines(text, CommentLines::Drop);
 }
 
 }  // namespace vantro

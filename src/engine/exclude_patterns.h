@@ -43,6 +43,10 @@ private:
 // with "#" are left out.
 [[nodiscard]] std::vector<std::string> ExcludeFileLines(std::string_view text);
 
+enum class CommentLines { Keep, Drop };
+// The non-blank lines of a text (LF or CR LF), "#" lines kept or dropped.
+[[nodiscard]] std::vector<std::string> PatternLines(std::string_view text, CommentLines comments);
+
 // Whether one name matches one glob segment ("*", "?", classes, "\" escapes).
 [[nodiscard]] bool NameMatchesGlob(std::string_view glob, std::string_view name);
 

@@ -1,5 +1,7 @@
 #include "ui/options_values.h"
 
+#include "engine/exclude_patterns.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -41,17 +43,7 @@ std::string ExcludeText(const std::vector<std::string>& patterns) {
 
 // "#" lines stay: they are comments the user wrote and are ignored when matching.
 std::vector<std::string> ExcludePatternsFromText(std::string_view text) {
-    std::vector<std::string> patterns;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") != std::string_view::npos) patterns.emplace_back(line);
-        start = end + 1;
-    }
-    return patterns;
+    return PatternLines(text, CommentLines::Keep);
 }
 
 OptionsValues OptionsFrom(const SyncSettings& settings) {
