@@ -37,6 +37,8 @@ struct FileEntry {
                                              bool marked = false);
 
     [[nodiscard]] bool IsFolder() const { return Kind == RowKind::Folder; }
+    // The bytes a copy of the row moves, for progress: 0 for a folder or a size that is no size.
+    [[nodiscard]] std::int64_t ListedSize() const { return IsFolder() || Size < 0 ? 0 : Size; }
     [[nodiscard]] std::string SizeText() const;
     [[nodiscard]] std::string DateText() const;
 };

@@ -272,6 +272,8 @@ public:
         filter.SkipHidden = job_.Settings.SkipHidden;
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
+        if (!job_.Settings.ExcludePatterns.empty())
+            filter.Exclude = std::make_shared<const ExcludePatterns>(job_.Settings.ExcludePatterns);
         return filter;
     }
 

@@ -18,6 +18,7 @@
 #include "sync/entry_replacement.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
+#include "sync/stretch_copy.h"
 #include "sync/sync_run.h"
 #include "sync/tree_sides.h"
 
@@ -281,6 +282,11 @@ std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& 
 }
 
 CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals) {
+    const std::int64_t total = entry.ListedSize();
+    RunHost& host = call.Job.Host;
+    const CopyByteMeter meter([&host, &entry, total](std::int64_t done) {
+        host.FileBytesCopied(entry.RelativePath, done, total);
+    });
     Respellings respelled;
     if (const std::optional<RowNote> note = call.Job.State.PlanNotes.Find(entry.RelativePath)) {
         if (std::optional<CopyResult> failed = SettleLetterCase(roots, entry.RelativePath, *note, respelled)) {
@@ -318,6 +324,15 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     const std::string destination = call.DestinationRoot + entry.RelativePath;
     for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
+    CarriedOutEntry told{CarriedOutEntry::Operation::Copy, entry.RelativePath, result.Outcome == CopyOutcome::Done,
+                         {}, entry.ListedSize()};
+    std::string error;
+    if (result.Outcome == CopyOutcome::Failed) {
+        const char* systemReason = strerrordesc_np(result.Error.Code);
+        error = !result.Reason.empty() ? result.Reason : systemReason != nullptr ? systemReason : "unknown error";
+        told.Error = error;
+    }
+    if (result.Outcome != CopyOutcome::Interrupted) job.Host.EntryCarriedOut(told);
     switch (result.Outcome) {
         case CopyOutcome::Done:
             job.Source.SetMarked(row, false);
@@ -464,6 +479,10 @@ private:
 
 PhaseEnd RunCopyPhase(PlanCall& call) {
     WriteCopyHeader(call.Job);
+    std::int64_t bytes = 0;
+    for (const FileEntry& entry : call.Job.Source.Rows())
+        if (entry.Marked) bytes += entry.ListedSize();
+    call.Job.Host.SetBytesToCopy(bytes);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     CopyPipeline pipeline(call);
     const PhaseEnd end = pipeline.Run(confirmation);
