@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Set-up entry points: `./vantro.sh run` builds and starts Vantro, `./vantro.sh test` builds and runs every test.
+# Set-up entry points: `./vantro.sh run` builds and starts Vantro, `./vantro.sh test` builds and runs every test,
+# `./vantro.sh package` makes the Debian package in build-package/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
-  libfmt-dev libglib2.0-dev libgtest-dev libgmock-dev qt6-base-dev strace
-  clang clang-tidy libclang-rt-14-dev rsync openssl xvfb xauth
-  fuse fusefat dosfstools exfat-fuse exfatprogs)
+  libfmt-dev nlohmann-json3-dev libglib2.0-dev libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev
+  qt6-translations-l10n strace clang clang-tidy libclang-rt-14-dev rsync openssl xxhash xvfb xauth
+  dbus at-spi2-core python3-pyatspi
+  fuse fusefat dosfstools exfat-fuse exfatprogs
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils shared-mime-info groff man-db
+  bash-completion zsh fish util-linux)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -105,8 +109,35 @@ command_test() {
   echo "== the base, fs, engine, sync and run tests again under ThreadSanitizer"
   run_tsan || status=1
   run_fuzzers || status=1
+  echo "== the Debian package"
+  local log
+  log=$(mktemp)
+  if command_package && tools/check-package.sh build-package/vantro_*.deb | tee "$log"; then :; else status=1; fi
+  local line
+  line=$(grep -E '^package checks: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    TOTAL_PASSED=$((TOTAL_PASSED + $(sed -E 's/.*: ([0-9]+) passed.*/\1/' <<<"$line")))
+    TOTAL_FAILED=$((TOTAL_FAILED + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+  else
+    TOTAL_FAILED=$((TOTAL_FAILED + 1))
+  fi
+  rm -f "$log"
   echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
   return $status
+}
+
+# A Release tree with the install prefix /usr and Debian's hardening flags, packed by CPack.
+command_package() {
+  install_missing
+  local started=$SECONDS
+  cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  cmake --build build-package -j "$(jobs)"
+  rm -f build-package/vantro_*.deb
+  (cd build-package && cpack -G DEB >/dev/null)
+  echo "package: $(ls build-package/vantro_*.deb) ($((SECONDS - started))s)"
 }
 
 command_run() {
@@ -122,5 +153,6 @@ command_run() {
 case "${1:-}" in
   run) shift; command_run "$@" ;;
   test) shift; command_test "$@" ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  package) shift; command_package "$@" ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac

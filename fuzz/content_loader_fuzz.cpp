@@ -16,8 +16,8 @@ void Check(bool condition) {
 
 bool HoldsEndTag(const vantro::FileEntry& row) {
     constexpr std::string_view kEndTag = "</InitFile>";
-    return row.RelativePath.find(kEndTag) != std::string::npos || row.SizeText.find(kEndTag) != std::string::npos ||
-           row.DateText.find(kEndTag) != std::string::npos;
+    return row.RelativePath.find(kEndTag) != std::string::npos || row.SizeText().find(kEndTag) != std::string::npos ||
+           row.DateText().find(kEndTag) != std::string::npos;
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(reread.size() == rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Check(reread[i].RelativePath == rows[i].RelativePath);
-        Check(reread[i].SizeText == rows[i].SizeText);
-        Check(reread[i].DateText == rows[i].DateText);
+        Check(reread[i].SizeText() == rows[i].SizeText());
+        Check(reread[i].DateText() == rows[i].DateText());
     }
     return 0;
 }

@@ -21,19 +21,7 @@ ours() { "$driver" "$1/" "$2/" "$work/storage"; }
 find_listing() { find "$1" "$2" -printf '%s %T@ %p\n'; }
 rsync_dry() { rsync -a --delete -n "$1/" "$2/"; }
 
-# best CMD...: the fastest wall time of $runs runs, after one run that warms the cache.
-best() {
-    "$@" >/dev/null
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        awk "BEGIN { print $end - $start }"
-        i=$((i + 1))
-    done | sort -n | head -n 1
-}
-field() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+. "$(dirname "$0")/../support/timing.sh"
 
 variant() {
     name=$1 source=$2 destination=$3

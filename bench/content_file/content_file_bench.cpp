@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
     std::vector<vantro::FileEntry> rows;
     rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        rows.push_back({fmt::format("photos/{}/holiday/IMG_{:07}.jpg", 2000 + i % 24, i),
-                        fmt::format("{}", static_cast<int>(i * 7919)), "2023-07-01 12:00:00"});
+        rows.push_back(vantro::FileEntry::FromTexts(fmt::format("photos/{}/holiday/IMG_{:07}.jpg", 2000 + i % 24, i),
+                                                    fmt::format("{}", static_cast<int>(i * 7919)),
+                                                    "2023-07-01 12:00:00"));
     vantro::FolderCatalogue source;
     source.Assign(rows);
 

@@ -41,17 +41,7 @@ PY
 ours() { "$driver" "$1/" "$2/" "$work/storage"; }
 find_listing() { find "$1" "$2" -printf '%s %T@ %p\n'; }
 
-best() {
-    "$@" >/dev/null
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        awk "BEGIN { print $end - $start }"
-        i=$((i + 1))
-    done | sort -n | head -n 1
-}
+. "$(dirname "$0")/../support/timing.sh"
 
 for depth in $levels; do
     make_chain "$work/src$depth" "$depth"

@@ -14,6 +14,7 @@ int MethodOf(std::string_view name) {
     if (name == "md4") return 0;
     if (name == "md5") return 1;
     if (name == "sha1") return 2;
+    if (name == "xxh128") return 3;
     return -1;
 }
 
@@ -21,7 +22,7 @@ int MethodOf(std::string_view name) {
 
 int main(int argc, char** argv) {
     if (argc != 3 || MethodOf(argv[1]) < 0) {
-        fmt::print(stderr, "usage: {} md4|md5|sha1 FILE\n", argc > 0 ? argv[0] : "bench_digest");
+        fmt::print(stderr, "usage: {} md4|md5|sha1|xxh128 FILE\n", argc > 0 ? argv[0] : "bench_digest");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Throughput of our MD4, MD5 and SHA-1 against `openssl dgst` on a 1 GiB file held in the page cache.
+# Throughput of our MD4, MD5 and SHA-1 against `openssl dgst`, and of XXH128 against `xxhsum -H2`, on
+# a 1 GiB file held in the page cache.
 # Each command is timed from outside as a whole process, best of three, in the same run.
 # Usage: bench/digest/run.sh [build folder]   (MB/s counts 10^6 bytes per second)
 set -euo pipefail
@@ -12,6 +13,7 @@ if [[ ! -x $driver ]]; then
     exit 1
 fi
 command -v openssl >/dev/null || { echo "openssl is not installed" >&2; exit 1; }
+command -v xxhsum >/dev/null || { echo "xxhsum is not installed" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantro-digest-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,18 +39,22 @@ best_of() {
 
 mbps() { awk -v bytes="$size" -v ns="$1" 'BEGIN { printf "%.0f", bytes / (ns / 1e9) / 1e6 }'; }
 
-printf '%-6s %12s %12s %8s\n' method "ours MB/s" "openssl MB/s" ratio
+printf '%-6s %12s %12s %8s\n' method "ours MB/s" "peer MB/s" ratio
 status=0
-for method in md4 md5 sha1; do
-    openssl_flags=(-"$method")
-    [[ $method == md4 ]] && openssl_flags+=(-provider legacy -provider default)
+for method in md4 md5 sha1 xxh128; do
+    if [[ $method == xxh128 ]]; then
+        peer=(xxhsum -q -H2 "$file")
+    else
+        peer=(openssl dgst -"$method" -r "$file")
+        [[ $method == md4 ]] && peer=(openssl dgst -md4 -provider legacy -provider default -r "$file")
+    fi
 
     ours_ns=$(best_of "$driver" "$method" "$file")
     ours_digest=$(cut -d' ' -f1 "$work/out")
-    theirs_ns=$(best_of openssl dgst "${openssl_flags[@]}" -r "$file")
+    theirs_ns=$(best_of "${peer[@]}")
     theirs_digest=$(cut -d' ' -f1 "$work/out")
     if [[ $ours_digest != "$theirs_digest" ]]; then
-        echo "$method: digests differ: ours $ours_digest, openssl $theirs_digest" >&2
+        echo "$method: digests differ: ours $ours_digest, ${peer[0]} $theirs_digest" >&2
         status=1
     fi
     ratio=$(awk -v a="$theirs_ns" -v b="$ours_ns" 'BEGIN { printf "%.2f", a / b }')

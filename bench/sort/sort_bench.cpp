@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     vantro::SortCatalogue(catalogue, column, vantro::SortDirection::Ascending, vantro::CompareKindOfColumn(column));
     std::string out;
     for (const vantro::FileEntry& row : catalogue.Rows())
-        out.append(row.SizeText).append("\t").append(row.RelativePath).append("\n");
+        out.append(row.SizeText()).append("\t").append(row.RelativePath).append("\n");
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }

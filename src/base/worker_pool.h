@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,9 +18,14 @@
 
 namespace vantro {
 
-// How many threads a pool of system-call work gets: one per core, at most `most`, at least one.
+// How many threads a pool of system-call work gets: one per core, at most `most`, at least one. The
+// cores are those this process may run on (taskset, a container's CPU set), not all the machine has:
+// more threads than that only take turns.
 [[nodiscard]] inline std::size_t PoolThreadCount(std::size_t most) {
-    const std::size_t cores = std::thread::hardware_concurrency();
+    cpu_set_t usable;
+    const std::size_t cores = ::sched_getaffinity(0, sizeof usable, &usable) == 0
+                                  ? static_cast<std::size_t>(CPU_COUNT(&usable))
+                                  : std::thread::hardware_concurrency();
     return std::max<std::size_t>(1, std::min(most, cores));
 }
 

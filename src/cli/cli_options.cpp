@@ -95,7 +95,7 @@ private:
         SettingsOverrides& overrides = options.Overrides;
 
         using Flag = std::pair<std::string_view, std::function<void()>>;
-        const std::array<Flag, 23> flags{{
+        const std::array<Flag, 29> flags{{
             {"--add", [&] { overrides.AddMaster = true; }},
             {"--no-add", [&] { overrides.AddMaster = false; }},
             {"--size", [&] { overrides.CheckSize = true; }},
@@ -114,7 +114,12 @@ private:
             {"--yes", [&] { answeredYes_ = true; }},
             {"--no-log", [&] { options.NoLog = true; }},
             {"--quiet", [&] { quiet_ = true; }},
+            {"-q", [&] { quiet_ = true; }},
             {"--verbose", [&] { verbose_ = true; }},
+            {"-v", [&] { verbose_ = true; }},
+            {"--no-date", [&] { noDate_ = true; }},
+            {"--json", [&] { options.Json = true; }},
+            {"--mkdir", [&] { options.MakeDestination = true; }},
             {"--allow-empty-source", [&] { options.AllowEmptySource = true; }},
             {"--help", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
             {"--version", [&] { result_.Outcome = ParseOutcome::ShowVersion; }},
@@ -129,6 +134,7 @@ private:
 
         if (name == "--date") {
             if (const auto text = Value(name, inlineValue)) {
+                dateGiven_ = true;
                 if (const auto mode = ParseDateMode(*text))
                     overrides.DateMode = *mode;
                 else
@@ -142,12 +148,22 @@ private:
                 if (const auto method = ParseCompareMethod(*text))
                     overrides.CompareMethod = *method;
                 else
-                    Fail(fmt::format("--content: unknown digest '{}' (use md4, md5 or sha1)", *text));
+                    Fail(fmt::format("--content: unknown digest '{}' (use md4, md5, sha1 or xxh128)", *text));
             }
         } else if (name == "--name") {
-            if (const auto text = Value(name, inlineValue)) overrides.Name = *text;
+            if (const auto text = Value(name, inlineValue)) {
+                overrides.Name = *text;
+                // The name filter is plain text within the name; a wildcard there matches only itself.
+                if (text->find_first_of("*?") != std::string::npos && *text != "*")
+                    result_.Warnings.push_back(fmt::format(
+                        "warning: --name '{}' matches names that contain this text as it is: the name filter "
+                        "knows no wildcards. To leave files out use --exclude, to choose extensions --ext.",
+                        *text));
+            }
         } else if (name == "--ext") {
-            if (const auto text = Value(name, inlineValue)) overrides.Extension = *text;
+            if (const auto text = Value(name, inlineValue)) overrides.Extension = DottedExtensions(*text);
+        } else if (name == "--exclude" || name == "--exclude-from") {
+            if (const auto text = Value(name, inlineValue)) overrides.Exclude.push_back({name != "--exclude", *text});
         } else if (name == "--buffer") {
             if (const auto text = Value(name, inlineValue)) {
                 if (const auto bytes = WholeNumber<int>(*text, 1, kLargestCopyBuffer))
@@ -197,6 +213,10 @@ private:
     void CheckCombinations() {
         if (asked_ && answeredYes_) return Fail("--ask and --yes contradict each other");
         if (quiet_ && verbose_) return Fail("--quiet and --verbose contradict each other");
+        if (dateGiven_ && noDate_) return Fail("--date and --no-date contradict each other");
+        // The answers would come from the same terminal a script reads the objects from.
+        if (asked_ && result_.Options.Json) return Fail("--json and --ask cannot be used together");
+        if (noDate_) result_.Options.Overrides.CheckDate = false;
         if (asked_) result_.Options.Overrides.AskOperation = true;
         if (answeredYes_) result_.Options.Overrides.AskOperation = false;
         if (quiet_) result_.Options.Output = Verbosity::Quiet;
@@ -210,6 +230,8 @@ private:
     bool answeredYes_ = false;
     bool quiet_ = false;
     bool verbose_ = false;
+    bool dateGiven_ = false;
+    bool noDate_ = false;
 };
 
 }  // namespace
@@ -229,12 +251,27 @@ std::optional<int> ParseCompareMethod(std::string_view text) {
     if (lowered == "md4") return static_cast<int>(CompareMethod::Md4);
     if (lowered == "md5") return static_cast<int>(CompareMethod::Md5);
     if (lowered == "sha1" || lowered == "sha-1") return static_cast<int>(CompareMethod::Sha1);
+    if (lowered == "xxh128") return static_cast<int>(CompareMethod::Xxh128);
     return std::nullopt;
 }
 
 bool IsTaskFileName(std::string_view path) {
     const std::string lowered = Lowered(path);
     return EndsWith(lowered, ".vtrt") || EndsWith(lowered, ".vtrta");
+}
+
+std::string DottedExtensions(std::string_view list) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        const std::string_view item = list.substr(start, end - start);
+        if (!out.empty() || start > 0) out += ';';
+        if (!item.empty() && item.front() != '.' && item.find_first_of("*?") == std::string_view::npos) out += '.';
+        out += item;
+        start = end + 1;
+    }
+    return out;
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -248,22 +285,28 @@ std::string UsageText() {
   vantro-cli analyze|sync TASK.vtrt|TASK.vtrta [options]
                                              the same for the folders and options of a task
 
-What counts as a difference (defaults: --add --size --remove):
+What counts as a difference (defaults for SOURCE DEST: --add --size --date any --remove):
   --add, --no-add          copy files missing in DEST
   --size, --no-size        replace files of another size
   --date MODE              replace files by date: any, older, newer, -1min -2min -5min -10min
                            -30min, +1min +2min +5min +10min +30min, or the index 0..12
+  --no-date                no date test
   --modify-window SECONDS  dates this far apart count as equal (default: 2 where a side is
                            a FAT file system, which keeps times to 2 seconds; 0: to the second)
-  --content md4|md5|sha1   replace files whose content differs by that digest
+  --content DIGEST         replace files whose content differs by DIGEST: md4 md5 sha1 xxh128
   --remove, --no-remove    delete files that exist only in DEST
   --empty-folders          include empty folders
-  --name TEXT              only files whose name contains TEXT
-  --ext LIST               only files with these extensions, e.g. .jpg;.png
+  --name TEXT              only files whose name contains TEXT (plain text within the name: no
+                           wildcards)
+  --ext LIST               only files with these extensions: jpg;png or .jpg;.png
   --skip-hidden            leave out files whose names begin with "." (by default they are
                            mirrored like any other; folders are entered either way)
+  --exclude PATTERN        leave out what PATTERN matches on both sides, with .gitignore's
+                           rules (repeatable; "dir/" folders only, "!" takes back)
+  --exclude-from FILE      the same for each line of FILE ("#" lines and blank lines ignored)
 
 How the work is done:
+  --mkdir                  create DEST (with its parents) when it does not exist
   --recycle                move deleted files to the trash instead of removing them
   --ignore-protection      also delete and replace write-protected files
   --own-copy               copy with the program's own buffered copy
@@ -283,10 +326,15 @@ Safety:
                            while DEST holds entries: an unmounted drive would wipe DEST)
 
 Output:
-  --quiet                  no progress, warnings or final status line (errors are still
-                           shown; warnings stay in the error log)
-  --verbose                one line per step on standard error, also when it is no terminal
-  --help, --version
+  -q, --quiet              sync prints nothing unless something failed or was refused (errors
+                           are still shown; warnings stay in the error log); analyze still
+                           prints its plan
+  -v, --verbose            one line per step on standard error, also when it is no terminal
+  --json                   JSON Lines on standard output instead of the plan: one object per
+                           entry ({"op", "path" or "path_base64", "reason", "kind", "size"}; for
+                           sync after it was carried out, with "result" and "error"), errors
+                           as {"error", "path"}, and a last {"summary": {...}}; not with --ask
+  -h, --help, --version
 
 The plan goes to standard output ("+ path" to copy, "- path" to delete, then the counts);
 progress, errors and the final status line go to standard error.

@@ -24,6 +24,10 @@ struct CliOptions {
     Verbosity Output = Verbosity::Normal;
     std::optional<std::int64_t> MaxDelete;
     bool AllowEmptySource = false;
+    // JSON Lines on standard output instead of the text plan.
+    bool Json = false;
+    // A missing destination folder is made, with its parents.
+    bool MakeDestination = false;
 
     [[nodiscard]] bool IsTaskMode() const { return Targets.size() == 1; }
 };
@@ -32,6 +36,8 @@ struct ParsedCommandLine {
     ParseOutcome Outcome = ParseOutcome::UsageError;
     CliOptions Options;
     std::string Error;  // for UsageError: what was wrong, one line
+    // For Run: what the options may not do as the user expects, one line each.
+    std::vector<std::string> Warnings;
 };
 
 // The arguments after the program name.
@@ -43,6 +49,10 @@ struct ParsedCommandLine {
 [[nodiscard]] std::optional<int> ParseCompareMethod(std::string_view text);
 
 [[nodiscard]] bool IsTaskFileName(std::string_view path);
+
+// An extension list with a "." before each extension given without one: "jpg;png" is ".jpg;.png".
+// Entries with wildcards, and "*", stay as they are.
+[[nodiscard]] std::string DottedExtensions(std::string_view list);
 
 [[nodiscard]] std::string UsageText();
 

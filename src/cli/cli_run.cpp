@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/json_report.h"
 #include "cli/plan_listing.h"
 #include "cli/reporting_log_sink.h"
 #include "cli/root_overlap.h"
@@ -75,22 +77,45 @@ struct RunParts {
 // needs, and a Cancel answered at a question.
 class PairRunner {
 public:
-    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host, LogSink& logs)
+    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host, LogSink& logs,
+               JsonReport* json)
         : options_(options),
           screen_(screen),
           job_(job),
           host_(host),
+          json_(json),
           steps_(StandardJobSteps()),
           pipeline_(job, steps_, Guards(options, logs)) {}
 
     PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
         const bool synchronize = options_.Command == CliCommand::Sync;
+        const PhaseOrder order = job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst;
         const auto printPlan = [&] {
+            if (json_ != nullptr) {
+                std::vector<PlannedEntry> entries = PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons,
+                                                                   job_.State.Roots, pair.SourceRoot,
+                                                                   pair.DestinationRoot, order);
+                for (const PlannedEntry& entry : entries) {
+                    if (entry.What == CarriedOutEntry::Operation::Copy) {
+                        ++Planned.Copies;
+                        Planned.Bytes += entry.Size;
+                    } else {
+                        ++Planned.Deletions;
+                    }
+                }
+                // A sync tells each entry once it is carried out.
+                if (synchronize)
+                    json_->Expect(entries);
+                else
+                    json_->PrintPlan(entries);
+                return;
+            }
+            // A quiet sync is for scripts that only look at the exit status.
+            if (synchronize && options_.Output == Verbosity::Quiet) return;
             if (announcePair)
                 screen_.PrintOutput(
                     fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
-            PrintPlan(screen_, job_.Source, job_.Destination,
-                      job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst, job_.Texts);
+            PrintPlan(screen_, job_.Source, job_.Destination, order, job_.Texts);
         };
         const bool cancelledBefore = host_.Cancelled();
         const PairResult result = pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze,
@@ -107,6 +132,8 @@ public:
     }
 
     std::string Refusal;
+    // The entries of the plans made so far (--json's summary of an analyze).
+    JsonTotals Planned;
 
 private:
     static PairGuards Guards(const CliOptions& options, LogSink& logs) {
@@ -124,6 +151,7 @@ private:
     TerminalScreen& screen_;
     JobContext& job_;
     TerminalHost& host_;
+    JsonReport* json_;
     const JobSteps steps_;
     PairPipeline pipeline_;
 };
@@ -135,6 +163,9 @@ CliRun::CliRun(const CliOptions& options, TerminalScreen& screen, std::string pr
 
 ExitStatus CliRun::Refuse(const std::string& message) {
     screen_.PrintError("vantro-cli: " + message);
+    if (json_ != nullptr) {
+        json_->PrintError(message, refusalPath_);
+    }
     return ExitStatus::Refused;
 }
 
@@ -144,9 +175,12 @@ bool CliRun::PrepareJob(RunRoots& roots) {
     const StorageChoice storage =
         ChooseStorage(ProgramLocation{"/proc/self/exe", programPath_}, StorageEffects::LookOnly);
     storageFolder_ = storage.StorageFolder;
+    storageNotice_ = storage.Notice;
+    logStorageFolder_ = storage.LogStorageFolder;
     if (storage.Kind == StorageKind::PerUser) CreateFolderChain(storageFolder_);
     if (!(options_.IsTaskMode() ? PrepareTaskJob() : PrepareFolderJob())) return false;
     options_.Overrides.ApplyTo(settings_);
+    if (!ReadExcludePatterns(options_.Overrides.Exclude, settings_.ExcludePatterns, refusal_)) return false;
     ApplyEmptyFilterRule(settings_);
     if (options_.NoLog) enableLog_ = false;
     return CheckPairs(roots);
@@ -157,9 +191,13 @@ bool CliRun::PrepareFolderJob() {
     // file only the log switches count.
     settings_ = SyncSettings{};
     settings_.AskOperation = false;
+    // A file changed in place at the same size is still found; --no-date turns it off.
+    settings_.CheckDate = true;
+    settings_.DateMode = 0;
     const LogSwitches logs = JobFromSettingsOnly(storageFolder_ + std::string(kSettingsFileName));
     enableLog_ = logs.EnableLog;
     archiveLog_ = logs.ArchiveLog;
+    archiveKeep_ = logs.ArchiveLogKeep;
     pairs_ = {PairOf(options_.Targets.at(0), options_.Targets.at(1))};
     return true;
 }
@@ -177,6 +215,7 @@ bool CliRun::PrepareTaskJob() {
     settings_ = job.Settings;
     enableLog_ = job.Logs.EnableLog;
     archiveLog_ = job.Logs.ArchiveLog;
+    archiveKeep_ = job.Logs.ArchiveLogKeep;
     // Synchronize works through the task's folder lists when both hold rows, as the window does;
     // Analyze always takes the two folders.
     if (options_.Command == CliCommand::Sync && job.UsesFolderLists()) {
@@ -199,13 +238,25 @@ bool CliRun::PrepareTaskJob() {
 bool CliRun::CheckPairs(RunRoots& roots) {
     const EnglishTexts texts;
     for (const RootPair& pair : pairs_) {
+        refusalPath_ = pair.SourceRoot;
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         // The messages name the folders as given, not as the run's roots.
-        for (const auto& [root, given] :
-             {std::pair{pair.SourceRoot, pair.GivenSource}, std::pair{pair.DestinationRoot, pair.GivenDestination}})
-            if (!IsRootFolder(root, roots))
-                return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(given)), false;
+        if (!IsRootFolder(pair.SourceRoot, roots))
+            return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenSource)), false;
+        refusalPath_ = pair.DestinationRoot;
+        const Result<EntryInfo> destination = LookAtFollowingLinks(pair.DestinationRoot);
+        const bool destinationMissing = destination && destination->Kind == EntryKind::Missing;
+        // Only a sync makes the folder: an analyze changes nothing.
+        if (destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync)
+            CreateFolderChain(pair.DestinationRoot);
+        if (!IsRootFolder(pair.DestinationRoot, roots)) {
+            refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
+            if (destinationMissing)
+                refusal_ += options_.Command == CliCommand::Sync ? " (use --mkdir to create it)"
+                                                                 : " (sync --mkdir creates it)";
+            return false;
+        }
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
         if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot, roots))
             return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
@@ -217,15 +268,23 @@ ExitStatus CliRun::Run() {
     // The roots are opened once, by the folder check, and the run works on what it opened.
     RunParts parts;
     RunState& state = parts.State;
-    if (!PrepareJob(state.Roots)) return Refuse(refusal_);
+    std::optional<JsonReport> json;
+    if (options_.Json) json_ = &json.emplace(screen_);
+    if (!PrepareJob(state.Roots)) {
+        const ExitStatus refused = Refuse(refusal_);
+        if (json_ != nullptr) json_->PrintSummary({});
+        return refused;
+    }
 
     const SignalStop signals(state.StopFlag);
-    RunLogs logs(WithoutTrailingSeparator(storageFolder_));
+    RunLogs logs(WithoutTrailingSeparator(logStorageFolder_.empty() ? storageFolder_ : logStorageFolder_));
     logs.EnableLog = enableLog_;
     logs.ArchiveLog = archiveLog_;
+    logs.ArchiveKeep = archiveKeep_;
     logs.CreateLogFolder();
-    ReportingLogSink sink(logs, screen_, options_.Output != Verbosity::Quiet);
+    ReportingLogSink sink(logs, screen_, options_.Output != Verbosity::Quiet, json_);
     TerminalHost host(screen_, state, parts.Texts, options_.Output, settings_.AskOperation, STDIN_FILENO);
+    if (json_ != nullptr) host.TellCarriedOut([this](const CarriedOutEntry& entry) { json_->PrintCarriedOut(entry); });
     JobContext job{settings_, parts.Source, parts.Destination, state, host, parts.Texts, sink};
 
     // The framing of every run: stop flag cleared, logs begun, clock started, counters reset.
@@ -233,16 +292,19 @@ ExitStatus CliRun::Run() {
     if (SignalStop::Interrupted()) state.RequestStop();
     const std::time_t start = std::time(nullptr);
     logs.BeginRunLogs(start);
+    if (!storageNotice_.empty()) logs.WriteLogEntry(storageNotice_, LogTarget::Warning);
     state.RunStartTime = start;
     state.NotCopiedCount = 0;
     state.NotDeletedCount = 0;
     host.LockControls();
 
-    PairRunner runner(options_, screen_, job, host, logs);
+    PairRunner runner(options_, screen_, job, host, logs, json_);
     PairOutcome outcome = PairOutcome::Completed;
     bool cancelled = false;
     for (std::size_t index = 0; index < pairs_.size(); ++index) {
         const PairPosition position = index + 1 == pairs_.size() ? PairPosition::Last : PairPosition::NotLast;
+        // A refusal of the pipeline is about what the plan would do to the destination.
+        refusalPath_ = pairs_[index].DestinationRoot;
         outcome = runner.Run(pairs_[index], position, pairs_.size() > 1);
         cancelled = cancelled || outcome == PairOutcome::Cancelled;
         if (outcome == PairOutcome::Refused || state.Stopped()) break;
@@ -255,6 +317,12 @@ ExitStatus CliRun::Run() {
     screen_.FlushOutput();
 
     const ExitStatus refused = outcome == PairOutcome::Refused ? Refuse(runner.Refusal) : ExitStatus::Done;
+    if (json_ != nullptr) {
+        JsonTotals totals = options_.Command == CliCommand::Sync ? json_->CarriedOut() : runner.Planned;
+        // What the run held back or could not read counts as failed, as in the exit status.
+        totals.Failed = std::max<std::int64_t>(totals.Failed, state.NotCopiedInAll() + state.NotDeletedInAll());
+        json_->PrintSummary(totals);
+    }
     if (options_.Output != Verbosity::Quiet) screen_.PrintError(PrintableText(host.LastStatus()));
     if (outcome == PairOutcome::Refused) return refused;
     if (SignalStop::Interrupted()) return ExitStatus::Interrupted;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/json_report.h"
 #include "cli/terminal_screen.h"
 #include "engine/sync_settings.h"
 
@@ -44,11 +45,17 @@ private:
     TerminalScreen& screen_;
     std::string programPath_;
     std::string storageFolder_;
+    // Why a SavePath.ini wish was set aside, for the error log; usually empty.
+    std::string storageNotice_;
+    std::string logStorageFolder_;
     SyncSettings settings_;
     bool enableLog_ = true;
     bool archiveLog_ = true;
+    int archiveKeep_ = 30;
     std::vector<RootPair> pairs_;
     std::string refusal_;
+    std::string refusalPath_;  // the folder a refusal is about, for --json
+    JsonReport* json_ = nullptr;  // with --json, for the run's length
 };
 
 }  // namespace vantro::cli

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     }
 
     const CliOptions& options = parsed.Options;
+    if (options.Output != Verbosity::Quiet)
+        for (const std::string& warning : parsed.Warnings) std::fprintf(stderr, "vantro-cli: %s\n", warning.c_str());
     ProgressStyle style = ProgressStyle::None;
     if (options.Output == Verbosity::Verbose)
         style = ProgressStyle::Lines;

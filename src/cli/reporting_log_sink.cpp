@@ -12,6 +12,11 @@ void ReportingLogSink::WriteLogEntry(std::string_view text, LogTarget target) {
     if (text.empty()) return;
     ++errors_;
     screen_.PrintError(PrintableText(text));
+    // An entry's failure is told with its entry.
+    if (json_ != nullptr && target == LogTarget::Error && text.find(" - FAILED to create") == std::string_view::npos &&
+        text.find(" - FAILED to remove") == std::string_view::npos &&
+        text.find(" - FAILED to recycle") == std::string_view::npos)
+        json_->PrintError(text, PathInMessage(text));
 }
 
 }  // namespace vantro::cli

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string_view>
 
+#include "cli/json_report.h"
 #include "cli/terminal_screen.h"
 #include "engine/log_sink.h"
 
@@ -10,11 +11,12 @@ namespace vantro::cli {
 
 // Hands every entry to the run's logs and shows the error-log entries on standard error as well,
 // so a script sees what failed even with logging switched off. Warnings are shown unless the run is
-// quiet; they stay in the error log either way.
+// quiet; they stay in the error log either way. With --json the errors that are no entry's failure
+// (walk errors, refusals) are objects on standard output too.
 class ReportingLogSink final : public LogSink {
 public:
-    ReportingLogSink(LogSink& logs, TerminalScreen& screen, bool showWarnings = true)
-        : logs_(logs), screen_(screen), showWarnings_(showWarnings) {}
+    ReportingLogSink(LogSink& logs, TerminalScreen& screen, bool showWarnings = true, JsonReport* json = nullptr)
+        : logs_(logs), screen_(screen), showWarnings_(showWarnings), json_(json) {}
 
     void WriteLogEntry(std::string_view text, LogTarget target) override;
     [[nodiscard]] int ErrorCount() const { return errors_.load(); }
@@ -23,6 +25,7 @@ private:
     LogSink& logs_;
     TerminalScreen& screen_;
     bool showWarnings_;
+    JsonReport* json_;
     std::atomic<int> errors_{0};
 };
 

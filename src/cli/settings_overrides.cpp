@@ -1,5 +1,10 @@
 #include "cli/settings_overrides.h"
 
+#include <fmt/format.h>
+
+#include "engine/exclude_patterns.h"
+#include "fs/document_file.h"
+
 namespace vantro::cli {
 
 namespace {
@@ -18,6 +23,7 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
         settings.CheckDate = true;
         settings.DateMode = *DateMode;
     }
+    Take(CheckDate, settings.CheckDate);
     if (CompareMethod) {
         settings.CheckContent = true;
         settings.CompareMethod = *CompareMethod;
@@ -35,6 +41,23 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
     Take(SkipHidden, settings.SkipHidden);
     Take(DateToleranceSeconds, settings.DateToleranceSeconds);
     Take(Flush, settings.Flush);
+}
+
+bool ReadExcludePatterns(const std::vector<SettingsOverrides::ExcludeSource>& sources,
+                         std::vector<std::string>& patterns, std::string& error) {
+    for (const SettingsOverrides::ExcludeSource& source : sources) {
+        if (!source.FromFile) {
+            patterns.push_back(source.Text);
+            continue;
+        }
+        std::string text;
+        if (!ReadRegularFile(source.Text, text)) {
+            error = fmt::format("--exclude-from: cannot read '{}'", source.Text);
+            return false;
+        }
+        for (std::string& line : ExcludeFileLines(text)) patterns.push_back(std::move(line));
+    }
+    return true;
 }
 
 void ApplyEmptyFilterRule(SyncSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/sync_settings.h"
 
@@ -12,6 +13,7 @@ namespace vantro::cli {
 struct SettingsOverrides {
     std::optional<bool> AddMaster;
     std::optional<bool> CheckSize;
+    std::optional<bool> CheckDate;     // --no-date
     std::optional<int> DateMode;       // also switches the date test on
     std::optional<int> CompareMethod;  // also switches the content test on
     std::optional<bool> RemoveSlave;
@@ -27,9 +29,21 @@ struct SettingsOverrides {
     std::optional<bool> SkipHidden;
     std::optional<int> DateToleranceSeconds;  // --modify-window
     std::optional<Durability> Flush;  // a setting of this run only
+    // --exclude PATTERN and --exclude-from FILE in the order given; added after the settings' or
+    // the task's own patterns, so they come last and win.
+    struct ExcludeSource {
+        bool FromFile = false;
+        std::string Text;
+        bool operator==(const ExcludeSource&) const = default;
+    };
+    std::vector<ExcludeSource> Exclude;
 
     void ApplyTo(SyncSettings& settings) const;
 };
+
+// The patterns of Exclude, each file read now; the error says which file could not be read.
+[[nodiscard]] bool ReadExcludePatterns(const std::vector<SettingsOverrides::ExcludeSource>& sources,
+                                       std::vector<std::string>& patterns, std::string& error);
 
 // An empty name or extension filter means every file, as before every run of the window.
 void ApplyEmptyFilterRule(SyncSettings& settings);

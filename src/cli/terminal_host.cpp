@@ -5,9 +5,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 
 #include "cli/terminal_text.h"
 
@@ -17,6 +19,24 @@ namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kAnswerPollMilliseconds = 200;
+// Files above this size get their own bytes on the progress line while they are copied.
+constexpr std::int64_t kLargeFileBytes = std::int64_t{64} << 20;
+
+std::string ByteText(std::int64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return unit == 0 ? fmt::format("{} B", bytes) : fmt::format("{:.1f} {}", value, kUnits[unit]);
+}
+
+std::string DurationText(std::int64_t seconds) {
+    if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
+}
 
 std::string Lowered(std::string_view text) {
     std::string out;
@@ -71,11 +91,62 @@ void TerminalHost::RunClock() {
 }
 
 std::string TerminalHost::ProgressText() const {
-    std::string text = fmt::format("[{}] {}", state_.ElapsedText(), PrintableText(status_));
+    // The bytes stand before the status, whose path may be cut at the terminal's edge.
+    std::string text = fmt::format("[{}] {}{}", state_.ElapsedText(), BytesText(), PrintableText(status_));
     // The execute phase puts "[done/total]" into its status line; the other steps only set the bar.
     if (progressMaximum_ > 0 && status_.find('[') == std::string::npos)
         text += fmt::format(" ({}/{})", progressPosition_, progressMaximum_);
+    for (const auto& [path, bytes] : largeFiles_)
+        text += fmt::format(" | {}: {} of {}", PrintableText(path), ByteText(bytes.first), ByteText(bytes.second));
     return text;
+}
+
+std::string TerminalHost::BytesText() const {
+    if (bytesToCopy_ <= 0) return {};
+    std::int64_t done = bytesOfFinishedFiles_;
+    for (const auto& [path, bytes] : largeFiles_) done += bytes.first;
+    done = std::min(done, bytesToCopy_);
+    std::string text = fmt::format("{} of {}", ByteText(done), ByteText(bytesToCopy_));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStarted_).count();
+    if (seconds >= 1.0 && done > 0) {
+        const double rate = static_cast<double>(done) / seconds;
+        const auto left = static_cast<std::int64_t>(static_cast<double>(bytesToCopy_ - done) / rate);
+        text += fmt::format(", {}/s, {} left", ByteText(static_cast<std::int64_t>(rate)), DurationText(left));
+    }
+    return text + " | ";
+}
+
+void TerminalHost::SetBytesToCopy(std::int64_t total) {
+    std::lock_guard lock(mutex_);
+    bytesToCopy_ = total;
+    bytesOfFinishedFiles_ = 0;
+    largeFiles_.clear();
+    copyStarted_ = std::chrono::steady_clock::now();
+    changed_ = true;
+}
+
+void TerminalHost::FileBytesCopied(std::string_view relativePath, std::int64_t done, std::int64_t total) {
+    // Small files only count once done: a lock per chunk is not worth it for them.
+    if (total <= kLargeFileBytes) return;
+    std::lock_guard lock(mutex_);
+    const auto found = largeFiles_.find(relativePath);
+    if (found != largeFiles_.end())
+        found->second = {done, total};
+    else
+        largeFiles_.emplace(std::string(relativePath), std::pair{done, total});
+    changed_ = true;
+}
+
+void TerminalHost::EntryCarriedOut(const CarriedOutEntry& entry) {
+    if (entry.What == CarriedOutEntry::Operation::Copy) {
+        std::lock_guard lock(mutex_);
+        if (const auto found = largeFiles_.find(entry.RelativePath); found != largeFiles_.end())
+            largeFiles_.erase(found);
+        if (entry.Done) bytesOfFinishedFiles_ += entry.Bytes;
+        changed_ = true;
+    }
+    if (carriedOut_) carriedOut_(entry);
 }
 
 void TerminalHost::SetStatus(std::string_view text) {

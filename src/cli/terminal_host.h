@@ -1,8 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,7 +23,8 @@ namespace vantro::cli {
 // The run's screen on a terminal: the status line becomes the progress line on standard error
 // (refreshed by a clock of its own about ten times a second, so the elapsed time moves during a
 // long copy), questions are asked on standard error and answered on inputFd. There is no window to
-// lock, no title and no end action.
+// lock, no title and no end action. While files are copied the line tells the bytes done of the
+// bytes to copy, the rate and the time left, and the bytes of a large file under way.
 class TerminalHost final : public RunHost {
 public:
     TerminalHost(TerminalScreen& screen, const RunState& state, const TextLookup& texts, Verbosity verbosity,
@@ -42,6 +47,12 @@ public:
     [[nodiscard]] ConfirmAnswer Confirm(std::string_view question) override;
     void ShowMessage(std::string_view text, MessageIcon icon) override;
     void ShowResultSummary() override {}
+    void SetBytesToCopy(std::int64_t total) override;
+    void FileBytesCopied(std::string_view relativePath, std::int64_t done, std::int64_t total) override;
+    void EntryCarriedOut(const CarriedOutEntry& entry) override;
+
+    // Told every entry once it was carried out (on the run thread).
+    void TellCarriedOut(std::function<void(const CarriedOutEntry&)> listener) { carriedOut_ = std::move(listener); }
 
     // The status line as last written: after a run, its end-of-run message.
     [[nodiscard]] std::string LastStatus() const;
@@ -52,6 +63,7 @@ public:
 
 private:
     [[nodiscard]] std::string ProgressText() const;
+    [[nodiscard]] std::string BytesText() const;
     void RunClock();
     [[nodiscard]] bool ReadAnswerLine(std::string& line);
 
@@ -72,6 +84,13 @@ private:
     std::condition_variable clockWake_;
     std::thread clock_;
     std::atomic<bool> cancelled_{false};
+
+    std::function<void(const CarriedOutEntry&)> carriedOut_;
+    std::int64_t bytesToCopy_ = 0;
+    std::int64_t bytesOfFinishedFiles_ = 0;
+    std::chrono::steady_clock::time_point copyStarted_;
+    // The large files under way: bytes done and their size, by relative path.
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>, std::less<>> largeFiles_;
 };
 
 }  // namespace vantro::cli

@@ -20,6 +20,7 @@
 #include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
 #include "engine/date_tolerance.h"
+#include "engine/exclude_patterns.h"
 #include "engine/case_index.h"
 #include "engine/file_digest.h"
 #include "fs/relative_path.h"
@@ -45,6 +46,7 @@ struct PlannerOptions {
     bool CheckContent;
     int CompareMethod;
     bool RemoveSlave;
+    ExcludePatterns Exclude;
 
     explicit PlannerOptions(const SyncSettings& settings)
         : AddMaster(settings.AddMaster),
@@ -53,9 +55,10 @@ struct PlannerOptions {
           CheckDate(settings.CheckDate && settings.DateMode >= 0 && settings.DateMode <= 12),
           DateMode(settings.DateMode),
           DateOffsetMinutes(DateModeOffsetMinutes(settings.DateMode)),
-          CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 2),
+          CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 3),
           CompareMethod(settings.CompareMethod),
-          RemoveSlave(settings.RemoveSlave) {}
+          RemoveSlave(settings.RemoveSlave),
+          Exclude(settings.ExcludePatterns) {}
 };
 
 // One look answers existence, size and date for a row's entry on one side. A folder row's path
@@ -86,9 +89,9 @@ std::string AsRoot(const std::string& root) {
 // Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
 constexpr std::size_t kBatchRows = 4096;
 
-// Content digests of a batch are read on a few threads at once; judging still waits for each row's
-// answer in order.
-constexpr std::size_t kMostDigestThreads = 4;
+// Content digests of a batch are read on one thread per core (a fast digest leaves the reads as the
+// cost, and those scale with threads); judging still waits for each row's answer in order.
+constexpr std::size_t kMostDigestThreads = 16;
 
 // A digest thread's own open folders below both roots.
 struct DigestThread {
@@ -150,6 +153,7 @@ public:
         WriteActivity(kCheckHeader);
         WriteActivity(kAddHeading);
         job_.State.PlanNotes.Clear();
+        job_.State.PlanReasons.Reset(job_.Source.Count());
         sourceCase_.Build(job_.Source);
         destinationCase_.Build(job_.Destination);
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
@@ -184,6 +188,7 @@ private:
                 current->Lookups.WaitFor(k);
                 if (job_.State.Stopped()) return;
                 job_.Source.SetMarked(i, false);
+                if (options_.Exclude.ExcludesRow(row.RelativePath)) continue;
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
                     job_.State.HeldBackCopies.fetch_add(1);
@@ -198,9 +203,12 @@ private:
                     continue;
                 }
                 RememberIfPresentInSource(*current, k, i);
-                const bool forLetterCase = MarkedForLetterCase(*current, k, i);
-                if (!forLetterCase && !SourceRowNeedsCopy(*current, k)) continue;
+                // A row marked to take its own spelling lacks an entry of exactly its name.
+                const CopyReason reason =
+                    MarkedForLetterCase(*current, k, i) ? CopyReason::Missing : SourceRowCopyReason(*current, k);
+                if (reason == CopyReason::None) continue;
                 job_.Source.SetMarked(i, true);
+                job_.State.PlanReasons.Set(i, reason);
                 ++addCount;
                 WriteActivity(row.RelativePath);
                 job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
@@ -229,6 +237,7 @@ private:
                 job_.Destination.SetMarked(j, false);
                 current->Lookups.WaitFor(k);
                 if (job_.State.Stopped()) return;
+                if (options_.Exclude.ExcludesRow(row.RelativePath)) continue;
                 if (!current->Confined[k]) {
                     WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
                     if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
@@ -401,34 +410,44 @@ private:
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
     // fired the remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool SourceRowNeedsCopy(Batch& batch, std::size_t k) const {
+    [[nodiscard]] CopyReason SourceRowCopyReason(Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         // An entry of another kind at the row's own name is replaced: an update, not an addition.
         if (!EntryExistsForRow(row, destination)) {
-            if (destination.Kind == EntryKind::Missing) return options_.AddMaster;
+            if (destination.Kind == EntryKind::Missing) return options_.AddMaster ? CopyReason::Missing : CopyReason::None;
+            // An entry of another kind that is excluded as what it is ("cache/" over a file "cache").
+            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder)) return CopyReason::None;
             NoteOtherKind(row.RelativePath);
-            return true;
+            return CopyReason::Kind;
         }
         // An existing folder has no size, date or content to differ in.
-        if (row.IsFolder()) return false;
-        if (!ReachesContentTest(batch, k)) return QuickTestsFire(batch, k);
-        if (batch.ContentDiffers[k]) return batch.ContentDiffers[k]->get();
-        return ContentDiffers(ownDigests_, row.RelativePath);
+        if (row.IsFolder()) return CopyReason::None;
+        if (!ReachesContentTest(batch, k)) return QuickTestReason(batch, k);
+        const bool differs =
+            batch.ContentDiffers[k] ? batch.ContentDiffers[k]->get() : ContentDiffers(ownDigests_, row.RelativePath);
+        return differs ? CopyReason::Content : CopyReason::None;
     }
 
     // The size, kind and date tests, in that order. Selecting is idempotent, so once one test has fired the
     // remaining ones cannot change the outcome and are not run.
     [[nodiscard]] bool QuickTestsFire(const Batch& batch, std::size_t k) const {
+        return QuickTestReason(batch, k) != CopyReason::None;
+    }
+
+    // The tests run in the order size, kind, date, as they always have (the kind note depends on it);
+    // only the reason told puts a differing date before a differing kind.
+    [[nodiscard]] CopyReason QuickTestReason(const Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
-        if (options_.CheckSize && !SizeTextMatches(row.SizeText, destination.Size)) return true;
+        if (options_.CheckSize && !SizeMatches(row.Size, destination.Size)) return CopyReason::Size;
         const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
+        const bool dateDiffers = options_.CheckDate && source && DateDiffers(destination, *source);
         if (source && source->Ok() && KindsDiffer(source->Value(), destination)) {
             NoteOtherKind(row.RelativePath);
-            return true;
+            return dateDiffers ? CopyReason::Date : CopyReason::Kind;
         }
-        return options_.CheckDate && batch.SecondAnswers[k] && DateDiffers(destination, *batch.SecondAnswers[k]);
+        return dateDiffers ? CopyReason::Date : CopyReason::None;
     }
 
     // A row of an existing destination file that the size and date tests leave to its content.

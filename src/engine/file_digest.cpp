@@ -8,6 +8,7 @@
 #include "engine/md4.h"
 #include "engine/md5.h"
 #include "engine/sha1.h"
+#include "engine/xxh128.h"
 
 namespace vantro {
 namespace {
@@ -84,6 +85,8 @@ std::string FileDigestAt(const fs::FolderHandle& folder, std::string_view name, 
             return DigestOfFile(folder, name, Md5(), stop);
         case 2:
             return DigestOfFile(folder, name, Sha1(), stop);
+        case 3:
+            return DigestOfFile(folder, name, Xxh128(), stop);
         default:
             return "";
     }
@@ -115,6 +118,8 @@ std::string BytesDigest(std::string_view bytes, int method) {
             return DigestOfBytes(bytes, Md5());
         case 2:
             return DigestOfBytes(bytes, Sha1());
+        case 3:
+            return DigestOfBytes(bytes, Xxh128());
         default:
             return "";
     }

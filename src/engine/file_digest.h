@@ -9,8 +9,9 @@
 
 namespace vantro {
 
-// The content test's digest of a whole file as lower-case hex (MD4, MD5 or SHA-1 by CompareMethod
-// 0, 1, 2); "" when the file cannot be opened. An empty file gives the empty message's digest.
+// The content test's digest of a whole file as lower-case hex (MD4, MD5, SHA-1 or XXH3-128 by
+// CompareMethod 0, 1, 2, 3); "" when the file cannot be opened. An empty file gives the empty
+// message's digest.
 //
 // Only a regular file is read: a symbolic link (never followed), a folder, a device or a pipe gives "",
 // as does a read error part way through, so a failure never looks like a digest. Any other method

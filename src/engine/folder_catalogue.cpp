@@ -4,6 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "engine/row_comparison.h"
+#include "fs/entry_info.h"
+#include "fs/local_date.h"
+
 namespace vantro {
 
 namespace {
@@ -11,10 +17,63 @@ namespace {
 std::string_view Fit(std::string_view text, std::size_t limit) {
     return text.substr(0, std::min(text.size(), limit));
 }
+
+// A folder row made from numbers holds no time.
+bool HoldsTime(RowKind kind) {
+    return kind != RowKind::Folder;
+}
+
+void PutNumber(char* out, std::int64_t value) {
+    std::memcpy(out, &value, sizeof value);
+}
+std::int64_t GetNumber(const char* in) {
+    std::int64_t value = 0;
+    std::memcpy(&value, in, sizeof value);
+    return value;
+}
+
+std::string SizeTextOf(std::int64_t size) {
+    const fmt::format_int text(size);
+    return {text.data(), text.size()};
+}
 }  // namespace
 
-FolderCatalogue::PackedRow FolderCatalogue::Pack(std::string_view path, std::string_view size, std::string_view date,
-                                                 bool marked) {
+FileEntry FileEntry::FromTexts(std::string relativePath, std::string sizeText, std::string dateText, bool marked) {
+    FileEntry row;
+    row.RelativePath = std::move(relativePath);
+    row.Kind = dateText == kFolderDateText ? RowKind::Folder : RowKind::File;
+    row.Size = ParseSizeText(sizeText);
+    row.Marked = marked;
+    row.KeepsTexts = true;
+    row.KeptSizeText = std::move(sizeText);
+    row.KeptDateText = std::move(dateText);
+    return row;
+}
+
+std::string FileEntry::SizeText() const {
+    return KeepsTexts ? KeptSizeText : SizeTextOf(Size);
+}
+
+std::string FileEntry::DateText() const {
+    if (KeepsTexts) return KeptDateText;
+    if (Kind == RowKind::Folder) return std::string(kFolderDateText);
+    return FormatLocalDate(WholeSeconds(ModificationTime));
+}
+
+std::string_view RowDateTexts::Text(const FileEntry& row) {
+    if (row.KeepsTexts) return row.KeptDateText;
+    if (row.Kind == RowKind::Folder) return kFolderDateText;
+    const std::int64_t seconds = WholeSeconds(row.ModificationTime);
+    if (!valid_ || seconds != seconds_) {
+        text_ = FormatLocalDate(seconds);
+        seconds_ = seconds;
+        valid_ = true;
+    }
+    return text_;
+}
+
+FolderCatalogue::PackedRow FolderCatalogue::PackTexts(std::string_view path, std::string_view size,
+                                                      std::string_view date, bool marked) {
     path = Fit(path, std::numeric_limits<std::uint32_t>::max());
     size = Fit(size, std::numeric_limits<std::uint16_t>::max());
     date = Fit(date, std::numeric_limits<std::uint16_t>::max());
@@ -26,28 +85,61 @@ FolderCatalogue::PackedRow FolderCatalogue::Pack(std::string_view path, std::str
     std::memcpy(out + path.size(), size.data(), size.size());
     std::memcpy(out + path.size() + size.size(), date.data(), date.size());
     row.PathLength = static_cast<std::uint32_t>(path.size());
-    row.SizeLength = static_cast<std::uint16_t>(size.size());
-    row.DateLength = static_cast<std::uint16_t>(date.size());
+    row.Number = static_cast<std::int64_t>(size.size() | (date.size() << 16));
+    row.Kind = date == kFolderDateText ? RowKind::Folder : RowKind::File;
+    row.KeepsTexts = true;
     row.Marked = marked;
     return row;
 }
 
-std::string_view FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
+FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry) {
+    if (entry.KeepsTexts) return PackTexts(entry.RelativePath, entry.KeptSizeText, entry.KeptDateText, entry.Marked);
+    const std::string_view path = Fit(entry.RelativePath, std::numeric_limits<std::uint32_t>::max());
+    const bool time = HoldsTime(entry.Kind);
+    PackedRow row;
+    const std::size_t total = path.size() + (time ? sizeof(std::int64_t) : 0);
+    row.Bytes = std::make_unique_for_overwrite<char[]>(total == 0 ? 1 : total);
+    std::memcpy(row.Bytes.get(), path.data(), path.size());
+    if (time) PutNumber(row.Bytes.get() + path.size(), entry.ModificationTime);
+    row.Number = entry.Size;
+    row.PathLength = static_cast<std::uint32_t>(path.size());
+    row.Kind = entry.Kind;
+    row.Marked = entry.Marked;
+    return row;
+}
+
+std::int64_t FolderCatalogue::PackedRow::ModificationTime() const {
+    return KeepsTexts || !HoldsTime(Kind) ? 0 : GetNumber(Bytes.get() + PathLength);
+}
+
+std::string FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
     const char* base = Bytes.get();
-    switch (column) {
-        case CatalogueColumn::RelativePath:
-            return {base, PathLength};
-        case CatalogueColumn::SizeText:
-            return {base + PathLength, SizeLength};
-        case CatalogueColumn::DateText:
-            return {base + PathLength + SizeLength, DateLength};
+    if (column == CatalogueColumn::RelativePath) return std::string(Path());
+    if (KeepsTexts) {
+        if (column == CatalogueColumn::SizeText) return {base + PathLength, SizeLength()};
+        return {base + PathLength + SizeLength(), DateLength()};
     }
-    return {};
+    if (column == CatalogueColumn::SizeText) return SizeTextOf(Number);
+    if (Kind == RowKind::Folder) return std::string(kFolderDateText);
+    return FormatLocalDate(WholeSeconds(ModificationTime()));
 }
 
 FileEntry FolderCatalogue::PackedRow::Unpack() const {
-    return FileEntry{std::string(Text(CatalogueColumn::RelativePath)), std::string(Text(CatalogueColumn::SizeText)),
-                     std::string(Text(CatalogueColumn::DateText)), Marked};
+    const char* base = Bytes.get();
+    FileEntry row;
+    row.RelativePath.assign(base, PathLength);
+    row.Kind = Kind;
+    row.Marked = Marked;
+    if (KeepsTexts) {
+        row.KeepsTexts = true;
+        row.KeptSizeText.assign(base + PathLength, SizeLength());
+        row.KeptDateText.assign(base + PathLength + SizeLength(), DateLength());
+        row.Size = ParseSizeText(row.KeptSizeText);
+        return row;
+    }
+    row.Size = Number;
+    row.ModificationTime = ModificationTime();
+    return row;
 }
 
 void FolderCatalogue::Clear() {
@@ -64,7 +156,26 @@ std::size_t FolderCatalogue::Count() const {
 
 std::size_t FolderCatalogue::AppendRow(std::string_view relativePath, std::string_view sizeText,
                                        std::string_view dateText) {
-    PackedRow row = Pack(relativePath, sizeText, dateText, false);
+    PackedRow row = PackTexts(relativePath, sizeText, dateText, false);
+    std::lock_guard lock(mutex_);
+    rows_.push_back(std::move(row));
+    ++revision_;
+    return rows_.size() - 1;
+}
+
+std::size_t FolderCatalogue::AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size,
+                                         std::int64_t modificationTime) {
+    FileEntry entry;
+    entry.RelativePath = relativePath;
+    entry.Kind = kind;
+    entry.Size = size;
+    entry.ModificationTime = kind == RowKind::Folder ? 0 : modificationTime;
+    return Append(entry);
+}
+
+std::size_t FolderCatalogue::Append(const FileEntry& entry) {
+    PackedRow row = Pack(entry);
+    row.Marked = false;
     std::lock_guard lock(mutex_);
     rows_.push_back(std::move(row));
     ++revision_;
@@ -74,7 +185,7 @@ std::size_t FolderCatalogue::AppendRow(std::string_view relativePath, std::strin
 std::string FolderCatalogue::GetText(std::size_t row, CatalogueColumn column) const {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size()) return {};
-    return std::string(rows_[row].Text(column));
+    return rows_[row].Text(column);
 }
 
 FileEntry FolderCatalogue::GetRow(std::size_t row) const {
@@ -83,16 +194,22 @@ FileEntry FolderCatalogue::GetRow(std::size_t row) const {
     return rows_[row].Unpack();
 }
 
+RowKind FolderCatalogue::Kind(std::size_t row) const {
+    std::lock_guard lock(mutex_);
+    return row < rows_.size() ? rows_[row].Kind : RowKind::File;
+}
+
 void FolderCatalogue::SetText(std::size_t row, CatalogueColumn column, std::string_view text) {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size() || column == CatalogueColumn::RelativePath) return;
     PackedRow& current = rows_[row];
-    const std::string path(current.Text(CatalogueColumn::RelativePath));
+    // The row now keeps texts: the one given and the other as it is shown.
+    const std::string path(current.Path());
     const std::string size =
-        column == CatalogueColumn::SizeText ? std::string(text) : std::string(current.Text(CatalogueColumn::SizeText));
+        column == CatalogueColumn::SizeText ? std::string(text) : current.Text(CatalogueColumn::SizeText);
     const std::string date =
-        column == CatalogueColumn::DateText ? std::string(text) : std::string(current.Text(CatalogueColumn::DateText));
-    current = Pack(path, size, date, current.Marked);
+        column == CatalogueColumn::DateText ? std::string(text) : current.Text(CatalogueColumn::DateText);
+    current = PackTexts(path, size, date, current.Marked);
     ++revision_;
 }
 
@@ -132,7 +249,7 @@ std::vector<FileEntry> FolderCatalogue::Rows() const {
 void FolderCatalogue::Assign(const std::vector<FileEntry>& rows) {
     std::vector<PackedRow> packed;
     packed.reserve(rows.size());
-    for (const FileEntry& row : rows) packed.push_back(Pack(row.RelativePath, row.SizeText, row.DateText, row.Marked));
+    for (const FileEntry& row : rows) packed.push_back(Pack(row));
     std::lock_guard lock(mutex_);
     rows_ = std::move(packed);
     ++revision_;
@@ -142,7 +259,15 @@ void FolderCatalogue::Sort(const std::function<bool(const FileEntry&, const File
     std::lock_guard lock(mutex_);
     std::vector<FileEntry> unpacked;
     unpacked.reserve(rows_.size());
-    for (const PackedRow& row : rows_) unpacked.push_back(row.Unpack());
+    // Comparators look at the shown texts many times per row: they are made once here.
+    RowDateTexts dates;
+    for (const PackedRow& row : rows_) {
+        FileEntry& entry = unpacked.emplace_back(row.Unpack());
+        if (entry.KeepsTexts) continue;
+        entry.KeptSizeText = entry.SizeText();
+        entry.KeptDateText = dates.Text(entry);
+        entry.KeepsTexts = true;
+    }
     std::vector<std::size_t> order(rows_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),

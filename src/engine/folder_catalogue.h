@@ -13,14 +13,46 @@ namespace vantro {
 
 inline constexpr std::string_view kFolderDateText = "FOLDER";
 
-// One catalogue row: the three texts the lists show and content files store, and the plan mark.
+enum class RowKind : std::uint8_t { File, Link, Folder };
+
+// One catalogue row: what it is, its size and modification time, and the plan mark. The texts the
+// lists show and content files store are made from the numbers, except for a row read from texts
+// (a content file), which keeps them as read: another program may have written a size or a date
+// that no number gives back, and saving must give them back byte for byte.
 struct FileEntry {
     std::string RelativePath;
-    std::string SizeText;
-    std::string DateText;
+    RowKind Kind = RowKind::File;
+    // Signed: an older content file may hold a negative size (see SizeMatches).
+    std::int64_t Size = 0;
+    // Nanoseconds since the epoch; 0 for a folder and for a row that keeps its texts.
+    std::int64_t ModificationTime = 0;
     bool Marked = false;
+    bool KeepsTexts = false;
+    std::string KeptSizeText;
+    std::string KeptDateText;
 
-    [[nodiscard]] bool IsFolder() const { return DateText == kFolderDateText; }
+    // A row as texts give it: a folder when the date text is "FOLDER", the size read as
+    // ParseSizeText reads it; the texts are kept.
+    [[nodiscard]] static FileEntry FromTexts(std::string relativePath, std::string sizeText, std::string dateText,
+                                             bool marked = false);
+
+    [[nodiscard]] bool IsFolder() const { return Kind == RowKind::Folder; }
+    // The bytes a copy of the row moves, for progress: 0 for a folder or a size that is no size.
+    [[nodiscard]] std::int64_t ListedSize() const { return IsFolder() || Size < 0 ? 0 : Size; }
+    [[nodiscard]] std::string SizeText() const;
+    [[nodiscard]] std::string DateText() const;
+};
+
+// The date text of a row made from numbers, for callers that make many: files of one folder often
+// share their second, and the local-time conversion is the costly part.
+class RowDateTexts {
+public:
+    [[nodiscard]] std::string_view Text(const FileEntry& row);
+
+private:
+    bool valid_ = false;
+    std::int64_t seconds_ = 0;
+    std::string text_;
 };
 
 enum class CatalogueColumn : int { RelativePath = 0, SizeText = 1, DateText = 2 };
@@ -35,9 +67,16 @@ public:
 
     void Clear();
     [[nodiscard]] std::size_t Count() const;
+    // A row from texts, which it keeps (content files, hand-made rows).
     std::size_t AppendRow(std::string_view relativePath, std::string_view sizeText, std::string_view dateText);
+    // A row as a scan or a copy finds it: only the numbers are kept.
+    std::size_t AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size,
+                            std::int64_t modificationTime);
+    // A row as given, texts kept only if it keeps them; unmarked, as every appended row is.
+    std::size_t Append(const FileEntry& row);
     [[nodiscard]] std::string GetText(std::size_t row, CatalogueColumn column) const;
     [[nodiscard]] FileEntry GetRow(std::size_t row) const;
+    [[nodiscard]] RowKind Kind(std::size_t row) const;
     void SetText(std::size_t row, CatalogueColumn column, std::string_view text);
     void SetMarked(std::size_t row, bool marked);
     [[nodiscard]] bool IsMarked(std::size_t row) const;
@@ -58,19 +97,34 @@ public:
     [[nodiscard]] std::uint64_t Revision() const;
 
 private:
-    // One allocation per row holding the three texts back to back keeps a million rows small.
+    // One allocation per row keeps a million rows small: the path, then either the time (8 bytes; a
+    // folder row has none) or the two kept texts, back to back.
     struct PackedRow {
         std::unique_ptr<char[]> Bytes;
+        // A row from numbers: its size. A row keeping texts: the texts' lengths, the size text's in
+        // the low 16 bits and the date text's in the next 16.
+        std::int64_t Number = 0;
         std::uint32_t PathLength = 0;
-        std::uint16_t SizeLength = 0;
-        std::uint16_t DateLength = 0;
+        RowKind Kind = RowKind::File;
+        bool KeepsTexts = false;
         bool Marked = false;
 
-        [[nodiscard]] std::string_view Text(CatalogueColumn column) const;
+        [[nodiscard]] std::string_view Path() const { return {Bytes.get(), PathLength}; }
+        [[nodiscard]] std::size_t SizeLength() const {
+            return KeepsTexts ? static_cast<std::size_t>(Number & 0xFFFF) : 0;
+        }
+        [[nodiscard]] std::size_t DateLength() const {
+            return KeepsTexts ? static_cast<std::size_t>((Number >> 16) & 0xFFFF) : 0;
+        }
+        [[nodiscard]] std::int64_t ModificationTime() const;
+        [[nodiscard]] std::string Text(CatalogueColumn column) const;
         [[nodiscard]] FileEntry Unpack() const;
     };
-    [[nodiscard]] static PackedRow Pack(std::string_view path, std::string_view size, std::string_view date,
-                                        bool marked);
+    // A million rows a side: the row must not outgrow its three words.
+    static_assert(sizeof(PackedRow) <= 3 * sizeof(void*));
+    [[nodiscard]] static PackedRow Pack(const FileEntry& row);
+    [[nodiscard]] static PackedRow PackTexts(std::string_view path, std::string_view size, std::string_view date,
+                                             bool marked);
 
     mutable std::mutex mutex_;
     std::vector<PackedRow> rows_;

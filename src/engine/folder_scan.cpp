@@ -69,8 +69,9 @@ std::string FilterOrAll(const std::string& filter) {
 struct StepRecord {
     std::uint64_t FolderChanges = 0;
     std::int64_t Size = 0;
-    std::time_t ModificationSeconds = 0;
+    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
     bool EvenWholeSecond = false;
+    RowKind Kind = RowKind::File;
     std::uint32_t FolderOffset = 0;
     std::uint32_t FolderLength = 0;
     std::uint32_t NameOffset = 0;
@@ -189,7 +190,8 @@ private:
             record.NameLength = static_cast<std::uint32_t>(name.size());
             chunk.Text.append(name);
             record.Size = step_.Size;
-            record.ModificationSeconds = static_cast<std::time_t>(WholeSeconds(step_.ModificationTime));
+            record.ModificationTime = step_.ModificationTime;
+            record.Kind = step_.Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
             record.EvenWholeSecond = IsEvenWholeSecond(step_.ModificationTime);
         }
         chunk.Steps.push_back(record);
@@ -270,6 +272,8 @@ public:
         filter.SkipHidden = job_.Settings.SkipHidden;
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
+        if (!job_.Settings.ExcludePatterns.empty())
+            filter.Exclude = std::make_shared<const ExcludePatterns>(job_.Settings.ExcludePatterns);
         return filter;
     }
 
@@ -349,7 +353,7 @@ private:
 
     void AppendFolderRow(std::string_view folder) {
         const std::string_view relative = Relative(folder);
-        catalogue_.AppendRow(relative, "0", kFolderDateText);
+        catalogue_.AppendEntry(relative, RowKind::Folder, 0, 0);
         WriteRowLine(relative, "0", kFolderDateText);
     }
 
@@ -357,9 +361,10 @@ private:
         times_.See(step.EvenWholeSecond);
         const std::string_view relative = Relative(path);
         const fmt::format_int size(step.Size);
-        const std::string& date = dates_.Text(step.ModificationSeconds);
+        // The log shows the texts the row gives.
+        const std::string& date = dates_.Text(static_cast<std::time_t>(WholeSeconds(step.ModificationTime)));
         const std::string_view sizeText(size.data(), size.size());
-        const std::size_t count = catalogue_.AppendRow(relative, sizeText, date) + 1;
+        const std::size_t count = catalogue_.AppendEntry(relative, step.Kind, step.Size, step.ModificationTime) + 1;
         WriteRowLine(relative, sizeText, date);
         const fmt::format_int countText(count);
         caption_.assign(captionPrefix_).append(countText.data(), countText.size()).append(captionSuffix_);

@@ -85,6 +85,11 @@ void FolderWalker::Configure(ScanFilter filter) {
     walking_ = false;
 }
 
+bool FolderWalker::IsExcluded(std::string_view name, bool isFolder) {
+    scratchPath_.assign(currentFolder_, filter_.Root.size()).append(name);
+    return filter_.Exclude->Excludes(scratchPath_, isFolder);
+}
+
 void FolderWalker::AddProblem(WalkProblem problem, OsError error, SpecialKind special) {
     WalkStep step;
     step.Problem = problem;
@@ -215,6 +220,8 @@ void FolderWalker::TakeListedEntry(Level& level, const fs::ListedEntry& listed) 
     }
     const bool isFolder = kind == EntryKind::Folder;
     if (CountsAsFolderContent(nameText, isFolder, filter_.SkipHidden)) level.Empty = false;
+    // Still content: a folder holding only excluded entries is not empty, so never removed.
+    if (filter_.Exclude && IsExcluded(nameText, isFolder)) return;
     if (isFolder) {
         if (!filter_.Recurse) return;
     } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "engine/exclude_patterns.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 
@@ -28,6 +29,8 @@ struct ScanFilter {
     std::shared_ptr<const fs::FolderHandle> RootFolder;
     // A folder that must not be met inside this tree (the other root, which a bind mount can put here).
     std::optional<EntryIdentity> ForbiddenFolder;
+    // Entries left out of the walk; an excluded folder is never opened. Null: none.
+    std::shared_ptr<const ExcludePatterns> Exclude;
 };
 
 enum class WalkProblem { None, CannotRead, ForbiddenFolder, TemporaryCopy, SpecialEntry };
@@ -135,6 +138,7 @@ private:
     // Reaches the current level's folder again after it was let go; false when it is not the same.
     [[nodiscard]] bool ReachAgain();
     [[nodiscard]] std::string_view EnteredName(std::size_t depth) const;
+    [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
     void AddProblem(WalkProblem problem, OsError error, SpecialKind special = SpecialKind::None);
     void EnterFolder(std::string_view name);
     void LeaveFolder();

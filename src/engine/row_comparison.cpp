@@ -5,10 +5,6 @@
 
 namespace vantro {
 
-namespace {
-
-// Like atoi: leading blanks and one sign allowed, digits until the first other character, 0 when
-// there are none; a value too large for 64 bits saturates (it then equals no real size).
 std::int64_t ParseSizeText(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     bool negative = false;
@@ -28,10 +24,11 @@ std::int64_t ParseSizeText(std::string_view text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
 bool SizeTextMatches(std::string_view sizeText, std::int64_t actualSize) {
-    const std::int64_t expected = ParseSizeText(sizeText);
+    return SizeMatches(ParseSizeText(sizeText), actualSize);
+}
+
+bool SizeMatches(std::int64_t expected, std::int64_t actualSize) {
     if (expected < 0) {
         const auto lowBits = static_cast<std::int32_t>(static_cast<std::uint32_t>(actualSize));
         return expected == lowBits;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,16 @@ namespace vantro {
 enum class ConfirmAnswer { Yes, YesToAll, No, Cancel };
 enum class MessageIcon { Information, Warning, Error, Question };
 enum class CaptionSide { Source, Destination };
+
+// One entry of a plan once it was carried out (or failed), told on the run thread in the run's order.
+struct CarriedOutEntry {
+    enum class Operation { Copy, Delete };
+    Operation What = Operation::Copy;
+    std::string_view RelativePath;  // a folder's ends with "/"
+    bool Done = false;
+    std::string_view Error;  // why it failed
+    std::int64_t Bytes = 0;  // a copied file's size
+};
 
 // What a worker tells the screen, or asks of the user. The window implements it by posting to its own
 // thread and may coalesce the frequent updates; only the questions wait for an answer. Every call
@@ -41,6 +52,14 @@ public:
     virtual void ShowMessage(std::string_view text, MessageIcon icon) = 0;
     // The summary of pending operations; returns when the user has closed it.
     virtual void ShowResultSummary() = 0;
+
+    // Optional reports for front ends that show them; the window ignores them.
+    // Before the copy phase: the bytes its marked files hold.
+    virtual void SetBytesToCopy(std::int64_t /*total*/) {}
+    // From the copy threads, while a file's content is moved: its bytes so far. May come from
+    // several threads at once.
+    virtual void FileBytesCopied(std::string_view /*relativePath*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
+    virtual void EntryCarriedOut(const CarriedOutEntry& /*entry*/) {}
 };
 
 }  // namespace vantro

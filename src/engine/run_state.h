@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/copy_reasons.h"
 #include "engine/row_notes.h"
 #include "engine/run_roots.h"
 #include "engine/time_evidence.h"
@@ -42,6 +43,8 @@ struct RunState {
     TimeEvidence DestinationTimes;
     // Names the comparison found differing only in letter case, for the copy phase.
     RowNotes PlanNotes;
+    // Why each source row the comparison marked was marked.
+    CopyReasons PlanReasons;
 
     // Set when a scan finds the trees overlapping; the run then changes nothing.
     void RefuseChanges(std::string reason);

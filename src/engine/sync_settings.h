@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantro {
 
@@ -8,7 +9,7 @@ namespace vantro {
 inline constexpr int kNoSelection = -1;
 
 // Digest used by the content test; the settings store the index.
-enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2 };
+enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2, Xxh128 = 3 };
 
 // How far a run's end vouches for its copies. By default the destination's file system is written
 // to its device once before the run reports its end, so a power cut after "done" loses nothing;
@@ -22,7 +23,7 @@ struct SyncSettings {
     bool CheckDate = false;
     int DateMode = 0;  // 0..12, or kNoSelection: the date test then marks nothing
     bool CheckContent = false;
-    int CompareMethod = 1;  // 0 MD4, 1 MD5, 2 SHA-1; any other value switches the content test off
+    int CompareMethod = 1;  // 0 MD4, 1 MD5, 2 SHA-1, 3 XXH128; any other value switches the content test off
     bool RemoveSlave = true;
     bool EmptyFolders = false;
     std::string Name = "*";
@@ -41,6 +42,8 @@ struct SyncSettings {
     // Seconds two modification times may differ by and still count as equal; below 0: 2 where a side
     // is FAT, else none. Chosen per run (vantro-cli --modify-window), never kept in tasks or settings.
     int DateToleranceSeconds = -1;
+    // Entries these patterns match are left out on both sides: never copied, deleted or entered.
+    std::vector<std::string> ExcludePatterns;
 
     // A setting of the run alone, from the command line; neither settings nor task files keep it.
     Durability Flush = Durability::FlushAtEnd;

@@ -24,7 +24,7 @@ std::string ChangesBeforeRefusal(const std::vector<ShownPair>& carriedOut) {
 
 bool HoldsAFile(const FolderCatalogue& catalogue) {
     for (std::size_t row = 0; row < catalogue.Count(); ++row) {
-        if (catalogue.GetText(row, CatalogueColumn::DateText) != kFolderDateText) return true;
+        if (catalogue.Kind(row) != RowKind::Folder) return true;
     }
     return false;
 }

@@ -10,10 +10,10 @@ std::vector<FileEntry> ReadContentRows(ProfileStore& store) {
     std::vector<FileEntry> rows;
     // Every read after the first continues from the previous match: one pass over the body.
     for (std::string path = store.GetString(kEntryKey, ""); !path.empty(); path = store.GetNext(kEntryKey)) {
-        FileEntry& row = rows.emplace_back();
-        row.RelativePath = std::move(path);
-        row.SizeText = store.GetNext(kEntryKey);
-        row.DateText = store.GetNext(kEntryKey);
+        // The texts are kept as read, so a file saved again holds them byte for byte.
+        std::string size = store.GetNext(kEntryKey);
+        std::string date = store.GetNext(kEntryKey);
+        rows.push_back(FileEntry::FromTexts(std::move(path), std::move(size), std::move(date)));
     }
     return rows;
 }
@@ -26,10 +26,11 @@ bool LoadContent(FolderCatalogue& catalogue, const std::string& path) {
 }
 
 void WriteContentRows(const std::vector<FileEntry>& rows, ProfileStore& store) {
+    RowDateTexts dates;
     for (const FileEntry& row : rows) {
         store.SetString(kEntryKey, row.RelativePath);
-        store.SetString(kEntryKey, row.SizeText);
-        store.SetString(kEntryKey, row.DateText);
+        store.SetString(kEntryKey, row.SizeText());
+        store.SetString(kEntryKey, dates.Text(row));
     }
 }
 

@@ -26,10 +26,11 @@ enum class FieldEncoding : std::uint8_t {
 
 // Where in the model a field lives. A SyncSettings member is reached through ProgramModel::Settings.
 using FieldMember = std::variant<bool SyncSettings::*, int SyncSettings::*, std::string SyncSettings::*,
-                                 bool ProgramModel::*, std::string ProgramModel::*>;
+                                 bool ProgramModel::*, std::string ProgramModel::*, int ProgramModel::*>;
 
 // Runs of fields that a file keeps together; a writer may put other keys between two runs.
-enum class FieldGroup : std::uint8_t { Folders, Filters, Options };
+// Closing: the keys written after everything else, the newest last.
+enum class FieldGroup : std::uint8_t { Folders, Filters, Options, Closing };
 
 // One key of a file bound to one model value. Both the reader and the writer of a file walk its
 // table, so a key can no longer be written by one and forgotten by the other.
@@ -87,7 +88,8 @@ decltype(auto) VisitField(Model& model, const OptionField& field, Visit&& visit)
                    (field.Default == 0 || field.Default == 1) &&
                    (!field.OlderFileDefault || *field.OlderFileDefault == 0 || *field.OlderFileDefault == 1);
         case FieldEncoding::Number:
-            return std::holds_alternative<int SyncSettings::*>(field.Member);
+            return std::holds_alternative<int SyncSettings::*>(field.Member) ||
+                   std::holds_alternative<int ProgramModel::*>(field.Member);
         case FieldEncoding::Combo:
             return std::holds_alternative<int SyncSettings::*>(field.Member) && field.Count > 0 && field.Default >= 0 &&
                    field.Default < field.Count;

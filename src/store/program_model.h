@@ -42,6 +42,8 @@ struct ProgramModel {
     // Menu check marks. They start unchecked; the settings switch them on.
     bool EnableLog = false;
     bool ArchiveLog = false;
+    // Archived logs of each kind kept when a new one is made; 0 keeps all.
+    int ArchiveLogKeep = 30;
     bool FolderListsShown = false;
 
     FontSettings Fonts;
@@ -56,6 +58,9 @@ struct ProgramModel {
     // Both end with "/".
     std::string ProgramFolder;
     std::string StorageFolder;
+    // Where the log folder goes: the per-user state folder, or the storage folder where SavePath.ini
+    // puts the storage elsewhere. Empty: the storage folder.
+    std::string LogStorageFolder;
 
     // The task file last opened or saved; empty when none.
     std::string CurrentTaskPath;

@@ -1,5 +1,8 @@
 #include "store/program_settings.h"
 
+#include <fmt/format.h>
+
+#include "store/numbered_keys.h"
 #include "store/store_lists.h"
 #include "store/window_position.h"
 
@@ -47,6 +50,8 @@ void ReadSettings(ProgramModel& model, ProfileStore& store) {
     // An empty body is what a missing or unreadable file leaves.
     ReadFields(kSettingsFields, model, store, store.Body().empty() ? StoredFile::None : StoredFile::Existing);
 
+    model.Settings.ExcludePatterns = ReadNumberedItems(store.Body(), kExcludePatternsKey, kSettingsExcludeLimit);
+
     ReadFonts(model.Fonts, store);
 
     model.WindowPosition = CanonicalWindowPosition(store.GetString("WinPos", ""));
@@ -71,12 +76,17 @@ void WriteSettings(const ProgramModel& model, ProfileStore& store) {
     WriteList(store, "MasterFolder", model.SourceHistory);
     WriteList(store, "SlaveFolder", model.DestinationHistory);
     WriteFields(GroupFields(kSettingsFields, FieldGroup::Options), model, store);
+    std::size_t number = 0;
+    // An empty item would end the list when it is read back.
+    for (const std::string& pattern : model.Settings.ExcludePatterns)
+        if (!pattern.empty()) store.SetString(fmt::format("{}{}", kExcludePatternsKey, number++), pattern);
     WriteFonts(model.Fonts, store);
     store.SetString("WinPos", model.WindowPosition);
     WriteFields(GroupFields(kSettingsFields, FieldGroup::Filters), model, store);
     store.SetString("LanguageName", model.DefaultLanguage ? std::string() : model.LanguageName);
     store.SetString("FolderHomeBase", model.ProgramFolder);
     store.SetString("FolderAppDir", model.StorageFolder);
+    WriteFields(GroupFields(kSettingsFields, FieldGroup::Closing), model, store);
 }
 
 bool SaveSettings(const ProgramModel& model, const std::string& path) {

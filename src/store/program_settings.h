@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "store/option_fields.h"
 #include "store/profile_store.h"
@@ -10,7 +12,7 @@
 namespace vantro {
 
 // The plain fields of the settings file in the file's order. The options run follows the folder
-// histories, the filters run the window position; the lists, fonts, window position and language
+// histories, the filters run the window position, the closing run ends the file; the lists, fonts, window position and language
 // have rules of their own and are read and written beside the table.
 inline constexpr std::array kSettingsFields = {
     OptionField{.Key = "Recycle", .Member = &SyncSettings::Recycle, .Encoding = FieldEncoding::Flag},
@@ -66,8 +68,20 @@ inline constexpr std::array kSettingsFields = {
                 .Encoding = FieldEncoding::Text,
                 .Group = FieldGroup::Filters,
                 .TextDefault = "*"},
+
+    // How many archived logs of each kind are kept when a run archives one; 0 keeps them all.
+    OptionField{.Key = "ArchiveLogKeep",
+                .Member = &ProgramModel::ArchiveLogKeep,
+                .Encoding = FieldEncoding::Number,
+                .Group = FieldGroup::Closing,
+                .Default = 30},
 };
 static_assert(IsWellFormedTable(kSettingsFields));
+
+// The exclude patterns follow the options run as ExcludePatterns0, ExcludePatterns1, ...; at most
+// this many are read.
+inline constexpr std::string_view kExcludePatternsKey = "ExcludePatterns";
+inline constexpr std::size_t kSettingsExcludeLimit = 1024;
 
 // Restores the model from the settings file, in the order that makes the results come out right
 // (recent entries before Deactivate, the font flags before the stored font). A file that is missing

@@ -67,10 +67,20 @@ std::optional<std::string> NamedStorageFolder(const std::string& value, const st
 
 }  // namespace
 
-std::string ProgramFolderOf(const ProgramLocation& location) {
+static StorageChoice ChooseStorageFolder(const ProgramLocation& location, StorageEffects effects);
+
+ProgramFolderFound FindProgramFolder(const ProgramLocation& location) {
     std::string folder = FolderPart(ReadLinkTarget(location.ExecutableLink));
     if (folder.empty() || !IsExistingFolder(folder)) folder = FolderPart(AbsolutePath(location.FirstArgument));
-    return folder;
+    if (folder.empty() || IsExistingFile(folder + std::string(kLanguageListFileName)))
+        return {folder, ProgramPlace::BesideData};
+    const std::string data = AbsolutePath(folder + std::string(kInstalledDataFolder));
+    if (!IsExistingFolder(data)) return {folder, ProgramPlace::BesideData};
+    return {data, ProgramPlace::Installed};
+}
+
+std::string ProgramFolderOf(const ProgramLocation& location) {
+    return FindProgramFolder(location).Folder;
 }
 
 std::optional<std::string> UserConfigurationFolder() {
@@ -79,6 +89,14 @@ std::optional<std::string> UserConfigurationFolder() {
     const std::optional<std::string> home = AbsoluteVariable("HOME");
     if (!home) return std::nullopt;
     return (*home == "/" ? std::string() : *home) + "/.config";
+}
+
+std::optional<std::string> UserStateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] != 0)
+        return AbsoluteVariable("XDG_STATE_HOME");
+    const std::optional<std::string> home = AbsoluteVariable("HOME");
+    if (!home) return std::nullopt;
+    return (*home == "/" ? std::string() : *home) + "/.local/state";
 }
 
 std::string MachineDataFolder() {
@@ -97,8 +115,17 @@ std::string InstallationRecordPath() {
     return fmt::format("{}/{}/{}/{}", base, kMakerFolderName, kProgramFolderName, kInstallationRecordFileName);
 }
 
+std::string InstallationRecordPath(const ProgramLocation& location) {
+    if (FindProgramFolder(location).Place == ProgramPlace::BesideData) return InstallationRecordPath();
+    return fmt::format("{}/{}", WithoutTrailingSeparators(location.StateFolder), kInstallationRecordFileName);
+}
+
 InstallationRecordOutcome WriteInstallationRecord(const std::string& programFolder, std::string_view installDate) {
-    const std::string path = InstallationRecordPath();
+    return WriteInstallationRecordAt(InstallationRecordPath(), programFolder, installDate);
+}
+
+InstallationRecordOutcome WriteInstallationRecordAt(const std::string& path, const std::string& programFolder,
+                                                    std::string_view installDate) {
     CreateFolderChain(FolderPart(path));
     ProfileStore store(ProfileMode::Plain);
     if (IsExistingFile(path) && store.Load(path) && store.GetString("Version", "") == kInstallationVersion)
@@ -117,23 +144,47 @@ InstallationRecordOutcome WriteInstallationRecord(const std::string& programFold
 }
 
 StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effects) {
+    StorageChoice choice = ChooseStorageFolder(location, effects);
+    choice.LogStorageFolder = choice.StorageFolder;
+    if (choice.Kind != StorageKind::PerUser) return choice;
+    if (const std::optional<std::string> state = UserStateFolder()) {
+        const std::string root = *state == "/" ? std::string() : *state;
+        choice.LogStorageFolder = fmt::format("{}/{}/{}/", root, kMakerFolderName, kProgramFolderName);
+    }
+    return choice;
+}
+
+static StorageChoice ChooseStorageFolder(const ProgramLocation& location, StorageEffects effects) {
     StorageChoice choice;
-    choice.ProgramFolder = ProgramFolderOf(location);
+    ProgramFolderFound found = FindProgramFolder(location);
+    choice.ProgramFolder = std::move(found.Folder);
+    choice.Place = found.Place;
+    const bool installed = choice.Place == ProgramPlace::Installed;
 
     ProfileStore storageFile(ProfileMode::Plain);
-    if (storageFile.Load(choice.ProgramFolder + std::string(kStorageLocationFileName))) {
-        if (storageFile.GetString("UseExeFilePath", "") == "1") {
+    const std::string storageFilePath = choice.ProgramFolder + std::string(kStorageLocationFileName);
+    if (storageFile.Load(storageFilePath)) {
+        if (storageFile.GetString("UseExeFilePath", "") != "1") {
+            const std::string named = storageFile.GetString("ApplicationStorage", "");
+            // Relative task paths on the command line are taken from the program folder from here on.
+            // A failed change leaves the current folder; hardened builds insist the result is taken.
+            if (effects == StorageEffects::Apply && !choice.ProgramFolder.empty()) {
+                [[maybe_unused]] const int changed = ::chdir(choice.ProgramFolder.c_str());
+            }
+            if (std::optional<std::string> folder = NamedStorageFolder(named, choice.ProgramFolder)) {
+                choice.StorageFolder = std::move(*folder);
+                choice.Kind = StorageKind::ApplicationStorage;
+                return choice;
+            }
+        } else if (installed) {
+            // Nothing is written under an installation prefix at run time.
+            choice.Notice = fmt::format(
+                "{} asks for UseExeFilePath=1, but an installed program writes nothing beside itself: the per-user "
+                "folder is used instead.",
+                storageFilePath);
+        } else {
             choice.StorageFolder = choice.ProgramFolder;
             choice.Kind = StorageKind::ProgramFolder;
-            return choice;
-        }
-        const std::string named = storageFile.GetString("ApplicationStorage", "");
-        // Relative task paths on the command line are taken from the program folder from here on.
-        if (effects == StorageEffects::Apply && !choice.ProgramFolder.empty())
-            (void)::chdir(choice.ProgramFolder.c_str());
-        if (std::optional<std::string> folder = NamedStorageFolder(named, choice.ProgramFolder)) {
-            choice.StorageFolder = std::move(*folder);
-            choice.Kind = StorageKind::ApplicationStorage;
             return choice;
         }
     }
@@ -152,15 +203,21 @@ StorageChoice ChooseStorage(const ProgramLocation& location, StorageEffects effe
         choice.StorageFolder = choice.ProgramFolder;
         choice.Kind = StorageKind::NoHome;
     }
-    if (effects == StorageEffects::Apply) (void)WriteInstallationRecord(choice.ProgramFolder);
+    if (effects == StorageEffects::Apply)
+        (void)WriteInstallationRecordAt(InstallationRecordPath(location), choice.ProgramFolder, InstallDateNow());
     return choice;
 }
 
 StorageKind ChooseStorage(ProgramModel& model, const ProgramLocation& location) {
+    return ChooseStorageNoting(model, location).Kind;
+}
+
+StorageChoice ChooseStorageNoting(ProgramModel& model, const ProgramLocation& location) {
     StorageChoice choice = ChooseStorage(location, StorageEffects::Apply);
-    model.ProgramFolder = std::move(choice.ProgramFolder);
-    model.StorageFolder = std::move(choice.StorageFolder);
-    return choice.Kind;
+    model.ProgramFolder = choice.ProgramFolder;
+    model.StorageFolder = choice.StorageFolder;
+    model.LogStorageFolder = choice.LogStorageFolder;
+    return choice;
 }
 
 }  // namespace vantro

@@ -14,9 +14,17 @@ namespace {
 
 constexpr std::string_view kSourceListKey = "VTRT_MASTERFOLDERS";
 constexpr std::string_view kDestinationListKey = "VTRT_SLAVEFOLDERS";
+constexpr std::string_view kExcludeKey = "VTRT_EXCLUDE";
 
 void WriteNumberedList(ProfileStore& store, std::string_view prefix, const std::vector<std::string>& items) {
     for (std::size_t i = 0; i < items.size(); ++i) store.SetString(fmt::format("{}{}", prefix, i), items[i]);
+}
+
+// An empty item would end the list when it is read back; it means nothing anyway.
+void WriteExcludePatterns(ProfileStore& store, std::string_view prefix, const std::vector<std::string>& patterns) {
+    std::size_t number = 0;
+    for (const std::string& pattern : patterns)
+        if (!pattern.empty()) store.SetString(fmt::format("{}{}", prefix, number++), pattern);
 }
 
 bool ContainsTaskExtension(std::string_view path) {
@@ -31,6 +39,7 @@ bool ContainsTaskExtension(std::string_view path) {
 
 void ReadTaskEntries(ProgramModel& model, ProfileStore& store) {
     ReadFields(kTaskFields, model, store, StoredFile::Existing);
+    model.Settings.ExcludePatterns = ReadNumberedItems(store.Body(), kExcludeKey, kTaskExcludeLimit);
     model.SourceFolderList = ReadNumberedItems(store.Body(), kSourceListKey, kTaskFolderListLimit);
     model.DestinationFolderList = ReadNumberedItems(store.Body(), kDestinationListKey, kTaskFolderListLimit);
 }
@@ -51,6 +60,7 @@ bool LoadTask(ProgramModel& model, const std::string& path) {
 
 void WriteTaskEntries(const ProgramModel& model, ProfileStore& store) {
     WriteFields(kTaskFields, model, store);
+    WriteExcludePatterns(store, kExcludeKey, model.Settings.ExcludePatterns);
     WriteNumberedList(store, kSourceListKey, model.SourceFolderList);
     WriteNumberedList(store, kDestinationListKey, model.DestinationFolderList);
 }

@@ -64,6 +64,8 @@ static_assert(IsWellFormedTable(kTaskFields));
 
 // At most this many items of each folder list are read from a task.
 inline constexpr std::size_t kTaskFolderListLimit = 1024;
+// And this many exclude patterns (VTRT_EXCLUDE0, VTRT_EXCLUDE1, ... after the options).
+inline constexpr std::size_t kTaskExcludeLimit = 1024;
 
 // Opens a task: the folder lists are emptied first, then the folders, filters and job options are
 // taken from the file (missing keys give the task defaults) and the path goes to the top of the

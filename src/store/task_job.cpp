@@ -27,14 +27,14 @@ Result<TaskJob> JobFromSettingsAndTask(const std::string& settingsPath, const st
     job.DestinationFolder = std::move(model.DestinationFolder);
     job.SourceFolderList = std::move(model.SourceFolderList);
     job.DestinationFolderList = std::move(model.DestinationFolderList);
-    job.Logs = LogSwitches{model.EnableLog, model.ArchiveLog};
+    job.Logs = LogSwitches{model.EnableLog, model.ArchiveLog, model.ArchiveLogKeep};
     return job;
 }
 
 LogSwitches JobFromSettingsOnly(const std::string& settingsPath) {
     ProgramModel model;
     LoadSettings(model, settingsPath);
-    return LogSwitches{model.EnableLog, model.ArchiveLog};
+    return LogSwitches{model.EnableLog, model.ArchiveLog, model.ArchiveLogKeep};
 }
 
 }  // namespace vantro

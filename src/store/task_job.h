@@ -11,6 +11,7 @@ namespace vantro {
 struct LogSwitches {
     bool EnableLog = true;
     bool ArchiveLog = true;
+    int ArchiveLogKeep = 30;
 };
 
 // A job as the window would hold it after opening a task: the options from the user's settings

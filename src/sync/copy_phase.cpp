@@ -18,6 +18,7 @@
 #include "sync/entry_replacement.h"
 #include "sync/file_operations.h"
 #include "sync/plan_phase.h"
+#include "sync/stretch_copy.h"
 #include "sync/sync_run.h"
 #include "sync/tree_sides.h"
 
@@ -27,12 +28,18 @@ namespace {
 
 enum class CopyOutcome { Done, Failed, Interrupted };
 
+FileEntry FolderRow() {
+    FileEntry row;
+    row.Kind = RowKind::Folder;
+    return row;
+}
+
 struct CopyResult {
     CopyOutcome Outcome = CopyOutcome::Failed;
     bool Existed = false;
-    // For a created file: its size and date as a scan lists them, read by the worker that made it.
-    std::string SizeText = "0";
-    std::string DateText = std::string(kFolderDateText);
+    // The new destination row as a scan would list it, read by the worker that made the entry; a
+    // folder row unless a file was made.
+    FileEntry Created = FolderRow();
     OsError Error;  // why it failed
     std::string Reason;  // said instead of the system's reason, when it is none of the system's
     // Destination entries that took the row's spelling (they differed only in letter case), as
@@ -146,12 +153,17 @@ Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, co
     return copied;
 }
 
-// One look gives both texts a scan would list for a new file.
+// One look gives what a scan would list for the new file.
 void DescribeCreatedFile(const EntryPlace& destination, CopyResult& result) {
     const Result<EntryInfo> created = fs::LookAt(*destination.Folder, destination.Name, destination.Shown);
-    const bool found = created.Ok() && created->Kind != EntryKind::Missing;
-    result.SizeText = fmt::format("{}", found ? created->Size : 0);
-    result.DateText = found ? FormatLocalDate(created->ModificationSeconds()) : std::string();
+    if (created.Ok() && created->Kind != EntryKind::Missing) {
+        result.Created.Kind = created->Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
+        result.Created.Size = created->Size;
+        result.Created.ModificationTime = created->ModificationTime;
+    } else {
+        // Gone already: listed with no date, as nothing tells one.
+        result.Created = FileEntry::FromTexts({}, "0", "");
+    }
 }
 
 CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath,
@@ -277,6 +289,11 @@ std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& 
 }
 
 CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals) {
+    const std::int64_t total = entry.ListedSize();
+    RunHost& host = call.Job.Host;
+    const CopyByteMeter meter([&host, &entry, total](std::int64_t done) {
+        host.FileBytesCopied(entry.RelativePath, done, total);
+    });
     Respellings respelled;
     if (const std::optional<RowNote> note = call.Job.State.PlanNotes.Find(entry.RelativePath)) {
         if (std::optional<CopyResult> failed = SettleLetterCase(roots, entry.RelativePath, *note, respelled)) {
@@ -314,12 +331,23 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     const std::string destination = call.DestinationRoot + entry.RelativePath;
     for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
+    CarriedOutEntry told{CarriedOutEntry::Operation::Copy, entry.RelativePath, result.Outcome == CopyOutcome::Done,
+                         {}, entry.ListedSize()};
+    std::string error;
+    if (result.Outcome == CopyOutcome::Failed) {
+        const char* systemReason = strerrordesc_np(result.Error.Code);
+        error = !result.Reason.empty() ? result.Reason : systemReason != nullptr ? systemReason : "unknown error";
+        told.Error = error;
+    }
+    if (result.Outcome != CopyOutcome::Interrupted) job.Host.EntryCarriedOut(told);
     switch (result.Outcome) {
         case CopyOutcome::Done:
             job.Source.SetMarked(row, false);
             if (!result.Existed) {
-                job.Destination.AppendRow(entry.RelativePath, result.SizeText, result.DateText);
-                LogActivity(job, entry.RelativePath + '\t' + result.SizeText + '\t' + result.DateText);
+                FileEntry created = result.Created;
+                created.RelativePath = entry.RelativePath;
+                job.Destination.Append(created);
+                LogActivity(job, entry.RelativePath + '\t' + created.SizeText() + '\t' + created.DateText());
             }
             LogActivity(job, destination + " - created successfully");
             break;
@@ -458,6 +486,10 @@ private:
 
 PhaseEnd RunCopyPhase(PlanCall& call) {
     WriteCopyHeader(call.Job);
+    std::int64_t bytes = 0;
+    for (const FileEntry& entry : call.Job.Source.Rows())
+        if (entry.Marked) bytes += entry.ListedSize();
+    call.Job.Host.SetBytesToCopy(bytes);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     CopyPipeline pipeline(call);
     const PhaseEnd end = pipeline.Run(confirmation);

@@ -1,5 +1,6 @@
 // The delete phase: every marked destination row is removed, directly or into the trash.
 #include <cerrno>
+#include <cstring>
 
 #include "fs/held_chain.h"
 #include "fs/relative_path.h"
@@ -79,7 +80,11 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
             continue;
         }
 
-        if (const Status removed = RemoveEntry(call, sides, entry); removed) {
+        const Status removed = RemoveEntry(call, sides, entry);
+        const char* reason = removed ? nullptr : strerrordesc_np(removed.Error().Code);
+        job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, removed.Ok(),
+                                  removed ? std::string_view() : std::string_view(reason ? reason : "unknown error"), 0});
+        if (removed) {
             // The row that moves into this place is looked at next.
             job.Destination.RemoveRow(row);
             LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));

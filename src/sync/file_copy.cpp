@@ -43,6 +43,7 @@ public:
             const Result<std::size_t> got = fs::CopyRange(in_, out_, wanted, destination_);
             if (got && got.Value() > 0) {
                 copied += static_cast<std::int64_t>(got.Value());
+                CopyByteMeter::Moved(static_cast<std::int64_t>(got.Value()));
                 continue;
             }
             // Nothing copied: the source's end, which a read confirms, or a file of a virtual file

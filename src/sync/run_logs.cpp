@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
+#include "fs/tree_access.h"
 #include "sync/file_operations.h"
 
 namespace vantro {
@@ -47,7 +50,30 @@ std::string RunLogs::ErrorLogPath() const {
 }
 
 void RunLogs::CreateLogFolder() const {
-    MakeOneFolder(logFolder_);
+    // The per-user state folder may not exist yet on a fresh system.
+    CreateFolderChain(logFolder_);
+}
+
+// The archives are named logName_YYYYMMDDhhmmss.txt, so their names sort by age; anything else in
+// the folder is left alone.
+void RunLogs::RemoveOldArchivesLocked(std::string_view logName) const {
+    const int keep = ArchiveKeep.load();
+    if (keep <= 0) return;
+    const std::string prefix = std::string(logName) + "_";
+    std::vector<std::string> archives;
+    const Result<fs::FolderHandle> folder = fs::OpenRoot(logFolder_, fs::FolderUse::List);
+    if (!folder) return;
+    static_cast<void>(fs::ListFolder(folder.Value(), [&](const fs::ListedEntry& entry) {
+        const std::string_view name(entry.Name, entry.NameLength);
+        if (name.size() != prefix.size() + 14 + 4 || !name.starts_with(prefix) || !name.ends_with(".txt")) return;
+        const std::string_view stamp = name.substr(prefix.size(), 14);
+        if (std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            archives.emplace_back(name);
+    }, logFolder_));
+    if (archives.size() <= static_cast<std::size_t>(keep)) return;
+    std::sort(archives.begin(), archives.end());
+    for (std::size_t index = 0; index + static_cast<std::size_t>(keep) < archives.size(); ++index)
+        static_cast<void>(DeleteFileDirect(logFolder_ + archives[index]));
 }
 
 void RunLogs::BeginRunLogs(std::time_t now) {
@@ -58,8 +84,9 @@ void RunLogs::BeginRunLogs(std::time_t now) {
     {
         std::lock_guard lock(mutex_);
         CloseLocked();
-        // The folder may have been removed since start-up; without it every entry would be lost.
-        CreateLogFolder();
+        // The folder may have been removed since start-up; without it every entry would be lost. Only
+        // its last level: a storage folder that has gone stays gone.
+        MakeOneFolder(logFolder_);
         const std::pair<std::string_view, std::string> logs[] = {{kActivityLogName, ActivityLogPath()},
                                                                  {kErrorLogName, ErrorLogPath()}};
         for (const auto& [name, path] : logs) {
@@ -67,6 +94,7 @@ void RunLogs::BeginRunLogs(std::time_t now) {
                 ArchiveWithoutReplacing(
                     path, fmt::format("{}{}_{:04}{:02}{:02}{:02}{:02}{:02}{}", logFolder_, name, year, month,
                                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ".txt"));
+                RemoveOldArchivesLocked(name);
             }
             static_cast<void>(DeleteFileDirect(path));
         }

@@ -24,12 +24,14 @@ public:
 
     std::atomic<bool> EnableLog{true};
     std::atomic<bool> ArchiveLog{true};
+    // Archives of each log kept when a new one is made, the newest; 0 keeps all.
+    std::atomic<int> ArchiveKeep{30};
 
     [[nodiscard]] const std::string& LogFolder() const { return logFolder_; }
     [[nodiscard]] std::string ActivityLogPath() const;
     [[nodiscard]] std::string ErrorLogPath() const;
 
-    // Creates the log folder (one mkdir; an existing folder is fine).
+    // Creates the log folder and the folders above it (an existing folder is fine).
     void CreateLogFolder() const;
     // Archives or discards the previous logs and writes the run's time stamp line to both.
     void BeginRunLogs(std::time_t now);
@@ -47,6 +49,7 @@ private:
     void CloseLocked();
     void MarkDirtyLocked();
     void FlushInBackground();
+    void RemoveOldArchivesLocked(std::string_view logName) const;
 
     std::string logFolder_;
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "sync/copy_source.h"
 
@@ -13,7 +14,25 @@ bool CannotTellHoles(int code) {
     return code == EINVAL || code == EOPNOTSUPP || code == ENOSYS;
 }
 
+// One meter per copy thread, so the report needs no lock of its own.
+thread_local CopyByteMeter* currentMeter = nullptr;
+
 }  // namespace
+
+CopyByteMeter::CopyByteMeter(Report report) : report_(std::move(report)), outer_(currentMeter) {
+    currentMeter = this;
+}
+
+CopyByteMeter::~CopyByteMeter() {
+    currentMeter = outer_;
+}
+
+void CopyByteMeter::Moved(std::int64_t bytes) {
+    CopyByteMeter* meter = currentMeter;
+    if (meter == nullptr || bytes <= 0) return;
+    meter->done_ += bytes;
+    if (meter->report_) meter->report_(meter->done_);
+}
 
 Status ChunkTurns::Next(const std::string& destination) {
     if (started_ && IsCancelled(cancel_)) return OsError{ECANCELED, "copy", destination};
@@ -107,6 +126,7 @@ Result<std::int64_t> CopyBlocks(const fs::FileHandle& in, const fs::FileHandle& 
         if (got.Value() == 0) break;
         if (Status written = fs::WriteAll(out, buffer, got.Value(), destination); !written) return written.Error();
         copied += static_cast<std::int64_t>(got.Value());
+        CopyByteMeter::Moved(static_cast<std::int64_t>(got.Value()));
     }
     return copied;
 }

@@ -27,6 +27,25 @@ private:
     bool started_ = false;
 };
 
+// The bytes moved of the file this thread copies, for a progress report: the copy phase installs one
+// around a file's copy, and both copy methods tell it of every chunk. A thread without one reports
+// nothing.
+class CopyByteMeter {
+public:
+    using Report = std::function<void(std::int64_t done)>;
+    explicit CopyByteMeter(Report report);
+    ~CopyByteMeter();
+    CopyByteMeter(const CopyByteMeter&) = delete;
+    CopyByteMeter& operator=(const CopyByteMeter&) = delete;
+
+    static void Moved(std::int64_t bytes);
+
+private:
+    Report report_;
+    std::int64_t done_ = 0;
+    CopyByteMeter* outer_;
+};
+
 // Copies up to length bytes from the source's offset to the copy's offset and gives how many were
 // copied: fewer only where the source ended early.
 using StretchCopier = std::function<Result<std::int64_t>(std::int64_t length)>;

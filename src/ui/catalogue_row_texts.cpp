@@ -11,7 +11,7 @@ std::string_view DisplayName(std::string_view relativePath) {
 
 std::string InfoTipText(const FileEntry& entry) {
     std::string text(DisplayName(entry.RelativePath));
-    text.append("\n").append(entry.SizeText).append("\n").append(entry.DateText);
+    text.append("\n").append(entry.SizeText()).append("\n").append(entry.DateText());
     return text;
 }
 

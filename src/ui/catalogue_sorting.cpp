@@ -15,14 +15,17 @@ namespace vantro {
 
 namespace {
 
-std::string_view Cell(const FileEntry& entry, CatalogueColumn column) {
+// A row's cell as the list shows it; a made text lives in scratch or dates until the next call.
+std::string_view Cell(const FileEntry& entry, CatalogueColumn column, std::string& scratch, RowDateTexts& dates) {
     switch (column) {
         case CatalogueColumn::RelativePath:
             return entry.RelativePath;
         case CatalogueColumn::SizeText:
-            return entry.SizeText;
+            if (entry.KeepsTexts) return entry.KeptSizeText;
+            scratch = entry.SizeText();
+            return scratch;
         case CatalogueColumn::DateText:
-            return entry.DateText;
+            return dates.Text(entry);
     }
     return {};
 }
@@ -260,15 +263,24 @@ std::vector<std::size_t> OrderByTexts(const TextKeys& keys, SortDirection direct
 
 std::vector<std::size_t> SortedOrder(const std::vector<FileEntry>& rows, CatalogueColumn column,
                                      SortDirection direction, CompareKind kind) {
+    std::string scratch;
+    RowDateTexts dates;
     switch (kind) {
         case CompareKind::Integer: {
             std::vector<long long> keys(rows.size());
-            for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = IntegerValue(Cell(rows[i], column));
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                // A size made from its number reads back as that number.
+                const FileEntry& row = rows[i];
+                keys[i] = column == CatalogueColumn::SizeText && !row.KeepsTexts
+                              ? row.Size
+                              : IntegerValue(Cell(row, column, scratch, dates));
+            }
             return OrderByNumbers(keys, direction);
         }
         case CompareKind::FloatingPoint: {
             std::vector<double> keys(rows.size());
-            for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = FloatingValue(Cell(rows[i], column));
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                keys[i] = FloatingValue(Cell(rows[i], column, scratch, dates));
             return OrderByNumbers(keys, direction);
         }
         case CompareKind::Text:
@@ -280,9 +292,9 @@ std::vector<std::size_t> SortedOrder(const std::vector<FileEntry>& rows, Catalog
     keys.Offsets.push_back(0);
     for (const FileEntry& row : rows) {
         if (kind == CompareKind::Text) {
-            keys.Bytes.append(Cell(row, column));
+            keys.Bytes.append(Cell(row, column, scratch, dates));
         } else {
-            AppendCaseFoldedKey(Cell(row, column), keys.Bytes);
+            AppendCaseFoldedKey(Cell(row, column, scratch, dates), keys.Bytes);
         }
         keys.Offsets.push_back(keys.Bytes.size());
     }
@@ -314,11 +326,19 @@ int CompareCells(std::string_view first, std::string_view second, CompareKind ki
 RowLess CatalogueComparator(CatalogueColumn column, SortDirection direction, CompareKind kind) {
     if (direction == SortDirection::Ascending) {
         return [column, kind](const FileEntry& a, const FileEntry& b) {
-            return CompareCells(Cell(a, column), Cell(b, column), kind) < 0;
+            std::string scratchA;
+            std::string scratchB;
+            RowDateTexts datesA;
+            RowDateTexts datesB;
+            return CompareCells(Cell(a, column, scratchA, datesA), Cell(b, column, scratchB, datesB), kind) < 0;
         };
     }
     return [column, kind](const FileEntry& a, const FileEntry& b) {
-        return CompareCells(Cell(a, column), Cell(b, column), kind) > 0;
+        std::string scratchA;
+        std::string scratchB;
+        RowDateTexts datesA;
+        RowDateTexts datesB;
+        return CompareCells(Cell(a, column, scratchA, datesA), Cell(b, column, scratchB, datesB), kind) > 0;
     };
 }
 

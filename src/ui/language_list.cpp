@@ -19,6 +19,31 @@ std::vector<LanguageChoice> ListLanguages(const std::string& programFolder) {
     return languages;
 }
 
+std::string LanguageCode(const std::string& programFolder, std::string_view languageFilePath) {
+    if (languageFilePath.empty()) return {};
+    ProfileStore list(ProfileMode::Plain);
+    if (!list.Load(programFolder + std::string(kLanguageListFileName))) return {};
+    const std::string body = list.Compose();
+    // Read in order: a code belongs to the language whose entries it follows.
+    bool wanted = false;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::string_view line(body.data() + start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        const std::size_t equals = line.find("=\"");
+        if (equals == std::string_view::npos || !line.ends_with('"')) continue;
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 2, line.size() - equals - 3);
+        if (key == "LanguageName") wanted = false;
+        if (key == "LanguageFile") wanted = programFolder + std::string(value) == languageFilePath;
+        if (key == "LanguageCode" && wanted) return std::string(value);
+    }
+    return {};
+}
+
 LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder, std::string_view currentLanguagePath) {
     LanguageDialogChoices choices;
     choices.Entries.push_back(LanguageChoice{std::string(kBuiltInLanguageName), std::string()});

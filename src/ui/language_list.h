@@ -25,6 +25,12 @@ struct LanguageDialogChoices {
 
 inline constexpr std::string_view kBuiltInLanguageName = "English";
 
+// The language code (such as "de") that the language list gives the language of this file: the
+// LanguageCode entry after its LanguageFile and before the next LanguageName. "" for English, for a
+// file the list does not name, and for a language without a code. The window loads Qt's own
+// translations for it, so that Qt's dialogs speak the same language.
+[[nodiscard]] std::string LanguageCode(const std::string& programFolder, std::string_view languageFilePath);
+
 [[nodiscard]] LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder,
                                                           std::string_view currentLanguagePath);
 

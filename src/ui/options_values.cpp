@@ -1,5 +1,7 @@
 #include "ui/options_values.h"
 
+#include "engine/exclude_patterns.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -30,10 +32,25 @@ std::string CopyBufferText(int copyBuffer) {
     return fmt::format("{}", copyBuffer);
 }
 
+std::string ExcludeText(const std::vector<std::string>& patterns) {
+    std::string text;
+    for (const std::string& pattern : patterns) {
+        if (!text.empty()) text.push_back('\n');
+        text.append(pattern);
+    }
+    return text;
+}
+
+// "#" lines stay: they are comments the user wrote and are ignored when matching.
+std::vector<std::string> ExcludePatternsFromText(std::string_view text) {
+    return PatternLines(text, CommentLines::Keep);
+}
+
 OptionsValues OptionsFrom(const SyncSettings& settings) {
     return OptionsValues{settings.Name,       settings.Extension,     settings.IgnoreProtection, settings.Recycle,
                          settings.AutoDest,   settings.CopyNoWindows, settings.CopyBuffer,       settings.CopyFirst,
-                         settings.ShowReport, settings.CompareMethod, settings.SkipHidden};
+                         settings.ShowReport, settings.CompareMethod, settings.SkipHidden,
+                         settings.ExcludePatterns};
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
@@ -48,6 +65,7 @@ void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
     settings.ShowReport = values.ShowReport;
     settings.CompareMethod = values.CompareMethod;
     settings.SkipHidden = values.SkipHidden;
+    settings.ExcludePatterns = values.ExcludePatterns;
 }
 
 OptionsWorkingCopy::OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts,

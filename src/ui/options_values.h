@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
@@ -20,7 +21,7 @@ inline constexpr int kDefaultCopyBuffer = 20480;
 [[nodiscard]] std::string CopyBufferText(int copyBuffer);
 
 // The compare-method list, by CompareMethod index.
-inline constexpr std::array<std::string_view, 3> kCompareMethodNames{"MD4", "MD5", "SHA-1"};
+inline constexpr std::array<std::string_view, 4> kCompareMethodNames{"MD4", "MD5", "SHA-1", "XXH128"};
 
 // The options the Options dialog edits: those of SyncSettings without a control in the main window.
 struct OptionsValues {
@@ -35,9 +36,14 @@ struct OptionsValues {
     bool ShowReport = false;
     int CompareMethod = 1;
     bool SkipHidden = false;
+    std::vector<std::string> ExcludePatterns;
 
     bool operator==(const OptionsValues&) const = default;
 };
+
+// The exclude field's text, one pattern a line, and back: blank lines are dropped, CR LF accepted.
+[[nodiscard]] std::string ExcludeText(const std::vector<std::string>& patterns);
+[[nodiscard]] std::vector<std::string> ExcludePatternsFromText(std::string_view text);
 
 [[nodiscard]] OptionsValues OptionsFrom(const SyncSettings& settings);
 void StoreOptions(const OptionsValues& values, SyncSettings& settings);

@@ -77,6 +77,8 @@ inline constexpr int kOptionsCopyFirst = 1084;
 inline constexpr int kOptionsCompareMethodLabel = 1088;
 inline constexpr int kOptionsShowReport = 1017;
 inline constexpr int kOptionsSkipHidden = 1101;
+inline constexpr int kOptionsExcludeLabel = 1102;
+inline constexpr int kOptionsExclude = 1103;  // multi-line, one pattern a line
 // Result summary window.
 inline constexpr int kSummaryTotal = 1018;
 inline constexpr int kSummaryAddCaption = 1021;

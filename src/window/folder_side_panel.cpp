@@ -1,11 +1,16 @@
 #include "window/folder_side_panel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,12 +52,40 @@ constexpr SideNumbers kDestinationNumbers{control::kDestinationCaption,      con
                                           control::kDestinationAddFolder,    control::kDestinationRemoveFolders,
                                           control::kDestinationClearList,    control::kDestinationCatalogue};
 
+// The caption with its item count: the one text of the window that may be cut short, with "..."
+// where it is cut and the whole text as its tip.
+class ElidingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QString whole = text();
+        const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, room.width());
+        const QString tip = shown == whole ? QString() : whole;
+        if (toolTip() != tip) setToolTip(tip);
+        style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
+
 QPushButton* SmallButton(const QString& text, int id, QWidget* parent) {
     auto* button = Named(new QPushButton(text, parent), id);
-    const int side = button->fontMetrics().height() + 8;
-    button->setFixedSize(side + 4, side);
     button->setAutoDefault(false);
     return button;
+}
+
+// A small square button as tall as a line of its font, and wide enough for its text.
+void FitSmallButton(QPushButton* button) {
+    const int side = button->fontMetrics().height() + 8;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QSize needed = button->style()->sizeFromContents(
+        QStyle::CT_PushButton, &option, QSize(button->fontMetrics().horizontalAdvance(button->text()), side), button);
+    button->setFixedSize(std::max(side + 4, needed.width()), side);
 }
 
 QComboBox* FolderCombo(int id, QWidget* parent) {
@@ -70,8 +103,6 @@ QListWidget* FolderListBox(int id, QWidget* parent) {
     auto* list = Named(new QListWidget(parent), id);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    const int rowHeight = list->fontMetrics().height() + 4;
-    list->setFixedHeight(rowHeight * 3 + 2 * list->frameWidth() + 2);
     return list;
 }
 
@@ -102,15 +133,12 @@ FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, Q
     const SideNumbers& numbers = side == CaptionSide::Source ? kSourceNumbers : kDestinationNumbers;
     model_ = new CatalogueModel(catalogue_, this);
 
-    caption_ = Named(new QLabel(this), numbers.Caption);
+    caption_ = Named(new ElidingLabel(this), numbers.Caption);
     caption_->setMinimumWidth(40);
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     counter_ = Named(new QLabel(this), numbers.Counter);
-    counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("= +000000 =")));
     counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    browse_ = Named(new QPushButton(QStringLiteral("..."), this), numbers.Browse);
-    browse_->setAutoDefault(false);
-    browse_->setFixedWidth(browse_->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    browse_ = SmallButton(QStringLiteral("..."), numbers.Browse, this);
     auto* header = new QHBoxLayout;
     header->setSpacing(5);
     header->addWidget(caption_, 1);
@@ -125,6 +153,9 @@ FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, Q
     comboRow->addWidget(clearHistory_);
 
     list_ = FolderListBox(numbers.List, this);
+    // The sizes that follow the interface font are set here and again after each font change.
+    view_ = Named(new CatalogueView(this), numbers.Catalogue);
+    view_->installEventFilter(this);
     addFolder_ = SmallButton(QStringLiteral("+"), numbers.AddFolder, this);
     removeFolders_ = SmallButton(QStringLiteral("-"), numbers.RemoveFolders, this);
     clearList_ = SmallButton(QStringLiteral("X"), numbers.ClearList, this);
@@ -139,7 +170,6 @@ FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, Q
     listRow->addWidget(list_, 1);
     listRow->addLayout(listButtons);
 
-    view_ = Named(new CatalogueView(this), numbers.Catalogue);
     view_->setModel(model_);
     view_->setMinimumHeight(60);
 
@@ -153,6 +183,7 @@ FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, Q
     rows->addWidget(view_, 1);
 
     ShowFolderList(false);
+    FitToFont();
 
     connect(browse_, &QPushButton::clicked, this, &FolderSidePanel::BrowseClicked);
     connect(clearHistory_, &QPushButton::clicked, this, [this] {
@@ -211,7 +242,30 @@ void FolderSidePanel::SetLocked(bool locked) {
     browse_->setEnabled(!locked);
 }
 
+void FolderSidePanel::FitToFont() {
+    counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("= +000000 =")));
+    for (QPushButton* button : {browse_, clearHistory_, addFolder_, removeFolders_, clearList_}) FitSmallButton(button);
+    const int rowHeight = list_->fontMetrics().height() + 4;
+    list_->setFixedHeight(rowHeight * 3 + 2 * list_->frameWidth() + 2);
+    if (dpi_ > 0) ApplyColumnWidths(dpi_);
+}
+
+void FolderSidePanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    FitToFont();
+    // The interface font reaches the controls one by one: once all have it, measure again.
+    QTimer::singleShot(0, this, &FolderSidePanel::FitToFont);
+}
+
+bool FolderSidePanel::eventFilter(QObject* watched, QEvent* event) {
+    // The list may get its font after this panel: its columns follow its own font change.
+    if (watched == view_ && event->type() == QEvent::FontChange && dpi_ > 0) ApplyColumnWidths(dpi_);
+    return QWidget::eventFilter(watched, event);
+}
+
 void FolderSidePanel::ApplyColumnWidths(int dpi) {
+    dpi_ = dpi;
     QHeaderView* header = view_->horizontalHeader();
     for (const CatalogueColumnSpec& column : CatalogueColumns(side_)) {
         // The widths were made for a smaller font than a desktop's: a date or a ten-digit size

@@ -58,12 +58,18 @@ public:
     // The first selected catalogue row, or -1.
     [[nodiscard]] int SelectedRow() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void BrowseClicked();
     void HeaderClicked(int column);
     void RowDoubleClicked();
 
 private:
+    // The sizes that follow the interface font: small buttons, counter, folder list, columns.
+    void FitToFont();
     void AddFolderToList();
     void RemoveSelectedFolders();
 
@@ -81,6 +87,7 @@ private:
     QPushButton* removeFolders_ = nullptr;
     QPushButton* clearList_ = nullptr;
     CatalogueView* view_ = nullptr;
+    int dpi_ = 0;
 };
 
 }  // namespace vantro::window

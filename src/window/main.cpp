@@ -1,11 +1,23 @@
 #include <QApplication>
 
+#include <cstdio>
+
 #include "fs/tree_access.h"
+#include "ui/command_line.h"
 #include "window/main_window.h"
 
 int main(int argc, char** argv) {
     // Deep trees hold one open folder per level.
     vantro::fs::RaiseOpenFileLimit();
+    // Before the application object: printing the help or the version needs no screen.
+    const vantro::StartupCommand command = vantro::ParseCommandLine(argc, argv);
+    if (command.PrintRequest != vantro::StartupCommand::Print::None) {
+        const std::string text = command.PrintRequest == vantro::StartupCommand::Print::Help
+                                     ? vantro::CommandLineHelpText()
+                                     : vantro::CommandLineVersionText();
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantro"));
     vantro::window::WindowStart start;

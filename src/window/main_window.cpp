@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,9 +18,14 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "window/catalogue_model.h"
 #include "window/folder_side_panel.h"
+#include "window/program_icon.h"
 #include "window/qt_text.h"
 
 namespace vantro::window {
@@ -47,13 +53,15 @@ void KeepPlaceWhenHidden(QWidget* widget) {
 MainWindow::MainWindow(WindowStart start, QWidget* parent)
     : QMainWindow(parent), start_(std::move(start)), host_(*this), runs_(state_, host_, start_.Presence, *this) {
     setObjectName(QStringLiteral("102"));
+    UseProgramIcon();
+    setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Vantro"));
     setAcceptDrops(true);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(900, 640);
     BuildControls();
     BuildMenus();
     ConnectControls();
+    UpdateMinimumSize();
     // During a run the catalogues change on the worker's thread; the lists look a few times a second.
     catalogueTimer_.setInterval(150);
     connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::RefreshCatalogues);
@@ -105,11 +113,10 @@ void MainWindow::BuildControls() {
     endActionCaption_ = Named(new QLabel(panel), ui::control::kEndActionLabel);
     endAction_ = Named(new QComboBox(panel), ui::control::kEndAction);
     endAction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Each option keeps room for its whole text: a longer language widens the window's minimum.
     for (QCheckBox* box :
-         {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_}) {
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        box->setMinimumWidth(60);
-    }
+         {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_})
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(5);
     dateRow->addWidget(checkDate_, 1);
@@ -118,8 +125,7 @@ void MainWindow::BuildControls() {
     endRow->setSpacing(5);
     endRow->addWidget(endActionCaption_, 1);
     endRow->addWidget(endAction_);
-    endActionCaption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    endActionCaption_->setMinimumWidth(60);
+    endActionCaption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grid->addWidget(addMaster_, 1, 0);
     grid->addWidget(removeSlave_, 1, 1);
     grid->addWidget(checkSize_, 2, 0);
@@ -265,12 +271,16 @@ void MainWindow::ConnectControls() {
         connect(half, &FolderSidePanel::BrowseClicked, this, [this, side] { Browse(side); });
         connect(half, &FolderSidePanel::HeaderClicked, this, [this, side](int column) { SortCatalogue(side, column); });
         connect(half, &FolderSidePanel::RowDoubleClicked, this, [this, side] { OpenCatalogueRow(side); });
+        // A row ticked or unticked by hand changes what the counter counts.
+        connect(&half->Model(), &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (roles.contains(Qt::CheckStateRole) && !Running()) ShowCatalogueHeadings();
+                });
     }
     QComboBox* sourceFolder = &Panel(CaptionSide::Source).FolderBox();
-    connect(sourceFolder, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        sourceTextBefore_ = sourceTextNow_;
-        sourceTextNow_ = text;
-    });
+    // The line edit reports a key press (textEdited) before the combo box's editTextChanged; both
+    // note the new text, whichever comes first, so the rule always sees the text of one step before.
+    connect(sourceFolder, &QComboBox::editTextChanged, this, &MainWindow::NoteSourceText);
     connect(sourceFolder->lineEdit(), &QLineEdit::textEdited, this, &MainWindow::OnSourceEdited);
     connect(sourceFolder, &QComboBox::activated, this, &MainWindow::OnSourceActivated);
     connect(&Panel(CaptionSide::Destination).FolderBox(), &QComboBox::activated, this,
@@ -278,6 +288,32 @@ void MainWindow::ConnectControls() {
 
     connect(askOperation_, &QCheckBox::toggled, this, [this](bool checked) { host_.SetAskOperation(checked); });
     connect(endAction_, &QComboBox::currentIndexChanged, this, [this](int index) { host_.SetEndActionIndex(index); });
+}
+
+void MainWindow::UpdateMinimumSize() {
+    // The layouts' own minimum, with room for every menu title, never below the classic size.
+    QSize needed = QMainWindow::minimumSizeHint();
+    if (QWidget* bar = menuWidget()) needed.setWidth(std::max(needed.width(), bar->sizeHint().width()));
+    const QSize minimum = needed.expandedTo(QSize(kMinimumWidth, kMinimumHeight));
+    if (minimum != minimumSize()) setMinimumSize(minimum);
+}
+
+void MainWindow::FitToFont() {
+    FitComboToItems(dateMode_);
+    FitComboToItems(endAction_);
+    UpdateMinimumSize();
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // A new language or interface font changes what the controls need; their layouts say so here.
+    if (event->type() == QEvent::FontChange) {
+        FitToFont();
+        // The interface font is given to each control in turn: once all have it, measure again.
+        QTimer::singleShot(0, this, &MainWindow::FitToFont);
+    }
+    if (event->type() == QEvent::LayoutRequest) UpdateMinimumSize();
+    return handled;
 }
 
 MainWindow::~MainWindow() {

@@ -32,10 +32,14 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QTranslator;
 
 namespace vantro::window {
 
 class FolderSidePanel;
+
+// Makes a fixed-entry combo box wide enough for its longest entry as its style draws it.
+void FitComboToItems(QComboBox* combo);
 
 // How the window comes to life: where the program is, its command line and its desktop services.
 struct WindowStart {
@@ -88,6 +92,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Building (main_window.cpp).
@@ -96,6 +102,8 @@ private:
     QAction* AddCommand(QMenu* menu, int command, void (MainWindow::*handler)());
     QAction* Command(int command) const;
     void ConnectControls();
+    void UpdateMinimumSize();
+    void FitToFont();
 
     // Texts (main_window_texts.cpp).
     [[nodiscard]] QString Text(std::string_view key) const;
@@ -104,6 +112,9 @@ private:
     void ApplyFixedCombos();
     void ApplyCatalogueColumns();
     void ShowPlainCaptions();
+    void UseQtTranslations(const std::string& code);
+    void ApplyAccessibleNames();
+    void ShowAccessibleCounts();
 
     // Model and controls (main_window_model.cpp).
     void ControlsToModel();
@@ -120,7 +131,8 @@ private:
     [[nodiscard]] FolderSidePanel& Panel(CaptionSide side) const { return *panels_[static_cast<std::size_t>(side)]; }
     void Browse(CaptionSide side);
     void FollowSourceChange(const QString& before, const QString& now);
-    void OnSourceEdited();
+    void NoteSourceText(const QString& text);
+    void OnSourceEdited(const QString& text);
     void OnSourceActivated(int index);
     void OnDestinationActivated(int index);
 
@@ -128,6 +140,7 @@ private:
     void SortCatalogue(CaptionSide side, int column);
     void OpenCatalogueRow(CaptionSide side);
     void RefreshCatalogues();
+    void ShowCatalogueHeadings();
 
     // Menu commands (main_window_commands.cpp).
     void OpenTask();
@@ -201,6 +214,7 @@ private:
     RunSequence runs_;
     bool started_ = false;
     QTimer catalogueTimer_;
+    std::unique_ptr<QTranslator> qtTranslator_;
 
     // The source folder text before its latest change, for the destination-following rule.
     QString sourceTextBefore_;

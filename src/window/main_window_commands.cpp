@@ -143,6 +143,8 @@ void MainWindow::OpenContent(CaptionSide side) {
     FolderCatalogue& catalogue = Panel(side).Catalogue();
     static_cast<void>(LoadContent(catalogue, ToUtf8(path)));
     RefreshCatalogues();
+    // The caption and counter still described the list before the file was read.
+    ShowCatalogueHeadings();
 }
 
 void MainWindow::SaveContent(CaptionSide side) {

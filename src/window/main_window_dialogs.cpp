@@ -10,6 +10,7 @@
 #include "ui/result_summary.h"
 #include "ui/startup_plan.h"
 #include "window/dialogs/about_dialog.h"
+#include "window/dialogs/accessible_names.h"
 #include "window/dialogs/language_dialog.h"
 #include "window/dialogs/options_dialog.h"
 #include "window/dialogs/report_dialog.h"
@@ -29,6 +30,7 @@ void MainWindow::PrepareInterfaceFont() {
 
 void MainWindow::OpenOptionsDialog() {
     OptionsDialog dialog(texts_.Path(), model_.Fonts, model_.Settings, dialogSeams_, this);
+    LabelFieldsInGrids(dialog);
     if (dialog.exec() != QDialog::Accepted) return;
     model_.Fonts.Apply(HeightSwitch::ReplaceHeight);
     update();

@@ -1,5 +1,8 @@
 #include <QComboBox>
 
+#include <QLabel>
+
+#include "ui/caption_texts.h"
 #include "ui/catalogue_row_texts.h"
 #include "ui/catalogue_sorting.h"
 #include "ui/destination_rule.h"
@@ -37,8 +40,15 @@ void MainWindow::FollowSourceChange(const QString& before, const QString& now) {
     }
 }
 
-void MainWindow::OnSourceEdited() {
-    FollowSourceChange(sourceTextBefore_, Panel(CaptionSide::Source).FolderText());
+void MainWindow::NoteSourceText(const QString& text) {
+    if (text == sourceTextNow_) return;
+    sourceTextBefore_ = sourceTextNow_;
+    sourceTextNow_ = text;
+}
+
+void MainWindow::OnSourceEdited(const QString& text) {
+    NoteSourceText(text);
+    FollowSourceChange(sourceTextBefore_, sourceTextNow_);
 }
 
 void MainWindow::OnSourceActivated(int index) {
@@ -75,6 +85,15 @@ void MainWindow::OpenCatalogueRow(CaptionSide side) {
     const std::string path = RowFilePath(ToUtf8(half.FolderText()), relative);
     if (path.empty() || !start_.Seams.OpenPath) return;
     start_.Seams.OpenPath(FromUtf8(path));
+}
+
+void MainWindow::ShowCatalogueHeadings() {
+    for (const FolderSidePanel* half : panels_) {
+        const CatalogueHeading heading = HeadingFor(texts_, half->Side(), half->Catalogue());
+        half->Caption().setText(FromUtf8(heading.Caption));
+        half->Counter().setText(FromUtf8(heading.Counter));
+    }
+    ShowAccessibleCounts();
 }
 
 void MainWindow::RefreshCatalogues() {

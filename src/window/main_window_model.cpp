@@ -62,6 +62,7 @@ void MainWindow::ModelToControls() {
     if (logs_) {
         logs_->EnableLog.store(model_.EnableLog);
         logs_->ArchiveLog.store(model_.ArchiveLog);
+        logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
     }
     ShowFolderLists(model_.FolderListsShown);
     RebuildRecentMenu();
@@ -138,6 +139,7 @@ void MainWindow::AfterTaskOpened() {
     status_->clear();
     for (FolderSidePanel* half : panels_) half->Counter().clear();
     ShowPlainCaptions();
+    ShowAccessibleCounts();
 }
 
 }  // namespace vantro::window

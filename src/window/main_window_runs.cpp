@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -34,7 +36,7 @@ void MainWindow::Start() {
     PrepareInterfaceFont();
     model_.Settings.Name = "*";
     model_.Settings.Extension = "*";
-    ChooseStorage(model_, start_.Location);
+    const StorageChoice storage = ChooseStorageNoting(model_, start_.Location);
     for (const int command : MenuCommandsToRemove(model_.ProgramFolder)) {
         if (QAction* action = findChild<QAction*>(QString::number(command))) delete action;
     }
@@ -42,8 +44,10 @@ void MainWindow::Start() {
     ApplyTexts(texts_.Path());
     LoadSettings(model_, SettingsFilePath(model_));
     if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
-    logs_ = std::make_unique<RunLogs>(model_.StorageFolder);
+    logs_ = std::make_unique<RunLogs>(model_.LogStorageFolder.empty() ? model_.StorageFolder : model_.LogStorageFolder);
+    logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
     logs_->CreateLogFolder();
+    if (!storage.Notice.empty()) logs_->WriteLogEntry(storage.Notice, LogTarget::Warning);
     ModelToControls();
     ApplyWindowPosition();
     state_.AutoExecRun.store(false);
@@ -60,7 +64,19 @@ void MainWindow::ProcessCommandLine() {
     std::vector<std::string> arguments;
     for (const QString& argument : start_.Arguments) arguments.push_back(ToUtf8(argument));
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    const StartupCommand command = ParseCommandLine(views);
+    const StartupCommand command =
+        ParseCommandLine(views, [](std::string_view argument) { return QFileInfo(FromUtf8(argument)).isDir(); });
+    if (!command.SourceFolder.empty()) {
+        // Relative folders are taken from where the program was started.
+        const auto absolute = [](const std::string& folder) {
+            QString text = QFileInfo(FromUtf8(folder)).absoluteFilePath();
+            if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
+            return text;
+        };
+        Panel(CaptionSide::Source).FolderBox().setEditText(absolute(command.SourceFolder));
+        if (!command.DestinationFolder.empty())
+            Panel(CaptionSide::Destination).FolderBox().setEditText(absolute(command.DestinationFolder));
+    }
     bool taskOpened = false;
     if (!command.TaskPath.empty()) {
         ControlsToModel();
@@ -114,6 +130,9 @@ void MainWindow::FollowRun() {
 void MainWindow::ShowRunEnd() {
     catalogueTimer_.stop();
     RefreshCatalogues();
+    // The run's last captions may describe rows it removed (Execute), or none at all (an empty or
+    // folders-only scan, a side without marks): the lists themselves are the truth.
+    ShowCatalogueHeadings();
 }
 
 void MainWindow::StartAnalyze() {
@@ -165,6 +184,7 @@ void MainWindow::ShowLocked(bool locked) {
 
 void MainWindow::ShowStatus(const std::string& text) {
     status_->setText(FromUtf8(text));
+    ShowAccessibleCounts();
 }
 
 void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
@@ -173,6 +193,7 @@ void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
 
 void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
     Panel(side).Counter().setText(FromUtf8(text));
+    ShowAccessibleCounts();
 }
 
 void MainWindow::ShowProgressRange(std::size_t maximum) {
@@ -191,6 +212,7 @@ void MainWindow::ShowElapsed(const std::string& text) {
 
 void MainWindow::ShowTitle(const std::string& text) {
     setWindowTitle(FromUtf8(text));
+    ShowAccessibleCounts();
 }
 
 ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {
@@ -235,6 +257,24 @@ void MainWindow::dropEvent(QDropEvent* event) {
         case DropOutcome::Ignored:
             break;
     }
+}
+
+// Enter: Analyze is the window's default button, as in a dialog; a push button with the focus
+// takes Enter for itself. Keys reach here only when the control with the focus left them.
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    if (focused != nullptr && focused != analyze_) {
+        if (focused->isEnabled()) focused->click();
+        return;
+    }
+    if (analyze_->isEnabled() && analyze_->isVisible()) analyze_->click();
 }
 
 // Closing.

@@ -1,18 +1,27 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLibraryInfo>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTranslator>
 
 #include <algorithm>
 
 #include "ui/fixed_combo_entries.h"
 #include "ui/interface_text_targets.h"
+#include "ui/language_list.h"
 #include "ui/list_columns.h"
 #include "window/catalogue_model.h"
+#include "window/catalogue_view.h"
 #include "window/folder_side_panel.h"
 #include "window/main_window.h"
 #include "window/qt_text.h"
@@ -32,6 +41,21 @@ void FillCombo(QComboBox* combo, const std::vector<std::string>& entries) {
 
 }  // namespace
 
+void FitComboToItems(QComboBox* combo) {
+    // The combo box's own size hint leaves the style's edit field a few pixels short of the longest
+    // entry in some styles: the room is measured as the style draws it instead.
+    int widest = 0;
+    for (int index = 0; index < combo->count(); ++index)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(index)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    constexpr int kTrialWidth = 400;
+    option.rect = QRect(0, 0, kTrialWidth, combo->sizeHint().height());
+    const int field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    combo->setMinimumWidth(widest + kTrialWidth - field);
+}
+
 QString MainWindow::Text(std::string_view key) const {
     return FromUtf8(texts_.Text(key));
 }
@@ -49,6 +73,7 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     LanguageCatalogue texts;
     if (!languageFilePath.empty()) static_cast<void>(texts.Load(languageFilePath));
     texts_ = std::move(texts);
+    UseQtTranslations(LanguageCode(model_.ProgramFolder, languageFilePath));
 
     const QList<QAction*> menuBarEntries = menuBar()->actions();
     const QList<QAction*> fileEntries = fileMenu_->actions();
@@ -92,8 +117,62 @@ void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     }
     FillCombo(dateMode_, DateModeEntries(texts_));
     FillCombo(endAction_, EndActionEntries(texts_));
+    FitComboToItems(dateMode_);
+    FitComboToItems(endAction_);
     ApplyCatalogueColumns();
     ShowPlainCaptions();
+    ApplyAccessibleNames();
+}
+
+void MainWindow::ApplyAccessibleNames() {
+    // What a screen reader announces for the controls whose own text says too little or nothing:
+    // the folder boxes and their edit fields, both lists of each side, the counters, the status.
+    for (const FolderSidePanel* half : panels_) {
+        const bool source = half->Side() == CaptionSide::Source;
+        const QString side = Text(source ? "FrmMain.m_LBLMaster" : "FrmMain.m_LBLSlave");
+        half->FolderBox().setAccessibleName(side);
+        if (QLineEdit* edit = half->FolderBox().lineEdit()) edit->setAccessibleName(side);
+        half->FolderList().setAccessibleName(side + QStringLiteral(": ") + Text("FrmMain.MenFolderLists"));
+        half->View().setAccessibleName(Text(source ? "FrmMain.MenMasterContent" : "FrmMain.MenSlaveContent"));
+    }
+    // The small buttons show a sign ("...", "X", "+", "-"); their tip says what they do.
+    namespace control = ui::control;
+    for (const int id : {control::kSourceBrowse, control::kDestinationBrowse, control::kSourceClearHistory,
+                         control::kDestinationClearHistory, control::kSourceAddFolder, control::kDestinationAddFolder,
+                         control::kSourceRemoveFolders, control::kDestinationRemoveFolders, control::kSourceClearList,
+                         control::kDestinationClearList}) {
+        if (auto* button = findChild<QAbstractButton*>(IdName(id))) button->setAccessibleName(button->toolTip());
+    }
+    ShowAccessibleCounts();
+}
+
+void MainWindow::ShowAccessibleCounts() {
+    // The counters' "= +3 =" spelled out, for the rows now marked.
+    for (const FolderSidePanel* half : panels_) {
+        const bool source = half->Side() == CaptionSide::Source;
+        const auto marked = static_cast<int>(half->Catalogue().CountMarked());
+        half->Counter().setAccessibleName(
+            FromUtf8(FormatText(texts_, source ? "FrmMain.m_acMRptMaster" : "FrmMain.m_acMRptSlave", marked)));
+    }
+    // An empty status line still names what it is the status of.
+    const QString status = status_->text().isEmpty() ? windowTitle() : status_->text();
+    status_->setAccessibleName(status);
+    progress_->setAccessibleName(status);
+}
+
+void MainWindow::UseQtTranslations(const std::string& code) {
+    // Qt's own dialogs (file and font choosers, the standard buttons) follow the window's language;
+    // a language without a code, and English, keep Qt's built-in English.
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
+    if (code.empty()) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + FromUtf8(code), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator_ = std::move(translator);
 }
 
 void MainWindow::ApplyCatalogueColumns() {

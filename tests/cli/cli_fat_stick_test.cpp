@@ -138,7 +138,7 @@ protected:
     TempFolder source_;
 
     [[nodiscard]] std::string ErrorLog() const {
-        return ReadWholeFile(home_.Folder() / "home/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+        return ReadWholeFile(home_.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
     }
 
     // More than 20 files in a few folders, on odd seconds with fractions: nothing a FAT stick keeps.
@@ -163,7 +163,10 @@ TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNot
     const ProcessResult first = RunCli({"sync", source_.Path(), stick.Root(), "--quiet"});
     ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
     EXPECT_EQ(first.Errors, "") << "warnings stay off the terminal with --quiet";
-    EXPECT_EQ(PlanLines(first.Output).size(), 24u) << first.Output;
+    EXPECT_EQ(first.Output, "") << "a quiet sync prints no plan";
+    EXPECT_EQ(CountOf(ReadWholeFile(home_.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/VantroLog.txt"),
+                      " - created successfully"),
+              24);
     const std::string errorLog = ErrorLog();
     EXPECT_EQ(CountOf(errorLog, " - WARNING, copies on this file system are kept without "), 1) << errorLog;
     if (GetParam().Kind == MountedImage::Kind::Fat)

@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CliOptions&, const SyncSettings& s) {
                          return s.CheckContent && s.CompareMethod == static_cast<int>(CompareMethod::Sha1);
                      }},
+        AcceptedCase{"ContentXxh128Inline", PairWith({"--content=XXH128"}),
+                     [](const CliOptions&, const SyncSettings& s) {
+                         return s.CheckContent && s.CompareMethod == static_cast<int>(CompareMethod::Xxh128);
+                     }},
         AcceptedCase{"ContentMd4", PairWith({"--content", "md4"}),
                      [](const CliOptions&, const SyncSettings& s) {
                          return s.CheckContent && s.CompareMethod == static_cast<int>(CompareMethod::Md4);
@@ -126,7 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
                         const SyncSettings&) { return o.IsTaskMode() && o.Targets.front() == "/tasks/nightly.vtrta"; }},
         AcceptedCase{"TaskFileAnyCase",
                      {"sync", "Nightly.VTRT", "--yes"},
-                     [](const CliOptions& o, const SyncSettings&) { return o.IsTaskMode(); }}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.IsTaskMode(); }},
+        AcceptedCase{"NoDateSwitchesTheDateTestOff", PairWith({"--no-date"}),
+                     [](const CliOptions&, const SyncSettings& s) { return !s.CheckDate; }},
+        AcceptedCase{"ShortQuiet", PairWith({"-q"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Quiet; }},
+        AcceptedCase{"ShortVerbose", PairWith({"-v"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Verbose; }},
+        AcceptedCase{"JsonAndMkdir", PairWith({"--json", "--mkdir"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Json && o.MakeDestination; }},
+        AcceptedCase{"ExtensionsWithoutDots", PairWith({"--ext", "jpg;png"}),
+                     [](const CliOptions&, const SyncSettings& s) { return s.Extension == ".jpg;.png"; }},
+        AcceptedCase{"NoneOfTheNewOptionsByDefault", PairWith({}),
+                     [](const CliOptions& o, const SyncSettings&) {
+                         return !o.Json && !o.MakeDestination && !o.Overrides.CheckDate.has_value();
+                     }}),
     [](const ::testing::TestParamInfo<AcceptedCase>& instance) { return std::string(instance.param.Title); });
 
 struct RefusedCase {
@@ -167,8 +185,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"FlagWithValue", PairWith({"--recycle=yes"}), "takes no value"},
                       RefusedCase{"AskAndYes", PairWith({"--ask", "--yes"}), "--ask and --yes"},
                       RefusedCase{"QuietAndVerbose", PairWith({"--quiet", "--verbose"}), "--quiet and --verbose"},
-                      RefusedCase{"FsyncAndNoFsync", PairWith({"--no-fsync", "--fsync"}), "--fsync and --no-fsync"}),
+                      RefusedCase{"FsyncAndNoFsync", PairWith({"--no-fsync", "--fsync"}), "--fsync and --no-fsync"},
+                      RefusedCase{"DateAndNoDate", PairWith({"--date", "older", "--no-date"}), "--date and --no-date"},
+                      RefusedCase{"JsonAndAsk", PairWith({"--ask", "--json"}), "--json and --ask"},
+                      RefusedCase{"ShortQuietAndVerbose", PairWith({"-q", "-v"}), "--quiet and --verbose"}),
     [](const ::testing::TestParamInfo<RefusedCase>& instance) { return std::string(instance.param.Title); });
+
+TEST(CommandLine, ExtensionsGetTheirDotAndWildcardsStayAsTheyAre) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"jpg;png", ".jpg;.png"}, {".jpg;png", ".jpg;.png"}, {"*", "*"},     {"*.txt;doc", "*.txt;.doc"},
+        {"jpg;;png", ".jpg;;.png"}, {"", ""},               {"tar.gz", ".tar.gz"},
+    };
+    for (const auto& [given, expected] : cases) EXPECT_EQ(DottedExtensions(given), expected) << given;
+}
+
+TEST(CommandLine, AWildcardInTheNameFilterIsWarnedOf) {
+    for (const char* name : {"*.jpg", "photo?", "a*b"}) {
+        const ParsedCommandLine parsed = Parse(PairWith({"--name", name}));
+        ASSERT_EQ(parsed.Outcome, ParseOutcome::Run) << parsed.Error;
+        ASSERT_EQ(parsed.Warnings.size(), 1u) << name;
+        EXPECT_NE(parsed.Warnings.front().find("--exclude"), std::string::npos) << parsed.Warnings.front();
+        EXPECT_NE(parsed.Warnings.front().find("--ext"), std::string::npos) << parsed.Warnings.front();
+        EXPECT_EQ(SettingsFrom(parsed).Name, name) << "the filter itself is kept as given";
+    }
+    for (const char* name : {"report", "*"}) EXPECT_TRUE(Parse(PairWith({"--name", name})).Warnings.empty()) << name;
+}
+
+TEST(CommandLine, TheHelpListsEveryOption) {
+    const std::string usage = UsageText();
+    for (const char* option :
+         {"--add", "--no-add", "--size", "--no-size", "--date", "--no-date", "--modify-window", "--content",
+          "--remove", "--no-remove", "--empty-folders", "--name", "--ext", "--skip-hidden", "--mkdir", "--recycle",
+          "--ignore-protection", "--own-copy", "--buffer", "--delete-first", "--no-fsync", "--fsync", "--ask",
+          "--yes", "--no-log", "--max-delete", "--allow-empty-source", "-q, --quiet", "-v, --verbose", "--json",
+          "-h, --help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(Parse({"--help"}).Outcome, ParseOutcome::ShowHelp);

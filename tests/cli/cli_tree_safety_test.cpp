@@ -79,7 +79,7 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
 }
 
 std::string LogFolder(const IsolatedHome& home) {
-    return home.Folder() / "home/.config/Orvane/Vantro/Vantro_Log/";
+    return home.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/";
 }
 
 // ---------------------------------------------------------------------------------------------------

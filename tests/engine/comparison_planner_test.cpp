@@ -349,7 +349,8 @@ TEST_F(PlannerTest, EachTestAloneAndTogetherSelectsARowOnce) {
         {"date", false, true, false, 1, {"dated.txt", "all.txt", "missing.txt"}},
         {"content md4", false, false, true, 0, {"content.txt", "size.txt", "all.txt", "missing.txt"}},
         {"content sha1", false, false, true, 2, {"content.txt", "size.txt", "all.txt", "missing.txt"}},
-        {"content, unknown method", false, false, true, 3, {"missing.txt"}},
+        {"content xxh128", false, false, true, 3, {"content.txt", "size.txt", "all.txt", "missing.txt"}},
+        {"content, unknown method", false, false, true, 4, {"missing.txt"}},
         {"size and date", true, true, false, 1, {"dated.txt", "size.txt", "all.txt", "missing.txt"}},
         {"all three", true, true, true, 1, {"dated.txt", "content.txt", "size.txt", "all.txt", "missing.txt"}},
     };
@@ -866,6 +867,59 @@ TEST_F(PlannerTest, UsesTranslatedTextsAndFallsBackOnBrokenOnes) {
     ResetRecords();
     Check(translated);
     EXPECT_THAT(host.LastStatus(), MatchesRegex(R"(Analyze done\. \([0-9:]{8}\))"));
+}
+
+// Each marked row keeps the first reason in the order missing, size, date, content, kind, whichever
+// order the tests run in; the plan itself is the marks as before.
+TEST_F(PlannerTest, EachMarkedRowKeepsTheFirstReasonThatFired) {
+    ScopedTimeZone zone("Europe/Berlin");
+    settings.AddMaster = true;
+    settings.CheckDate = true;
+    settings.DateMode = 0;
+    settings.CheckContent = true;
+    settings.CompareMethod = 1;
+    WriteAt(source, "missing.txt", "m");
+    WriteAt(source, "size.txt", "longer", Plus(kNoon, 3600));
+    WriteAt(destination, "size.txt", "short");
+    WriteAt(source, "date.txt", "AAAA", Plus(kNoon, 3600));
+    WriteAt(destination, "date.txt", "BBBB");
+    WriteAt(source, "content.txt", "AAAA");
+    WriteAt(destination, "content.txt", "BBBB");
+    WriteAt(source, "same.txt", "same");
+    WriteAt(destination, "same.txt", "same");
+    // A file against a link of the same size ("a.txt" has five letters): another kind, and with
+    // another date too the date comes first.
+    WriteAt(source, "kind", "12345");
+    WriteAt(source, "kind-dated", "12345", Plus(kNoon, 3600));
+    for (const char* name : {"kind", "kind-dated"}) {
+        std::filesystem::create_symlink("a.txt", destination / name);
+        SetTimes(destination / name, kNoon);
+    }
+    // A folder row where the destination has a file.
+    source.MakeFolder("folder-now/");
+    WriteAt(destination, "folder-now", "a file");
+    const struct {
+        const char* Path;
+        CopyReason Reason;
+    } expected[] = {
+        {"missing.txt", CopyReason::Missing}, {"size.txt", CopyReason::Size},  {"date.txt", CopyReason::Date},
+        {"content.txt", CopyReason::Content}, {"same.txt", CopyReason::None},  {"kind", CopyReason::Kind},
+        {"kind-dated", CopyReason::Date},     {"folder-now/", CopyReason::Kind},
+    };
+    for (const auto& e : expected) {
+        if (std::string_view(e.Path).ends_with('/'))
+            AddFolderRow(sourceRows, e.Path);
+        else
+            AddRowFromDisk(sourceRows, source, e.Path);
+    }
+    for (const char* name : {"size.txt", "date.txt", "content.txt", "same.txt", "kind", "kind-dated", "folder-now"})
+        AddRowFromDisk(destinationRows, destination, name);
+
+    Check();
+    for (std::size_t row = 0; row < std::size(expected); ++row) {
+        EXPECT_EQ(state.PlanReasons.Get(row), expected[row].Reason) << expected[row].Path;
+        EXPECT_EQ(sourceRows.IsMarked(row), expected[row].Reason != CopyReason::None) << expected[row].Path;
+    }
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include "engine/file_digest.h"
 #include "engine/md4.h"
 #include "engine/md5.h"
 #include "engine/sha1.h"
+#include "engine/xxh128.h"
 #include "support/temp_folder.h"
 
 namespace vantro {
@@ -24,6 +26,7 @@ namespace {
 constexpr int kMd4 = 0;
 constexpr int kMd5 = 1;
 constexpr int kSha1 = 2;
+constexpr int kXxh128 = 3;
 
 template <typename Digest>
 std::string Hex(const Digest& digest) {
@@ -76,7 +79,7 @@ TEST(DigestVectors, MatchThePublishedTestSuites) {
         {kSha1, "The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
     };
     for (const Case& c : cases) EXPECT_EQ(BytesDigest(c.Message, c.Method), c.Expected) << c.Method << " " << c.Message;
-    EXPECT_EQ(BytesDigest("abc", 3), "");
+    EXPECT_EQ(BytesDigest("abc", 4), "");
     EXPECT_EQ(BytesDigest("abc", -1), "");
 }
 
@@ -102,6 +105,38 @@ TEST(DigestVectors, MillionTimesLetterAOnBothSha1Paths) {
     EXPECT_EQ(Hex(sha1.Finish()), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
 }
 
+// The library's own one-shot function, in the canonical (big-endian) byte order.
+std::string OneShotXxh128(std::string_view bytes) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
+    std::string text;
+    for (const unsigned char byte : canonical.digest) text += fmt::format("{:02x}", byte);
+    return text;
+}
+
+TEST(DigestXxh128, StreamedDigestMatchesTheLibrarysOneShotFunction) {
+    // The empty message's digest as the library's own documentation gives it, so a wrong byte order
+    // in both functions would still show.
+    EXPECT_EQ(BytesDigest("", kXxh128), "99aa06d3014798d86001c324468d497f");
+    EXPECT_EQ(BytesDigest("", kXxh128), OneShotXxh128(""));
+    EXPECT_EQ(BytesDigest("abc", kXxh128), OneShotXxh128("abc"));
+    // 240 bytes and below take short paths in the library; its stripes are 64 bytes and its blocks
+    // 1024; the file digest's read blocks are 4 MiB.
+    for (const std::size_t size : {16, 17, 128, 129, 240, 241, 1023, 1024, 1025, 4096 * 1024, 4096 * 1024 + 1}) {
+        const std::string message = PatternBytes(size, 5);
+        EXPECT_EQ(BytesDigest(message, kXxh128), OneShotXxh128(message)) << size;
+    }
+}
+
+TEST(DigestXxh128, FilesAcrossReadBlocksMatchTheOneShotFunction) {
+    testing::TempFolder folder;
+    for (const std::size_t size : {0, 1, 240, 241, 4096 * 1024 - 1, 4096 * 1024, 4096 * 1024 + 1, 9 * 1024 * 1024}) {
+        const std::string bytes = PatternBytes(size, 11);
+        const std::string path = folder.WriteFile(fmt::format("file-{}", size), bytes);
+        EXPECT_EQ(FileDigest(path, kXxh128), OneShotXxh128(bytes)) << size;
+    }
+}
+
 TEST(DigestStreaming, PiecesGiveTheSameDigestAsOneCall) {
     const std::string message = PatternBytes(1000);
     for (std::size_t split : {0, 1, 55, 56, 63, 64, 65, 127, 128, 129, 999, 1000}) {
@@ -116,6 +151,10 @@ TEST(DigestStreaming, PiecesGiveTheSameDigestAsOneCall) {
         Sha1 sha1;
         sha1.Update(head);
         sha1.Update(tail);
+        Xxh128 xxh128;
+        xxh128.Update(head);
+        xxh128.Update(tail);
+        EXPECT_EQ(Hex(xxh128.Finish()), BytesDigest(message, kXxh128)) << split;
         EXPECT_EQ(Hex(md4.Finish()), BytesDigest(message, kMd4)) << split;
         EXPECT_EQ(Hex(md5.Finish()), BytesDigest(message, kMd5)) << split;
         EXPECT_EQ(Hex(sha1.Finish()), BytesDigest(message, kSha1)) << split;
@@ -219,12 +258,13 @@ TEST(FileDigestFiles, EmptyFileGivesTheEmptyMessageDigest) {
     EXPECT_EQ(FileDigest(path, kMd4), "31d6cfe0d16ae931b73c59d7e0c089c0");
     EXPECT_EQ(FileDigest(path, kMd5), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(FileDigest(path, kSha1), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(FileDigest(path, kXxh128), "99aa06d3014798d86001c324468d497f");
 }
 
 TEST(FileDigestFiles, SameFileTwiceGivesEqualLowerCaseTexts) {
     testing::TempFolder folder;
     const std::string path = folder.WriteFile("data", PatternBytes(100000, 3));
-    for (const int method : {kMd4, kMd5, kSha1}) {
+    for (const int method : {kMd4, kMd5, kSha1, kXxh128}) {
         const std::string first = FileDigest(path, method);
         EXPECT_EQ(first.size(), method == kSha1 ? 40u : 32u);
         EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
+
+#include "support/time_zone.h"
 
 namespace vantro {
 namespace {
@@ -28,6 +31,94 @@ TEST(FolderCatalogue, RowsKeepTheirTextsAndMarksThroughEdits) {
     EXPECT_EQ(catalogue.GetText(0, CatalogueColumn::RelativePath), "e/");
     EXPECT_TRUE(catalogue.IsMarked(0));
     EXPECT_EQ(catalogue.GetRow(1).RelativePath, "");
+}
+
+TEST(FolderCatalogue, RowsFromNumbersShowTheTextsAScanWrites) {
+    const vantro::testing::ScopedTimeZone zone("UTC");
+    struct Case {
+        RowKind Kind;
+        std::int64_t Size;
+        std::int64_t ModificationTime;
+        const char* SizeText;
+        const char* DateText;
+    };
+    const Case cases[] = {
+        {RowKind::File, 1234, 1547226189'000'000'000, "1234", "2019-01-11 17:03:09"},
+        {RowKind::Link, 5'000'000'000, 1547226189'999'999'999, "5000000000", "2019-01-11 17:03:09"},
+        {RowKind::File, 0, -1, "0", "1969-12-31 23:59:59"},  // rounded down before 1970 too
+        {RowKind::Folder, 0, 1547226189'000'000'000, "0", "FOLDER"},
+        {RowKind::Folder, 7, 0, "7", "FOLDER"},
+    };
+    FolderCatalogue catalogue;
+    for (const Case& test : cases) catalogue.AppendEntry("p", test.Kind, test.Size, test.ModificationTime);
+    ASSERT_EQ(catalogue.Count(), std::size(cases));
+    for (std::size_t i = 0; i < catalogue.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& test = cases[i];
+        EXPECT_EQ(catalogue.GetText(i, CatalogueColumn::SizeText), test.SizeText);
+        EXPECT_EQ(catalogue.GetText(i, CatalogueColumn::DateText), test.DateText);
+        const FileEntry row = catalogue.GetRow(i);
+        EXPECT_EQ(row.SizeText(), test.SizeText);
+        EXPECT_EQ(row.DateText(), test.DateText);
+        EXPECT_EQ(row.Kind, test.Kind);
+        EXPECT_EQ(catalogue.Kind(i), test.Kind);
+        EXPECT_EQ(row.Size, test.Size);
+        EXPECT_EQ(row.ModificationTime, test.Kind == RowKind::Folder ? 0 : test.ModificationTime);
+        EXPECT_FALSE(row.KeepsTexts);
+    }
+    // Rows handed back and forth (sorting, content files) stay rows from numbers.
+    FolderCatalogue copy;
+    copy.Assign(catalogue.Rows());
+    EXPECT_EQ(copy.GetRow(1).Kind, RowKind::Link);
+    EXPECT_EQ(copy.GetRow(1).ModificationTime, cases[1].ModificationTime);
+    EXPECT_FALSE(copy.GetRow(1).KeepsTexts);
+}
+
+TEST(FolderCatalogue, RowsFromTextsKeepThemAndReadTheirNumbersFromThem) {
+    struct Case {
+        const char* SizeText;
+        const char* DateText;
+        std::int64_t Size;
+        RowKind Kind;
+    };
+    const Case cases[] = {
+        {"  12abc", "11.01.2019 17:03", 12, RowKind::File},
+        {"-5", "2019-01-11 17:03:09", -5, RowKind::File},
+        {"007", "", 7, RowKind::File},
+        {"0", "FOLDER", 0, RowKind::Folder},
+        {"3", "folder", 3, RowKind::File},
+        {"", "FOLDER", 0, RowKind::Folder},
+    };
+    FolderCatalogue catalogue;
+    for (const Case& test : cases) catalogue.AppendRow("p", test.SizeText, test.DateText);
+    for (std::size_t i = 0; i < catalogue.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const FileEntry row = catalogue.GetRow(i);
+        EXPECT_TRUE(row.KeepsTexts);
+        EXPECT_EQ(row.SizeText(), cases[i].SizeText);
+        EXPECT_EQ(row.DateText(), cases[i].DateText);
+        EXPECT_EQ(catalogue.GetText(i, CatalogueColumn::SizeText), cases[i].SizeText);
+        EXPECT_EQ(catalogue.GetText(i, CatalogueColumn::DateText), cases[i].DateText);
+        EXPECT_EQ(row.Size, cases[i].Size);
+        EXPECT_EQ(row.Kind, cases[i].Kind);
+    }
+}
+
+TEST(FolderCatalogue, ATextSetOnARowFromNumbersKeepsTheOtherAsShown) {
+    const vantro::testing::ScopedTimeZone zone("UTC");
+    FolderCatalogue catalogue;
+    catalogue.AppendEntry("a", RowKind::File, 42, 1547226189'000'000'000);
+    catalogue.AppendEntry("e/", RowKind::Folder, 0, 0);
+    catalogue.SetMarked(0, true);
+    catalogue.SetText(0, CatalogueColumn::SizeText, "x");
+    catalogue.SetText(1, CatalogueColumn::SizeText, "9");
+    EXPECT_EQ(catalogue.GetText(0, CatalogueColumn::SizeText), "x");
+    EXPECT_EQ(catalogue.GetText(0, CatalogueColumn::DateText), "2019-01-11 17:03:09");
+    EXPECT_TRUE(catalogue.IsMarked(0));
+    EXPECT_EQ(catalogue.GetRow(0).Size, 0);
+    EXPECT_EQ(catalogue.GetText(1, CatalogueColumn::DateText), "FOLDER");
+    EXPECT_TRUE(catalogue.GetRow(1).IsFolder());
+    EXPECT_EQ(catalogue.GetRow(1).Size, 9);
 }
 
 TEST(FolderCatalogue, IndexPastTheEndIsHarmless) {

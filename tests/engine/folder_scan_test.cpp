@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,7 +40,7 @@ void SetModificationTime(const std::string& path, std::time_t seconds) {
 std::vector<std::string> RowTexts(const FolderCatalogue& catalogue) {
     std::vector<std::string> texts;
     for (const FileEntry& row : catalogue.Rows())
-        texts.push_back(row.RelativePath + "|" + row.SizeText + "|" + row.DateText);
+        texts.push_back(row.RelativePath + "|" + row.SizeText() + "|" + row.DateText());
     return texts;
 }
 
@@ -192,8 +193,28 @@ TEST_F(FolderScan, SizesAreWholeSixtyFourBitNumbers) {
     source.WriteFile("empty", "");
     Scan();
     std::vector<std::string> sizes;
-    for (const FileEntry& row : sourceRows.Rows()) sizes.push_back(row.RelativePath + "=" + row.SizeText);
+    for (const FileEntry& row : sourceRows.Rows()) sizes.push_back(row.RelativePath + "=" + row.SizeText());
     EXPECT_THAT(sizes, UnorderedElementsAre("big.img=5000000000", "empty=0"));
+}
+
+TEST_F(FolderScan, RowsKeepKindSizeAndTimeAsNumbers) {
+    const std::string file = source.WriteFile("a.txt", "hello");
+    const struct timespec times[2] = {{1547226189, 123456789}, {1547226189, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(::symlink("a.txt", (source / "link").c_str()), 0);
+    source.MakeFolder("empty");
+    settings.EmptyFolders = true;
+    Scan();
+    std::vector<std::string> rows;
+    for (const FileEntry& row : sourceRows.Rows()) {
+        EXPECT_FALSE(row.KeepsTexts) << row.RelativePath;
+        rows.push_back(fmt::format("{} {} {}{}", row.RelativePath, static_cast<int>(row.Kind), row.Size,
+                                   row.RelativePath == "a.txt" ? fmt::format(" {}", row.ModificationTime) : ""));
+    }
+    EXPECT_THAT(rows,
+                UnorderedElementsAre(fmt::format("a.txt {} 5 1547226189123456789", static_cast<int>(RowKind::File)),
+                                     fmt::format("link {} 5", static_cast<int>(RowKind::Link)),
+                                     fmt::format("empty/ {} 0", static_cast<int>(RowKind::Folder))));
 }
 
 TEST_F(FolderScan, DatesAreLocalTimeAcrossDaylightSaving) {
@@ -202,7 +223,7 @@ TEST_F(FolderScan, DatesAreLocalTimeAcrossDaylightSaving) {
     SetModificationTime(source.WriteFile("winter", "x"), 1711848600 - 3600);
     Scan();
     std::vector<std::string> dates;
-    for (const FileEntry& row : sourceRows.Rows()) dates.push_back(row.RelativePath + "=" + row.DateText);
+    for (const FileEntry& row : sourceRows.Rows()) dates.push_back(row.RelativePath + "=" + row.DateText());
     EXPECT_THAT(dates, UnorderedElementsAre("summer=2024-03-31 03:30:00", "winter=2024-03-31 01:30:00"));
 }
 

@@ -216,7 +216,7 @@ TEST_F(LetterCaseAndKind, TheContentTestComparesLinkTargets) {
         Row(sourceRows, source, name);
         Row(destinationRows, destination, name);
     }
-    for (const int method : {0, 1, 2}) {
+    for (const int method : {0, 1, 2, 3}) {
         SCOPED_TRACE(method);
         settings.CheckContent = true;
         settings.CompareMethod = method;

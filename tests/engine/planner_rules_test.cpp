@@ -35,6 +35,8 @@ TEST(SizeTextMatches, ReadsTheTextAsTheScannerOrAnOlderContentFileWroteIt) {
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.Text) + " vs " + std::to_string(test.Size));
         EXPECT_EQ(SizeTextMatches(test.Text, test.Size), test.Expected);
+        // A row keeps the number the text reads as; the planner asks with it.
+        EXPECT_EQ(SizeMatches(ParseSizeText(test.Text), test.Size), test.Expected);
     }
 }
 

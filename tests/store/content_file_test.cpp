@@ -7,6 +7,7 @@
 
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
+#include "support/time_zone.h"
 
 namespace vantro {
 namespace {
@@ -31,7 +32,7 @@ std::string WorkedExample() {
 }
 
 MATCHER_P3(RowIs, path, size, date, "") {
-    return arg.RelativePath == path && arg.SizeText == size && arg.DateText == date && !arg.Marked;
+    return arg.RelativePath == path && arg.SizeText() == size && arg.DateText() == date && !arg.Marked;
 }
 
 class ContentFileTest : public ::testing::Test {
@@ -51,6 +52,56 @@ TEST_F(ContentFileTest, WorkedExampleIsWrittenByteForByteWithoutTheMarks) {
     EXPECT_TRUE(source_.IsMarked(0)) << "saving leaves the catalogue as it was";
 }
 
+// Texts another program wrote, or an older one: sizes no number gives back, dates in another form.
+std::string OddTexts() {
+    return CrLfLines({
+        R"(<?xml version="1.0" encoding="utf-8"?>)",
+        "<InitFile>",
+        "  <CF>a.bin</CF>",
+        "  <CF>  12abc</CF>",
+        "  <CF>11.01.2019 17:03</CF>",
+        "  <CF>b.bin</CF>",
+        "  <CF>-5</CF>",
+        "  <CF>2019-01-11 17:03:09</CF>",
+        "  <CF>c.bin</CF>",
+        "  <CF>007</CF>",
+        "  <CF>2019-1-11 5:03:09 PM</CF>",
+        "  <CF>empty/</CF>",
+        "  <CF>0</CF>",
+        "  <CF>FOLDER</CF>",
+        "  <CF>sized/</CF>",
+        "  <CF>+4</CF>",
+        "  <CF>FOLDER</CF>",
+        "  <CF>d.bin</CF>",
+        "  <CF>99999999999999999999</CF>",
+        "  <CF></CF>",
+        "</InitFile>",
+    });
+}
+
+TEST_F(ContentFileTest, OddTextsAreLoadedAsReadAndSavedByteForByte) {
+    const std::string path = folder_.WriteFile("odd.vtrc", OddTexts());
+    {
+        const vantro::testing::ScopedTimeZone zone("UTC");
+        ASSERT_TRUE(LoadContent(source_, path));
+    }
+    EXPECT_THAT(source_.Rows(),
+                ElementsAre(RowIs("a.bin", "  12abc", "11.01.2019 17:03"), RowIs("b.bin", "-5", "2019-01-11 17:03:09"),
+                            RowIs("c.bin", "007", "2019-1-11 5:03:09 PM"), RowIs("empty/", "0", "FOLDER"),
+                            RowIs("sized/", "+4", "FOLDER"), RowIs("d.bin", "99999999999999999999", "")));
+    // The numbers the size test uses are what the texts read as.
+    const std::int64_t sizes[] = {12, -5, 7, 0, 4, INT64_MAX};
+    for (std::size_t row = 0; row < source_.Count(); ++row) {
+        EXPECT_EQ(source_.GetRow(row).Size, sizes[row]) << row;
+        EXPECT_EQ(source_.GetRow(row).IsFolder(), row == 3 || row == 4) << row;
+    }
+    // Saved in another zone the dates are still the texts read.
+    const vantro::testing::ScopedTimeZone zone("Europe/Berlin");
+    const std::string again = folder_ / "again.vtrc";
+    ASSERT_EQ(SaveContent(source_, again), ContentSave::Saved);
+    EXPECT_EQ(ReadWholeFile(again), OddTexts());
+}
+
 TEST_F(ContentFileTest, WorkedExampleLoadsIntoEitherSideUnmarkedAndInFileOrder) {
     const std::string path = folder_.WriteFile("photos.vtrc", WorkedExample());
     destination_.AppendRow("zzz", "1", "2000-01-01 00:00:00");
@@ -63,10 +114,16 @@ TEST_F(ContentFileTest, WorkedExampleLoadsIntoEitherSideUnmarkedAndInFileOrder) 
     }
 }
 
+struct TextRow {
+    std::string RelativePath;
+    std::string SizeText;
+    std::string DateText;
+};
+
 struct ContentCase {
     std::string_view What;
     std::vector<std::string_view> Values;
-    std::vector<FileEntry> Rows;
+    std::vector<TextRow> Rows;
 };
 
 void PrintTo(const ContentCase& c, std::ostream* out) {
@@ -84,8 +141,8 @@ TEST_P(ContentRowsTest, RowsAreTakenThreeEntriesAtATime) {
     ASSERT_EQ(rows.size(), GetParam().Rows.size()) << GetParam().What;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].RelativePath, GetParam().Rows[i].RelativePath) << GetParam().What << " row " << i;
-        EXPECT_EQ(rows[i].SizeText, GetParam().Rows[i].SizeText) << GetParam().What << " row " << i;
-        EXPECT_EQ(rows[i].DateText, GetParam().Rows[i].DateText) << GetParam().What << " row " << i;
+        EXPECT_EQ(rows[i].SizeText(), GetParam().Rows[i].SizeText) << GetParam().What << " row " << i;
+        EXPECT_EQ(rows[i].DateText(), GetParam().Rows[i].DateText) << GetParam().What << " row " << i;
     }
 }
 
@@ -140,9 +197,9 @@ TEST_F(ContentFileTest, TwoHundredThousandRowsRoundTrip) {
     std::vector<FileEntry> rows;
     rows.reserve(kRows);
     for (std::size_t i = 0; i < kRows; ++i) {
-        rows.push_back(FileEntry{fmt::format("folder{}/sub{}/file{}.dat", i % 97, i % 13, i),
-                                 fmt::format("{}", static_cast<int>(i * 7919)),
-                                 i % 50 == 0 ? "FOLDER" : fmt::format("2019-01-{:02} 17:03:09", 1 + i % 28)});
+        rows.push_back(FileEntry::FromTexts(
+            fmt::format("folder{}/sub{}/file{}.dat", i % 97, i % 13, i), fmt::format("{}", static_cast<int>(i * 7919)),
+            i % 50 == 0 ? "FOLDER" : fmt::format("2019-01-{:02} 17:03:09", 1 + i % 28)));
     }
     source_.Assign(rows);
     const std::string path = folder_ / "big.vtrc";
@@ -153,8 +210,8 @@ TEST_F(ContentFileTest, TwoHundredThousandRowsRoundTrip) {
     const std::vector<FileEntry> loaded = destination_.Rows();
     for (std::size_t i = 0; i < kRows; ++i) {
         ASSERT_EQ(loaded[i].RelativePath, rows[i].RelativePath) << i;
-        ASSERT_EQ(loaded[i].SizeText, rows[i].SizeText) << i;
-        ASSERT_EQ(loaded[i].DateText, rows[i].DateText) << i;
+        ASSERT_EQ(loaded[i].SizeText(), rows[i].SizeText()) << i;
+        ASSERT_EQ(loaded[i].DateText(), rows[i].DateText()) << i;
     }
 }
 

@@ -74,6 +74,7 @@ std::string WorkedExample() {
         "  <LanguageName></LanguageName>",
         R"(  <FolderHomeBase>C:\Programs\Vantro\</FolderHomeBase>)",
         R"(  <FolderAppDir>C:\Users\User\AppData\Roaming\Orvane\Vantro\</FolderAppDir>)",
+        "  <ArchiveLogKeep>30</ArchiveLogKeep>",
         "</InitFile>",
     });
 }
@@ -152,6 +153,24 @@ TEST_F(SettingsTest, WorkedExampleReadsBackAndIsWrittenAgainUnchanged) {
     EXPECT_EQ(SavedText(), WorkedExample());
 }
 
+TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenLast) {
+    const struct {
+        std::string_view Entry;  // empty: no such key
+        int Keep;
+    } cases[] = {{"", 30}, {"<ArchiveLogKeep>5</ArchiveLogKeep>", 5}, {"<ArchiveLogKeep>0</ArchiveLogKeep>", 0}};
+    for (const auto& c : cases) {
+        model_ = ProgramModel{};
+        if (c.Entry.empty())
+            LoadEntries({"<EnableLog>1</EnableLog>"});
+        else
+            LoadEntries({"<EnableLog>1</EnableLog>", c.Entry});
+        EXPECT_EQ(model_.ArchiveLogKeep, c.Keep) << c.Entry;
+        const std::string saved = SavedText();
+        EXPECT_TRUE(saved.ends_with(fmt::format("  <ArchiveLogKeep>{}</ArchiveLogKeep>\r\n</InitFile>\r\n", c.Keep)))
+            << saved;
+    }
+}
+
 TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
     struct Case {
         std::string_view Entry;
@@ -168,6 +187,35 @@ TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
                                                                   c.SkipHidden)))
             << c.Entry;
     }
+}
+
+TEST_F(SettingsTest, ExcludePatternsFollowTheOptionsAsNumberedKeysAndComeBack) {
+    // Bytes as they are: a class, a negation, a comment, a high byte, blanks inside.
+    const std::vector<std::string> patterns{"node_modules/", "*.tmp", "!keep.tmp", "# note", "/a b/[!x]*",
+                                            "caf\xe9"};
+    model_.Settings.ExcludePatterns = patterns;
+    const std::string saved = SavedText();
+    EXPECT_THAT(saved, ::testing::HasSubstr("  <SkipHiddenNames>0</SkipHiddenNames>\r\n"
+                                            "  <ExcludePatterns0>node_modules/</ExcludePatterns0>\r\n"
+                                            "  <ExcludePatterns1>*.tmp</ExcludePatterns1>\r\n"));
+    EXPECT_THAT(saved, ::testing::HasSubstr("  <ExcludePatterns5>caf\xe9</ExcludePatterns5>\r\n"
+                                            "  <UseBuildInFont>"));
+    model_.Settings.ExcludePatterns.clear();
+    Load(saved);
+    EXPECT_EQ(model_.Settings.ExcludePatterns, patterns);
+}
+
+TEST_F(SettingsTest, AnEmptyExcludePatternIsNotWrittenSoTheListGoesOnAfterIt) {
+    model_.Settings.ExcludePatterns = {"a", "", "b"};
+    Load(SavedText());
+    EXPECT_EQ(model_.Settings.ExcludePatterns, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(SettingsTest, WithoutExcludeKeysNothingIsExcluded) {
+    model_.Settings.ExcludePatterns = {"left over"};
+    Load(WorkedExample());
+    EXPECT_TRUE(model_.Settings.ExcludePatterns.empty());
+    EXPECT_THAT(SavedText(), ::testing::Not(::testing::HasSubstr("ExcludePatterns")));
 }
 
 // Whatever the file is, the model comes out with the defaults of a first start.
@@ -397,6 +445,16 @@ TEST_F(SettingsTest, ChosenLanguageAndNonUtf8FolderNamesSurviveARoundTrip) {
     EXPECT_EQ(restored.Settings.CompareMethod, 2);
     EXPECT_EQ(restored.Settings.Name, "report*");
     EXPECT_EQ(restored.WindowPosition, "MAX");
+}
+
+TEST_F(SettingsTest, TheFourthCompareMethodSurvivesARoundTrip) {
+    model_.Settings.CompareMethod = 3;
+    const std::string saved = SavedText();
+    EXPECT_NE(saved.find("<CompareMethod>3</CompareMethod>"), std::string::npos) << saved;
+
+    ProgramModel restored;
+    LoadSettings(restored, folder_.WriteFile("xxh128.ini", saved));
+    EXPECT_EQ(restored.Settings.CompareMethod, 3);
 }
 
 TEST_F(SettingsTest, AFailedSaveIsReportedAndLeavesThePreviousFileIntact) {

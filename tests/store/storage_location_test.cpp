@@ -183,6 +183,76 @@ TEST_F(StorageTest, AnUnwritableMachineFolderIsSilent) {
     EXPECT_EQ(choice.StorageFolder, PerUserFolder());
 }
 
+// An installed layout: the program in prefix/bin, its data in prefix/share/vantro.
+class InstalledStorageTest : public StorageTest {
+protected:
+    InstalledStorageTest() {
+        dataFolder_ = folder_.MakeFolder("usr/share/vantro");
+        folder_.WriteFile("usr/share/vantro/Vantro_Languages.ini", "");
+        folder_.MakeFolder("usr/bin");
+        folder_.WriteFile("usr/bin/vantro", "program");
+        installed_.ExecutableLink = folder_ / "installed-exe";
+        installed_.StateFolder = folder_ / "var/lib/vantro";
+        EXPECT_EQ(::symlink((folder_ / "usr/bin/vantro").c_str(), installed_.ExecutableLink.c_str()), 0);
+    }
+
+    std::string dataFolder_;
+    ProgramLocation installed_;
+};
+
+TEST_F(InstalledStorageTest, AnInstalledProgramFindsItsDataInShare) {
+    const ProgramFolderFound found = FindProgramFolder(installed_);
+    EXPECT_EQ(found.Folder, dataFolder_);
+    EXPECT_EQ(found.Place, ProgramPlace::Installed);
+    EXPECT_EQ(ProgramFolderOf(ProgramLocation{folder_ / "no-link", folder_ / "usr/bin/vantro"}), dataFolder_);
+}
+
+TEST_F(InstalledStorageTest, DataBesideTheProgramWinsOverShare) {
+    folder_.WriteFile("usr/bin/Vantro_Languages.ini", "");
+    const ProgramFolderFound found = FindProgramFolder(installed_);
+    EXPECT_EQ(found.Folder, folder_ / "usr/bin/");
+    EXPECT_EQ(found.Place, ProgramPlace::BesideData);
+}
+
+TEST_F(InstalledStorageTest, UseExeFilePathIsSetAsideOnceInstalled) {
+    folder_.WriteFile("usr/share/vantro/SavePath.ini", "UseExeFilePath=\"1\"\r\n");
+    const StorageChoice choice = ChooseStorage(installed_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::PerUser);
+    EXPECT_EQ(choice.StorageFolder, PerUserFolder());
+    EXPECT_THAT(choice.Notice, HasSubstr("UseExeFilePath=1"));
+    EXPECT_EQ(CurrentFolder(), folder_.Path());
+}
+
+TEST_F(InstalledStorageTest, ApplicationStorageIsHonouredOnceInstalled) {
+    const std::string elsewhere = folder_.MakeFolder("elsewhere");
+    folder_.WriteFile("usr/share/vantro/SavePath.ini", "ApplicationStorage=\"" + elsewhere + "\"\r\n");
+    const StorageChoice choice = ChooseStorage(installed_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::ApplicationStorage);
+    EXPECT_EQ(choice.StorageFolder, elsewhere);
+    EXPECT_TRUE(choice.Notice.empty());
+}
+
+TEST_F(InstalledStorageTest, TheInstallationRecordGoesToTheStateFolder) {
+    const StorageChoice choice = ChooseStorage(installed_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Place, ProgramPlace::Installed);
+    EXPECT_EQ(InstallationRecordPath(installed_), folder_ / "var/lib/vantro/Installation.ini");
+    EXPECT_THAT(ReadWholeFile(folder_ / "var/lib/vantro/Installation.ini"),
+                HasSubstr("InstallationDirectory=\"" + dataFolder_ + "\""));
+    EXPECT_FALSE(IsExistingFile(RecordPath())) << "nothing below the machine data folder";
+    EXPECT_FALSE(IsExistingFile(dataFolder_ + "Installation.ini"));
+}
+
+TEST_F(InstalledStorageTest, AnUnwritableStateFolderIsSilent) {
+    installed_.StateFolder = folder_.WriteFile("state-blocker", "a file") + "/vantro";
+    const StorageChoice choice = ChooseStorage(installed_, StorageEffects::Apply);
+    EXPECT_EQ(choice.Kind, StorageKind::PerUser);
+    EXPECT_TRUE(choice.Notice.empty());
+}
+
+TEST_F(StorageTest, ABuildTreeKeepsTheRecordBelowTheMachineDataFolder) {
+    EXPECT_EQ(InstallationRecordPath(location_), RecordPath());
+}
+
 TEST_F(StorageTest, MachineFolderIsTheFirstDataFolder) {
     ::setenv("XDG_DATA_DIRS", "/srv/share/:/usr/share", 1);
     EXPECT_EQ(MachineDataFolder(), "/srv/share");
@@ -192,6 +262,46 @@ TEST_F(StorageTest, MachineFolderIsTheFirstDataFolder) {
     EXPECT_EQ(MachineDataFolder(), "/usr/local/share");
     ::unsetenv("XDG_DATA_DIRS");
     EXPECT_EQ(MachineDataFolder(), "/usr/local/share");
+}
+
+}  // namespace
+}  // namespace vantro
+
+namespace vantro {
+namespace {
+
+// Logs are state: per-user storage keeps them in the state folder, storage put elsewhere keeps them
+// beside it.
+TEST_F(StorageTest, TheLogsGoToTheStateFolderUnlessTheStorageIsPutElsewhere) {
+    const std::string elsewhere = folder_.MakeFolder("elsewhere");
+    const struct {
+        const char* Title;
+        const char* SavePath;   // nullptr: no SavePath.ini
+        const char* StateHome;  // nullptr: unset
+        std::string Expected;
+    } cases[] = {
+        {"per user", nullptr, "home/.local/state", home_.Folder() / "home/.local/state/Orvane/Vantro/"},
+        {"state folder moved", nullptr, "state", home_.Folder() / "state/Orvane/Vantro/"},
+        {"state variable empty", nullptr, "", home_.Folder() / "home/.local/state/Orvane/Vantro/"},
+        {"state variable unset", nullptr, nullptr, home_.Folder() / "home/.local/state/Orvane/Vantro/"},
+        {"program folder", "UseExeFilePath=\"1\"\r\n", "state", programFolder_},
+        {"named storage", nullptr, "state", elsewhere},
+    };
+    for (const auto& c : cases) {
+        ::unlink((programFolder_ + "SavePath.ini").c_str());
+        if (c.SavePath != nullptr) folder_.WriteFile("opt/vantro/SavePath.ini", c.SavePath);
+        if (std::string_view(c.Title) == "named storage")
+            folder_.WriteFile("opt/vantro/SavePath.ini", "ApplicationStorage=\"" + elsewhere + "\"\r\n");
+        if (c.StateHome == nullptr)
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", std::string(c.StateHome).empty() ? "" : (home_.Folder() / c.StateHome).c_str(), 1);
+        const StorageChoice choice = ChooseStorage(location_, StorageEffects::LookOnly);
+        EXPECT_EQ(choice.LogStorageFolder, c.Expected) << c.Title;
+        ProgramModel model;
+        static_cast<void>(ChooseStorage(model, location_));
+        EXPECT_EQ(model.LogStorageFolder, c.Expected) << c.Title;
+    }
 }
 
 }  // namespace

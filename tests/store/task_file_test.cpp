@@ -330,5 +330,31 @@ TEST(TaskFieldsTest, TheTableFollowsTheOrderOfTheFile) {
     testing::ExpectTableOrderIsTheDocumentOrder(kTaskFields, WorkedExample());
 }
 
+TEST_F(TaskFileTest, ExcludePatternsFollowTheOptionsAndComeBack) {
+    model_.SourceFolder = "/s/";
+    model_.DestinationFolder = "/d/";
+    model_.SourceFolderList = {"/s2/"};
+    model_.Settings.ExcludePatterns = {"build/", "**/*.o", "!keep.o", "", "[ab]\xff"};
+    const std::string path = folder_ / "job.vtrt";
+    ASSERT_TRUE(SaveTask(model_, path));
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_THAT(saved, ::testing::HasSubstr("  <VTRT_SKIPHIDDEN>0</VTRT_SKIPHIDDEN>\r\n"
+                                            "  <VTRT_EXCLUDE0>build/</VTRT_EXCLUDE0>\r\n"
+                                            "  <VTRT_EXCLUDE1>**/*.o</VTRT_EXCLUDE1>\r\n"
+                                            "  <VTRT_EXCLUDE2>!keep.o</VTRT_EXCLUDE2>\r\n"
+                                            "  <VTRT_EXCLUDE3>[ab]\xff</VTRT_EXCLUDE3>\r\n"
+                                            "  <VTRT_MASTERFOLDERS0>"));
+    ProgramModel loaded;
+    loaded.Settings.ExcludePatterns = {"from the settings"};
+    ASSERT_TRUE(LoadTask(loaded, path));
+    EXPECT_EQ(loaded.Settings.ExcludePatterns, (std::vector<std::string>{"build/", "**/*.o", "!keep.o", "[ab]\xff"}));
+}
+
+TEST_F(TaskFileTest, ATaskWithoutExcludeKeysExcludesNothing) {
+    model_.Settings.ExcludePatterns = {"from the settings"};
+    ASSERT_TRUE(LoadTask(model_, folder_.WriteFile("old.vtrt", WorkedExample())));
+    EXPECT_TRUE(model_.Settings.ExcludePatterns.empty()) << "a task's list is its own, as its other options";
+}
+
 }  // namespace
 }  // namespace vantro

@@ -2,6 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
 #include <unistd.h>
 
 #include <chrono>
@@ -189,6 +194,60 @@ TEST_F(RunLogsTest, FlushLetsTheFilesBeRemovedBetweenRuns) {
     logs.WriteLogEntry("two", LogTarget::Activity);
     logs.Flush();
     EXPECT_EQ(Activity(), "two\r\n");
+}
+
+// Making an archive removes the oldest archives of its kind beyond the number kept; other files of
+// the folder, and the other kind's archives, are left alone.
+TEST_F(RunLogsTest, ANewArchiveRemovesTheOldestBeyondTheNumberKept) {
+    const struct {
+        int Keep;
+        std::size_t ActivityArchivesLeft;
+    } cases[] = {{30, 30}, {3, 3}, {0, 33}};
+    for (const auto& c : cases) {
+        fs::remove_all(logs.LogFolder());
+        logs.CreateLogFolder();
+        for (int day = 1; day <= 32; ++day) {
+            std::ofstream(logs.LogFolder() + fmt::format("VantroLog_202401{:02}120000.txt", day)) << "old";
+        }
+        std::ofstream(logs.LogFolder() + "VantroErrorLog_20240101120000.txt") << "other kind";
+        std::ofstream(logs.LogFolder() + "VantroLog_notes.txt") << "not an archive";
+        std::ofstream(logs.ActivityLogPath()) << "previous run";
+        logs.ArchiveKeep = c.Keep;
+        logs.BeginRunLogs(runA);
+        logs.Flush();
+
+        std::vector<std::string> archives;
+        for (const std::string& name : LogFiles())
+            if (name.starts_with("VantroLog_2") && name != "VantroLog_notes.txt") archives.push_back(name);
+        std::sort(archives.begin(), archives.end());
+        EXPECT_EQ(archives.size(), c.ActivityArchivesLeft) << c.Keep;
+        ASSERT_FALSE(archives.empty());
+        EXPECT_EQ(archives.back(), "VantroLog_20240501100000.txt") << "the new archive is kept";
+        EXPECT_EQ(InFolder(archives.back()), "previous run");
+        if (c.Keep == 3) {
+            EXPECT_EQ(archives.front(), "VantroLog_20240131120000.txt") << "the newest are kept";
+        }
+        EXPECT_EQ(InFolder("VantroLog_notes.txt"), "not an archive");
+        EXPECT_EQ(InFolder("VantroErrorLog_20240101120000.txt"), "other kind") << "no error log was archived";
+    }
+}
+
+TEST_F(RunLogsTest, WithoutArchivingNothingIsRemoved) {
+    for (int day = 1; day <= 3; ++day)
+        std::ofstream(logs.LogFolder() + fmt::format("VantroLog_202401{:02}120000.txt", day)) << "old";
+    std::ofstream(logs.ActivityLogPath()) << "previous run";
+    logs.ArchiveKeep = 1;
+    logs.ArchiveLog = false;
+    logs.BeginRunLogs(runA);
+    logs.Flush();
+    EXPECT_EQ(LogFiles().size(), 5u) << "three archives and the two new logs";
+}
+
+TEST(RunLogsFolder, CreatingTheLogFolderMakesTheFoldersAboveIt) {
+    const TempFolder base;
+    const RunLogs logs(base / "state/Orvane/Vantro");
+    logs.CreateLogFolder();
+    EXPECT_TRUE(fs::is_directory(logs.LogFolder()));
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST_F(CopyPhase, AddsNewFilesLogsThemAndCountsAFailureOnlyInBothLogs) {
     EXPECT_TRUE(sourceRows.IsMarked(1));
     ASSERT_EQ(destinationRows.Count(), 1u);
     EXPECT_EQ(destinationRows.GetRow(0).RelativePath, "docs/a.txt");
-    EXPECT_EQ(destinationRows.GetRow(0).SizeText, "1200");
-    EXPECT_EQ(destinationRows.GetRow(0).DateText, date);
+    EXPECT_EQ(destinationRows.GetRow(0).SizeText(), "1200");
+    EXPECT_EQ(destinationRows.GetRow(0).DateText(), date);
     EXPECT_FALSE(destinationRows.IsMarked(0));
     EXPECT_EQ(state.NotCopiedCount.load(), 1);
     EXPECT_EQ(state.NotDeletedCount.load(), 0);
@@ -91,7 +91,7 @@ TEST_F(CopyPhase, CreatesFolderRowsAsFolderRowsAndPutsOneInTheFilesPlace) {
     EXPECT_THAT(rows, ElementsAre("empty/deeper/", "taken/"));
     const FileEntry created = destinationRows.GetRow(0);
     EXPECT_TRUE(created.IsFolder());
-    EXPECT_EQ(created.SizeText, "0");
+    EXPECT_EQ(created.SizeText(), "0");
     EXPECT_THAT(ErrorLines(), IsEmpty());
     EXPECT_EQ(state.NotCopiedCount.load(), 0);
     EXPECT_FALSE(sourceRows.IsMarked(1));

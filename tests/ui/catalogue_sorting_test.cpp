@@ -10,6 +10,7 @@
 #include "ui/catalogue_sort_state.h"
 
 #include "support/param_name.h"
+#include "support/time_zone.h"
 
 namespace vantro {
 namespace {
@@ -143,7 +144,8 @@ TEST(SortCatalogue, KeysGiveTheComparatorsOrder) {
                                          "FOLDER"};
     std::vector<FileEntry> rows;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        rows.push_back(FileEntry{texts[i], texts[(i * 7) % texts.size()], texts[(i * 11) % texts.size()], i % 3 == 0});
+        rows.push_back(
+            FileEntry::FromTexts(texts[i], texts[(i * 7) % texts.size()], texts[(i * 11) % texts.size()], i % 3 == 0));
     for (const CatalogueColumn column :
          {CatalogueColumn::RelativePath, CatalogueColumn::SizeText, CatalogueColumn::DateText}) {
         for (const CompareKind kind :
@@ -163,6 +165,50 @@ TEST(SortCatalogue, KeysGiveTheComparatorsOrder) {
                     EXPECT_EQ(sorted[i].Marked, expected[i].Marked);
                 }
             }
+        }
+    }
+}
+
+// Rows from numbers sort as the same rows from their texts do, by either route: the order worked out
+// outside the lock, and the comparator the catalogue runs when rows changed meanwhile.
+TEST(CatalogueSorting, RowsFromNumbersSortAsTheirTexts) {
+    const vantro::testing::ScopedTimeZone zone("UTC");
+    struct Row {
+        const char* Path;
+        RowKind Kind;
+        std::int64_t Size;
+        std::int64_t Seconds;
+    };
+    const Row rows[] = {{"b.txt", RowKind::File, 10, 1714557600},
+                        {"A.txt", RowKind::Link, 9, 1672531200},
+                        {"sub/", RowKind::Folder, 0, 0},
+                        {"a.txt", RowKind::File, 100, 1714557599},
+                        {"c.txt", RowKind::File, -3, 1714557599}};
+    const auto names = [](const FolderCatalogue& catalogue) {
+        std::vector<std::string> result;
+        for (const FileEntry& row : catalogue.Rows()) result.push_back(row.RelativePath);
+        return result;
+    };
+    for (const CatalogueColumn column :
+         {CatalogueColumn::RelativePath, CatalogueColumn::SizeText, CatalogueColumn::DateText}) {
+        for (const SortDirection direction : {SortDirection::Ascending, SortDirection::Descending}) {
+            SCOPED_TRACE(static_cast<int>(column) * 2 + static_cast<int>(direction));
+            FolderCatalogue fromTexts;
+            FolderCatalogue fromNumbers;
+            FolderCatalogue byComparator;
+            for (const Row& row : rows) {
+                fromNumbers.AppendEntry(row.Path, row.Kind, row.Size, row.Seconds * 1'000'000'000);
+                byComparator.AppendEntry(row.Path, row.Kind, row.Size, row.Seconds * 1'000'000'000);
+                fromTexts.AppendRow(row.Path, fromNumbers.GetText(fromNumbers.Count() - 1, CatalogueColumn::SizeText),
+                                    fromNumbers.GetText(fromNumbers.Count() - 1, CatalogueColumn::DateText));
+            }
+            const CompareKind kind = CompareKindOfColumn(column);
+            SortCatalogue(fromTexts, column, direction, kind);
+            SortCatalogue(fromNumbers, column, direction, kind);
+            byComparator.Sort(CatalogueComparator(column, direction, kind));
+            EXPECT_EQ(names(fromNumbers), names(fromTexts));
+            EXPECT_EQ(names(byComparator), names(fromTexts));
+            EXPECT_EQ(fromNumbers.GetRow(0).KeepsTexts, false) << "sorting keeps the rows as they were";
         }
     }
 }
@@ -260,7 +306,7 @@ TEST(CatalogueRowTexts, DisplayNameIsTheLastName) {
 }
 
 TEST(CatalogueRowTexts, InfoTipShowsNameSizeAndDate) {
-    const FileEntry entry{"sub/report.pdf", "2048", "2024-05-01 10:00:00", false};
+    const FileEntry entry = FileEntry::FromTexts("sub/report.pdf", "2048", "2024-05-01 10:00:00");
     EXPECT_EQ(InfoTipText(entry), "report.pdf\n2048\n2024-05-01 10:00:00");
 }
 

@@ -46,13 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{
             "AutoExecWithMoreRunsOnce", {"/t/job.Vtrta", "x"}, "/t/job.Vtrta", Run::SynchronizeUnattended, true},
         CommandLineCase{"OtherFileAloneIsIgnored", {"/t/notes.txt"}, "", Run::None, false},
-        CommandLineCase{"OtherFirstArgumentAndOneMoreRunsTheRestoredFolders",
-                        {"whatever", "x"},
-                        "",
-                        Run::SynchronizeUnattended,
-                        false},
-        CommandLineCase{
-            "ExtensionIsTakenFromTheLastDot", {"/t/job.vtrt.bak", "x"}, "", Run::SynchronizeUnattended, false},
+        // Two-argument runs belong to task files; anything else with one more argument runs nothing.
+        CommandLineCase{"OtherFirstArgumentAndOneMoreRunsNothing", {"whatever", "x"}, "", Run::None, false},
+        CommandLineCase{"ExtensionIsTakenFromTheLastDot", {"/t/job.vtrt.bak", "x"}, "", Run::None, false},
         CommandLineCase{"DotInAFolderName", {"/t/my.vtrt/job"}, "", Run::None, false}),
     [](const ::testing::TestParamInfo<CommandLineCase>& instance) { return std::string(instance.param.Name); });
 
@@ -69,11 +65,77 @@ TEST(CommandLine, ATaskThatCannotBeOpenedStartsNoRun) {
     EXPECT_TRUE(ShouldStartRun(withTask, true));
     EXPECT_FALSE(ShouldStartRun(withTask, false));
 
-    const std::vector<std::string_view> restored{"whatever", "x"};
-    EXPECT_TRUE(ShouldStartRun(ParseCommandLine(restored), false));
+    const std::vector<std::string_view> other{"whatever", "x"};
+    EXPECT_FALSE(ShouldStartRun(ParseCommandLine(other), false));
 
     const std::vector<std::string_view> openOnly{"/t/job.vtrt"};
     EXPECT_FALSE(ShouldStartRun(ParseCommandLine(openOnly), true));
+}
+
+using Print = StartupCommand::Print;
+
+struct PrintCase {
+    const char* Name;
+    std::vector<std::string_view> Arguments;
+    Print Expected;
+};
+
+class CommandLinePrintTest : public ::testing::TestWithParam<PrintCase> {};
+
+// --help and --version win over every other form, a task that would run included.
+TEST_P(CommandLinePrintTest, PrintsAndDoesNothingElse) {
+    const PrintCase& c = GetParam();
+    const StartupCommand command = ParseCommandLine(c.Arguments, [](std::string_view argument) { return argument == "/src/"; });
+    EXPECT_EQ(command.PrintRequest, c.Expected);
+    EXPECT_TRUE(command.TaskPath.empty());
+    EXPECT_TRUE(command.SourceFolder.empty());
+    EXPECT_EQ(command.RunRequest, Run::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLinePrintTest,
+    ::testing::Values(PrintCase{"HelpAlone", {"--help"}, Print::Help},
+                      PrintCase{"VersionAlone", {"--version"}, Print::Version},
+                      PrintCase{"HelpAfterAnAutoExecTask", {"/t/job.vtrta", "--help"}, Print::Help},
+                      PrintCase{"VersionBeforeATaskRun", {"--version", "/t/job.vtrt", "x"}, Print::Version},
+                      PrintCase{"FirstOfTheTwoWins", {"/src/", "--version", "--help"}, Print::Version},
+                      PrintCase{"NeitherIsNothing", {"--helpme"}, Print::None}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.Name); });
+
+struct FolderCase {
+    const char* Name;
+    std::vector<std::string_view> Arguments;
+    std::string Source;
+    std::string Destination;
+};
+
+class CommandLineFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+// Folder arguments fill the fields and never start a run.
+TEST_P(CommandLineFolderTest, FillsTheFieldsOnly) {
+    const FolderCase& c = GetParam();
+    const auto isFolder = [](std::string_view argument) { return argument.starts_with("/dir"); };
+    const StartupCommand command = ParseCommandLine(c.Arguments, isFolder);
+    EXPECT_EQ(command.SourceFolder, c.Source);
+    EXPECT_EQ(command.DestinationFolder, c.Destination);
+    EXPECT_EQ(command.RunRequest, Run::None);
+    EXPECT_TRUE(command.TaskPath.empty());
+    EXPECT_FALSE(ShouldStartRun(command, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineFolderTest,
+    ::testing::Values(FolderCase{"OneFolder", {"/dir/a"}, "/dir/a/", ""},
+                      FolderCase{"TwoFolders", {"/dir/a/", "/dir/b"}, "/dir/a/", "/dir/b/"},
+                      FolderCase{"TrailingSlashesBecomeOne", {"/dir/a///"}, "/dir/a/", ""},
+                      FolderCase{"SecondNotAFolder", {"/dir/a", "x"}, "/dir/a/", ""},
+                      FolderCase{"FirstNotAFolder", {"/gone", "/dir/b"}, "", ""},
+                      FolderCase{"ThreeArgumentsAreNoForm", {"/dir/a", "/dir/b", "/dir/c"}, "", ""}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.Name); });
+
+TEST(CommandLine, HelpAndVersionTexts) {
+    EXPECT_NE(CommandLineHelpText().find("--version"), std::string::npos);
+    EXPECT_EQ(CommandLineVersionText(), std::string("vantro ") + VANTRO_VERSION_TEXT + "\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "ui/language_list.h"
 
 namespace vantro {
 namespace {
@@ -32,6 +33,23 @@ TEST_F(LanguageCatalogueTest, FindsTheListedFileByExactNameOrTheDefault) {
     EXPECT_EQ(french->FilePath, program_ / "Vantro_French.ini");
     EXPECT_FALSE(FindLanguage(program_.Path(), "deutsch").has_value());
     EXPECT_FALSE(FindLanguage(program_.Path(), "Klingon").has_value());
+}
+
+// A code belongs to the language whose entries it follows; a language without one has none, even
+// when a later language has a code.
+TEST_F(LanguageCatalogueTest, LanguageCodeFollowsItsOwnLanguageOnly) {
+    WriteList(
+        "LanguageDefault=\"English\"\r\n"
+        "LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\nLanguageCode=\"de\"\r\n"
+        "LanguageName=\"Klingon\"\r\nLanguageFile=\"Vantro_Klingon.ini\"\r\n"
+        "LanguageName=\"Italiano\"\r\nLanguageFile=\"Vantro_Italian.ini\"\r\nLanguageCode=\"it\"\r\n");
+    EXPECT_EQ(LanguageCode(program_.Path(), program_ / "Vantro_German.ini"), "de");
+    EXPECT_EQ(LanguageCode(program_.Path(), program_ / "Vantro_Klingon.ini"), "");
+    EXPECT_EQ(LanguageCode(program_.Path(), program_ / "Vantro_Italian.ini"), "it");
+    EXPECT_EQ(LanguageCode(program_.Path(), program_ / "Vantro_Unlisted.ini"), "");
+    EXPECT_EQ(LanguageCode(program_.Path(), ""), "");
+    // The language dialog still lists every language, codes or not.
+    EXPECT_EQ(LanguageDialogEntries(program_.Path(), "").Entries.size(), 4u);
 }
 
 TEST_F(LanguageCatalogueTest, MissingListOrIncompletePairFindsNothing) {

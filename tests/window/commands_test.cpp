@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -213,6 +214,48 @@ private slots:
         }
     }
 
+    // Analyze is the window's default button: Enter starts it from any control but another button,
+    // which takes Enter for itself.
+    void EnterStartsAnalyzeUnlessAnotherButtonHasTheFocus_data() {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("analyzed");
+        QTest::addColumn<int>("browsed");
+        QTest::newRow("source folder field") << int(control::kSourceFolder) << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("destination folder field, keypad Enter")
+            << int(control::kDestinationFolder) << int(Qt::Key_Enter) << true << 0;
+        QTest::newRow("check box") << int(control::kCheckSize) << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("catalogue list") << int(control::kDestinationCatalogue) << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("Analyze itself") << int(control::kAnalyze) << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("browse button") << int(control::kSourceBrowse) << int(Qt::Key_Return) << false << 1;
+    }
+    void EnterStartsAnalyzeUnlessAnotherButtonHasTheFocus() {
+        QFETCH(int, focus);
+        QFETCH(int, key);
+        QFETCH(bool, analyzed);
+        QFETCH(int, browsed);
+        WindowDriver& d = *driver_;
+        trees_->WriteSource("a.txt", "a");
+        trees_->Folder.MakeFolder("destination");
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        QVERIFY(d.Activate());
+        QWidget* target = d.Find<QWidget>(focus);
+        if (auto* combo = qobject_cast<QComboBox*>(target)) target = combo->lineEdit();
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        QVERIFY(d.WaitForIdle());
+        auto* sourceView = d.Find<window::CatalogueView>(control::kSourceCatalogue);
+        if (analyzed) {
+            QTRY_COMPARE(sourceView->model()->rowCount(), 1);
+        } else {
+            QCOMPARE(sourceView->model()->rowCount(), 0);
+        }
+        QCOMPARE(d.FolderTitles.size(), browsed);
+        QVERIFY(d.Find<QPushButton>(control::kAnalyze)->isDefault());
+    }
+
     void QuitAndEscapeRunTheCloseSequence_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
@@ -363,7 +406,7 @@ private slots:
         QVERIFY(d.WaitForIdle());
         d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
-        const QString logFolder = Q(d.Home().Home() + "/.config/Orvane/Vantro/Vantro_Log/");
+        const QString logFolder = Q(d.Home().Home() + "/.local/state/Orvane/Vantro/Vantro_Log/");
         // The second run archived the first one's logs.
         QTRY_VERIFY(QDir(logFolder).entryList({"VantroLog*.txt"}, QDir::Files).size() >= 2);
         d.Action(command::kOpenLogFolder)->trigger();

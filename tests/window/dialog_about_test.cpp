@@ -1,6 +1,8 @@
 // The About dialog and the update page as a person meets them: the texts, the picture, and the
 // links that open on a double click (the desktop's opener is a recorder here).
+#include <QApplication>
 #include <QFile>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include "ui/about_texts.h"
 #include "ui/help_documents.h"
 #include "window/dialogs/dialog_seams.h"
+#include "window/program_icon.h"
 #include "window/dialog_test_support.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
@@ -80,6 +83,26 @@ private slots:
             QVERIFY(Field(dialog, 1092)->text().isEmpty());
             QVERIFY(Field(dialog, 1041)->isReadOnly());
             QTest::mouseClick(Control<QPushButton>(dialog, about::kOk), Qt::LeftButton);
+        }));
+    }
+
+    // The program's own icon, from PNGs inside the program (no image plugin needed), on the window,
+    // on every dialog through the application, and in the About box instead of a stock picture.
+    void TheProgramIconIsEverywhere() {
+        StartRecordingAddresses();
+        for (const QIcon& icon : {QApplication::windowIcon(), driver_->Window().windowIcon()}) {
+            for (const int size : {16, 32, 48, 64, 128, 256}) {
+                QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+                QCOMPARE(icon.pixmap(size, size).size(), QSize(size, size));
+            }
+        }
+        const QImage expected = window::ProgramIcon().pixmap(32, 32).toImage();
+        const QImage stock = driver_->Window().style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32).toImage();
+        QVERIFY(expected != stock);
+        QVERIFY(OpenAbout([&](QDialog& dialog) {
+            const QImage shown = Control<QLabel>(dialog, about::kIcon)->pixmap().toImage();
+            QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+            QVERIFY(dialog.windowIcon().availableSizes().contains(QSize(32, 32)));
         }));
     }
 

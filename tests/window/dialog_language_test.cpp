@@ -1,6 +1,7 @@
 // The Language dialog as a person uses it: the offered languages, the preview, OK and Cancel.
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -124,6 +125,30 @@ private slots:
         QCOMPARE(driver_->TextOf(control::kAnalyze), QStringLiteral("Analyze"));
         QVERIFY(driver_->Window().Model().DefaultLanguage);
         QCOMPARE(driver_->Window().Texts().Path(), std::string());
+    }
+
+    // Qt's own texts (here a standard button's) follow the chosen language where the list gives it a
+    // code; a language without one, and English, keep Qt's English.
+    void QtsOwnDialogsSpeakTheWindowsLanguage() {
+        WriteLanguages("LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\nLanguageCode=\"de\"\r\n"
+                       "LanguageName=\"Fran\xC3\xA7" "ais\"\r\nLanguageFile=\"Vantro_French.ini\"\r\n");
+        driver_->Start();
+        const auto qtCancel = [] {
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+            return box.button(QMessageBox::Cancel)->text();
+        };
+        QCOMPARE(qtCancel(), QStringLiteral("Cancel"));
+        const struct {
+            const char* Language;
+            const char* Cancel;
+        } steps[] = {{"Deutsch", "Abbrechen"}, {"English", "Cancel"}, {"Deutsch", "Abbrechen"}, {"Fran\xC3\xA7" "ais", "Cancel"}};
+        for (const auto& step : steps) {
+            QVERIFY(OpenLanguage([&](QDialog& dialog) {
+                Choose(dialog, QString::fromUtf8(step.Language));
+                Press(dialog, id::kDialogOk);
+            }));
+            QCOMPARE(qtCancel(), QString::fromUtf8(step.Cancel));
+        }
     }
 
     void OkSwitchesTheWindowAndTheChoiceIsKept() {

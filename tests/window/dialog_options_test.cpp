@@ -110,10 +110,11 @@ private slots:
                 QCOMPARE(Control<QPushButton>(dialog, reset)->toolTip(), QStringLiteral("Reset"));
             }
             auto* methods = Control<QComboBox>(dialog, id::kOptionsCompareMethod);
-            QCOMPARE(methods->count(), 3);
+            QCOMPARE(methods->count(), 4);
             QCOMPARE(methods->itemText(0), QStringLiteral("MD4"));
             QCOMPARE(methods->itemText(1), QStringLiteral("MD5"));
             QCOMPARE(methods->itemText(2), QStringLiteral("SHA-1"));
+            QCOMPARE(methods->itemText(3), QStringLiteral("XXH128"));
             QCOMPARE(methods->currentIndex(), 1);  // the default MD5
             QCOMPARE(Control<QLineEdit>(dialog, id::kOptionsName)->text(), QStringLiteral("*"));
             QCOMPARE(Control<QLineEdit>(dialog, id::kOptionsCopyBuffer)->text(), QStringLiteral("20480"));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
@@ -38,6 +39,45 @@ QStringList Items(const QComboBox* combo) {
     QStringList items;
     for (int index = 0; index < combo->count(); ++index) items << combo->itemText(index);
     return items;
+}
+
+// Turns on "Change destination folder automatically", an option kept only in the settings file.
+bool SwitchOnAutoDest(const WindowDriver& d) {
+    std::string settings = ReadWholeFile(d.SettingsPath());
+    const std::string off = "<AutoDest>0</AutoDest>";
+    const std::size_t at = settings.find(off);
+    if (at == std::string::npos) return false;
+    settings.replace(at, off.size(), "<AutoDest>1</AutoDest>");
+    QFile file(Q(d.SettingsPath()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(settings.data(), static_cast<qint64>(settings.size())) == static_cast<qint64>(settings.size());
+}
+
+// The program itself, without a screen; its exit code, standard output and standard error.
+struct ProgramResult {
+    int ExitCode = -1;
+    QString Output;
+    QString Errors;
+};
+
+ProgramResult RunProgram(const QStringList& arguments, bool offscreen) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (offscreen) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VANTRO_BINARY_DIR "/vantro"), arguments);
+    ProgramResult result;
+    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit) return result;
+    result.ExitCode = program.exitCode();
+    result.Output = QString::fromUtf8(program.readAllStandardOutput());
+    result.Errors = QString::fromUtf8(program.readAllStandardError());
+    return result;
 }
 
 }  // namespace
@@ -209,9 +249,11 @@ private slots:
         // A task that cannot be read never turns into a run over other folders.
         QTest::newRow("missing task never runs")
             << QStringList{"<T>gone.vtrt", "x"} << false << false << 1 << QStringList{};
-        // The restored edit fields are empty, so the folder check refuses and the window stays.
-        QTest::newRow("other file and one more synchronizes the folder fields")
-            << QStringList{"<T>notes.txt", "x"} << false << false << 1 << QStringList{"No source folder selected!"};
+        // Two-argument runs belong to task files: anything else runs nothing.
+        QTest::newRow("other file and one more runs nothing")
+            << QStringList{"<T>notes.txt", "x"} << false << false << 0 << QStringList{};
+        QTest::newRow("a folder and one more runs nothing") << QStringList{"<T>", "x"} << false << false << 0
+                                                            << QStringList{};
     }
     void CommandLineForms() {
         QFETCH(QStringList, arguments);
@@ -252,6 +294,106 @@ private slots:
         QCOMPARE(Exists(task.Destination() + "from-task.txt"), synchronized);
         QVERIFY(!Exists(restored.Destination() + "restored.txt"));
         QCOMPARE(d.BoxTexts, boxes);
+    }
+
+    // Without any screen at all: printing must not need one, and the other arguments are not looked at.
+    void HelpAndVersionPrintAndExit_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("Usage: vantro");
+        QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("vantro " VANTRO_VERSION_TEXT "\n");
+        QTest::newRow("--help after an auto-execute task")
+            << QStringList{"<T>nightly.vtrta", "--help"} << QStringLiteral("Usage: vantro");
+        QTest::newRow("--version before a task run")
+            << QStringList{"--version", "<T>nightly.vtrt", "run"} << QStringLiteral("vantro " VANTRO_VERSION_TEXT "\n");
+    }
+    void HelpAndVersionPrintAndExit() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, printed);
+        TwoTrees trees;
+        trees.WriteSource("a.txt", "a");
+        trees.Folder.MakeFolder("destination");
+        WriteTask(trees, trees.Folder / "nightly.vtrta");
+        WriteTask(trees, trees.Folder / "nightly.vtrt");
+        for (QString& argument : arguments) argument.replace(QStringLiteral("<T>"), Q(trees.Folder.Path()));
+        IsolatedHome home;
+        const ProgramResult result = RunProgram(arguments, false);
+        QVERIFY2(result.ExitCode == 0, qPrintable(result.Errors));
+        QVERIFY2(result.Output.startsWith(printed), qPrintable(result.Output));
+        QVERIFY(!Exists(trees.Destination() + "a.txt"));
+        QVERIFY(!Exists(home.Home() + "/.config/Orvane/Vantro/Vantro.ini"));
+    }
+
+    // Folder arguments fill the folder fields; with files to copy nothing starts all the same.
+    void FolderArgumentsFillTheFieldsAndStartNothing_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("one folder") << QStringList{"<S>"} << QStringLiteral("<S>") << QString();
+        QTest::newRow("two folders") << QStringList{"<S>", "<D>"} << QStringLiteral("<S>") << QStringLiteral("<D>");
+        QTest::newRow("without the trailing slash")
+            << QStringList{"<S-->", "<D-->"} << QStringLiteral("<S>") << QStringLiteral("<D>");
+        QTest::newRow("a folder and a missing folder")
+            << QStringList{"<S>", "<D>gone"} << QStringLiteral("<S>") << QString();
+    }
+    void FolderArgumentsFillTheFieldsAndStartNothing() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        TwoTrees trees;
+        trees.WriteSource("a.txt", "a");
+        trees.Folder.MakeFolder("destination");
+        const auto place = [&](QString text) {
+            QString s = Q(trees.Source());
+            QString t = Q(trees.Destination());
+            text.replace(QStringLiteral("<S-->"), s.chopped(1)).replace(QStringLiteral("<D-->"), t.chopped(1));
+            return text.replace(QStringLiteral("<S>"), s).replace(QStringLiteral("<D>"), t);
+        };
+        for (QString& argument : arguments) argument = place(argument);
+        WindowDriver d;
+        d.Start(arguments);
+        QTest::qWait(100);
+        QVERIFY(!d.Window().Running());
+        QVERIFY(!d.Window().Closed());
+        QCOMPARE(d.TextOf(control::kSourceFolder), place(source));
+        QCOMPARE(d.TextOf(control::kDestinationFolder), place(destination));
+        QVERIFY(!Exists(trees.Destination() + "a.txt"));
+        QVERIFY(d.BoxTexts.isEmpty());
+    }
+
+    // Typed key by key, each step compared with the one before it, not with an older text.
+    void DestinationFollowsWhileTyping_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mirrored parents") << QStringLiteral("src/p/") << QStringLiteral("bk/p/")
+                                          << QStringLiteral("photos/") << QStringLiteral("bk/p/photos/");
+        QTest::newRow("destination one level up")
+            << QStringLiteral("src/p/") << QStringLiteral("bk/") << QStringLiteral("photos/")
+            << QStringLiteral("bk/photos/");
+    }
+    void DestinationFollowsWhileTyping() {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TempFolder root;
+        const QString base = Q(root.Path());
+        WindowDriver d;
+        d.Start();
+        QVERIFY(d.Close());
+        QVERIFY(SwitchOnAutoDest(d));
+        d.Start();
+        // The source first: with an empty destination the rule has nothing to follow.
+        d.TypeFolder(control::kSourceFolder, base + source);
+        d.TypeFolder(control::kDestinationFolder, base + destination);
+        QLineEdit* edit = d.Find<QComboBox>(control::kSourceFolder)->lineEdit();
+        edit->setFocus();
+        edit->end(false);
+        for (const QChar c : typed) QTest::keyClicks(edit, QString(c));
+        QCOMPARE(d.TextOf(control::kSourceFolder), base + source + typed);
+        QCOMPARE(d.TextOf(control::kDestinationFolder), base + expected);
     }
 
     void UnattendedRunClosesWithoutShuttingDown() {
@@ -300,7 +442,8 @@ private slots:
         QCOMPARE(Exists(trees.Destination() + "docs/a.txt"), copied);
         QCOMPARE(!Exists(trees.Destination() + "stale.txt"), copied);
         const std::string storage = home.Home() + "/.config/Orvane/Vantro/";
-        QVERIFY(ReadWholeFile(storage + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
+        const std::string state = home.Home() + "/.local/state/Orvane/Vantro/";
+        QVERIFY(ReadWholeFile(state + "Vantro_Log/VantroLog.txt").find("docs/a.txt") != std::string::npos);
         QVERIFY(ReadWholeFile(storage + "Vantro.ini").find("<Recent") != std::string::npos);
     }
 
@@ -336,7 +479,7 @@ private slots:
         QVERIFY(Exists(trees.Destination() + "backup/photo.jpg"));
         QVERIFY(!Exists(trees.Destination() + "only"));
         const std::string errorLog =
-            ReadWholeFile(home.Home() + "/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+            ReadWholeFile(home.Home() + "/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
         QVERIFY2(errorLog.find("holds nothing to mirror") != std::string::npos, errorLog.c_str());
     }
 };

@@ -19,16 +19,10 @@
 namespace vantro::fs {
 
 using posix::Descriptor;
+using posix::Failure;
+using posix::LastFailure;
 
 namespace {
-
-OsError Failure(int code, std::string_view operation, std::string_view shownPath) {
-    return OsError{code, operation, std::string(shownPath)};
-}
-
-OsError LastFailure(std::string_view operation, std::string_view shownPath) {
-    return Failure(errno, operation, shownPath);
-}
 
 int FlagsFor(FolderUse use) {
     return (use == FolderUse::List ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;

@@ -2,9 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
 #include "fs/entry_info.h"
 
 namespace vantro::fs::posix {
+
+[[nodiscard]] inline OsError Failure(int code, std::string_view operation, std::string_view shownPath) {
+    return OsError{code, operation, std::string(shownPath)};
+}
+
+[[nodiscard]] inline OsError LastFailure(std::string_view operation, std::string_view shownPath) {
+    return Failure(errno, operation, shownPath);
+}
 
 [[nodiscard]] inline std::int64_t Nanoseconds(const struct timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;

@@ -12,6 +12,7 @@
 
 #include "ui/resource_numbers.h"
 #include "window/dialogs/white_panel.h"
+#include "window/program_icon.h"
 #include "window/dialogs/widget_font_target.h"
 #include "window/qt_text.h"
 
@@ -68,19 +69,23 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     // Left: icon, picture and the maker's addresses.
     auto* left = new QVBoxLayout;
     auto* icon = Label({}, about::kIcon, panel);
-    const QIcon windowIcon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_DriveHDIcon)
-                                                                 : QApplication::windowIcon();
-    icon->setPixmap(windowIcon.pixmap(32, 32));
+    icon->setPixmap(ProgramIcon().pixmap(32, 32));
+    // The pictures and the address fields say nothing to a screen reader by themselves.
+    icon->setAccessibleName(FromUtf8(texts.ProductName));
     left->addWidget(icon);
     auto* picture = Label({}, about::kPicture, panel);
     const QPixmap image(FromUtf8(programFolder + std::string(kAboutPictureFileName)));
     const int dpi = logicalDpiX();
     const QSize shown(ScaledForScreen(kPictureWidth, dpi), ScaledForScreen(kPictureHeight, dpi));
     picture->setFixedSize(shown);
+    picture->setAccessibleName(FromUtf8(texts.ProductName));
     if (!image.isNull()) picture->setPixmap(image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     left->addWidget(picture);
-    left->addWidget(Field(texts.Web, panel));
-    left->addWidget(Field(texts.Contact, panel));
+    for (const AboutField* address : {&texts.Web, &texts.Contact}) {
+        ClickEdit* field = Field(*address, panel);
+        field->setAccessibleName(FromUtf8(address->Text));
+        left->addWidget(field);
+    }
     left->addStretch(1);
     columns->addLayout(left);
 
@@ -99,7 +104,11 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     int row = 0;
     for (const TranslatorRow& translator : texts.Translators) {
         translators->addWidget(Label(translator.Label, translator.LabelId, panel), row, 0, Qt::AlignVCenter);
-        for (const AboutField& field : translator.Fields) translators->addWidget(Field(field, panel), row++, 1);
+        for (const AboutField& field : translator.Fields) {
+            ClickEdit* edit = Field(field, panel);
+            edit->setAccessibleName(FromUtf8(translator.Label));
+            translators->addWidget(edit, row++, 1);
+        }
     }
     translators->setColumnStretch(1, 1);
     right->addSpacing(8);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,6 +110,12 @@ void OptionsDialog::BuildControls() {
     grid->addWidget(font_, 11, 1);
     auto* resetFont = ResetButton(id::kOptionsResetFont, panel);
     grid->addWidget(resetFont, 11, 2);
+    label(id::kOptionsExcludeLabel, 12);
+    exclude_ = Numbered(new QPlainTextEdit(panel), id::kOptionsExclude);
+    exclude_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    exclude_->setTabChangesFocus(true);
+    exclude_->setFixedHeight(exclude_->fontMetrics().lineSpacing() * 5 + 12);
+    grid->addWidget(exclude_, 12, 1, 1, 2);
 
     auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
     auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
@@ -142,6 +149,7 @@ void OptionsDialog::FillControls() {
                                         : -1);
     showReport_->setChecked(settings_.ShowReport);
     skipHidden_->setChecked(settings_.SkipHidden);
+    exclude_->setPlainText(FromUtf8(ExcludeText(settings_.ExcludePatterns)));
 }
 
 void OptionsDialog::TakeControls() {
@@ -157,6 +165,7 @@ void OptionsDialog::TakeControls() {
     values.ShowReport = showReport_->isChecked();
     values.CompareMethod = compareMethod_->currentIndex();
     values.SkipHidden = skipHidden_->isChecked();
+    values.ExcludePatterns = ExcludePatternsFromText(ToUtf8(exclude_->toPlainText()));
 }
 
 void OptionsDialog::ChooseFont() {

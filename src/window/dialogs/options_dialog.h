@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace vantro::window {
@@ -54,6 +55,7 @@ private:
     QComboBox* compareMethod_ = nullptr;     // 1089
     QCheckBox* showReport_ = nullptr;        // 1017
     QCheckBox* skipHidden_ = nullptr;        // 1101
+    QPlainTextEdit* exclude_ = nullptr;      // 1103
     QPushButton* font_ = nullptr;            // 1076
 };
 

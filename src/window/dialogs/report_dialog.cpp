@@ -53,10 +53,17 @@ ReportDialog::ReportDialog(ResultSummary summary, const ResultSummaryTexts& text
     auto* column = new QVBoxLayout(panel);
     column->addWidget(Caption(texts.Total, ui::control::kSummaryTotal, panel));
     column->addSpacing(6);
-    column->addWidget(Caption(texts.AddCaption, ui::control::kSummaryAddCaption, panel));
-    column->addWidget(NameList(addModel_, ui::control::kSummaryAddList, panel), 1);
-    column->addWidget(Caption(texts.DeleteCaption, ui::control::kSummaryDeleteCaption, panel));
-    column->addWidget(NameList(deleteModel_, ui::control::kSummaryDeleteList, panel), 1);
+    // Each list is named by the caption above it, for screen readers.
+    QLabel* addCaption = Caption(texts.AddCaption, ui::control::kSummaryAddCaption, panel);
+    QListView* addList = NameList(addModel_, ui::control::kSummaryAddList, panel);
+    addList->setAccessibleName(addCaption->text());
+    column->addWidget(addCaption);
+    column->addWidget(addList, 1);
+    QLabel* deleteCaption = Caption(texts.DeleteCaption, ui::control::kSummaryDeleteCaption, panel);
+    QListView* deleteList = NameList(deleteModel_, ui::control::kSummaryDeleteList, panel);
+    deleteList->setAccessibleName(deleteCaption->text());
+    column->addWidget(deleteCaption);
+    column->addWidget(deleteList, 1);
 
     auto* ok = NumberedButton(this, ui::control::kDialogOk, ButtonRole::Default, FromUtf8(texts.Ok));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,0 +1,184 @@
+#include "cli/json_report.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/root_entry_lookup.h"
+
+namespace vantro::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Through the run's own root, never following a link on the way.
+std::unique_ptr<RootEntryLookup> LookupBelow(RunRoots& roots, const std::string& root) {
+    Result<std::shared_ptr<const fs::FolderHandle>> held = roots.Open(root);
+    if (!held) return std::make_unique<RootEntryLookup>(root);
+    return std::make_unique<RootEntryLookup>(std::move(held.Value()), root);
+}
+
+std::string_view KindOf(const FileEntry& row, RootEntryLookup& root) {
+    if (row.IsFolder()) return "folder";
+    const Result<EntryInfo> entry = root.Look(row.RelativePath);
+    return entry && entry->Kind == EntryKind::Link ? "link" : "file";
+}
+
+std::string AsFolderPath(std::string path, bool folder) {
+    if (folder && !path.ends_with('/')) path += '/';
+    return path;
+}
+
+void AppendCopies(std::vector<PlannedEntry>& entries, const FolderCatalogue& source, const CopyReasons& reasons,
+                  RootEntryLookup& root) {
+    const std::vector<FileEntry> rows = source.Rows();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!rows[row].Marked) continue;
+        entries.push_back({CarriedOutEntry::Operation::Copy, AsFolderPath(rows[row].RelativePath, rows[row].IsFolder()),
+                           ReasonText(reasons.Get(row)), KindOf(rows[row], root), rows[row].ListedSize()});
+    }
+}
+
+void AppendDeletions(std::vector<PlannedEntry>& entries, const FolderCatalogue& destination, RootEntryLookup& root) {
+    for (const FileEntry& row : destination.Rows()) {
+        if (!row.Marked) continue;
+        // Catalogues hold folder rows only for empty folders.
+        entries.push_back({CarriedOutEntry::Operation::Delete, AsFolderPath(row.RelativePath, row.IsFolder()),
+                           row.IsFolder() ? "empty-folder" : "extra", KindOf(row, root), row.ListedSize()});
+    }
+}
+
+// Paths are bytes: one that is no UTF-8 is given as its bytes in base64.
+void PutPath(Json& object, std::string_view key, std::string_view path) {
+    if (g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
+        object[std::string(key)] = path;
+        return;
+    }
+    const std::unique_ptr<gchar, decltype(&g_free)> encoded(
+        g_base64_encode(reinterpret_cast<const guchar*>(path.data()), path.size()), &g_free);
+    object[std::string(key) + "_base64"] = std::string(encoded.get());
+}
+
+// Text from the system or a file name may be any bytes; what is no UTF-8 is replaced, never dropped.
+std::string Dump(const Json& object) {
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Json EntryObject(const PlannedEntry& entry) {
+    Json object;
+    object["op"] = entry.What == CarriedOutEntry::Operation::Copy ? "copy" : "delete";
+    PutPath(object, "path", entry.Path);
+    object["reason"] = entry.Reason;
+    object["kind"] = entry.Kind;
+    object["size"] = entry.Size;
+    return object;
+}
+
+}  // namespace
+
+std::string_view ReasonText(CopyReason reason) {
+    switch (reason) {
+        case CopyReason::Size:
+            return "size";
+        case CopyReason::Date:
+            return "date";
+        case CopyReason::Content:
+            return "content";
+        case CopyReason::Kind:
+            return "kind";
+        case CopyReason::None:
+        case CopyReason::Missing:
+            break;
+    }
+    return "missing";
+}
+
+std::string PathInMessage(std::string_view text) {
+    // "/path - what happened"
+    if (text.starts_with('/')) {
+        if (const std::size_t dash = text.find(" - "); dash != std::string_view::npos)
+            return std::string(text.substr(0, dash));
+    }
+    if (const std::size_t open = text.find(" '"); open != std::string_view::npos) {
+        const std::size_t close = text.rfind("': ");
+        if (close != std::string_view::npos && close > open)
+            return std::string(text.substr(open + 2, close - open - 2));
+    }
+    if (const std::size_t colon = text.find(": /"); colon != std::string_view::npos)
+        return std::string(text.substr(colon + 2));
+    return {};
+}
+
+std::vector<PlannedEntry> PlannedEntries(const FolderCatalogue& source, const FolderCatalogue& destination,
+                                         const CopyReasons& reasons, RunRoots& roots, const std::string& sourceRoot,
+                                         const std::string& destinationRoot, PhaseOrder order) {
+    std::vector<PlannedEntry> entries;
+    const std::unique_ptr<RootEntryLookup> sourceSide = LookupBelow(roots, sourceRoot);
+    const std::unique_ptr<RootEntryLookup> destinationSide = LookupBelow(roots, destinationRoot);
+    if (order == PhaseOrder::CopyFirst) {
+        AppendCopies(entries, source, reasons, *sourceSide);
+        AppendDeletions(entries, destination, *destinationSide);
+    } else {
+        AppendDeletions(entries, destination, *destinationSide);
+        AppendCopies(entries, source, reasons, *sourceSide);
+    }
+    return entries;
+}
+
+void JsonReport::PrintLine(const std::string& line, bool flush) {
+    screen_.PrintOutput(line);
+    if (flush) screen_.FlushOutput();
+}
+
+void JsonReport::PrintPlan(const std::vector<PlannedEntry>& entries) {
+    for (const PlannedEntry& entry : entries) PrintLine(Dump(EntryObject(entry)), false);
+    screen_.FlushOutput();
+}
+
+void JsonReport::Expect(const std::vector<PlannedEntry>& entries) {
+    expectedCopies_.clear();
+    expectedDeletions_.clear();
+    for (const PlannedEntry& entry : entries)
+        (entry.What == CarriedOutEntry::Operation::Copy ? expectedCopies_ : expectedDeletions_)[entry.Path] = entry;
+}
+
+void JsonReport::PrintCarriedOut(const CarriedOutEntry& done) {
+    const bool copy = done.What == CarriedOutEntry::Operation::Copy;
+    auto& expected = copy ? expectedCopies_ : expectedDeletions_;
+    PlannedEntry entry{done.What, std::string(done.RelativePath), copy ? "missing" : "extra", "file", done.Bytes};
+    auto found = expected.find(entry.Path);
+    if (found == expected.end()) found = expected.find(entry.Path + '/');
+    if (found != expected.end()) entry = found->second;
+    Json object = EntryObject(entry);
+    object["result"] = done.Done ? "done" : "failed";
+    if (!done.Done) object["error"] = done.Error;
+    if (done.Done) {
+        (copy ? carriedOut_.Copies : carriedOut_.Deletions) += 1;
+        if (copy) carriedOut_.Bytes += entry.Size;
+    } else {
+        carriedOut_.Failed += 1;
+    }
+    PrintLine(Dump(object), true);
+}
+
+void JsonReport::PrintError(std::string_view text, std::string_view path) {
+    Json object;
+    object["error"] = text;
+    PutPath(object, "path", path);
+    PrintLine(Dump(object), true);
+}
+
+void JsonReport::PrintSummary(const JsonTotals& totals) {
+    Json summary;
+    summary["copy"] = totals.Copies;
+    summary["delete"] = totals.Deletions;
+    summary["bytes"] = totals.Bytes;
+    summary["failed"] = totals.Failed;
+    Json object;
+    object["summary"] = summary;
+    PrintLine(Dump(object), true);
+}
+
+}  // namespace vantro::cli

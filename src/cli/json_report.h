@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/plan_listing.h"
+#include "cli/terminal_screen.h"
+#include "engine/copy_reasons.h"
+#include "engine/folder_catalogue.h"
+#include "engine/run_host.h"
+#include "engine/run_roots.h"
+
+namespace vantro::cli {
+
+// One entry of a plan as --json tells it.
+struct PlannedEntry {
+    CarriedOutEntry::Operation What = CarriedOutEntry::Operation::Copy;
+    std::string Path;  // relative, a folder's ending with "/"
+    std::string_view Reason;
+    std::string_view Kind;
+    std::int64_t Size = 0;
+};
+
+struct JsonTotals {
+    std::int64_t Copies = 0;
+    std::int64_t Deletions = 0;
+    std::int64_t Bytes = 0;
+    std::int64_t Failed = 0;
+};
+
+// What a comparison marked, as entries in the order the run takes them. A row's kind is looked at
+// on disk (the source's entry for a copy, the destination's for a deletion): catalogue rows do not
+// tell links from files.
+[[nodiscard]] std::vector<PlannedEntry> PlannedEntries(const FolderCatalogue& source,
+                                                       const FolderCatalogue& destination, const CopyReasons& reasons,
+                                                       RunRoots& roots, const std::string& sourceRoot,
+                                                       const std::string& destinationRoot, PhaseOrder order);
+
+// The reason text of a copy; "missing" for a row with no reason noted (a plan not made by this run).
+[[nodiscard]] std::string_view ReasonText(CopyReason reason);
+
+// The path an error-log entry names: the path it begins with ("/path - skipped: ..."), the quoted path
+// of a system error ("op 'path': reason"), or else an absolute path standing after ": "; empty when
+// there is none.
+[[nodiscard]] std::string PathInMessage(std::string_view text);
+
+// JSON Lines on standard output, one object per line: entries, errors and the summary.
+class JsonReport {
+public:
+    explicit JsonReport(TerminalScreen& screen) : screen_(screen) {}
+
+    // analyze: every entry of the plan, without results.
+    void PrintPlan(const std::vector<PlannedEntry>& entries);
+    // sync: the plan of the pair now begun, so that each entry can be told once carried out.
+    void Expect(const std::vector<PlannedEntry>& entries);
+    void PrintCarriedOut(const CarriedOutEntry& entry);
+    void PrintError(std::string_view text, std::string_view path);
+    void PrintSummary(const JsonTotals& totals);
+
+    // What the sync carried out and what failed so far.
+    [[nodiscard]] const JsonTotals& CarriedOut() const { return carriedOut_; }
+
+private:
+    void PrintLine(const std::string& line, bool flush);
+
+    TerminalScreen& screen_;
+    std::unordered_map<std::string, PlannedEntry> expectedCopies_;
+    std::unordered_map<std::string, PlannedEntry> expectedDeletions_;
+    JsonTotals carriedOut_;
+};
+
+}  // namespace vantro::cli

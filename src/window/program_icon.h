@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+namespace vantro::window {
+
+// The program's icon in every shipped size, from PNGs compiled into the program: no image plugin
+// (such as the SVG one) is needed, and the About box and every window show the same picture.
+[[nodiscard]] QIcon ProgramIcon();
+
+// Makes ProgramIcon the application's window icon, which every window and dialog then shows.
+void UseProgramIcon();
+
+}  // namespace vantro::window

@@ -1,0 +1,88 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/terminal_host.h"
+#include "cli/terminal_screen.h"
+#include "engine/run_state.h"
+#include "engine/text_lookup.h"
+
+namespace vantro::cli {
+namespace {
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+// A host printing one progress line per status (as --verbose does) into a pipe the test reads.
+class ProgressLines : public ::testing::Test {
+protected:
+    ProgressLines() {
+        EXPECT_EQ(::pipe2(errors_, O_CLOEXEC | O_NONBLOCK), 0);
+        EXPECT_EQ(::pipe2(output_, O_CLOEXEC | O_NONBLOCK), 0);
+        screen_.emplace(ProgressStyle::Lines, errors_[1], output_[1]);
+        host_.emplace(*screen_, state_, texts_, Verbosity::Verbose, false, -1);
+    }
+    ~ProgressLines() override {
+        host_.reset();
+        screen_.reset();
+        for (const int fd : {errors_[0], errors_[1], output_[0], output_[1]}) ::close(fd);
+    }
+
+    // The line the next status gives.
+    std::string LineFor(std::string_view status) {
+        host_->SetStatus(status);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(errors_[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        return text;
+    }
+
+    int errors_[2] = {-1, -1};
+    int output_[2] = {-1, -1};
+    RunState state_;
+    EnglishTexts texts_;
+    std::optional<TerminalScreen> screen_;
+    std::optional<TerminalHost> host_;
+};
+
+TEST_F(ProgressLines, TellTheBytesDoneOfTheBytesToCopyAndTheLargeFileUnderWay) {
+    EXPECT_EQ(LineFor("Scanning"), std::string("[") + state_.ElapsedText() + "] Scanning\n")
+        << "no bytes before the copy phase";
+    host_->SetBytesToCopy(200 * kMiB);
+    // Several copy threads report at once; small files count only once done.
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] { host_->FileBytesCopied("big.bin", 100 * kMiB, 150 * kMiB); });
+    threads.emplace_back([&] { host_->FileBytesCopied("small.txt", 1 * kMiB, 2 * kMiB); });
+    for (std::thread& thread : threads) thread.join();
+    const std::string during = LineFor("Copying");
+    EXPECT_NE(during.find("] 100.0 MiB of 200.0 MiB"), std::string::npos) << during;
+    EXPECT_NE(during.find("Copying | big.bin: 100.0 MiB of 150.0 MiB"), std::string::npos) << during;
+    EXPECT_EQ(during.find("small.txt"), std::string::npos) << during;
+
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "big.bin", true, {}, 150 * kMiB});
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "small.txt", true, {}, 2 * kMiB});
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "failed.bin", false, "File too large", 40 * kMiB});
+    const std::string after = LineFor("Copying");
+    EXPECT_NE(after.find("] 152.0 MiB of 200.0 MiB"), std::string::npos) << "a failed copy adds nothing: " << after;
+    EXPECT_EQ(after.find("big.bin"), std::string::npos) << after;
+    EXPECT_EQ(host_->LastStatus(), "Copying") << "the status itself stays as the run wrote it";
+}
+
+TEST_F(ProgressLines, TheListenerHearsEveryEntryInOrder) {
+    std::vector<std::string> heard;
+    host_->TellCarriedOut([&](const CarriedOutEntry& entry) {
+        heard.push_back(std::string(entry.What == CarriedOutEntry::Operation::Copy ? "+" : "-") +
+                        std::string(entry.RelativePath) + (entry.Done ? "" : " " + std::string(entry.Error)));
+    });
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "a", true, {}, 1});
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Delete, "b", false, "Permission denied", 0});
+    EXPECT_EQ(heard, (std::vector<std::string>{"+a", "-b Permission denied"}));
+}
+
+}  // namespace
+}  // namespace vantro::cli
