@@ -180,7 +180,7 @@ int Measure(char** command) {
     struct rusage usage {};
     if (::wait4(child, &status, 0, &usage) != child) return 1;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
     std::printf("wall_s=%.4f cpu_s=%.4f maxrss_kb=%ld\n", wall.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
                 usage.ru_maxrss);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;

@@ -872,7 +872,6 @@ TEST_F(PlannerTest, UsesTranslatedTextsAndFallsBackOnBrokenOnes) {
 // Each marked row keeps the first reason in the order missing, size, date, content, kind, whichever
 // order the tests run in; the plan itself is the marks as before.
 TEST_F(PlannerTest, EachMarkedRowKeepsTheFirstReasonThatFired) {
-    ScopedTimeZone zone("Europe/Berlin");
     settings.AddMaster = true;
     settings.CheckDate = true;
     settings.DateMode = 0;

@@ -159,7 +159,7 @@ TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenLast) {
         int Keep;
     } cases[] = {{"", 30}, {"<ArchiveLogKeep>5</ArchiveLogKeep>", 5}, {"<ArchiveLogKeep>0</ArchiveLogKeep>", 0}};
     for (const auto& c : cases) {
-        model_ = ProgramModel{};
+        model_ = ProgramModel();
         if (c.Entry.empty())
             LoadEntries({"<EnableLog>1</EnableLog>"});
         else

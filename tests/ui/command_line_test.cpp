@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"VersionBeforeATaskRun", {"--version", "/t/job.vtrt", "x"}, Print::Version},
                       PrintCase{"FirstOfTheTwoWins", {"/src/", "--version", "--help"}, Print::Version},
                       PrintCase{"NeitherIsNothing", {"--helpme"}, Print::None}),
-    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<PrintCase>& instance) { return std::string(instance.param.Name); });
 
 struct FolderCase {
     const char* Name;
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"SecondNotAFolder", {"/dir/a", "x"}, "/dir/a/", ""},
                       FolderCase{"FirstNotAFolder", {"/gone", "/dir/b"}, "", ""},
                       FolderCase{"ThreeArgumentsAreNoForm", {"/dir/a", "/dir/b", "/dir/c"}, "", ""}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<FolderCase>& instance) { return std::string(instance.param.Name); });
 
 TEST(CommandLine, HelpAndVersionTexts) {
     EXPECT_NE(CommandLineHelpText().find("--version"), std::string::npos);
