@@ -85,10 +85,10 @@ mkdir -p "$home"
 run() {
   if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
     # A private, empty /var: the machine's /var/lib stays untouched; the record is looked at inside.
-    unshare --mount --propagation private env HOME="$home" XDG_CONFIG_HOME= XDG_DATA_DIRS="$work/xdg" \
+    unshare --mount --propagation private env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME= XDG_DATA_DIRS="$work/xdg" \
       bash -c 'mount -t tmpfs tmpfs /var && "$@"; status=$?; cp -r /var/lib/vantro "'"$work"'/state" 2>/dev/null; exit $status' run "$@"
   else
-    env HOME="$home" XDG_CONFIG_HOME= XDG_DATA_DIRS="$work/xdg" "$@"
+    env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME= XDG_DATA_DIRS="$work/xdg" "$@"
   fi
 }
 # A portable-use wish beside an installed program is set aside, and said so in the error log.
@@ -101,7 +101,7 @@ echo stale >"$work/destination/stale.txt"
 check "vantro-cli sync of a small tree" run "$root/usr/bin/vantro-cli" sync "$work/source" "$work/destination" --quiet
 check "the destination mirrors the source" bash -c "diff -r '$work/source' '$work/destination'"
 check "the error log says UseExeFilePath=1 was set aside" \
-  grep -q "UseExeFilePath=1" "$home/.config/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt"
+  grep -q "UseExeFilePath=1" "$home/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt"
 
 # An unattended window task in German: the language list and the German texts must be found in
 # share/vantro/ for the refusal below to come out in German.
@@ -121,7 +121,7 @@ check "the window runs a task unattended offscreen" window "$work/nightly.vtrta"
 check "the task's run mirrored the tree" bash -c "diff -r '$work/source' '$work/destination'"
 window "$work/missing.vtrta" >"$work/window.txt" 2>&1
 check "the window speaks German from share/vantro" grep -q "existiert nicht" "$work/window.txt"
-check "the window's log is in the per-user folder" test -f "$home/.config/Orvane/Vantro/Vantro_Log/VantroLog.txt"
+check "the window's log is in the per-user state folder" test -f "$home/.local/state/Orvane/Vantro/Vantro_Log/VantroLog.txt"
 if [ "$(id -u)" -eq 0 ]; then
   check "the installation record went to /var/lib/vantro, naming share/vantro" \
     grep -q "InstallationDirectory=\"$root/usr/share/vantro/\"" "$work/state/Installation.ini"
