@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config git
   libfmt-dev nlohmann-json3-dev libglib2.0-dev libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev
-  qt6-translations-l10n strace clang clang-tidy libclang-rt-14-dev rsync openssl xxhash xvfb xauth
+  qt6-translations-l10n strace clang clang-tidy clang-format libclang-rt-14-dev rsync openssl xxhash xvfb xauth
   dbus at-spi2-core python3-pyatspi
   fuse fusefat dosfstools exfat-fuse exfatprogs
   dpkg-dev fakeroot file lintian appstream desktop-file-utils shared-mime-info groff man-db
@@ -98,6 +98,7 @@ command_test() {
   echo "== the layers' rules"
   tools/check-layers.sh || status=1
   tools/check-file-calls.sh || status=1
+  tools/check-format.sh || status=1
   # Our own code builds without a warning: -Werror with -Wshadow -Wconversion -Wold-style-cast.
   build build -DVANTRO_STRICT=ON
   run_ctest build || status=1

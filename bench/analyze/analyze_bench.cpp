@@ -39,7 +39,6 @@ std::string AsRoot(std::string path) {
     return path;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 int CopyTree(const std::string& sourceRoot, const std::string& destinationRoot, bool buffered) {
     int failures = 0;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(sourceRoot, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(sourceRoot, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string relative = it->path().string().substr(sourceRoot.size());
         const std::string destination = destinationRoot + relative;
         if (it->is_directory(error) && !it->is_symlink(error)) {

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,8 +91,7 @@ void ReadFolder(const std::string& path, std::vector<char>& buffer, std::vector<
             const char* name = reinterpret_cast<const char*>(entry) + offsetof(LinuxDirent64, Type) + 1;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             struct statx info {};
-            if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) != 0)
-                continue;
+            if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) != 0) continue;
             ++counts.Entries;
             counts.Bytes += info.stx_size;
             counts.Times += info.stx_mtime.tv_sec;
@@ -180,9 +179,11 @@ int Measure(char** command) {
     struct rusage usage {};
     if (::wait4(child, &status, 0, &usage) != child) return 1;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
-    std::printf("wall_s=%.4f cpu_s=%.4f maxrss_kb=%ld\n", wall.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                usage.ru_maxrss);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    std::printf("wall_s=%.4f cpu_s=%.4f maxrss_kb=%ld\n", wall.count(),
+                seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
     std::fprintf(stderr, "%s failed (wait status %d)\n", command[0], status);
     return 1;

@@ -22,9 +22,9 @@ struct OsError {
     OsError(int code, std::string_view operation, std::string path, std::int64_t nativeCode = 0)
         : Code(code), Operation(operation), Path(std::move(path)), NativeCode(nativeCode) {}
 
-    int Code = 0;                // errno
-    std::string_view Operation;  // the call that failed, e.g. "rename"
-    std::string Path;            // the path it was given (bytes, not necessarily UTF-8)
+    int Code = 0;                 // errno
+    std::string_view Operation;   // the call that failed, e.g. "rename"
+    std::string Path;             // the path it was given (bytes, not necessarily UTF-8)
     std::int64_t NativeCode = 0;  // the system's own code where it is not an errno (0: none)
 
     [[nodiscard]] std::string Message() const;

@@ -22,19 +22,18 @@
 #include "engine/comparison_planner.h"
 #include "engine/folder_catalogue.h"
 #include "engine/folder_scan.h"
-#include "engine/root_relation.h"
 #include "engine/job_context.h"
+#include "engine/root_relation.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
 #include "fs/program_paths.h"
+#include "run/pair_pipeline.h"
+#include "run/run_guards.h"
 #include "store/program_model.h"
 #include "store/storage_location.h"
-#include "fs/program_paths.h"
 #include "store/task_job.h"
 #include "sync/file_operations.h"
-#include "run/run_guards.h"
 #include "sync/run_logs.h"
-#include "run/pair_pipeline.h"
 #include "sync/sync_run.h"
 
 namespace vantro::cli {
@@ -92,9 +91,9 @@ public:
         const PhaseOrder order = job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst;
         const auto printPlan = [&] {
             if (json_ != nullptr) {
-                std::vector<PlannedEntry> entries = PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons,
-                                                                   job_.State.Roots, pair.SourceRoot,
-                                                                   pair.DestinationRoot, order);
+                std::vector<PlannedEntry> entries =
+                    PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons, job_.State.Roots,
+                                   pair.SourceRoot, pair.DestinationRoot, order);
                 for (const PlannedEntry& entry : entries) {
                     if (entry.What == CarriedOutEntry::Operation::Copy) {
                         ++Planned.Copies;
@@ -253,8 +252,8 @@ bool CliRun::CheckPairs(RunRoots& roots) {
         if (!IsRootFolder(pair.DestinationRoot, roots)) {
             refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
             if (destinationMissing)
-                refusal_ += options_.Command == CliCommand::Sync ? " (use --mkdir to create it)"
-                                                                 : " (sync --mkdir creates it)";
+                refusal_ +=
+                    options_.Command == CliCommand::Sync ? " (use --mkdir to create it)" : " (sync --mkdir creates it)";
             return false;
         }
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;

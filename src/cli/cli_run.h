@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/run_roots.h"
 #include <vector>
+#include "engine/run_roots.h"
 
 #include "cli/cli_options.h"
 #include "cli/json_report.h"
@@ -54,7 +54,7 @@ private:
     int archiveKeep_ = 30;
     std::vector<RootPair> pairs_;
     std::string refusal_;
-    std::string refusalPath_;  // the folder a refusal is about, for --json
+    std::string refusalPath_;     // the folder a refusal is about, for --json
     JsonReport* json_ = nullptr;  // with --json, for the run's length
 };
 

@@ -28,7 +28,7 @@ struct SettingsOverrides {
     std::optional<bool> CopyFirst;
     std::optional<bool> SkipHidden;
     std::optional<int> DateToleranceSeconds;  // --modify-window
-    std::optional<Durability> Flush;  // a setting of this run only
+    std::optional<Durability> Flush;          // a setting of this run only
     // --exclude PATTERN and --exclude-from FILE in the order given; added after the settings' or
     // the task's own patterns, so they come last and win.
     struct ExcludeSource {

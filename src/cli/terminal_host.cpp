@@ -107,8 +107,7 @@ std::string TerminalHost::BytesText() const {
     for (const auto& [path, bytes] : largeFiles_) done += bytes.first;
     done = std::min(done, bytesToCopy_);
     std::string text = fmt::format("{} of {}", ByteText(done), ByteText(bytesToCopy_));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStarted_).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStarted_).count();
     if (seconds >= 1.0 && done > 0) {
         const double rate = static_cast<double>(done) / seconds;
         const auto left = static_cast<std::int64_t>(static_cast<double>(bytesToCopy_ - done) / rate);

@@ -20,8 +20,8 @@ void CaseIndex::Build(const FolderCatalogue& catalogue) {
     const std::size_t count = catalogue.Count();
     keys_.reserve(count);
     for (std::size_t row = 0; row < count; ++row)
-        keys_.push_back({FoldedHash(catalogue.GetText(row, CatalogueColumn::RelativePath)),
-                         static_cast<std::uint32_t>(row)});
+        keys_.push_back(
+            {FoldedHash(catalogue.GetText(row, CatalogueColumn::RelativePath)), static_cast<std::uint32_t>(row)});
     std::stable_sort(keys_.begin(), keys_.end());
 }
 

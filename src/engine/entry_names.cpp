@@ -1,6 +1,5 @@
 #include "engine/entry_names.h"
 
-
 #include <algorithm>
 
 #include <fmt/format.h>

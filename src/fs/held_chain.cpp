@@ -1,9 +1,9 @@
 #include "fs/held_chain.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <cerrno>
 
 namespace vantro::fs {
 
@@ -70,7 +70,8 @@ bool OutOfHandles(int code) {
 }  // namespace
 
 void HeldChain::LetUpperLevelsGo(std::size_t keepFrom) {
-    for (std::size_t level = 0; level < keepFrom && level < levels_.size(); ++level) levels_[level].Folder = FolderHandle();
+    for (std::size_t level = 0; level < keepFrom && level < levels_.size(); ++level)
+        levels_[level].Folder = FolderHandle();
 }
 
 std::string_view HeldChain::NameOf(std::size_t level) const {

@@ -55,8 +55,8 @@ std::string FoldCase(std::string_view text) {
         // Only two-byte sequences hold letters this folds; the rest is kept byte for byte.
         if ((lead & 0xE0) == 0xC0 && lead >= 0xC2 && i + 1 < text.size() &&
             (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            const char32_t c = (static_cast<char32_t>(lead & 0x1F) << 6) |
-                               (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            const char32_t c =
+                (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
             AppendUtf8(folded, FoldLetter(c));
             i += 2;
             continue;

@@ -12,8 +12,8 @@
 namespace vantro {
 
 // The plain fields of the settings file in the file's order. The options run follows the folder
-// histories, the filters run the window position, the closing run ends the file; the lists, fonts, window position and language
-// have rules of their own and are read and written beside the table.
+// histories, the filters run the window position, the closing run ends the file; the lists, fonts, window position and
+// language have rules of their own and are read and written beside the table.
 inline constexpr std::array kSettingsFields = {
     OptionField{.Key = "Recycle", .Member = &SyncSettings::Recycle, .Encoding = FieldEncoding::Flag},
     OptionField{

@@ -80,9 +80,9 @@ Status KeepTimesAfterRename(const EntryInfo& source, const EntryPlace& placed, A
     if (!now || now->Kind != EntryKind::File ||
         std::llabs(now->ModificationSeconds() - source.ModificationSeconds()) <= 2)
         return {};
-    return KeptOrRefused(fs::SetEntryTimes(*placed.Folder, placed.Name, source.AccessTime, source.ModificationTime,
-                                           placed.Shown),
-                         KeptAttribute::Times, *placed.Folder, placed.Shown, refusals);
+    return KeptOrRefused(
+        fs::SetEntryTimes(*placed.Folder, placed.Name, source.AccessTime, source.ModificationTime, placed.Shown),
+        KeptAttribute::Times, *placed.Folder, placed.Shown, refusals);
 }
 
 }  // namespace vantro

@@ -40,7 +40,7 @@ struct CopyResult {
     // The new destination row as a scan would list it, read by the worker that made the entry; a
     // folder row unless a file was made.
     FileEntry Created = FolderRow();
-    OsError Error;  // why it failed
+    OsError Error;       // why it failed
     std::string Reason;  // said instead of the system's reason, when it is none of the system's
     // Destination entries that took the row's spelling (they differed only in letter case), as
     // (old path, new path), folders before what is in them.
@@ -109,7 +109,8 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
 CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
     // Every component must be a real folder or missing; a link standing where a folder should be is no
     // success, and no folder is ever made through a link. A file there gives way to the folder.
-    if (!IsConfinedRelativePath(relativePath)) return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
+    if (!IsConfinedRelativePath(relativePath))
+        return Failed(OsError{EINVAL, "confine", roots.DestinationShown(relativePath)});
     Result<fs::HeldChain*> destination = roots.Destination();
     if (!destination) return Failed(destination.Error());
     CopyResult result;
@@ -166,8 +167,7 @@ void DescribeCreatedFile(const EntryPlace& destination, CopyResult& result) {
     }
 }
 
-CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath,
-                       AttributeRefusals& refusals) {
+CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath, AttributeRefusals& refusals) {
     // A file row must name an entry below both roots, reached through real folders only.
     const std::string shownDestination = roots.DestinationShown(relativePath);
     if (relativePath.empty() || relativePath.back() == '/') return Failed(OsError{EISDIR, "copy", shownDestination});
@@ -272,7 +272,8 @@ std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& 
     if (note.What == RowNote::Kind::Clash) return FailedBecause(CaseClashReason(note.OtherPath));
     Result<fs::HeldChain*> chain = roots.Destination();
     if (!chain) return Failed(chain.Error());
-    if (note.What == RowNote::Kind::Respell) return RespellComponents(*chain.Value(), relativePath, note.OtherPath, respelled);
+    if (note.What == RowNote::Kind::Respell)
+        return RespellComponents(*chain.Value(), relativePath, note.OtherPath, respelled);
     const Result<const fs::FolderHandle*> parent = chain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
     // No folder yet, so no entry of any spelling: the usual copy makes it.
     if (!parent) return std::nullopt;
@@ -291,9 +292,8 @@ std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& 
 CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals) {
     const std::int64_t total = entry.ListedSize();
     RunHost& host = call.Job.Host;
-    const CopyByteMeter meter([&host, &entry, total](std::int64_t done) {
-        host.FileBytesCopied(entry.RelativePath, done, total);
-    });
+    const CopyByteMeter meter(
+        [&host, &entry, total](std::int64_t done) { host.FileBytesCopied(entry.RelativePath, done, total); });
     Respellings respelled;
     if (const std::optional<RowNote> note = call.Job.State.PlanNotes.Find(entry.RelativePath)) {
         if (std::optional<CopyResult> failed = SettleLetterCase(roots, entry.RelativePath, *note, respelled)) {
@@ -331,8 +331,11 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     const std::string destination = call.DestinationRoot + entry.RelativePath;
     for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
-    CarriedOutEntry told{CarriedOutEntry::Operation::Copy, entry.RelativePath, result.Outcome == CopyOutcome::Done,
-                         {}, entry.ListedSize()};
+    CarriedOutEntry told{CarriedOutEntry::Operation::Copy,
+                         entry.RelativePath,
+                         result.Outcome == CopyOutcome::Done,
+                         {},
+                         entry.ListedSize()};
     std::string error;
     if (result.Outcome == CopyOutcome::Failed) {
         const char* systemReason = strerrordesc_np(result.Error.Code);

@@ -83,14 +83,16 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
         const Status removed = RemoveEntry(call, sides, entry);
         const char* reason = removed ? nullptr : strerrordesc_np(removed.Error().Code);
         job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, removed.Ok(),
-                                  removed ? std::string_view() : std::string_view(reason ? reason : "unknown error"), 0});
+                                  removed ? std::string_view() : std::string_view(reason ? reason : "unknown error"),
+                                  0});
         if (removed) {
             // The row that moves into this place is looked at next.
             job.Destination.RemoveRow(row);
             LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
         } else {
             job.State.NotDeletedCount.fetch_add(1);
-            LogFailure(job, WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
+            LogFailure(job,
+                       WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
             ++row;
         }
     }

@@ -27,8 +27,8 @@ Status RemoveFolderTree(const fs::FolderHandle& parent, std::string_view name, c
     if (!folder) return folder.Error();
     std::vector<std::string> names;
     if (Status listed = fs::ListFolder(
-            folder.Value(), [&names](const fs::ListedEntry& entry) { names.emplace_back(entry.Name, entry.NameLength); },
-            shown);
+            folder.Value(),
+            [&names](const fs::ListedEntry& entry) { names.emplace_back(entry.Name, entry.NameLength); }, shown);
         !listed)
         return listed;
     const std::string inside = shown + "/";
@@ -57,8 +57,7 @@ Status RemoveForReplacement(const EntryPlace& place, const std::string& folderSh
     return RemoveOne(place, folderShown, settings);
 }
 
-Status Respell(const fs::FolderHandle& folder, std::string_view from, std::string_view to,
-               std::string_view shownPath) {
+Status Respell(const fs::FolderHandle& folder, std::string_view from, std::string_view to, std::string_view shownPath) {
     // Not the temporary copies' prefix: a sweep of those must never take a user's entry caught here.
     const std::string between = fmt::format(".vantro-respelling.{}.{}", fs::CurrentProcessNumber(),
                                             nextRespelling.fetch_add(1, std::memory_order_relaxed));

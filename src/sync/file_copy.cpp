@@ -128,9 +128,9 @@ Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const
         !bits)
         return bits;
     // Last, since every write moves the modification time.
-    if (Status timed = KeptOrRefused(fs::SetTimes(out, from.Info.AccessTime, from.Info.ModificationTime,
-                                                  destination.Shown),
-                                     KeptAttribute::Times, out, destination.Shown, refusals);
+    if (Status timed =
+            KeptOrRefused(fs::SetTimes(out, from.Info.AccessTime, from.Info.ModificationTime, destination.Shown),
+                          KeptAttribute::Times, out, destination.Shown, refusals);
         !timed)
         return timed;
     if (Status placed = copy->Commit(flush == FlushBeforeRename::Yes); !placed) return placed;

@@ -63,13 +63,16 @@ void RunLogs::RemoveOldArchivesLocked(std::string_view logName) const {
     std::vector<std::string> archives;
     const Result<fs::FolderHandle> folder = fs::OpenRoot(logFolder_, fs::FolderUse::List);
     if (!folder) return;
-    static_cast<void>(fs::ListFolder(folder.Value(), [&](const fs::ListedEntry& entry) {
-        const std::string_view name(entry.Name, entry.NameLength);
-        if (name.size() != prefix.size() + 14 + 4 || !name.starts_with(prefix) || !name.ends_with(".txt")) return;
-        const std::string_view stamp = name.substr(prefix.size(), 14);
-        if (std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            archives.emplace_back(name);
-    }, logFolder_));
+    static_cast<void>(fs::ListFolder(
+        folder.Value(),
+        [&](const fs::ListedEntry& entry) {
+            const std::string_view name(entry.Name, entry.NameLength);
+            if (name.size() != prefix.size() + 14 + 4 || !name.starts_with(prefix) || !name.ends_with(".txt")) return;
+            const std::string_view stamp = name.substr(prefix.size(), 14);
+            if (std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                archives.emplace_back(name);
+        },
+        logFolder_));
     if (archives.size() <= static_cast<std::size_t>(keep)) return;
     std::sort(archives.begin(), archives.end());
     for (std::size_t index = 0; index + static_cast<std::size_t>(keep) < archives.size(); ++index)

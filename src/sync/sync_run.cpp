@@ -33,8 +33,8 @@ void RemoveTemporaryLeftovers(JobContext& job, const std::string& sourceRoot, co
     for (const std::string& leftover : leftovers) {
         const Result<const fs::FolderHandle*> folder = chain.Value()->ParentOf(leftover, fs::MissingFolders::Fail);
         if (!folder) continue;
-        static_cast<void>(
-            RemoveTemporaryLeftover(EntryPlace{folder.Value(), fs::LastNameOf(leftover), sides.DestinationShown(leftover)}));
+        static_cast<void>(RemoveTemporaryLeftover(
+            EntryPlace{folder.Value(), fs::LastNameOf(leftover), sides.DestinationShown(leftover)}));
     }
 }
 

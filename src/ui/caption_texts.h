@@ -20,7 +20,6 @@ struct CatalogueHeading {
 
 [[nodiscard]] CatalogueHeading HeadingFor(const TextLookup& texts, CaptionSide side, std::size_t rows,
                                           std::size_t marked);
-[[nodiscard]] CatalogueHeading HeadingFor(const TextLookup& texts, CaptionSide side,
-                                          const FolderCatalogue& catalogue);
+[[nodiscard]] CatalogueHeading HeadingFor(const TextLookup& texts, CaptionSide side, const FolderCatalogue& catalogue);
 
 }  // namespace vantro

@@ -37,7 +37,8 @@ StartupCommand ParseCommandLine(std::span<const std::string_view> arguments, con
     if (extension == ".vtrt" || extension == ".vtrta") {
         command.TaskPath = std::string(arguments[0]);
         command.RunNeedsTask = true;
-        if (extension == ".vtrta" || arguments.size() == 2) command.RunRequest = StartupCommand::Run::SynchronizeUnattended;
+        if (extension == ".vtrta" || arguments.size() == 2)
+            command.RunRequest = StartupCommand::Run::SynchronizeUnattended;
         if (command.RunRequest == StartupCommand::Run::None) command.RunNeedsTask = false;
         return command;
     }

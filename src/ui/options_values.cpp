@@ -47,10 +47,10 @@ std::vector<std::string> ExcludePatternsFromText(std::string_view text) {
 }
 
 OptionsValues OptionsFrom(const SyncSettings& settings) {
-    return OptionsValues{settings.Name,       settings.Extension,     settings.IgnoreProtection, settings.Recycle,
-                         settings.AutoDest,   settings.CopyNoWindows, settings.CopyBuffer,       settings.CopyFirst,
-                         settings.ShowReport, settings.CompareMethod, settings.SkipHidden,
-                         settings.ExcludePatterns};
+    return OptionsValues{settings.Name,          settings.Extension,  settings.IgnoreProtection,
+                         settings.Recycle,       settings.AutoDest,   settings.CopyNoWindows,
+                         settings.CopyBuffer,    settings.CopyFirst,  settings.ShowReport,
+                         settings.CompareMethod, settings.SkipHidden, settings.ExcludePatterns};
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {

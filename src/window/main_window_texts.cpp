@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalBlocker>
@@ -169,7 +169,8 @@ void MainWindow::UseQtTranslations(const std::string& code) {
     }
     if (code.empty()) return;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_") + FromUtf8(code), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!translator->load(QStringLiteral("qtbase_") + FromUtf8(code),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return;
     QCoreApplication::installTranslator(translator.get());
     qtTranslator_ = std::move(translator);

@@ -73,7 +73,9 @@ protected:
     TempFolder source_;
     TempFolder destination_;
 
-    [[nodiscard]] std::string LogFolder() const { return home_.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/"; }
+    [[nodiscard]] std::string LogFolder() const {
+        return home_.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/";
+    }
 
     void WriteTypicalSource() {
         source_.WriteFile("notes/list.txt", "shopping list\n");

@@ -27,8 +27,9 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST(CliExcludeOptions, PatternsAndFilesKeepTheirCommandLineOrder) {
-    const cli::ParsedCommandLine parsed = ParseCommandLine(
-        {"sync", "/s", "/d", "--exclude", "*.tmp", "--exclude-from=list.txt", "--exclude=!keep.tmp", "--exclude", "--x"});
+    const cli::ParsedCommandLine parsed =
+        ParseCommandLine({"sync", "/s", "/d", "--exclude", "*.tmp", "--exclude-from=list.txt", "--exclude=!keep.tmp",
+                          "--exclude", "--x"});
     ASSERT_EQ(parsed.Outcome, cli::ParseOutcome::Run) << parsed.Error;
     EXPECT_EQ(parsed.Options.Overrides.Exclude,
               (std::vector<SettingsOverrides::ExcludeSource>{
@@ -102,8 +103,8 @@ TEST_F(CliExclude, PatternsFromAFileAndNegationsWhereTheLastWins) {
     source_.WriteFile("keep.log", "keep\n");
     source_.WriteFile("sub/b.log", "b\n");
     const std::string list = lists_.WriteFile("exclude.txt", "# logs\r\n*.log\r\n\r\n!keep.log\r\n");
-    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--exclude-from", list,
-                                      "--exclude", "/sub/"});
+    const ProcessResult run =
+        RunCli({"sync", source_.Path(), destination_.Path(), "--exclude-from", list, "--exclude", "/sub/"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     EXPECT_FALSE(fs::exists(destination_ / "a.log"));
     EXPECT_EQ(ReadWholeFile(destination_ / "keep.log"), "keep\n");

@@ -76,7 +76,8 @@ public:
         for (const char* program : fat ? std::vector<const char*>{"mkfs.vfat", "fusefat", "fusermount"}
                                        : std::vector<const char*>{"mkfs.exfat", "mount.exfat-fuse", "losetup"})
             if (FindProgram(program).empty()) {
-                problem_ = std::string(program) + " is not installed (packages fusefat dosfstools exfat-fuse exfatprogs)";
+                problem_ =
+                    std::string(program) + " is not installed (packages fusefat dosfstools exfat-fuse exfatprogs)";
                 return;
             }
         if (!Quietly("truncate -s 16M '" + image_ + "'")) {
@@ -84,9 +85,12 @@ public:
             return;
         }
         if (fat) {
-            if (!Quietly("mkfs.vfat '" + image_ + "'")) problem_ = "mkfs.vfat failed";
-            else if (!Quietly("fusefat -o rw+ '" + image_ + "' '" + mountPoint_ + "'")) problem_ = "fusefat cannot mount";
-            else mounted_ = true;
+            if (!Quietly("mkfs.vfat '" + image_ + "'"))
+                problem_ = "mkfs.vfat failed";
+            else if (!Quietly("fusefat -o rw+ '" + image_ + "' '" + mountPoint_ + "'"))
+                problem_ = "fusefat cannot mount";
+            else
+                mounted_ = true;
             return;
         }
         if (!Quietly("mkfs.exfat '" + image_ + "'")) {
@@ -100,8 +104,10 @@ public:
         }
         loopDevice_ = ReadWholeFile(loopFile);
         while (!loopDevice_.empty() && loopDevice_.back() == '\n') loopDevice_.pop_back();
-        if (!Quietly("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "'")) problem_ = "exfat-fuse cannot mount";
-        else mounted_ = true;
+        if (!Quietly("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "'"))
+            problem_ = "exfat-fuse cannot mount";
+        else
+            mounted_ = true;
     }
 
     ~MountedImage() {
@@ -174,8 +180,8 @@ TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNot
     else
         EXPECT_TRUE(Contains(errorLog, "without owner and group: Operation not permitted")) << errorLog;
     for (int index = 0; index < 24; ++index)
-        EXPECT_TRUE(fs::exists(stick.Root() + "folder" + std::to_string(index % 3) + "/file" + std::to_string(index) +
-                               ".txt"))
+        EXPECT_TRUE(
+            fs::exists(stick.Root() + "folder" + std::to_string(index % 3) + "/file" + std::to_string(index) + ".txt"))
             << index;
 
     for (const std::vector<std::string>& test :
@@ -308,8 +314,7 @@ TEST_F(CliDateTolerance, AnHourIsAChangeWhereNoSideKeepsLocalTime) {
 
 TEST_F(CliDateTolerance, AWindowOutOfRangeIsRefused) {
     for (const char* text : {"-1", "x", "86401"}) {
-        const ProcessResult run =
-            RunCli({"analyze", source_.Path(), destination_.Path(), "--modify-window", text});
+        const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--modify-window", text});
         EXPECT_EQ(run.ExitStatus, 2) << text;
         EXPECT_TRUE(Contains(run.Errors, "--modify-window")) << run.Errors;
     }

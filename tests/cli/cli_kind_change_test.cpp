@@ -99,7 +99,8 @@ TEST_F(CliKindChange, AFolderInAFilesWayStaysWhenNothingMayBeDeleted) {
     const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--no-remove"});
     EXPECT_NE(run.ExitStatus, 0);
     EXPECT_EQ(ReadWholeFile(destination_ / "was-folder/kept.txt"), "kept");
-    EXPECT_TRUE(Contains(run.Output + run.Errors, "a folder stands at this name, and deleting from the destination is off"))
+    EXPECT_TRUE(
+        Contains(run.Output + run.Errors, "a folder stands at this name, and deleting from the destination is off"))
         << run.Output << run.Errors;
 }
 

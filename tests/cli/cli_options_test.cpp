@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CliOptions& o, const SyncSettings&) { return o.Json && o.MakeDestination; }},
         AcceptedCase{"ExtensionsWithoutDots", PairWith({"--ext", "jpg;png"}),
                      [](const CliOptions&, const SyncSettings& s) { return s.Extension == ".jpg;.png"; }},
-        AcceptedCase{"NoneOfTheNewOptionsByDefault", PairWith({}),
-                     [](const CliOptions& o, const SyncSettings&) {
-                         return !o.Json && !o.MakeDestination && !o.Overrides.CheckDate.has_value();
-                     }}),
+        AcceptedCase{
+            "NoneOfTheNewOptionsByDefault", PairWith({}),
+            [](const CliOptions& o,
+               const SyncSettings&) { return !o.Json && !o.MakeDestination && !o.Overrides.CheckDate.has_value(); }}),
     [](const ::testing::TestParamInfo<AcceptedCase>& instance) { return std::string(instance.param.Title); });
 
 struct RefusedCase {
@@ -193,8 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, ExtensionsGetTheirDotAndWildcardsStayAsTheyAre) {
     const std::pair<const char*, const char*> cases[] = {
-        {"jpg;png", ".jpg;.png"}, {".jpg;png", ".jpg;.png"}, {"*", "*"},     {"*.txt;doc", "*.txt;.doc"},
-        {"jpg;;png", ".jpg;;.png"}, {"", ""},               {"tar.gz", ".tar.gz"},
+        {"jpg;png", ".jpg;.png"},    {".jpg;png", ".jpg;.png"},  {"*", "*"},
+        {"*.txt;doc", "*.txt;.doc"}, {"jpg;;png", ".jpg;;.png"}, {"", ""},
+        {"tar.gz", ".tar.gz"},
     };
     for (const auto& [given, expected] : cases) EXPECT_EQ(DottedExtensions(given), expected) << given;
 }
@@ -213,12 +214,38 @@ TEST(CommandLine, AWildcardInTheNameFilterIsWarnedOf) {
 
 TEST(CommandLine, TheHelpListsEveryOption) {
     const std::string usage = UsageText();
-    for (const char* option :
-         {"--add", "--no-add", "--size", "--no-size", "--date", "--no-date", "--modify-window", "--content",
-          "--remove", "--no-remove", "--empty-folders", "--name", "--ext", "--skip-hidden", "--mkdir", "--recycle",
-          "--ignore-protection", "--own-copy", "--buffer", "--delete-first", "--no-fsync", "--fsync", "--ask",
-          "--yes", "--no-log", "--max-delete", "--allow-empty-source", "-q, --quiet", "-v, --verbose", "--json",
-          "-h, --help", "--version"})
+    for (const char* option : {"--add",
+                               "--no-add",
+                               "--size",
+                               "--no-size",
+                               "--date",
+                               "--no-date",
+                               "--modify-window",
+                               "--content",
+                               "--remove",
+                               "--no-remove",
+                               "--empty-folders",
+                               "--name",
+                               "--ext",
+                               "--skip-hidden",
+                               "--mkdir",
+                               "--recycle",
+                               "--ignore-protection",
+                               "--own-copy",
+                               "--buffer",
+                               "--delete-first",
+                               "--no-fsync",
+                               "--fsync",
+                               "--ask",
+                               "--yes",
+                               "--no-log",
+                               "--max-delete",
+                               "--allow-empty-source",
+                               "-q, --quiet",
+                               "-v, --verbose",
+                               "--json",
+                               "-h, --help",
+                               "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

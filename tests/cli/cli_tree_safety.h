@@ -29,10 +29,10 @@ inline bool SkipMustFail() {
     return std::getenv("CI") != nullptr && ::geteuid() == 0;
 }
 
-#define VANTRO_SKIP_BECAUSE(reason)                                                     \
-    do {                                                                                \
+#define VANTRO_SKIP_BECAUSE(reason)                                                                   \
+    do {                                                                                              \
         if (::vantro::testing::SkipMustFail()) FAIL() << "cannot run under CI as root: " << (reason); \
-        GTEST_SKIP() << (reason);                                                       \
+        GTEST_SKIP() << (reason);                                                                     \
     } while (false)
 
 // The full path of a program found on PATH, or "" when there is none.

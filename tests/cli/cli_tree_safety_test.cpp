@@ -207,8 +207,9 @@ std::optional<TracedCall> ParseTraceLine(const std::string& line) {
     const std::size_t open = line.find('(', position);
     if (open == std::string::npos) return std::nullopt;
     TracedCall call{line.substr(position, open - position), {}};
-    if (call.Name.empty() || !std::all_of(call.Name.begin(), call.Name.end(),
-                                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+    if (call.Name.empty() || !std::all_of(call.Name.begin(), call.Name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        }))
         return std::nullopt;
     std::string current;
     int depth = 0;
@@ -217,8 +218,10 @@ std::optional<TracedCall> ParseTraceLine(const std::string& line) {
         const char c = line[index];
         if (quoted) {
             current += c;
-            if (c == '\\' && index + 1 < line.size()) current += line[++index];
-            else if (c == '"') quoted = false;
+            if (c == '\\' && index + 1 < line.size())
+                current += line[++index];
+            else if (c == '"')
+                quoted = false;
             continue;
         }
         if (c == '"') quoted = true;
@@ -270,19 +273,22 @@ std::optional<std::string> StringArgument(const std::string& argument) {
 const std::map<std::string, std::vector<std::pair<int, int>>>& PathArguments() {
     static const auto* table = [] {
         auto* paths = new std::map<std::string, std::vector<std::pair<int, int>>>;
-        for (const char* name : {"open", "creat", "stat", "lstat", "stat64", "lstat64", "access", "chdir", "chroot",
-                                 "mkdir", "rmdir", "unlink", "chmod", "chown", "lchown", "truncate", "utime", "utimes",
-                                 "readlink", "statfs", "mknod", "execve", "setxattr", "lsetxattr", "getxattr",
-                                 "lgetxattr", "listxattr", "llistxattr", "removexattr", "lremovexattr", "umount2"})
+        for (const char* name :
+             {"open",        "creat",        "stat",      "lstat",    "stat64",    "lstat64",   "access",
+              "chdir",       "chroot",       "mkdir",     "rmdir",    "unlink",    "chmod",     "chown",
+              "lchown",      "truncate",     "utime",     "utimes",   "readlink",  "statfs",    "mknod",
+              "execve",      "setxattr",     "lsetxattr", "getxattr", "lgetxattr", "listxattr", "llistxattr",
+              "removexattr", "lremovexattr", "umount2"})
             (*paths)[name] = {{-1, 0}};
         (*paths)["rename"] = {{-1, 0}, {-1, 1}};
         (*paths)["link"] = {{-1, 0}, {-1, 1}};
         (*paths)["symlink"] = {{-1, 1}};  // the first argument is the link's text, not a lookup
         (*paths)["inotify_add_watch"] = {{-1, 1}};
-        for (const char* name : {"openat", "openat2", "mkdirat", "mknodat", "unlinkat", "newfstatat", "fstatat64",
-                                 "statx", "faccessat", "faccessat2", "fchmodat", "fchmodat2", "fchownat", "futimesat",
-                                 "utimensat", "readlinkat", "name_to_handle_at", "execveat", "open_tree",
-                                 "mount_setattr", "getxattrat", "setxattrat", "listxattrat", "removexattrat"})
+        for (const char* name :
+             {"openat",    "openat2",       "mkdirat",    "mknodat",    "unlinkat",          "newfstatat",
+              "fstatat64", "statx",         "faccessat",  "faccessat2", "fchmodat",          "fchmodat2",
+              "fchownat",  "futimesat",     "utimensat",  "readlinkat", "name_to_handle_at", "execveat",
+              "open_tree", "mount_setattr", "getxattrat", "setxattrat", "listxattrat",       "removexattrat"})
             (*paths)[name] = {{0, 1}};
         for (const char* name : {"renameat", "renameat2", "linkat", "move_mount"}) (*paths)[name] = {{0, 1}, {2, 3}};
         (*paths)["symlinkat"] = {{1, 2}};
@@ -306,8 +312,8 @@ public:
             if (!(opened[0] && opened[1])) {
                 if (call->Name == "open" || call->Name == "openat" || call->Name == "openat2") {
                     const std::size_t index = call->Name == "open" ? 0 : 1;
-                    const auto path = index < call->Arguments.size() ? StringArgument(call->Arguments[index])
-                                                                     : std::nullopt;
+                    const auto path =
+                        index < call->Arguments.size() ? StringArgument(call->Arguments[index]) : std::nullopt;
                     for (int root = 0; root < 2; ++root)
                         if (path && WithoutSlash(*path) == roots_[root]) opened[root] = true;
                 }
@@ -322,9 +328,8 @@ public:
 
 private:
     [[nodiscard]] bool Inside(const std::string& path) const {
-        return std::any_of(std::begin(roots_), std::end(roots_), [&](const std::string& root) {
-            return path == root || path.starts_with(root + "/");
-        });
+        return std::any_of(std::begin(roots_), std::end(roots_),
+                           [&](const std::string& root) { return path == root || path.starts_with(root + "/"); });
     }
 
     [[nodiscard]] bool ReachesIntoATree(const TracedCall& call) const {
@@ -358,21 +363,21 @@ private:
 
 TEST(PathTraceTest, JudgesTracedCallsByTheirPathArguments) {
     const std::string trace =
-        "1 openat(AT_FDCWD, \"/t/src/x\", O_RDONLY) = 3\n"            // before the roots: not judged
+        "1 openat(AT_FDCWD, \"/t/src/x\", O_RDONLY) = 3\n"                 // before the roots: not judged
         "1     openat(AT_FDCWD, \"/t/src/\", O_RDONLY|O_DIRECTORY) = 3\n"  // padded process number
         "2 openat(AT_FDCWD, \"/t/dst\", O_RDONLY|O_DIRECTORY <unfinished ...>\n"
         "1 <... openat resumed>) = 4\n"
-        "2 openat(3, \"sub\", O_RDONLY|O_NOFOLLOW) = 5\n"             // held folder: fine
-        "2 symlinkat(\"/t/src/target\", 5, \"ln\") = 0\n"             // a link's text: fine
-        "2 readlinkat(5, \"ln\", \"/t/dst/x\", 4096) = 8\n"           // the answer: fine
-        "2 openat(AT_FDCWD, \"/home/log.txt\", O_WRONLY) = 6\n"       // outside both trees: fine
-        "2 newfstatat(AT_FDCWD, \"/t/dst/a\", 0x1, 0) = 0\n"          // absolute into a tree
-        "2 rename(\"/home/x\", \"/t/src/b\") = 0\n"                   // second path into a tree
-        "2 unlinkat(AT_FDCWD, \"rel\", 0) = 0\n"                      // relative to the working folder
-        "2 mkdir(\"rel\", 0777) = 0\n"                                // likewise
-        "2 utimensat(5, NULL, NULL, 0) = 0\n"                         // no path at all: fine
-        "2 frobnicate(\"/t/dst/q\") = 0\n"                            // unknown call, absolute path
-        "2 openat(AT_FDCWD, \"/t/dstx\", O_RDONLY) = 7\n"             // a sibling of a root: fine
+        "2 openat(3, \"sub\", O_RDONLY|O_NOFOLLOW) = 5\n"        // held folder: fine
+        "2 symlinkat(\"/t/src/target\", 5, \"ln\") = 0\n"        // a link's text: fine
+        "2 readlinkat(5, \"ln\", \"/t/dst/x\", 4096) = 8\n"      // the answer: fine
+        "2 openat(AT_FDCWD, \"/home/log.txt\", O_WRONLY) = 6\n"  // outside both trees: fine
+        "2 newfstatat(AT_FDCWD, \"/t/dst/a\", 0x1, 0) = 0\n"     // absolute into a tree
+        "2 rename(\"/home/x\", \"/t/src/b\") = 0\n"              // second path into a tree
+        "2 unlinkat(AT_FDCWD, \"rel\", 0) = 0\n"                 // relative to the working folder
+        "2 mkdir(\"rel\", 0777) = 0\n"                           // likewise
+        "2 utimensat(5, NULL, NULL, 0) = 0\n"                    // no path at all: fine
+        "2 frobnicate(\"/t/dst/q\") = 0\n"                       // unknown call, absolute path
+        "2 openat(AT_FDCWD, \"/t/dstx\", O_RDONLY) = 7\n"        // a sibling of a root: fine
         "2 +++ exited with 0 +++\n";
     PathTrace check("/t/src/", "/t/dst/");
     const std::vector<std::string> found = check.Violations(trace);
@@ -505,9 +510,9 @@ TEST_F(CliDeepTreeTest, ATreePastPathMaxIsListedMirroredAndThenFoundEqual) {
     std::vector<std::string> unlisted;
     std::set_difference(expectedPlan.begin(), expectedPlan.end(), listed.begin(), listed.end(),
                         std::back_inserter(unlisted));
-    EXPECT_TRUE(unlisted.empty()) << unlisted.size() << " of " << expectedPlan.size()
-                                  << " files not listed, e.g. " << (unlisted.empty() ? "" : unlisted.front())
-                                  << "\n" << analyze.Errors;
+    EXPECT_TRUE(unlisted.empty()) << unlisted.size() << " of " << expectedPlan.size() << " files not listed, e.g. "
+                                  << (unlisted.empty() ? "" : unlisted.front()) << "\n"
+                                  << analyze.Errors;
     EXPECT_EQ(listed.size(), expectedPlan.size()) << "number of plan lines";
 
     const ProcessResult sync = RunCli({"sync", source_.Path(), destination_.Path()});
@@ -579,9 +584,11 @@ TEST(CliUnreadableSourceTest, AnUnreadableSourceFolderIsReportedAndItsCounterpar
     std::vector<std::string> lines = Lines(run.Errors);
     for (const std::string& line : Lines(ReadWholeFile(LogFolder(home) + "VantroErrorLog.txt"))) lines.push_back(line);
     const std::string folder = source / "locked";
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        return NamesFolder(line, folder) && Contains(line, reason);
-    })) << "no line names " << folder << " with \"" << reason << "\":\n" << run.Errors;
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(),
+                    [&](const std::string& line) { return NamesFolder(line, folder) && Contains(line, reason); }))
+        << "no line names " << folder << " with \"" << reason << "\":\n"
+        << run.Errors;
     EXPECT_EQ(ReadWholeFile(destination / "top.txt"), "top\n");
     EXPECT_EQ(ReadWholeFile(destination / "open/a.txt"), "a\n");
     EXPECT_EQ(ReadWholeFile(destination / "locked/kept.txt"), "kept\n");
@@ -656,16 +663,22 @@ TEST(CliBindMountTest, ASourceMountedFromInsideTheDestinationIsRefused) {
     const auto before = SnapshotTree(destination.Path());
 
     ProcessOptions mounted;
-    mounted.Launcher = {unshare, "-m", "--propagation", "private", "/bin/sh", "-c",
-                        "mount --bind \"$1\" \"$2\" || exit 99; shift 2; exec \"$@\"", "sh",
-                        destination / "sub", source.Path()};
+    mounted.Launcher = {unshare,
+                        "-m",
+                        "--propagation",
+                        "private",
+                        "/bin/sh",
+                        "-c",
+                        "mount --bind \"$1\" \"$2\" || exit 99; shift 2; exec \"$@\"",
+                        "sh",
+                        destination / "sub",
+                        source.Path()};
     const ProcessResult run = RunCli({"sync", source.Path(), destination.Path()}, mounted);
     if (run.ExitStatus == 99) VANTRO_SKIP_BECAUSE("mount --bind failed: " + run.Errors);
 
     EXPECT_NE(run.ExitStatus, 0) << run.Output << run.Errors;
     const auto after = SnapshotTree(destination.Path());
-    for (const auto& [name, description] : before)
-        EXPECT_TRUE(after.contains(name)) << name << " was deleted";
+    for (const auto& [name, description] : before) EXPECT_TRUE(after.contains(name)) << name << " was deleted";
     EXPECT_EQ(ReadWholeFile(destination / "sub/kept.txt"), "kept\n");
 }
 

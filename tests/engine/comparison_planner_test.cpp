@@ -89,8 +89,7 @@ protected:
     static std::size_t AddRowFromDisk(FolderCatalogue& catalogue, const TempFolder& side, std::string_view relative) {
         const Result<EntryInfo> info = LookAt(side / relative);
         EXPECT_TRUE(info.Ok() && info->Kind != EntryKind::Missing) << relative;
-        return catalogue.AppendRow(relative, std::to_string(info->Size),
-                                   FormatLocalDate(info->ModificationSeconds()));
+        return catalogue.AppendRow(relative, std::to_string(info->Size), FormatLocalDate(info->ModificationSeconds()));
     }
 
     static std::size_t AddFolderRow(FolderCatalogue& catalogue, std::string_view relative) {
@@ -901,8 +900,8 @@ TEST_F(PlannerTest, EachMarkedRowKeepsTheFirstReasonThatFired) {
         const char* Path;
         CopyReason Reason;
     } expected[] = {
-        {"missing.txt", CopyReason::Missing}, {"size.txt", CopyReason::Size},  {"date.txt", CopyReason::Date},
-        {"content.txt", CopyReason::Content}, {"same.txt", CopyReason::None},  {"kind", CopyReason::Kind},
+        {"missing.txt", CopyReason::Missing}, {"size.txt", CopyReason::Size},    {"date.txt", CopyReason::Date},
+        {"content.txt", CopyReason::Content}, {"same.txt", CopyReason::None},    {"kind", CopyReason::Kind},
         {"kind-dated", CopyReason::Date},     {"folder-now/", CopyReason::Kind},
     };
     for (const auto& e : expected) {

@@ -29,13 +29,10 @@ TEST(MountTypeOf, FindsTheTypeByTheDevicesMajorAndMinor) {
         std::optional<std::string> Type;
     };
     const Case cases[] = {
-        {Device(259, 2), "ext4"},
-        {Device(0, 41), "fuse.fusefat"},
-        {Device(8, 17), "vfat"},  // after two optional fields
-        {Device(7, 0), "fuseblk"},
-        {Device(259, 1048575), "msdos"},  // a minor beyond 8 bits
-        {Device(8, 1), std::nullopt},
-        {Device(41, 0), std::nullopt},  // major and minor are not interchangeable
+        {Device(259, 2), "ext4"},     {Device(0, 41), "fuse.fusefat"},
+        {Device(8, 17), "vfat"},                                        // after two optional fields
+        {Device(7, 0), "fuseblk"},    {Device(259, 1048575), "msdos"},  // a minor beyond 8 bits
+        {Device(8, 1), std::nullopt}, {Device(41, 0), std::nullopt},    // major and minor are not interchangeable
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Device);
@@ -62,9 +59,9 @@ TEST(DatesMatchWithin, AllowsTheToleranceAndOnLocalTimeSidesOneHour) {
         bool Expected;
     };
     const Case cases[] = {
-        {100, 100, none, true},       {101, 100, none, false},        {101, 100, twoSeconds, true},
-        {100, 102, twoSeconds, true}, {100, 103, twoSeconds, false},  {3700, 100, twoSeconds, false},
-        {3700, 100, fat, true},       {100, 3702, fat, true},         {100, 3703, fat, false},
+        {100, 100, none, true},       {101, 100, none, false},       {101, 100, twoSeconds, true},
+        {100, 102, twoSeconds, true}, {100, 103, twoSeconds, false}, {3700, 100, twoSeconds, false},
+        {3700, 100, fat, true},       {100, 3702, fat, true},        {100, 3703, fat, false},
         {-1, 1, twoSeconds, true},    {7300, 100, fat, false},  // two hours is a real change
     };
     for (const Case& test : cases) {

@@ -55,38 +55,35 @@ INSTANTIATE_TEST_SUITE_P(
         // A trailing "/" matches folders only, and alone it does not anchor.
         MatchCase{{"node_modules/"}, "node_modules", kFolder, true},
         MatchCase{{"node_modules/"}, "web/node_modules", kFolder, true},
-        MatchCase{{"node_modules/"}, "node_modules", kFile, false},
-        MatchCase{{"/out/"}, "out", kFolder, true}, MatchCase{{"/out/"}, "x/out", kFolder, false},
-        MatchCase{{"a/b/"}, "a/b", kFile, false}, MatchCase{{"a/b/"}, "a/b", kFolder, true},
+        MatchCase{{"node_modules/"}, "node_modules", kFile, false}, MatchCase{{"/out/"}, "out", kFolder, true},
+        MatchCase{{"/out/"}, "x/out", kFolder, false}, MatchCase{{"a/b/"}, "a/b", kFile, false},
+        MatchCase{{"a/b/"}, "a/b", kFolder, true},
         // "!" takes an earlier exclusion back; the last matching pattern wins.
         MatchCase{{"*.log", "!keep.log"}, "keep.log", kFile, false},
         MatchCase{{"*.log", "!keep.log"}, "other.log", kFile, true},
         MatchCase{{"!keep.log", "*.log"}, "keep.log", kFile, true},
         MatchCase{{"*.log", "!keep.log", "keep.log"}, "keep.log", kFile, true},
-        MatchCase{{"cache/", "!cache"}, "cache", kFolder, false},
-        MatchCase{{"!a"}, "a", kFile, false},
+        MatchCase{{"cache/", "!cache"}, "cache", kFolder, false}, MatchCase{{"!a"}, "a", kFile, false},
         // "**" forms.
         MatchCase{{"**/x"}, "x", kFile, true}, MatchCase{{"**/x"}, "p/q/x", kFile, true},
-        MatchCase{{"**/x"}, "p/xx", kFile, false},
-        MatchCase{{"a/**/b"}, "a/b", kFile, true}, MatchCase{{"a/**/b"}, "a/x/b", kFile, true},
-        MatchCase{{"a/**/b"}, "a/x/y/b", kFile, true}, MatchCase{{"a/**/b"}, "xa/b", kFile, false},
-        MatchCase{{"a/**/b"}, "a/x/bb", kFile, false}, MatchCase{{"a/**/b"}, "q/a/x/b", kFile, false},
-        MatchCase{{"a/**"}, "a/x", kFile, true}, MatchCase{{"a/**"}, "a/x/y", kFile, true},
-        MatchCase{{"a/**"}, "a", kFolder, false}, MatchCase{{"a/**/"}, "a/x", kFile, false},
-        MatchCase{{"a/**/"}, "a/x", kFolder, true}, MatchCase{{"**/logs/*.txt"}, "p/logs/t.txt", kFile, true},
-        MatchCase{{"**/**/z"}, "z", kFile, true}, MatchCase{{"**"}, "any/thing", kFile, true},
+        MatchCase{{"**/x"}, "p/xx", kFile, false}, MatchCase{{"a/**/b"}, "a/b", kFile, true},
+        MatchCase{{"a/**/b"}, "a/x/b", kFile, true}, MatchCase{{"a/**/b"}, "a/x/y/b", kFile, true},
+        MatchCase{{"a/**/b"}, "xa/b", kFile, false}, MatchCase{{"a/**/b"}, "a/x/bb", kFile, false},
+        MatchCase{{"a/**/b"}, "q/a/x/b", kFile, false}, MatchCase{{"a/**"}, "a/x", kFile, true},
+        MatchCase{{"a/**"}, "a/x/y", kFile, true}, MatchCase{{"a/**"}, "a", kFolder, false},
+        MatchCase{{"a/**/"}, "a/x", kFile, false}, MatchCase{{"a/**/"}, "a/x", kFolder, true},
+        MatchCase{{"**/logs/*.txt"}, "p/logs/t.txt", kFile, true}, MatchCase{{"**/**/z"}, "z", kFile, true},
+        MatchCase{{"**"}, "any/thing", kFile, true},
         // "**" inside a name is two plain stars.
         MatchCase{{"a**b"}, "axxb", kFile, true}, MatchCase{{"x/a**b"}, "x/a/b", kFile, false},
         // Classes.
-        MatchCase{{"file[0-9].txt"}, "file7.txt", kFile, true},
-        MatchCase{{"file[0-9].txt"}, "filex.txt", kFile, false},
+        MatchCase{{"file[0-9].txt"}, "file7.txt", kFile, true}, MatchCase{{"file[0-9].txt"}, "filex.txt", kFile, false},
         MatchCase{{"file[!0-9].txt"}, "filex.txt", kFile, true},
         MatchCase{{"file[!0-9].txt"}, "file7.txt", kFile, false},
-        MatchCase{{"file[^0-9].txt"}, "file7.txt", kFile, false},
-        MatchCase{{"[]]"}, "]", kFile, true}, MatchCase{{"[!]]"}, "]", kFile, false},
-        MatchCase{{"[!]]"}, "a", kFile, true}, MatchCase{{"[a-]"}, "-", kFile, true},
-        MatchCase{{"[ab]c"}, "bc", kFile, true}, MatchCase{{"[ab]c"}, "cc", kFile, false},
-        MatchCase{{"a[/]b"}, "a/b", kFile, false},
+        MatchCase{{"file[^0-9].txt"}, "file7.txt", kFile, false}, MatchCase{{"[]]"}, "]", kFile, true},
+        MatchCase{{"[!]]"}, "]", kFile, false}, MatchCase{{"[!]]"}, "a", kFile, true},
+        MatchCase{{"[a-]"}, "-", kFile, true}, MatchCase{{"[ab]c"}, "bc", kFile, true},
+        MatchCase{{"[ab]c"}, "cc", kFile, false}, MatchCase{{"a[/]b"}, "a/b", kFile, false},
         // An unclosed "[" is a plain byte.
         MatchCase{{"a[b"}, "a[b", kFile, true}, MatchCase{{"a[b"}, "ab", kFile, false},
         // "\" makes the next byte plain.
@@ -124,16 +121,15 @@ TEST_P(ExcludeRowTest, ARowIsExcludedWithTheFoldersAboveIt) {
     EXPECT_EQ(ExcludePatterns(c.Patterns).ExcludesRow(c.RowPath), c.Excluded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ExcludeRowTest,
-    ::testing::Values(RowCase{{"node_modules/"}, "web/node_modules/x/index.js", true},
-                      RowCase{{"node_modules/"}, "web/node_modules/", true},
-                      RowCase{{"node_modules/"}, "web/node_modules", false},
-                      // What lies in an excluded folder cannot be taken back.
-                      RowCase{{"build/", "!build/keep.txt"}, "build/keep.txt", true},
-                      RowCase{{"*.tmp"}, "a/b.tmp", true}, RowCase{{"*.tmp"}, "a/b.txt", false},
-                      RowCase{{"*"}, "", false}, RowCase{{"a/**"}, "a/", false},
-                      RowCase{{"a/**"}, "a/b/", true}));
+INSTANTIATE_TEST_SUITE_P(Rows, ExcludeRowTest,
+                         ::testing::Values(RowCase{{"node_modules/"}, "web/node_modules/x/index.js", true},
+                                           RowCase{{"node_modules/"}, "web/node_modules/", true},
+                                           RowCase{{"node_modules/"}, "web/node_modules", false},
+                                           // What lies in an excluded folder cannot be taken back.
+                                           RowCase{{"build/", "!build/keep.txt"}, "build/keep.txt", true},
+                                           RowCase{{"*.tmp"}, "a/b.tmp", true}, RowCase{{"*.tmp"}, "a/b.txt", false},
+                                           RowCase{{"*"}, "", false}, RowCase{{"a/**"}, "a/", false},
+                                           RowCase{{"a/**"}, "a/b/", true}));
 
 TEST(ExcludeFileLinesTest, OneAPatternALineWithoutCommentsAndBlankLines) {
     EXPECT_EQ(ExcludeFileLines("# build output\r\nbuild/\r\n\r\n*.tmp\n   \n!keep.tmp\n \\#literal\nlast"),

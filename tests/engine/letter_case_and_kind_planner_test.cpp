@@ -35,13 +35,13 @@ TEST(FoldCase, FoldsTheLettersCaseInsensitiveFileSystemsFold) {
     };
     const Case cases[] = {
         {"Report.TXT", "report.txt", true},
-        {"\xc3\x84rger.txt", "\xc3\xa4rger.txt", true},            // Ä, ä
+        {"\xc3\x84rger.txt", "\xc3\xa4rger.txt", true},                          // Ä, ä
         {"\xc5\x81\xc3\xb3\x64\xc5\xba", "\xc5\x82\xc3\x93\x44\xc5\xb9", true},  // Łódź, łÓDŹ
-        {"\xce\xa3\xce\xb9", "\xcf\x83\xce\x99", true},             // Σι, σΙ
-        {"\xd0\x9f\xd0\x81", "\xd0\xbf\xd1\x91", true},             // ПЁ, пё
-        {"\xc3\x9f", "ss", false},                                   // ß is one letter of its own
+        {"\xce\xa3\xce\xb9", "\xcf\x83\xce\x99", true},                          // Σι, σΙ
+        {"\xd0\x9f\xd0\x81", "\xd0\xbf\xd1\x91", true},                          // ПЁ, пё
+        {"\xc3\x9f", "ss", false},                                               // ß is one letter of its own
         {"a.txt", "a.txt ", false},
-        {"caf\xe9", "CAF\xc9", false},                               // not UTF-8: kept byte for byte
+        {"caf\xe9", "CAF\xc9", false},  // not UTF-8: kept byte for byte
         {"caf\xe9", "CAF\xe9", true},
         {"sub/A", "SUB/a", true},
     };
@@ -187,9 +187,8 @@ TEST_F(LetterCaseAndKind, AnEntryOfAnotherKindIsReplacedWhateverItsSizeAndTime) 
     }
     for (const char* path : {"file-was-folder", "file-was-link", "folder-was-file/", "link-was-file", "unchanged-link"})
         Row(sourceRows, source, path);
-    for (const char* path :
-         {"file-was-folder/", "file-was-folder/inside.txt", "file-was-link", "folder-was-file", "link-was-file",
-          "unchanged-link"})
+    for (const char* path : {"file-was-folder/", "file-was-folder/inside.txt", "file-was-link", "folder-was-file",
+                             "link-was-file", "unchanged-link"})
         Row(destinationRows, destination, path);
     settings.AddMaster = false;  // a replacement is an update, not an addition
 

@@ -60,8 +60,8 @@ TEST(HeldChain, ReachesRealFoldersOnlyNeverThroughALinkOrAFile) {
     const FolderHandle held = OpenedRoot(root.Path());
     for (const Case& c : cases) {
         HeldChain chain(held, root.Path());
-        const Result<const FolderHandle*> reached = c.What == Ask::ParentOf ? chain.ParentOf(c.Path, c.Missing)
-                                                                            : chain.FolderAt(c.Path, c.Missing);
+        const Result<const FolderHandle*> reached =
+            c.What == Ask::ParentOf ? chain.ParentOf(c.Path, c.Missing) : chain.FolderAt(c.Path, c.Missing);
         EXPECT_EQ(CodeOf(reached), c.Error) << c.Path;
     }
     EXPECT_TRUE(std::filesystem::is_directory(root / "real/missing/more"));
@@ -112,7 +112,7 @@ TEST(TreeAccess, EveryNameHandedToTheSystemIsOneComponent) {
     root.WriteFile("sub/a.txt", "x");
     const FolderHandle held = OpenedRoot(root.Path());
     for (const std::string& name : {std::string("sub/a.txt"), std::string(), std::string("."), std::string(".."),
-                                     std::string("/etc"), std::string("a\0b", 3)}) {
+                                    std::string("/etc"), std::string("a\0b", 3)}) {
         SCOPED_TRACE(name);
         const Result<EntryInfo> looked = LookAt(held, name, name);
         ASSERT_FALSE(looked.Ok());

@@ -191,8 +191,7 @@ TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
 
 TEST_F(SettingsTest, ExcludePatternsFollowTheOptionsAsNumberedKeysAndComeBack) {
     // Bytes as they are: a class, a negation, a comment, a high byte, blanks inside.
-    const std::vector<std::string> patterns{"node_modules/", "*.tmp", "!keep.tmp", "# note", "/a b/[!x]*",
-                                            "caf\xe9"};
+    const std::vector<std::string> patterns{"node_modules/", "*.tmp", "!keep.tmp", "# note", "/a b/[!x]*", "caf\xe9"};
     model_.Settings.ExcludePatterns = patterns;
     const std::string saved = SavedText();
     EXPECT_THAT(saved, ::testing::HasSubstr("  <SkipHiddenNames>0</SkipHiddenNames>\r\n"
@@ -273,7 +272,9 @@ struct OddRead {
     std::string_view What;
 };
 
-void PrintTo(const OddRead& c, std::ostream* out) { *out << ::testing::PrintToString(c.Entry) << ": " << c.What; }
+void PrintTo(const OddRead& c, std::ostream* out) {
+    *out << ::testing::PrintToString(c.Entry) << ": " << c.What;
+}
 
 class OddReadTest : public SettingsTest, public ::testing::WithParamInterface<OddRead> {};
 

@@ -295,7 +295,8 @@ TEST_F(StorageTest, TheLogsGoToTheStateFolderUnlessTheStorageIsPutElsewhere) {
         if (c.StateHome == nullptr)
             ::unsetenv("XDG_STATE_HOME");
         else
-            ::setenv("XDG_STATE_HOME", std::string(c.StateHome).empty() ? "" : (home_.Folder() / c.StateHome).c_str(), 1);
+            ::setenv("XDG_STATE_HOME", std::string(c.StateHome).empty() ? "" : (home_.Folder() / c.StateHome).c_str(),
+                     1);
         const StorageChoice choice = ChooseStorage(location_, StorageEffects::LookOnly);
         EXPECT_EQ(choice.LogStorageFolder, c.Expected) << c.Title;
         ProgramModel model;

@@ -164,7 +164,8 @@ struct FolderListCase {
 };
 
 void PrintTo(const FolderListCase& c, std::ostream* out) {
-    *out << c.What << ": " << ::testing::PrintToString(c.Entries) << " gives " << ::testing::PrintToString(c.SourceList);
+    *out << c.What << ": " << ::testing::PrintToString(c.Entries) << " gives "
+         << ::testing::PrintToString(c.SourceList);
 }
 
 class TaskFolderListTest : public TaskFileTest, public ::testing::WithParamInterface<FolderListCase> {};

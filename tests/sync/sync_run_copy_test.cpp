@@ -201,7 +201,8 @@ TEST_F(CopyPhase, ManyRowsAreReportedInTheirOrderWithFailuresInPlace) {
         EXPECT_EQ(sourceRows.IsMarked(static_cast<std::size_t>(index)), index % 7 == 3) << index;
         if (index % 7 != 3) {
             ASSERT_LT(added, destinationRows.Count());
-            EXPECT_EQ(destinationRows.GetRow(added++).RelativePath, fmt::format("f{:03}/n{:03}.txt", index / 10, index));
+            EXPECT_EQ(destinationRows.GetRow(added++).RelativePath,
+                      fmt::format("f{:03}/n{:03}.txt", index / 10, index));
         }
     }
     EXPECT_EQ(added, destinationRows.Count());

@@ -118,10 +118,11 @@ TEST_F(DeletePhase, RecyclingMovesFilesToTheTrashAndSaysSo) {
     EXPECT_EQ(Contents(home.Home() + "/.local/share/Trash/files/old.txt"), "keep me in the trash");
     EXPECT_FALSE(PathExists(destination / "empty"));
     EXPECT_FALSE(PathExists(home.Home() + "/.local/share/Trash/files/empty"));  // folders are never trashed
-    EXPECT_THAT(ActivityLines(), ElementsAre(HasSubstr("Result of folder syncronization"),
-                                             destination / "old.txt" + " - sucessfully recycled",
-                                             destination / "empty/" + " - sucessfully recycled",
-                                             destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
+    EXPECT_THAT(
+        ActivityLines(),
+        ElementsAre(HasSubstr("Result of folder syncronization"), destination / "old.txt" + " - sucessfully recycled",
+                    destination / "empty/" + " - sucessfully recycled",
+                    destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
     EXPECT_THAT(ErrorLines(),
                 ElementsAre(destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
 }

@@ -8,12 +8,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
-#include "plan_fixture.h"
 #include "fs/tree_access.h"
+#include "plan_fixture.h"
 #include "sync/file_operations.h"
 
 namespace vantro::synctest {
@@ -211,9 +211,9 @@ TEST_F(RunSafety, AFullDiskFailsTheCopyAndKeepsThePreviousFile) {
         const struct rlimit limit = {64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Execute();
-        const bool expected = state.NotCopiedCount.load() == 1 && sourceRows.IsMarked(0) && !sourceRows.IsMarked(1) &&
-                              ErrorLines() == std::vector<std::string>{destination / "big.bin" +
-                                                                        " - FAILED to create: File too large"};
+        const bool expected =
+            state.NotCopiedCount.load() == 1 && sourceRows.IsMarked(0) && !sourceRows.IsMarked(1) &&
+            ErrorLines() == std::vector<std::string>{destination / "big.bin" + " - FAILED to create: File too large"};
         ::_exit(expected ? 0 : 1);
     }
     int status = 0;

@@ -85,7 +85,8 @@ class CommandLinePrintTest : public ::testing::TestWithParam<PrintCase> {};
 // --help and --version win over every other form, a task that would run included.
 TEST_P(CommandLinePrintTest, PrintsAndDoesNothingElse) {
     const PrintCase& c = GetParam();
-    const StartupCommand command = ParseCommandLine(c.Arguments, [](std::string_view argument) { return argument == "/src/"; });
+    const StartupCommand command =
+        ParseCommandLine(c.Arguments, [](std::string_view argument) { return argument == "/src/"; });
     EXPECT_EQ(command.PrintRequest, c.Expected);
     EXPECT_TRUE(command.TaskPath.empty());
     EXPECT_TRUE(command.SourceFolder.empty());

@@ -19,11 +19,12 @@ TEST_P(ExcludeTextTest, OnePatternALineWithoutBlankLines) {
     EXPECT_EQ(ExcludePatternsFromText(GetParam().Text), GetParam().Patterns);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ExcludeTextTest,
-    ::testing::Values(TextCase{"", {}}, TextCase{"\n\n  \n\t", {}}, TextCase{"*.tmp", {"*.tmp"}},
-                      TextCase{"a/\r\nb\r\n", {"a/", "b"}}, TextCase{"# note\n!keep\n", {"# note", "!keep"}},
-                      TextCase{" lead and trail \n", {" lead and trail "}}, TextCase{"caf\xe9\n", {"caf\xe9"}}));
+INSTANTIATE_TEST_SUITE_P(Lines, ExcludeTextTest,
+                         ::testing::Values(TextCase{"", {}}, TextCase{"\n\n  \n\t", {}}, TextCase{"*.tmp", {"*.tmp"}},
+                                           TextCase{"a/\r\nb\r\n", {"a/", "b"}},
+                                           TextCase{"# note\n!keep\n", {"# note", "!keep"}},
+                                           TextCase{" lead and trail \n", {" lead and trail "}},
+                                           TextCase{"caf\xe9\n", {"caf\xe9"}}));
 
 TEST(ExcludeTextTest, TheFieldShowsWhatItGaveBack) {
     const std::vector<std::string> patterns{"node_modules/", "# note", "!keep.tmp", "*.tmp"};

@@ -7,9 +7,9 @@
 #include "engine/text_lookup.h"
 #include "support/temp_folder.h"
 #include "support/text_overrides.h"
+#include "ui/catalogue_sorting.h"
 #include "ui/file_filters.h"
 #include "ui/fixed_combo_entries.h"
-#include "ui/catalogue_sorting.h"
 #include "ui/interface_text_targets.h"
 #include "ui/language_catalogue.h"
 #include "ui/list_columns.h"
@@ -146,8 +146,7 @@ TEST(ListColumns, BothListsLookAlikeWithTheirOwnCaptions) {
     for (std::size_t index = 0; index < source.size(); ++index) {
         EXPECT_EQ(source[index].Width, destination[index].Width) << index;
         EXPECT_EQ(source[index].Alignment, destination[index].Alignment) << index;
-        EXPECT_EQ(source[index].Alignment == ColumnAlignment::Right,
-                  source[index].Column == CatalogueColumn::SizeText)
+        EXPECT_EQ(source[index].Alignment == ColumnAlignment::Right, source[index].Column == CatalogueColumn::SizeText)
             << index;
         EXPECT_TRUE(source[index].CaptionKey.starts_with("FrmMain.m_LISMaster")) << source[index].CaptionKey;
         EXPECT_TRUE(destination[index].CaptionKey.starts_with("FrmMain.m_LISSlave")) << destination[index].CaptionKey;

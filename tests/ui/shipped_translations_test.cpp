@@ -146,13 +146,13 @@ TEST(ShippedLanguageList, ListsTheFourTranslationsWithEnglishAsDefault) {
     // The default is the built-in English, which has no file: the lookup finds none and English stays.
     EXPECT_FALSE(FindLanguage(kDataFolder, "").has_value());
     for (const auto& [key, value] : ReadEntries(kDataFolder + "Vantro_Languages.ini"))
-        EXPECT_TRUE(key == "LanguageDefault" || key == "LanguageName" || key == "LanguageFile" ||
-                    key == "LanguageCode")
+        EXPECT_TRUE(key == "LanguageDefault" || key == "LanguageName" || key == "LanguageFile" || key == "LanguageCode")
             << key;
     // Each shipped language names the code of Qt's own translations for it.
-    const std::vector<std::pair<std::string, std::string>> codes{
-        {"Vantro_German.ini", "de"}, {"Vantro_French.ini", "fr"}, {"Vantro_Spanish.ini", "es"},
-        {"Vantro_Italian.ini", "it"}};
+    const std::vector<std::pair<std::string, std::string>> codes{{"Vantro_German.ini", "de"},
+                                                                 {"Vantro_French.ini", "fr"},
+                                                                 {"Vantro_Spanish.ini", "es"},
+                                                                 {"Vantro_Italian.ini", "it"}};
     for (const auto& [file, code] : codes) EXPECT_EQ(LanguageCode(kDataFolder, kDataFolder + file), code) << file;
     EXPECT_EQ(LanguageCode(kDataFolder, ""), "");
     const LanguageDialogChoices dialog = LanguageDialogEntries(kDataFolder, "");

@@ -49,8 +49,7 @@ void Walk(QAccessibleInterface* node, QStringList& unnamed, int depth = 0) {
                        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
                        .arg(static_cast<int>(node->role()));
     }
-    if (node->role() == QAccessible::Table || node->role() == QAccessible::List ||
-        node->role() == QAccessible::Tree)
+    if (node->role() == QAccessible::Table || node->role() == QAccessible::List || node->role() == QAccessible::Tree)
         return;
     for (int index = 0; index < node->childCount(); ++index) Walk(node->child(index), unnamed, depth + 1);
 }

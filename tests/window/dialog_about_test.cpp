@@ -2,17 +2,17 @@
 // links that open on a double click (the desktop's opener is a recorder here).
 #include <QApplication>
 #include <QFile>
-#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "ui/about_texts.h"
 #include "ui/help_documents.h"
+#include "window/dialog_test_support.h"
 #include "window/dialogs/dialog_seams.h"
 #include "window/program_icon.h"
-#include "window/dialog_test_support.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 

@@ -130,8 +130,10 @@ private slots:
     // Qt's own texts (here a standard button's) follow the chosen language where the list gives it a
     // code; a language without one, and English, keep Qt's English.
     void QtsOwnDialogsSpeakTheWindowsLanguage() {
-        WriteLanguages("LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\nLanguageCode=\"de\"\r\n"
-                       "LanguageName=\"Fran\xC3\xA7" "ais\"\r\nLanguageFile=\"Vantro_French.ini\"\r\n");
+        WriteLanguages(
+            "LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\nLanguageCode=\"de\"\r\n"
+            "LanguageName=\"Fran\xC3\xA7"
+            "ais\"\r\nLanguageFile=\"Vantro_French.ini\"\r\n");
         driver_->Start();
         const auto qtCancel = [] {
             QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
@@ -141,7 +143,12 @@ private slots:
         const struct {
             const char* Language;
             const char* Cancel;
-        } steps[] = {{"Deutsch", "Abbrechen"}, {"English", "Cancel"}, {"Deutsch", "Abbrechen"}, {"Fran\xC3\xA7" "ais", "Cancel"}};
+        } steps[] = {{"Deutsch", "Abbrechen"},
+                     {"English", "Cancel"},
+                     {"Deutsch", "Abbrechen"},
+                     {"Fran\xC3\xA7"
+                      "ais",
+                      "Cancel"}};
         for (const auto& step : steps) {
             QVERIFY(OpenLanguage([&](QDialog& dialog) {
                 Choose(dialog, QString::fromUtf8(step.Language));

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "ui/resource_numbers.h"
-#include "window/dialogs/dialog_seams.h"
 #include "window/dialog_test_support.h"
+#include "window/dialogs/dialog_seams.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 

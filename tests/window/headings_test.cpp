@@ -25,13 +25,15 @@ int MarkedRows(const QAbstractItemModel* model) {
 QStringList ExpectedHeadings(const WindowDriver& d) {
     QStringList texts;
     for (const bool source : {true, false}) {
-        const auto* view = d.Find<window::CatalogueView>(source ? control::kSourceCatalogue
-                                                                : control::kDestinationCatalogue);
+        const auto* view =
+            d.Find<window::CatalogueView>(source ? control::kSourceCatalogue : control::kDestinationCatalogue);
         const QAbstractItemModel* model = view->model();
         texts << QStringLiteral("%1: %2 item(s)")
                      .arg(source ? QStringLiteral("Source folder") : QStringLiteral("Destination folder"))
                      .arg(model->rowCount());
-        texts << QStringLiteral("= %1%2 =").arg(source ? QStringLiteral("+") : QStringLiteral("-")).arg(MarkedRows(model));
+        texts << QStringLiteral("= %1%2 =")
+                     .arg(source ? QStringLiteral("+") : QStringLiteral("-"))
+                     .arg(MarkedRows(model));
     }
     return texts;
 }

@@ -40,7 +40,8 @@ QString Drawn(QString text) {
 
 int TextWidth(const QWidget* widget, const QString& text) {
     int widest = 0;
-    for (const QString& line : Drawn(text).split(u'\n')) widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+    for (const QString& line : Drawn(text).split(u'\n'))
+        widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
     return widest;
 }
 
@@ -111,7 +112,8 @@ QStringList Misfits(QWidget& window) {
         if (room < 0) continue;
         for (const QString& text : Texts(widget)) {
             const int needed = TextWidth(widget, text);
-            if (needed > room) misfits << QStringLiteral("%1: needs %2, has %3").arg(Name(widget, text)).arg(needed).arg(room);
+            if (needed > room)
+                misfits << QStringLiteral("%1: needs %2, has %3").arg(Name(widget, text)).arg(needed).arg(room);
         }
     }
     // A menu title that does not fit goes into the bar's overflow button, where nobody sees it.
@@ -134,12 +136,14 @@ QStringList DateColumnMisfits(WindowDriver& d) {
         const int column = static_cast<int>(CatalogueColumn::DateText);
         int widest = 0;
         for (int row = 0; row < model->rowCount(); ++row)
-            widest = std::max(widest, view->fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
+            widest =
+                std::max(widest, view->fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
         // The cell's own margins, as the style draws an item's text.
         const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
         const int room = view->horizontalHeader()->sectionSize(column) - margins;
         if (model->rowCount() == 0) misfits << QStringLiteral("list %1 has no rows to measure").arg(id);
-        if (widest > room) misfits << QStringLiteral("date column of %1: needs %2, has %3").arg(id).arg(widest).arg(room);
+        if (widest > room)
+            misfits << QStringLiteral("date column of %1: needs %2, has %3").arg(id).arg(widest).arg(room);
     }
     return misfits;
 }

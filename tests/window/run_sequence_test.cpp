@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "run/job_runner.h"
+#include "support/temp_folder.h"
 #include "sync/run_logs.h"
 #include "ui/language_catalogue.h"
 #include "ui/startup_plan.h"

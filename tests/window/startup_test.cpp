@@ -252,8 +252,8 @@ private slots:
         // Two-argument runs belong to task files: anything else runs nothing.
         QTest::newRow("other file and one more runs nothing")
             << QStringList{"<T>notes.txt", "x"} << false << false << 0 << QStringList{};
-        QTest::newRow("a folder and one more runs nothing") << QStringList{"<T>", "x"} << false << false << 0
-                                                            << QStringList{};
+        QTest::newRow("a folder and one more runs nothing")
+            << QStringList{"<T>", "x"} << false << false << 0 << QStringList{};
     }
     void CommandLineForms() {
         QFETCH(QStringList, arguments);
@@ -369,9 +369,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("mirrored parents") << QStringLiteral("src/p/") << QStringLiteral("bk/p/")
                                           << QStringLiteral("photos/") << QStringLiteral("bk/p/photos/");
-        QTest::newRow("destination one level up")
-            << QStringLiteral("src/p/") << QStringLiteral("bk/") << QStringLiteral("photos/")
-            << QStringLiteral("bk/photos/");
+        QTest::newRow("destination one level up") << QStringLiteral("src/p/") << QStringLiteral("bk/")
+                                                  << QStringLiteral("photos/") << QStringLiteral("bk/photos/");
     }
     void DestinationFollowsWhileTyping() {
         QFETCH(QString, source);

@@ -130,8 +130,9 @@ Result<FileHandle> CreateFile(const FolderHandle& parent, std::string_view name,
                               std::string_view shownPath) {
     if (!IsSingleName(name)) return Failure(EINVAL, "open", shownPath);
     const std::string cname = NameText(name);
-    const int descriptor = ::openat(Descriptor(parent.Native()), cname.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(permissions));
+    const int descriptor =
+        ::openat(Descriptor(parent.Native()), cname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 static_cast<mode_t>(permissions));
     if (descriptor < 0) return LastFailure("open", shownPath);
     return FileHandle(descriptor);
 }

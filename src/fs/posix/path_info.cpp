@@ -5,15 +5,13 @@
 #include <cerrno>
 #include <ctime>
 
-#include "fs/posix/status_conversion.h"
 #include "fs/local_date.h"
+#include "fs/posix/status_conversion.h"
 #include "fs/program_paths.h"
 
 namespace vantro {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Result<EntryInfo> LookAt(const std::string& path) {
     // lstat follows a final link when the path ends with "/"; look at the entry itself instead, and

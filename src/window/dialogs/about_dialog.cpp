@@ -12,8 +12,8 @@
 
 #include "ui/resource_numbers.h"
 #include "window/dialogs/white_panel.h"
-#include "window/program_icon.h"
 #include "window/dialogs/widget_font_target.h"
+#include "window/program_icon.h"
 #include "window/qt_text.h"
 
 namespace vantro::window {
