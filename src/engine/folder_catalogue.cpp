@@ -63,7 +63,11 @@ std::string FileEntry::DateText() const {
 std::string_view RowDateTexts::Text(const FileEntry& row) {
     if (row.KeepsTexts) return row.KeptDateText;
     if (row.Kind == RowKind::Folder) return kFolderDateText;
-    const std::int64_t seconds = WholeSeconds(row.ModificationTime);
+    return FileText(row.ModificationTime);
+}
+
+std::string_view RowDateTexts::FileText(std::int64_t modificationTime) {
+    const std::int64_t seconds = WholeSeconds(modificationTime);
     if (!valid_ || seconds != seconds_) {
         text_ = FormatLocalDate(seconds);
         seconds_ = seconds;
@@ -246,6 +250,25 @@ std::vector<FileEntry> FolderCatalogue::Rows() const {
     return result;
 }
 
+std::size_t FolderCatalogue::VisitTexts(const std::function<void(const RowTexts&)>& visit) const {
+    std::lock_guard lock(mutex_);
+    RowDateTexts dates;
+    for (const PackedRow& row : rows_) {
+        const char* base = row.Bytes.get();
+        if (row.KeepsTexts) {
+            visit({row.Path(),
+                   {base + row.PathLength, row.SizeLength()},
+                   {base + row.PathLength + row.SizeLength(), row.DateLength()}});
+            continue;
+        }
+        const fmt::format_int size(row.Number);
+        const std::string_view date =
+            row.Kind == RowKind::Folder ? kFolderDateText : dates.FileText(row.ModificationTime());
+        visit({row.Path(), {size.data(), size.size()}, date});
+    }
+    return rows_.size();
+}
+
 void FolderCatalogue::Assign(const std::vector<FileEntry>& rows) {
     std::vector<PackedRow> packed;
     packed.reserve(rows.size());
@@ -253,6 +276,15 @@ void FolderCatalogue::Assign(const std::vector<FileEntry>& rows) {
     std::lock_guard lock(mutex_);
     rows_ = std::move(packed);
     ++revision_;
+}
+
+void FolderCatalogue::TakeRowsOf(FolderCatalogue& other) {
+    if (&other == this) return;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    rows_ = std::move(other.rows_);
+    other.rows_.clear();
+    ++revision_;
+    ++other.revision_;
 }
 
 void FolderCatalogue::Sort(const std::function<bool(const FileEntry&, const FileEntry&)>& less) {

@@ -48,11 +48,20 @@ struct FileEntry {
 class RowDateTexts {
 public:
     [[nodiscard]] std::string_view Text(const FileEntry& row);
+    // The date text of a file row made from numbers, by its modification time.
+    [[nodiscard]] std::string_view FileText(std::int64_t modificationTime);
 
 private:
     bool valid_ = false;
     std::int64_t seconds_ = 0;
     std::string text_;
+};
+
+// The three texts of a row as the lists show them and content files store them.
+struct RowTexts {
+    std::string_view RelativePath;
+    std::string_view SizeText;
+    std::string_view DateText;
 };
 
 enum class CatalogueColumn : int { RelativePath = 0, SizeText = 1, DateText = 2 };
@@ -84,8 +93,13 @@ public:
 
     [[nodiscard]] std::size_t CountMarked() const;
     [[nodiscard]] std::vector<FileEntry> Rows() const;
+    // Hands each row's texts to visit in order, under the lock and without copying the rows; the
+    // texts live until visit returns. Returns the number of rows visited.
+    std::size_t VisitTexts(const std::function<void(const RowTexts&)>& visit) const;
     // Replaces every row at once (content files).
     void Assign(const std::vector<FileEntry>& rows);
+    // Replaces every row with other's at once, leaving other empty; nothing is copied.
+    void TakeRowsOf(FolderCatalogue& other);
     // Reorders the rows stably; marks travel with their rows.
     void Sort(const std::function<bool(const FileEntry&, const FileEntry&)>& less);
     // Puts the rows in the given order (new row i is old row order[i]), marks travelling with them,

@@ -19,6 +19,7 @@ enum class ContentSave { NothingToSave, Saved, NotWritten };
 // Stores the rows' three texts (not the marks). An empty catalogue writes nothing; the window shows
 // no dialog for it either. The previous file stays intact if the write fails.
 ContentSave SaveContent(const FolderCatalogue& catalogue, const std::string& path);
-void WriteContentRows(const std::vector<FileEntry>& rows, ProfileStore& store);
+// Appends every row's three texts to store; returns the number of rows.
+std::size_t WriteContentRows(const FolderCatalogue& catalogue, ProfileStore& store);
 
 }  // namespace vantro

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/time_zone.h"
 
@@ -119,6 +121,31 @@ TEST(FolderCatalogue, ATextSetOnARowFromNumbersKeepsTheOtherAsShown) {
     EXPECT_EQ(catalogue.GetText(1, CatalogueColumn::DateText), "FOLDER");
     EXPECT_TRUE(catalogue.GetRow(1).IsFolder());
     EXPECT_EQ(catalogue.GetRow(1).Size, 9);
+}
+
+TEST(FolderCatalogue, TakingRowsReplacesTheOldOnesAndEmptiesTheGiver) {
+    FolderCatalogue loaded;
+    static_cast<void>(loaded.AppendRow("new.txt", " 7", "another form of date"));
+    static_cast<void>(loaded.AppendEntry("shown/", RowKind::Folder, 0, 0));
+    FolderCatalogue shown;
+    static_cast<void>(shown.AppendRow("old.txt", "1", "2019-01-11 17:03:09"));
+    const std::uint64_t before = shown.Revision();
+
+    shown.TakeRowsOf(loaded);
+
+    ASSERT_EQ(shown.Count(), 2u);
+    EXPECT_EQ(shown.GetText(0, CatalogueColumn::SizeText), " 7");
+    EXPECT_EQ(shown.GetText(0, CatalogueColumn::DateText), "another form of date");
+    EXPECT_EQ(shown.GetText(1, CatalogueColumn::DateText), "FOLDER");
+    EXPECT_NE(shown.Revision(), before) << "a view must refresh";
+    EXPECT_EQ(loaded.Count(), 0u);
+    std::vector<std::string> visited;
+    EXPECT_EQ(shown.VisitTexts([&visited](const RowTexts& row) {
+        visited.push_back(std::string(row.RelativePath) + "|" + std::string(row.SizeText) + "|" +
+                          std::string(row.DateText));
+    }),
+              2u);
+    EXPECT_EQ(visited, (std::vector<std::string>{"new.txt| 7|another form of date", "shown/|0|FOLDER"}));
 }
 
 TEST(FolderCatalogue, IndexPastTheEndIsHarmless) {
