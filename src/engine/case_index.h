@@ -27,12 +27,18 @@ public:
     [[nodiscard]] Match Find(const FolderCatalogue& catalogue, std::string_view path) const;
 
 private:
+    void IndexStarts();
+
     struct Key {
         std::uint64_t Hash;
         std::uint32_t Row;
         bool operator<(const Key& other) const { return Hash < other.Hash; }
     };
+    // The keys sorted by hash, and where each run of keys with the same top hash bits starts: a
+    // lookup reads one or two cache lines instead of a binary search over all rows.
     std::vector<Key> keys_;
+    std::vector<std::uint32_t> starts_;
+    int shift_ = 64;
 };
 
 }  // namespace vantro

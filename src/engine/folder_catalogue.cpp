@@ -192,6 +192,11 @@ std::string FolderCatalogue::GetText(std::size_t row, CatalogueColumn column) co
     return rows_[row].Text(column);
 }
 
+bool FolderCatalogue::HasPath(std::size_t row, std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    return row < rows_.size() && rows_[row].Path() == path;
+}
+
 FileEntry FolderCatalogue::GetRow(std::size_t row) const {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size()) return {};
@@ -276,6 +281,12 @@ void FolderCatalogue::Assign(const std::vector<FileEntry>& rows) {
     std::lock_guard lock(mutex_);
     rows_ = std::move(packed);
     ++revision_;
+}
+
+std::size_t FolderCatalogue::VisitPaths(const std::function<void(std::string_view)>& visit) const {
+    std::lock_guard lock(mutex_);
+    for (const PackedRow& row : rows_) visit(row.Path());
+    return rows_.size();
 }
 
 void FolderCatalogue::TakeRowsOf(FolderCatalogue& other) {

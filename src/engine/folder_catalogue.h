@@ -86,6 +86,8 @@ public:
     [[nodiscard]] std::string GetText(std::size_t row, CatalogueColumn column) const;
     [[nodiscard]] FileEntry GetRow(std::size_t row) const;
     [[nodiscard]] RowKind Kind(std::size_t row) const;
+    // Whether the row's path is exactly path, without copying it.
+    [[nodiscard]] bool HasPath(std::size_t row, std::string_view path) const;
     void SetText(std::size_t row, CatalogueColumn column, std::string_view text);
     void SetMarked(std::size_t row, bool marked);
     [[nodiscard]] bool IsMarked(std::size_t row) const;
@@ -96,6 +98,8 @@ public:
     // Hands each row's texts to visit in order, under the lock and without copying the rows; the
     // texts live until visit returns. Returns the number of rows visited.
     std::size_t VisitTexts(const std::function<void(const RowTexts&)>& visit) const;
+    // The same for the paths alone.
+    std::size_t VisitPaths(const std::function<void(std::string_view)>& visit) const;
     // Replaces every row at once (content files).
     void Assign(const std::vector<FileEntry>& rows);
     // Replaces every row with other's at once, leaving other empty; nothing is copied.

@@ -44,6 +44,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string FoldCase(std::string_view text) {
     std::string folded;
+    FoldCaseInto(text, folded);
+    return folded;
+}
+
+void FoldCaseInto(std::string_view text, std::string& folded) {
+    folded.clear();
     folded.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -64,7 +70,6 @@ std::string FoldCase(std::string_view text) {
         folded.push_back(text[i]);
         ++i;
     }
-    return folded;
 }
 
 bool SameIgnoringCase(std::string_view first, std::string_view second) {
