@@ -12,11 +12,8 @@ database="$build/compile_commands.json"
 
 # Files with findings that are still to be fixed while they are being changed elsewhere. They are
 # checked all the same and their findings printed; the step fails once one of them is clean, so the
-# list cannot go stale.
-pending=(
-  src/cli/cli_options.cpp
-  src/engine/comparison_planner.cpp
-)
+# list cannot go stale. With set -u an empty list is expanded only as ${pending[@]+"${pending[@]}"}.
+pending=()
 
 if [ ! -f "$database" ]; then
   echo "clang-tidy: $database is missing; configure $build first"
@@ -44,10 +41,10 @@ done
 
 checked=()
 for source in "${sources[@]}"; do
-  [[ " ${pending[*]} " == *" $source "* ]] || checked+=("^$PWD/$source\$")
+  [[ " ${pending[*]+"${pending[*]}"} " == *" $source "* ]] || checked+=("^$PWD/$source\$")
 done
 pending_patterns=()
-for source in "${pending[@]}"; do pending_patterns+=("^$PWD/$source\$"); done
+for source in ${pending[@]+"${pending[@]}"}; do pending_patterns+=("^$PWD/$source\$"); done
 
 # Compiler warnings are the strict build's business (clang's -Wconversion differs from GCC's); only
 # the checks of .clang-tidy count here.
@@ -55,18 +52,22 @@ tidy=(run-clang-tidy -p "$build" -quiet -j "$(nproc 2>/dev/null || echo 2)" -ext
 
 echo "clang-tidy: ${#sources[@]} core sources and ${#headers[@]} headers; ${#pending[@]} with findings still to fix"
 log=$(mktemp)
-if ! "${tidy[@]}" "${checked[@]}" >"$log" 2>&1; then
+# Without file patterns run-clang-tidy would check every file of the database, so an empty list is
+# not run at all.
+if [ ${#checked[@]} -gt 0 ] && ! "${tidy[@]}" "${checked[@]}" >"$log" 2>&1; then
   grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter)' \
     "$log" || true
   echo "clang-tidy: findings above"
   status=1
 fi
-if "${tidy[@]}" "${pending_patterns[@]}" >"$log" 2>&1; then
-  echo "clang-tidy: the files listed as still to fix are clean now; take them off the list in $0"
-  status=1
-else
-  echo "clang-tidy: findings still to fix in ${pending[*]}:"
-  grep -E '(warning|error): ' "$log" | sed -e 's/\x1b\[[0-9;]*m//g' -e "s|^$PWD/|  |" | sort -u || true
+if [ ${#pending_patterns[@]} -gt 0 ]; then
+  if "${tidy[@]}" "${pending_patterns[@]}" >"$log" 2>&1; then
+    echo "clang-tidy: the files listed as still to fix are clean now; take them off the list in $0"
+    status=1
+  else
+    echo "clang-tidy: findings still to fix in ${pending[*]}:"
+    grep -E '(warning|error): ' "$log" | sed -e 's/\x1b\[[0-9;]*m//g' -e "s|^$PWD/|  |" | sort -u || true
+  fi
 fi
 rm -f "$log"
 [ $status -eq 0 ] && echo "clang-tidy: no findings in the core beyond those listed"

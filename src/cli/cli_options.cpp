@@ -37,6 +37,12 @@ bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// An option's name and, given as "--name=value", its value.
+struct SplitOption {
+    std::string Name;
+    std::optional<std::string> InlineValue;
+};
+
 // Walks the arguments once; an option that takes a value reads it from "--name=value" or from the
 // next argument.
 class CommandLineParser {
@@ -85,17 +91,25 @@ private:
     }
 
     void TakeOption(const std::string& argument) {
-        std::string name = argument;
-        std::optional<std::string> inlineValue;
-        if (const auto equals = argument.find('='); equals != std::string::npos && argument.starts_with("--")) {
-            name = argument.substr(0, equals);
-            inlineValue = argument.substr(equals + 1);
-        }
+        const SplitOption option = SplitAtEquals(argument);
+        if (TakeFlag(option)) return;
+        if (TakeValuedOption(option)) return;
+        Fail(fmt::format("unknown option '{}'", argument));
+    }
+
+    // Only a long option carries its value after "=".
+    [[nodiscard]] static SplitOption SplitAtEquals(const std::string& argument) {
+        const auto equals = argument.find('=');
+        if (equals == std::string::npos || !argument.starts_with("--")) return {argument, std::nullopt};
+        return {argument.substr(0, equals), argument.substr(equals + 1)};
+    }
+
+    // False when the option is no flag.
+    [[nodiscard]] bool TakeFlag(const SplitOption& option) {
         CliOptions& options = result_.Options;
         SettingsOverrides& overrides = options.Overrides;
-
         using Flag = std::pair<std::string_view, std::function<void()>>;
-        const std::array<Flag, 29> flags{{
+        const auto flags = std::to_array<Flag>({
             {"--add", [&] { overrides.AddMaster = true; }},
             {"--no-add", [&] { overrides.AddMaster = false; }},
             {"--size", [&] { overrides.CheckSize = true; }},
@@ -124,71 +138,97 @@ private:
             {"--help", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
             {"--version", [&] { result_.Outcome = ParseOutcome::ShowVersion; }},
             {"-h", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
-        }};
+        });
         for (const auto& [flagName, apply] : flags) {
-            if (name != flagName) continue;
-            if (inlineValue) return Fail(fmt::format("option {} takes no value", name));
-            apply();
+            if (option.Name != flagName) continue;
+            if (option.InlineValue) {
+                Fail(fmt::format("option {} takes no value", option.Name));
+            } else {
+                apply();
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // False when the option takes no value.
+    [[nodiscard]] bool TakeValuedOption(const SplitOption& option) {
+        using Handler = void (CommandLineParser::*)(const std::string& text);
+        static constexpr std::array<std::pair<std::string_view, Handler>, 9> kValuedOptions{{
+            {"--date", &CommandLineParser::TakeDate},
+            {"--content", &CommandLineParser::TakeContent},
+            {"--name", &CommandLineParser::TakeName},
+            {"--ext", &CommandLineParser::TakeExtensions},
+            {"--exclude", &CommandLineParser::TakeExcludePattern},
+            {"--exclude-from", &CommandLineParser::TakeExcludeFile},
+            {"--buffer", &CommandLineParser::TakeBuffer},
+            {"--modify-window", &CommandLineParser::TakeModifyWindow},
+            {"--max-delete", &CommandLineParser::TakeMaxDelete},
+        }};
+        for (const auto& [valuedName, take] : kValuedOptions) {
+            if (option.Name != valuedName) continue;
+            if (const auto text = Value(option.Name, option.InlineValue)) (this->*take)(*text);
+            return true;
+        }
+        return false;
+    }
+
+    void TakeDate(const std::string& text) {
+        dateGiven_ = true;
+        if (const auto mode = ParseDateMode(text)) {
+            result_.Options.Overrides.DateMode = *mode;
             return;
         }
+        Fail(fmt::format(
+            "--date: unknown mode '{}' (use 0..12, any, older, newer, -1min ... -30min, +1min ... +30min)", text));
+    }
 
-        if (name == "--date") {
-            if (const auto text = Value(name, inlineValue)) {
-                dateGiven_ = true;
-                if (const auto mode = ParseDateMode(*text))
-                    overrides.DateMode = *mode;
-                else
-                    Fail(
-                        fmt::format("--date: unknown mode '{}' (use 0..12, any, older, newer, -1min ... -30min, "
-                                    "+1min ... +30min)",
-                                    *text));
-            }
-        } else if (name == "--content") {
-            if (const auto text = Value(name, inlineValue)) {
-                if (const auto method = ParseCompareMethod(*text))
-                    overrides.CompareMethod = *method;
-                else
-                    Fail(fmt::format("--content: unknown digest '{}' (use md4, md5, sha1 or xxh128)", *text));
-            }
-        } else if (name == "--name") {
-            if (const auto text = Value(name, inlineValue)) {
-                overrides.Name = *text;
-                // The name filter is plain text within the name; a wildcard there matches only itself.
-                if (text->find_first_of("*?") != std::string::npos && *text != "*")
-                    result_.Warnings.push_back(fmt::format(
-                        "warning: --name '{}' matches names that contain this text as it is: the name filter "
-                        "knows no wildcards. To leave files out use --exclude, to choose extensions --ext.",
-                        *text));
-            }
-        } else if (name == "--ext") {
-            if (const auto text = Value(name, inlineValue)) overrides.Extension = DottedExtensions(*text);
-        } else if (name == "--exclude" || name == "--exclude-from") {
-            if (const auto text = Value(name, inlineValue)) overrides.Exclude.push_back({name != "--exclude", *text});
-        } else if (name == "--buffer") {
-            if (const auto text = Value(name, inlineValue)) {
-                if (const auto bytes = WholeNumber<int>(*text, 1, kLargestCopyBuffer))
-                    overrides.CopyBuffer = *bytes;
-                else
-                    Fail(fmt::format("--buffer: '{}' is not a size in bytes from 1 to {}", *text, kLargestCopyBuffer));
-            }
-        } else if (name == "--modify-window") {
-            if (const auto text = Value(name, inlineValue)) {
-                if (const auto seconds = WholeNumber<int>(*text, 0, kLongestModifyWindow))
-                    overrides.DateToleranceSeconds = *seconds;
-                else
-                    Fail(fmt::format("--modify-window: '{}' is not a count of seconds from 0 to {}", *text,
-                                     kLongestModifyWindow));
-            }
-        } else if (name == "--max-delete") {
-            if (const auto text = Value(name, inlineValue)) {
-                if (const auto count = WholeNumber<std::int64_t>(*text, 0, std::numeric_limits<std::int64_t>::max()))
-                    options.MaxDelete = *count;
-                else
-                    Fail(fmt::format("--max-delete: '{}' is not a count of 0 or more", *text));
-            }
-        } else {
-            Fail(fmt::format("unknown option '{}'", argument));
+    void TakeContent(const std::string& text) {
+        if (const auto method = ParseCompareMethod(text)) {
+            result_.Options.Overrides.CompareMethod = *method;
+            return;
         }
+        Fail(fmt::format("--content: unknown digest '{}' (use md4, md5, sha1 or xxh128)", text));
+    }
+
+    void TakeName(const std::string& text) {
+        result_.Options.Overrides.Name = text;
+        // The name filter is plain text within the name; a wildcard there matches only itself.
+        if (text.find_first_of("*?") == std::string::npos || text == "*") return;
+        result_.Warnings.push_back(
+            fmt::format("warning: --name '{}' matches names that contain this text as it is: the name filter "
+                        "knows no wildcards. To leave files out use --exclude, to choose extensions --ext.",
+                        text));
+    }
+
+    void TakeExtensions(const std::string& text) { result_.Options.Overrides.Extension = DottedExtensions(text); }
+
+    void TakeExcludePattern(const std::string& text) { result_.Options.Overrides.Exclude.push_back({false, text}); }
+
+    void TakeExcludeFile(const std::string& text) { result_.Options.Overrides.Exclude.push_back({true, text}); }
+
+    void TakeBuffer(const std::string& text) {
+        if (const auto bytes = WholeNumber<int>(text, 1, kLargestCopyBuffer)) {
+            result_.Options.Overrides.CopyBuffer = *bytes;
+            return;
+        }
+        Fail(fmt::format("--buffer: '{}' is not a size in bytes from 1 to {}", text, kLargestCopyBuffer));
+    }
+
+    void TakeModifyWindow(const std::string& text) {
+        if (const auto seconds = WholeNumber<int>(text, 0, kLongestModifyWindow)) {
+            result_.Options.Overrides.DateToleranceSeconds = *seconds;
+            return;
+        }
+        Fail(fmt::format("--modify-window: '{}' is not a count of seconds from 0 to {}", text, kLongestModifyWindow));
+    }
+
+    void TakeMaxDelete(const std::string& text) {
+        if (const auto count = WholeNumber<std::int64_t>(text, 0, std::numeric_limits<std::int64_t>::max())) {
+            result_.Options.MaxDelete = *count;
+            return;
+        }
+        Fail(fmt::format("--max-delete: '{}' is not a count of 0 or more", text));
     }
 
     void TakePositionals(std::vector<std::string> positionals) {

@@ -134,6 +134,9 @@ std::uint32_t PathHash(std::string_view path) {
     return static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
 }
 
+// Whether a pass goes on with its next batch.
+enum class PassStep { Continue, End };
+
 class Planner {
 public:
     Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
@@ -170,101 +173,131 @@ private:
     void CheckSourceRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingMaster", job_.Source.Count());
         presentSourceRows_.reserve(job_.Source.Count());
-        int addCount = 0;
-        Batch* current = &batches_[0];
-        Batch* next = &batches_[1];
-        bool haveCurrent = ReadBatch(job_.Source, 0, *current);
-        if (haveCurrent) StartSourceLookups(*current);
-        std::size_t i = 0;
-        while (haveCurrent) {
-            // The next batch is looked at while this one is judged.
-            const bool haveNext = ReadBatch(job_.Source, current->End(), *next);
-            if (haveNext) StartSourceLookups(*next);
-            StartContentTests(*current);
-            for (std::size_t k = 0; k < current->Rows.size(); ++k, ++i) {
-                if (i >= job_.Source.Count()) return;
-                const FileEntry& row = current->Rows[k];
-                ShowRow(prefix, row, i);
-                current->Lookups.WaitFor(k);
-                if (job_.State.Stopped()) return;
-                job_.Source.SetMarked(i, false);
-                if (options_.Exclude.ExcludesRow(row.RelativePath)) continue;
-                if (!current->Confined[k]) {
-                    WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
-                    job_.State.HeldBackCopies.fetch_add(1);
-                    continue;
-                }
-                const Result<EntryInfo>& destination = *current->FirstAnswers[k];
-                if (!destination.Ok()) {
-                    // Copying over something we cannot see could destroy it: leave the row alone.
-                    WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
-                                           destination.Error().Message()));
-                    job_.State.HeldBackCopies.fetch_add(1);
-                    continue;
-                }
-                RememberIfPresentInSource(*current, k, i);
-                // A row marked to take its own spelling lacks an entry of exactly its name.
-                const CopyReason reason =
-                    MarkedForLetterCase(*current, k, i) ? CopyReason::Missing : SourceRowCopyReason(*current, k);
-                if (reason == CopyReason::None) continue;
-                job_.Source.SetMarked(i, true);
-                job_.State.PlanReasons.Set(i, reason);
-                ++addCount;
-                WriteActivity(row.RelativePath);
-                job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", addCount));
-            }
-            std::swap(current, next);
-            haveCurrent = haveNext;
-        }
+        WalkBatches(
+            job_.Source, [this](Batch& batch) { StartSourceLookups(batch); },
+            [this, &prefix](Batch& batch) {
+                StartContentTests(batch);
+                return JudgeSourceBatch(prefix, batch);
+            });
     }
 
     void CheckDestinationRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingSlave", job_.Destination.Count());
         std::sort(presentSourceRows_.begin(), presentSourceRows_.end());
-        int deleteCount = 0;
+        WalkBatches(
+            job_.Destination, [this](Batch& batch) { StartDestinationLookups(batch); },
+            [this, &prefix](Batch& batch) { return JudgeDestinationBatch(prefix, batch); });
+    }
+
+    // A batch at a time: the next batch is looked at while this one is judged.
+    template <typename StartLookups, typename JudgeBatch>
+    void WalkBatches(const FolderCatalogue& catalogue, StartLookups startLookups, JudgeBatch judgeBatch) {
         Batch* current = &batches_[0];
         Batch* next = &batches_[1];
-        bool haveCurrent = ReadBatch(job_.Destination, 0, *current);
-        if (haveCurrent) StartDestinationLookups(*current);
-        std::size_t j = 0;
+        bool haveCurrent = ReadBatch(catalogue, 0, *current);
+        if (haveCurrent) startLookups(*current);
         while (haveCurrent) {
-            const bool haveNext = ReadBatch(job_.Destination, current->End(), *next);
-            if (haveNext) StartDestinationLookups(*next);
-            for (std::size_t k = 0; k < current->Rows.size(); ++k, ++j) {
-                if (j >= job_.Destination.Count()) return;
-                const FileEntry& row = current->Rows[k];
-                ShowRow(prefix, row, j);
-                job_.Destination.SetMarked(j, false);
-                current->Lookups.WaitFor(k);
-                if (job_.State.Stopped()) return;
-                if (options_.Exclude.ExcludesRow(row.RelativePath)) continue;
-                if (!current->Confined[k]) {
-                    WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
-                    if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
-                    continue;
-                }
-                if (current->KnownPresent[k] || reachedDestinationRows_[j]) continue;
-                const Result<EntryInfo>& source = *current->FirstAnswers[k];
-                if (!source.Ok()) {
-                    // Only a definite absence may cost the destination its copy.
-                    WriteCannotExamineSource(source.Error());
-                    continue;
-                }
-                if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) continue;
-                // A file or link where the source's catalogue has a folder: the copy of that folder row
-                // puts it in the entry's place.
-                if (!row.IsFolder() && source->Kind == EntryKind::Folder &&
-                    sourceCase_.Find(job_.Source, row.RelativePath + '/').Exact)
-                    continue;
-                if (!SourceConfirmsAbsence(row)) continue;
-                job_.Destination.SetMarked(j, true);
-                ++deleteCount;
-                WriteActivity(row.RelativePath);
-                job_.Host.SetCounter(CaptionSide::Destination, fmt::format("= -{} =", deleteCount));
-            }
+            const bool haveNext = ReadBatch(catalogue, current->End(), *next);
+            if (haveNext) startLookups(*next);
+            if (judgeBatch(*current) == PassStep::End) return;
             std::swap(current, next);
             haveCurrent = haveNext;
         }
+    }
+
+    [[nodiscard]] PassStep JudgeSourceBatch(const std::string& prefix, Batch& batch) {
+        for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
+            const std::size_t i = batch.First + k;
+            if (i >= job_.Source.Count()) return PassStep::End;
+            ShowRow(prefix, batch.Rows[k], i);
+            batch.Lookups.WaitFor(k);
+            if (job_.State.Stopped()) return PassStep::End;
+            job_.Source.SetMarked(i, false);
+            const CopyReason reason = JudgeSourceRow(batch, k, i);
+            if (reason != CopyReason::None) MarkForCopy(batch.Rows[k], i, reason);
+        }
+        return PassStep::Continue;
+    }
+
+    [[nodiscard]] PassStep JudgeDestinationBatch(const std::string& prefix, Batch& batch) {
+        for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
+            const std::size_t j = batch.First + k;
+            if (j >= job_.Destination.Count()) return PassStep::End;
+            ShowRow(prefix, batch.Rows[k], j);
+            job_.Destination.SetMarked(j, false);
+            batch.Lookups.WaitFor(k);
+            if (job_.State.Stopped()) return PassStep::End;
+            if (DestinationRowGoes(batch, k, j)) MarkForDeletion(batch.Rows[k], j);
+        }
+        return PassStep::Continue;
+    }
+
+    // Why source row i is to be copied, or None; a row that cannot be judged safely is held back.
+    [[nodiscard]] CopyReason JudgeSourceRow(Batch& batch, std::size_t k, std::size_t i) {
+        const FileEntry& row = batch.Rows[k];
+        if (options_.Exclude.ExcludesRow(row.RelativePath)) return CopyReason::None;
+        if (!batch.Confined[k]) {
+            WriteLeavesFolder(row);
+            job_.State.HeldBackCopies.fetch_add(1);
+            return CopyReason::None;
+        }
+        const Result<EntryInfo>& destination = *batch.FirstAnswers[k];
+        if (!destination.Ok()) {
+            // Copying over something we cannot see could destroy it: leave the row alone.
+            WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
+                                   destination.Error().Message()));
+            job_.State.HeldBackCopies.fetch_add(1);
+            return CopyReason::None;
+        }
+        RememberIfPresentInSource(batch, k, i);
+        // A row marked to take its own spelling lacks an entry of exactly its name.
+        return MarkedForLetterCase(batch, k, i) ? CopyReason::Missing : SourceRowCopyReason(batch, k);
+    }
+
+    // Whether destination row j is to be deleted; only a definite absence in the source may cost the
+    // destination its copy.
+    [[nodiscard]] bool DestinationRowGoes(const Batch& batch, std::size_t k, std::size_t j) {
+        const FileEntry& row = batch.Rows[k];
+        if (options_.Exclude.ExcludesRow(row.RelativePath)) return false;
+        if (!batch.Confined[k]) {
+            WriteLeavesFolder(row);
+            if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
+            return false;
+        }
+        if (batch.KnownPresent[k] || reachedDestinationRows_[j]) return false;
+        const Result<EntryInfo>& source = *batch.FirstAnswers[k];
+        if (!source.Ok()) {
+            WriteCannotExamineSource(source.Error());
+            return false;
+        }
+        if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) return false;
+        return !SourceFolderTakesPlace(row, source.Value()) && SourceConfirmsAbsence(row);
+    }
+
+    // A file or link where the source's catalogue has a folder: the copy of that folder row puts it in
+    // the entry's place.
+    [[nodiscard]] bool SourceFolderTakesPlace(const FileEntry& row, const EntryInfo& source) const {
+        return !row.IsFolder() && source.Kind == EntryKind::Folder &&
+               sourceCase_.Find(job_.Source, row.RelativePath + '/').Exact;
+    }
+
+    void MarkForCopy(const FileEntry& row, std::size_t i, CopyReason reason) {
+        job_.Source.SetMarked(i, true);
+        job_.State.PlanReasons.Set(i, reason);
+        ++copyCount_;
+        WriteActivity(row.RelativePath);
+        job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", copyCount_));
+    }
+
+    void MarkForDeletion(const FileEntry& row, std::size_t j) {
+        job_.Destination.SetMarked(j, true);
+        ++deleteCount_;
+        WriteActivity(row.RelativePath);
+        job_.Host.SetCounter(CaptionSide::Destination, fmt::format("= -{} =", deleteCount_));
+    }
+
+    void WriteLeavesFolder(const FileEntry& row) {
+        WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
     }
 
     // The rows from `first` on, up to a batch, with the lookup path of each confined one; a row whose
@@ -566,6 +599,9 @@ private:
     // Destination folders (in their destination spelling) whose renaming a marked row carries.
     std::set<std::string, std::less<>> respelledFolders_;
     std::string statusText_;
+    // The rows marked so far in each pass, for the counters.
+    int copyCount_ = 0;
+    int deleteCount_ = 0;
     const BatchEntryLookup::Root sourceHeld_;
     const BatchEntryLookup::Root destinationHeld_;
     // After the batches: its threads finish the queued lookups before the buffers they fill go.

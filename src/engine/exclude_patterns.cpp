@@ -71,6 +71,64 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
     return text;
 }
 
+// The glob index after the element at glob[g] when it matches the one byte, else npos. A "*" is no
+// such element: the caller widens it.
+[[nodiscard]] std::size_t AfterElementMatching(std::string_view glob, std::size_t g, char byte) {
+    const char c = glob[g];
+    if (c == '?') return g + 1;
+    if (c == '[') {
+        const std::size_t end = ClassEnd(glob, g);
+        // An unclosed "[" is a plain byte.
+        if (end == std::string_view::npos) return byte == '[' ? g + 1 : std::string_view::npos;
+        return InClass(glob, g, end, static_cast<unsigned char>(byte)) ? end : std::string_view::npos;
+    }
+    const std::size_t literal = c == '\\' && g + 1 < glob.size() ? g + 1 : g;
+    return glob[literal] == byte ? literal + 1 : std::string_view::npos;
+}
+
+[[nodiscard]] std::string_view LastName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// reach[j]: the globs so far can cover the first j names.
+using Reach = std::vector<bool>;
+
+enum class EmptySpan { Allowed, Refused };
+
+// A "**" covers any number of names; at the pattern's end at least one ("a/**" is what lies inside
+// a, not a itself).
+[[nodiscard]] Reach ReachAfterSpan(const Reach& reach, EmptySpan empty) {
+    Reach next(reach.size(), false);
+    bool reached = false;
+    for (std::size_t j = 0; j < reach.size(); ++j) {
+        const bool reachedBefore = reached;
+        reached = reached || reach[j];
+        next[j] = empty == EmptySpan::Allowed ? reached : reachedBefore;
+    }
+    return next;
+}
+
+[[nodiscard]] Reach ReachAfterName(const Reach& reach, std::string_view glob, const std::vector<std::string>& names) {
+    Reach next(reach.size(), false);
+    for (std::size_t j = 0; j < names.size(); ++j)
+        if (reach[j] && NameMatchesGlob(glob, names[j])) next[j + 1] = true;
+    return next;
+}
+
+// Whether the globs, "**" among them, cover exactly the names.
+[[nodiscard]] bool SegmentsMatchNames(const std::vector<std::string>& globs, const std::vector<std::string>& names) {
+    Reach reach(names.size() + 1, false);
+    reach[0] = true;
+    for (std::size_t g = 0; g < globs.size(); ++g) {
+        if (globs[g] != "**")
+            reach = ReachAfterName(reach, globs[g], names);
+        else
+            reach = ReachAfterSpan(reach, g + 1 == globs.size() ? EmptySpan::Refused : EmptySpan::Allowed);
+    }
+    return reach[names.size()];
+}
+
 }  // namespace
 
 bool NameMatchesGlob(std::string_view glob, std::string_view name) {
@@ -80,39 +138,16 @@ bool NameMatchesGlob(std::string_view glob, std::string_view name) {
     std::size_t starGlob = std::string_view::npos;
     std::size_t starName = 0;
     while (n < name.size()) {
-        if (g < glob.size()) {
-            const char c = glob[g];
-            if (c == '*') {
-                starGlob = ++g;
-                starName = n;
-                continue;
-            }
-            if (c == '?') {
-                ++g;
-                ++n;
-                continue;
-            }
-            if (c == '[') {
-                const std::size_t end = ClassEnd(glob, g);
-                if (end != std::string_view::npos) {
-                    if (InClass(glob, g, end, static_cast<unsigned char>(name[n]))) {
-                        g = end;
-                        ++n;
-                        continue;
-                    }
-                } else if (name[n] == '[') {
-                    ++g;
-                    ++n;
-                    continue;
-                }
-            } else {
-                const std::size_t literal = c == '\\' && g + 1 < glob.size() ? g + 1 : g;
-                if (glob[literal] == name[n]) {
-                    g = literal + 1;
-                    ++n;
-                    continue;
-                }
-            }
+        if (g < glob.size() && glob[g] == '*') {
+            starGlob = ++g;
+            starName = n;
+            continue;
+        }
+        const std::size_t after = g < glob.size() ? AfterElementMatching(glob, g, name[n]) : std::string_view::npos;
+        if (after != std::string_view::npos) {
+            g = after;
+            ++n;
+            continue;
         }
         if (starGlob == std::string_view::npos) return false;
         g = starGlob;
@@ -145,38 +180,8 @@ ExcludePatterns::ExcludePatterns(const std::vector<std::string>& patterns) {
 
 bool ExcludePatterns::Matches(const Pattern& pattern, std::string_view path, bool isFolder) {
     if (pattern.FoldersOnly && !isFolder) return false;
-    if (!pattern.Anchored) {
-        const std::size_t slash = path.rfind('/');
-        const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        return NameMatchesGlob(pattern.Segments.front(), name);
-    }
-    const std::vector<std::string> names = Split(path);
-    const std::vector<std::string>& globs = pattern.Segments;
-    // reach[j]: the globs so far can cover the first j names. A "**" covers any number of names,
-    // at least one when it ends the pattern ("a/**" is what lies inside a, not a itself).
-    std::vector<bool> reach(names.size() + 1, false);
-    reach[0] = true;
-    for (std::size_t g = 0; g < globs.size(); ++g) {
-        std::vector<bool> next(names.size() + 1, false);
-        if (globs[g] == "**") {
-            const bool last = g + 1 == globs.size();
-            bool reached = false;
-            for (std::size_t j = 0; j <= names.size(); ++j) {
-                if (last) {
-                    next[j] = reached;
-                    reached = reached || reach[j];
-                } else {
-                    reached = reached || reach[j];
-                    next[j] = reached;
-                }
-            }
-        } else {
-            for (std::size_t j = 0; j < names.size(); ++j)
-                if (reach[j] && NameMatchesGlob(globs[g], names[j])) next[j + 1] = true;
-        }
-        reach = std::move(next);
-    }
-    return reach[names.size()];
+    if (!pattern.Anchored) return NameMatchesGlob(pattern.Segments.front(), LastName(path));
+    return SegmentsMatchNames(pattern.Segments, Split(path));
 }
 
 bool ExcludePatterns::Excludes(std::string_view relativePath, bool isFolder) const {
