@@ -26,6 +26,16 @@ void CaseIndex::Build(const FolderCatalogue& catalogue) {
     }));
     std::stable_sort(keys_.begin(), keys_.end());
     IndexStarts();
+    MarkSharedHashes();
+}
+
+void CaseIndex::MarkSharedHashes() {
+    shared_.assign(keys_.size(), false);
+    for (std::size_t key = 1; key < keys_.size(); ++key) {
+        if (keys_[key].Hash != keys_[key - 1].Hash) continue;
+        shared_[keys_[key].Row] = true;
+        shared_[keys_[key - 1].Row] = true;
+    }
 }
 
 void CaseIndex::IndexStarts() {

@@ -25,9 +25,13 @@ public:
         std::string OtherPath;
     };
     [[nodiscard]] Match Find(const FolderCatalogue& catalogue, std::string_view path) const;
+    // False when no other row of the catalogue can be the row's name in another letter case, so that
+    // finding the row's own path needs no look (most catalogues have no such pair at all).
+    [[nodiscard]] bool MayHaveOtherSpelling(std::size_t row) const { return row < shared_.size() && shared_[row]; }
 
 private:
     void IndexStarts();
+    void MarkSharedHashes();
 
     struct Key {
         std::uint64_t Hash;
@@ -38,6 +42,8 @@ private:
     // lookup reads one or two cache lines instead of a binary search over all rows.
     std::vector<Key> keys_;
     std::vector<std::uint32_t> starts_;
+    // Per row: another row has the same folded hash.
+    std::vector<bool> shared_;
     int shift_ = 64;
 };
 

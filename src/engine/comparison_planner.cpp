@@ -19,14 +19,14 @@
 #include "base/result.h"
 #include "base/worker_pool.h"
 #include "engine/batch_entry_lookup.h"
+#include "engine/case_index.h"
 #include "engine/date_tolerance.h"
 #include "engine/exclude_patterns.h"
-#include "engine/case_index.h"
 #include "engine/file_digest.h"
-#include "fs/relative_path.h"
 #include "engine/row_comparison.h"
-#include "fs/local_date.h"
 #include "fs/held_chain.h"
+#include "fs/local_date.h"
+#include "fs/relative_path.h"
 
 namespace vantro {
 
@@ -337,9 +337,11 @@ private:
     // name is to take the source's spelling, or when another source row owns that spelling.
     bool MarkedForLetterCase(const Batch& batch, std::size_t k, std::size_t row) {
         const std::string& path = batch.Rows[k].RelativePath;
-        const CaseIndex::Match inSource = sourceCase_.Find(job_.Source, path);
-        if (inSource.OtherRow && *inSource.OtherRow < row)
-            job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
+        if (sourceCase_.MayHaveOtherSpelling(row)) {
+            const CaseIndex::Match inSource = sourceCase_.Find(job_.Source, path);
+            if (inSource.OtherRow && *inSource.OtherRow < row)
+                job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
+        }
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
         const CaseIndex::Match inDestination = destinationCase_.Find(job_.Destination, path);
         if (inDestination.Exact || !inDestination.OtherRow) return false;
@@ -372,7 +374,8 @@ private:
     void MarkFolderRowsReached(std::string_view destinationPath) {
         for (std::size_t slash = destinationPath.find('/'); slash != std::string_view::npos;
              slash = destinationPath.find('/', slash + 1)) {
-            const CaseIndex::Match folder = destinationCase_.Find(job_.Destination, destinationPath.substr(0, slash + 1));
+            const CaseIndex::Match folder =
+                destinationCase_.Find(job_.Destination, destinationPath.substr(0, slash + 1));
             if (folder.Exact) reachedDestinationRows_[folder.ExactRow] = true;
         }
     }
@@ -448,9 +451,11 @@ private:
         const EntryInfo& destination = batch.FirstAnswers[k]->Value();
         // An entry of another kind at the row's own name is replaced: an update, not an addition.
         if (!EntryExistsForRow(row, destination)) {
-            if (destination.Kind == EntryKind::Missing) return options_.AddMaster ? CopyReason::Missing : CopyReason::None;
+            if (destination.Kind == EntryKind::Missing)
+                return options_.AddMaster ? CopyReason::Missing : CopyReason::None;
             // An entry of another kind that is excluded as what it is ("cache/" over a file "cache").
-            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder)) return CopyReason::None;
+            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder))
+                return CopyReason::None;
             NoteOtherKind(row.RelativePath);
             return CopyReason::Kind;
         }
@@ -519,9 +524,9 @@ private:
         if (!options_.CheckContent) return;
         batch.Lookups.WaitAll();
         if (!digestThreads_ && PoolThreadCount(kMostDigestThreads) > 1) {
-            digestThreads_ = std::make_unique<WorkerPool<DigestThread>>(
-                PoolThreadCount(kMostDigestThreads),
-                [this] { return std::make_unique<DigestThread>(sourceHeld_, destinationHeld_); });
+            digestThreads_ = std::make_unique<WorkerPool<DigestThread>>(PoolThreadCount(kMostDigestThreads), [this] {
+                return std::make_unique<DigestThread>(sourceHeld_, destinationHeld_);
+            });
         }
         if (!digestThreads_ || digestThreads_->ThreadCount() < 2) return;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
@@ -557,8 +562,7 @@ private:
         if (sourceFound && (options_.DateOffsetMinutes == 0 || tolerance_.Seconds > 0) &&
             DatesMatchWithin(source->ModificationSeconds(), destinationSeconds, tolerance_))
             return false;
-        const std::string destinationDate =
-            FormatLocalDate(RoundedToTolerance(destinationSeconds, tolerance_), 0);
+        const std::string destinationDate = FormatLocalDate(RoundedToTolerance(destinationSeconds, tolerance_), 0);
         if (destinationDate.empty()) return false;
         const std::string sourceDate =
             sourceFound ? FormatLocalDate(RoundedToTolerance(source->ModificationSeconds(), tolerance_),

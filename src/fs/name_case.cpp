@@ -27,19 +27,6 @@ char32_t FoldLetter(char32_t c) {
     return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
@@ -48,26 +35,28 @@ std::string FoldCase(std::string_view text) {
     return folded;
 }
 
+// Every letter this folds keeps its length (ASCII stays one byte, the two-byte letters stay two), so
+// the text is copied once and changed in place.
 void FoldCaseInto(std::string_view text, std::string& folded) {
-    folded.clear();
-    folded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
+    folded.assign(text);
+    for (std::size_t i = 0; i < folded.size();) {
+        const auto lead = static_cast<unsigned char>(folded[i]);
         if (lead < 0x80) {
-            folded.push_back(static_cast<char>(FoldLetter(lead)));
+            if (lead >= 'A' && lead <= 'Z') folded[i] = static_cast<char>(lead + 0x20);
             ++i;
             continue;
         }
         // Only two-byte sequences hold letters this folds; the rest is kept byte for byte.
-        if ((lead & 0xE0) == 0xC0 && lead >= 0xC2 && i + 1 < text.size() &&
-            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        if ((lead & 0xE0) == 0xC0 && lead >= 0xC2 && i + 1 < folded.size() &&
+            (static_cast<unsigned char>(folded[i + 1]) & 0xC0) == 0x80) {
             const char32_t c =
-                (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            AppendUtf8(folded, FoldLetter(c));
+                (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(folded[i + 1]) & 0x3F);
+            const char32_t lower = FoldLetter(c);
+            folded[i] = static_cast<char>(0xC0 | (lower >> 6));
+            folded[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
             i += 2;
             continue;
         }
-        folded.push_back(text[i]);
         ++i;
     }
 }

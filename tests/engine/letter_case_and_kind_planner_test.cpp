@@ -51,6 +51,27 @@ TEST(FoldCase, FoldsTheLettersCaseInsensitiveFileSystemsFold) {
     }
 }
 
+TEST(FoldCase, EveryOneAndTwoByteCharacterKeepsItsLengthAndFoldsOnce) {
+    for (char32_t c = 1; c < 0x800; ++c) {
+        std::string text;
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        const std::string folded = fs::FoldCase(text);
+        ASSERT_EQ(folded.size(), text.size()) << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(fs::FoldCase(folded), folded) << std::hex << static_cast<unsigned>(c);
+        if (c < 0x80) {
+            EXPECT_EQ(folded[0], (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : text[0]);
+        }
+    }
+    std::string reused = "left over from before";
+    fs::FoldCaseInto("AB\xc3", reused);
+    EXPECT_EQ(reused, "ab\xc3") << "a cut sequence stays as it is";
+}
+
 class LetterCaseAndKind : public ::testing::Test {
 protected:
     LetterCaseAndKind() {
