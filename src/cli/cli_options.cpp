@@ -179,8 +179,8 @@ private:
             result_.Options.Overrides.DateMode = *mode;
             return;
         }
-        Fail(fmt::format(
-            "--date: unknown mode '{}' (use 0..12, any, older, newer, -1min ... -30min, +1min ... +30min)", text));
+        Fail(fmt::format("--date: unknown mode '{}' (use 0..12, any, older, newer, -1min ... -30min, +1min ... +30min)",
+                         text));
     }
 
     void TakeContent(const std::string& text) {

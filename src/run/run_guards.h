@@ -29,9 +29,8 @@ struct ShownPair {
                                                             std::string_view changes);
 
 // A plan that deletes more than most entries from the destination.
-[[nodiscard]] std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destination,
-                                                              const ShownPair& pair, std::uint64_t most,
-                                                              std::string_view changes);
+[[nodiscard]] std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destination, const ShownPair& pair,
+                                                              std::uint64_t most, std::string_view changes);
 
 // A plan with operations for a job that asks before each one, where nobody can answer.
 [[nodiscard]] std::optional<std::string> NobodyToAskRefusal(const FolderCatalogue& source,

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/run_world.h"
 #include "run/job_runner.h"
+#include "support/run_world.h"
 #include "sync/sync_tree.h"
 
 namespace vantro::synctest {
