@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -64,6 +65,15 @@ TEST(StartDetachedCommand, StartsTheCommandWithoutWaitingForIt) {
     EXPECT_EQ(Contents(marker), "started\n");
 }
 
+// A process that ends while its stat is read makes the read fail (ESRCH); getline reports that as
+// a failed stream, where reading through the buffer would throw.
+std::string StatLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line)) return {};
+    return line;
+}
+
 // Processes whose parent is this test program, zombies included.
 std::set<pid_t> ChildProcesses() {
     std::set<pid_t> children;
@@ -72,7 +82,7 @@ std::set<pid_t> ChildProcesses() {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         // "pid (command) state ppid ...": the command may hold blanks and parentheses.
-        const std::string stat = Contents(entry.path().string() + "/stat");
+        const std::string stat = StatLine(entry.path().string() + "/stat");
         const std::size_t end = stat.rfind(')');
         if (end == std::string::npos) continue;
         std::istringstream rest(stat.substr(end + 1));
