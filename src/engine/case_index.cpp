@@ -1,6 +1,6 @@
 #include "engine/case_index.h"
 
-#include <algorithm>
+#include <bit>
 #include <functional>
 
 #include "fs/name_case.h"
@@ -13,29 +13,40 @@ std::uint64_t FoldedHash(std::string_view path) {
     return std::hash<std::string>{}(fs::FoldCase(path));
 }
 
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 void CaseIndex::Build(const FolderCatalogue& catalogue) {
-    keys_.clear();
     const std::size_t count = catalogue.Count();
-    keys_.reserve(count);
-    for (std::size_t row = 0; row < count; ++row)
-        keys_.push_back({FoldedHash(catalogue.GetText(row, CatalogueColumn::RelativePath)),
-                         static_cast<std::uint32_t>(row)});
-    std::stable_sort(keys_.begin(), keys_.end());
+    // At most half full, so a probe ends soon at a free slot.
+    slots_.assign(std::bit_ceil(2 * count + 1), Key{});
+    mask_ = slots_.size() - 1;
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::uint64_t hash = FoldedHash(catalogue.GetText(row, CatalogueColumn::RelativePath));
+        std::size_t slot = static_cast<std::size_t>(hash) & mask_;
+        while (slots_[slot].Row != kNoRow) slot = (slot + 1) & mask_;
+        slots_[slot] = {TagOf(hash), static_cast<std::uint32_t>(row)};
+    }
 }
 
 CaseIndex::Match CaseIndex::Find(const FolderCatalogue& catalogue, std::string_view path) const {
     Match match;
-    const Key key{FoldedHash(path), 0};
-    const auto [begin, end] = std::equal_range(keys_.begin(), keys_.end(), key);
-    for (auto candidate = begin; candidate != end; ++candidate) {
-        std::string text = catalogue.GetText(candidate->Row, CatalogueColumn::RelativePath);
+    if (slots_.empty()) return match;
+    const std::uint64_t hash = FoldedHash(path);
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask_; slots_[slot].Row != kNoRow;
+         slot = (slot + 1) & mask_) {
+        if (slots_[slot].Tag != tag) continue;
+        const std::uint32_t row = slots_[slot].Row;
+        std::string text = catalogue.GetText(row, CatalogueColumn::RelativePath);
         if (text == path) {
             match.Exact = true;
-            match.ExactRow = candidate->Row;
+            match.ExactRow = row;
         } else if (!match.OtherRow && fs::SameIgnoringCase(text, path)) {
-            match.OtherRow = candidate->Row;
+            match.OtherRow = row;
             match.OtherPath = std::move(text);
         }
     }

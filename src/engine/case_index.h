@@ -27,12 +27,17 @@ public:
     [[nodiscard]] Match Find(const FolderCatalogue& catalogue, std::string_view path) const;
 
 private:
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    // The hash's upper half, to pass over most other rows without reading their paths.
     struct Key {
-        std::uint64_t Hash;
-        std::uint32_t Row;
-        bool operator<(const Key& other) const { return Hash < other.Hash; }
+        std::uint32_t Tag = 0;
+        std::uint32_t Row = kNoRow;
     };
-    std::vector<Key> keys_;
+    // An open table probed from the slot the hash names: one cache miss per look-up, where a search
+    // of a sorted catalogue took one per halving. Rows go in in their order, so the keys of one hash
+    // are met in row order too.
+    std::vector<Key> slots_;
+    std::size_t mask_ = 0;
 };
 
 }  // namespace vantro
