@@ -67,18 +67,21 @@ std::string FilterOrAll(const std::string& filter) {
 // delivered, if any, by its name in that folder. Texts live in the chunk's buffer; the steps ahead
 // are what the read-ahead costs in memory, so they are kept small.
 struct StepRecord {
-    std::uint64_t FolderChanges = 0;
     std::int64_t Size = 0;
     std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
-    bool EvenWholeSecond = false;
-    RowKind Kind = RowKind::File;
+    // Only ever compared with the step before, so its low half tells as well as the whole count.
+    std::uint32_t FolderChanges = 0;
     std::uint32_t FolderOffset = 0;
     std::uint32_t FolderLength = 0;
     std::uint32_t NameOffset = 0;
     std::uint32_t NameLength = 0;  // 0: the step delivered no file
-    bool FolderEmpty = false;
+    RowKind Kind = RowKind::File;
     WalkProblem Problem = WalkProblem::None;  // the error's message is the name's text
+    bool EvenWholeSecond = false;
+    bool FolderEmpty = false;
 };
+// The second side's walk may be held whole while the first side is scanned.
+static_assert(sizeof(StepRecord) <= 40);
 
 struct StepChunk {
     std::string Text;
@@ -170,7 +173,7 @@ private:
         started_ = true;
         if (!more) return false;
         StepRecord record;
-        record.FolderChanges = walker_.FolderChanges();
+        record.FolderChanges = static_cast<std::uint32_t>(walker_.FolderChanges());
         record.FolderEmpty = walker_.IsCurrentFolderEmpty();
         if (!chunk.Steps.empty() && chunk.Steps.back().FolderChanges == record.FolderChanges) {
             record.FolderOffset = chunk.Steps.back().FolderOffset;
@@ -307,7 +310,7 @@ public:
         captionSuffix_ = " " + job_.Texts.Text("FrmMain.m_acMItems");
         const bool emptyFolders = job_.Settings.EmptyFolders;
         bool statusShown = false;
-        std::uint64_t shownFolder = 0;
+        std::uint32_t shownFolder = 0;
         do {
             const StepChunk& chunk = walk.Chunk();
             const std::string_view folder = chunk.TextAt(step->FolderOffset, step->FolderLength);
