@@ -3,8 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -36,12 +34,9 @@ class WorkerPool {
 public:
     using ContextMaker = std::function<std::unique_ptr<Context>()>;
 
-    // Fewer threads than asked for when the system refuses more; ThreadCount() tells. With a linger,
-    // an idle thread keeps looking for work that long before it sleeps: for short tasks that come in
-    // quick bursts, waking a sleeping thread would cost more than the task.
-    WorkerPool(std::size_t threads, const ContextMaker& makeContext,
-               std::chrono::microseconds linger = std::chrono::microseconds::zero())
-        : linger_(linger) {
+    // Fewer threads than asked for when the system refuses more; ThreadCount() tells. An idle thread
+    // sleeps until work is queued: one that kept looking would take the core from those doing work.
+    WorkerPool(std::size_t threads, const ContextMaker& makeContext) {
         for (std::size_t index = 0; index < threads; ++index) {
             try {
                 threads_.emplace_back([this, context = makeContext()]() mutable { Work(*context); });
@@ -72,7 +67,6 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.emplace_back([packaged](Context& context) { (*packaged)(context); });
-            queued_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_one();
         return answer;
@@ -83,36 +77,20 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.emplace_back(std::move(task));
-            queued_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_one();
     }
 
 private:
-    // Looks for queued work until the linger is over; true when some came.
-    bool Linger() {
-        if (linger_ == std::chrono::microseconds::zero()) return false;
-        const auto end = std::chrono::steady_clock::now() + linger_;
-        do {
-            for (int spin = 0; spin < 64; ++spin) {
-                if (queued_.load(std::memory_order_acquire) != 0) return true;
-            }
-            std::this_thread::yield();
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
     void Work(Context& context) {
         for (;;) {
             std::function<void(Context&)> task;
-            if (queued_.load(std::memory_order_acquire) == 0) (void)Linger();
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
                 if (queue_.empty()) return;
                 task = std::move(queue_.front());
                 queue_.pop_front();
-                queued_.fetch_sub(1, std::memory_order_relaxed);
             }
             task(context);
         }
@@ -122,8 +100,6 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void(Context&)>> queue_;
     bool closing_ = false;
-    std::atomic<std::size_t> queued_{0};  // queue_.size(), readable without the lock
-    const std::chrono::microseconds linger_;
     std::vector<std::thread> threads_;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/case_index.h"
 
-#include <algorithm>
+#include <bit>
 #include <functional>
 
 #include "fs/name_case.h"
@@ -14,59 +14,53 @@ std::uint64_t FoldedHash(std::string_view path, std::string& scratch) {
     return std::hash<std::string_view>{}(scratch);
 }
 
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 void CaseIndex::Build(const FolderCatalogue& catalogue) {
-    keys_.clear();
-    keys_.reserve(catalogue.Count());
+    const std::size_t count = catalogue.Count();
+    // At most half full, so a probe ends soon at a free slot.
+    slots_.assign(std::bit_ceil(2 * count + 1), Key{});
+    mask_ = slots_.size() - 1;
+    shared_.assign(count, false);
     std::string scratch;
     std::uint32_t row = 0;
-    static_cast<void>(catalogue.VisitPaths([&](std::string_view path) {
-        keys_.push_back({FoldedHash(path, scratch), row++});
-    }));
-    std::stable_sort(keys_.begin(), keys_.end());
-    IndexStarts();
-    MarkSharedHashes();
+    static_cast<void>(catalogue.VisitPaths([&](std::string_view path) { Insert(FoldedHash(path, scratch), row++); }));
 }
 
-void CaseIndex::MarkSharedHashes() {
-    shared_.assign(keys_.size(), false);
-    for (std::size_t key = 1; key < keys_.size(); ++key) {
-        if (keys_[key].Hash != keys_[key - 1].Hash) continue;
-        shared_[keys_[key].Row] = true;
-        shared_[keys_[key - 1].Row] = true;
+void CaseIndex::Insert(std::uint64_t hash, std::uint32_t row) {
+    const std::uint32_t tag = TagOf(hash);
+    std::size_t slot = static_cast<std::size_t>(hash) & mask_;
+    for (; slots_[slot].Row != kNoRow; slot = (slot + 1) & mask_) {
+        if (slots_[slot].Tag != tag || slots_[slot].Row >= shared_.size()) continue;
+        shared_[slots_[slot].Row] = true;
+        if (row < shared_.size()) shared_[row] = true;
     }
-}
-
-void CaseIndex::IndexStarts() {
-    int bits = 1;
-    while (bits < 30 && (std::size_t{1} << bits) < keys_.size()) ++bits;
-    shift_ = 64 - bits;
-    starts_.assign((std::size_t{1} << bits) + 1, 0);
-    std::size_t key = 0;
-    for (std::size_t run = 0; run < starts_.size(); ++run) {
-        while (key < keys_.size() && (keys_[key].Hash >> shift_) < run) ++key;
-        starts_[run] = static_cast<std::uint32_t>(key);
-    }
+    slots_[slot] = {tag, row};
 }
 
 CaseIndex::Match CaseIndex::Find(const FolderCatalogue& catalogue, std::string_view path) const {
     Match match;
+    if (slots_.empty()) return match;
     thread_local std::string scratch;
-    const Key key{FoldedHash(path, scratch), 0};
-    if (keys_.empty()) return match;
-    const std::size_t run = key.Hash >> shift_;
-    const auto [begin, end] = std::equal_range(keys_.begin() + starts_[run], keys_.begin() + starts_[run + 1], key);
-    for (auto candidate = begin; candidate != end; ++candidate) {
-        if (catalogue.HasPath(candidate->Row, path)) {
+    const std::uint64_t hash = FoldedHash(path, scratch);
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask_; slots_[slot].Row != kNoRow;
+         slot = (slot + 1) & mask_) {
+        if (slots_[slot].Tag != tag) continue;
+        const std::uint32_t row = slots_[slot].Row;
+        if (catalogue.HasPath(row, path)) {
             match.Exact = true;
-            match.ExactRow = candidate->Row;
+            match.ExactRow = row;
             continue;
         }
         if (match.OtherRow) continue;
-        std::string text = catalogue.GetText(candidate->Row, CatalogueColumn::RelativePath);
+        std::string text = catalogue.GetText(row, CatalogueColumn::RelativePath);
         if (fs::SameIgnoringCase(text, path)) {
-            match.OtherRow = candidate->Row;
+            match.OtherRow = row;
             match.OtherPath = std::move(text);
         }
     }

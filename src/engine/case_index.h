@@ -30,21 +30,21 @@ public:
     [[nodiscard]] bool MayHaveOtherSpelling(std::size_t row) const { return row < shared_.size() && shared_[row]; }
 
 private:
-    void IndexStarts();
-    void MarkSharedHashes();
-
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    // The hash's upper half, to pass over most other rows without reading their paths.
     struct Key {
-        std::uint64_t Hash;
-        std::uint32_t Row;
-        bool operator<(const Key& other) const { return Hash < other.Hash; }
+        std::uint32_t Tag = 0;
+        std::uint32_t Row = kNoRow;
     };
-    // The keys sorted by hash, and where each run of keys with the same top hash bits starts: a
-    // lookup reads one or two cache lines instead of a binary search over all rows.
-    std::vector<Key> keys_;
-    std::vector<std::uint32_t> starts_;
-    // Per row: another row has the same folded hash.
+    void Insert(std::uint64_t hash, std::uint32_t row);
+
+    // An open table probed from the slot the hash names: one cache miss per look-up, where a search
+    // of a sorted catalogue took one per halving. Rows go in in their order, so the keys of one hash
+    // are met in row order too.
+    std::vector<Key> slots_;
+    std::size_t mask_ = 0;
+    // Per row: another row on its probe path has the same tag (every other spelling does).
     std::vector<bool> shared_;
-    int shift_ = 64;
 };
 
 }  // namespace vantro

@@ -67,18 +67,21 @@ std::string FilterOrAll(const std::string& filter) {
 // delivered, if any, by its name in that folder. Texts live in the chunk's buffer; the steps ahead
 // are what the read-ahead costs in memory, so they are kept small.
 struct StepRecord {
-    std::uint64_t FolderChanges = 0;
     std::int64_t Size = 0;
     std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
-    bool EvenWholeSecond = false;
-    RowKind Kind = RowKind::File;
+    // Only ever compared with the step before, so its low half tells as well as the whole count.
+    std::uint32_t FolderChanges = 0;
     std::uint32_t FolderOffset = 0;
     std::uint32_t FolderLength = 0;
     std::uint32_t NameOffset = 0;
     std::uint32_t NameLength = 0;  // 0: the step delivered no file
-    bool FolderEmpty = false;
+    RowKind Kind = RowKind::File;
     WalkProblem Problem = WalkProblem::None;  // the error's message is the name's text
+    bool EvenWholeSecond = false;
+    bool FolderEmpty = false;
 };
+// The second side's walk may be held whole while the first side is scanned.
+static_assert(sizeof(StepRecord) <= 40);
 
 struct StepChunk {
     std::string Text;
@@ -93,13 +96,20 @@ struct StepChunk {
     }
 };
 
+// How far a walk may run ahead before the scan takes its first step.
+enum class EarlyLead {
+    Bounded,  // the side scanned first: its scan starts at once
+    Long,     // the side scanned second: it walks while the first side is scanned
+};
+
 // Walks one side on a thread of its own, a bounded number of steps ahead of the scan, so listing and
 // looking at files overlap with appending rows, logging and captions. The scan sees the steps in the
 // walk's order; after Stop the walk ends at its current step, except that the first step is always
 // taken.
 class ReadAheadWalk {
 public:
-    ReadAheadWalk(const ScanFilter& filter, const RunState& state) : state_(state) {
+    ReadAheadWalk(const ScanFilter& filter, const RunState& state, EarlyLead lead)
+        : state_(state), mostReady_(lead == EarlyLead::Long ? kMostEarlyChunks : kMostReadyChunks) {
         walker_.Configure(filter);
         try {
             thread_ = std::thread([this] { Produce(); });
@@ -130,6 +140,7 @@ public:
             return TakeStep(current_) ? &current_.Steps.front() : nullptr;
         }
         std::unique_lock lock(mutex_);
+        mostReady_ = kMostReadyChunks;
         if (!current_.Steps.empty()) spare_.push_back(std::move(current_));
         consumerWaiting_ = ready_.empty() && !finished_;
         changed_.notify_all();
@@ -153,6 +164,8 @@ public:
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
     static constexpr std::size_t kMostReadyChunks = 64;
+    // The second side's walk takes as long as the first's, so it should not have to wait for it.
+    static constexpr std::size_t kMostEarlyChunks = 1024;
 
     // One walk step appended to chunk; false when the walk is over.
     bool TakeStep(StepChunk& chunk) {
@@ -160,7 +173,7 @@ private:
         started_ = true;
         if (!more) return false;
         StepRecord record;
-        record.FolderChanges = walker_.FolderChanges();
+        record.FolderChanges = static_cast<std::uint32_t>(walker_.FolderChanges());
         record.FolderEmpty = walker_.IsCurrentFolderEmpty();
         if (!chunk.Steps.empty() && chunk.Steps.back().FolderChanges == record.FolderChanges) {
             record.FolderOffset = chunk.Steps.back().FolderOffset;
@@ -219,7 +232,7 @@ private:
     // Queues chunk for the scan and gives it a spare buffer back; false once the scan has gone.
     bool Hand(StepChunk& chunk) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return cancelled_ || ready_.size() < kMostReadyChunks; });
+        changed_.wait(lock, [this] { return cancelled_ || ready_.size() < mostReady_; });
         if (cancelled_) return false;
         ready_.push_back(std::move(chunk));
         if (spare_.empty()) {
@@ -240,6 +253,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::size_t mostReady_;  // chunks the walk may hold ready
     std::deque<StepChunk> ready_;
     std::vector<StepChunk> spare_;
     bool finished_ = false;
@@ -296,7 +310,7 @@ public:
         captionSuffix_ = " " + job_.Texts.Text("FrmMain.m_acMItems");
         const bool emptyFolders = job_.Settings.EmptyFolders;
         bool statusShown = false;
-        std::uint64_t shownFolder = 0;
+        std::uint32_t shownFolder = 0;
         do {
             const StepChunk& chunk = walk.Chunk();
             const std::string_view folder = chunk.TextAt(step->FolderOffset, step->FolderLength);
@@ -418,8 +432,8 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     if (source) sourceScan.UseRoots(source.Value(), identity(destination));
     if (destination) destinationScan.UseRoots(destination.Value(), identity(source));
     // Both sides are walked ahead at once; their rows still come side after side, in walk order.
-    ReadAheadWalk sourceWalk(sourceScan.Filter(), job.State);
-    ReadAheadWalk destinationWalk(destinationScan.Filter(), job.State);
+    ReadAheadWalk sourceWalk(sourceScan.Filter(), job.State, EarlyLead::Bounded);
+    ReadAheadWalk destinationWalk(destinationScan.Filter(), job.State, EarlyLead::Long);
     sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
     destinationScan.Run(destinationWalk, ScanHeader::Skip);

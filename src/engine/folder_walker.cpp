@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -58,8 +57,6 @@ constexpr std::size_t kFilesForStatThreads = 48;
 constexpr std::size_t kFilesPerStatTask = 16;
 // The walking thread included.
 constexpr std::size_t kMostStatThreads = 4;
-// About the time the walking thread takes to list the next folder, so helpers stay awake for it.
-constexpr std::chrono::microseconds kStatThreadLinger{200};
 
 }  // namespace
 
@@ -304,7 +301,7 @@ void FolderWalker::LookAtFiles(Level& level) {
     }
     if (files.size() >= kFilesForStatThreads && !statThreads_ && PoolThreadCount(kMostStatThreads) > 1) {
         statThreads_ = std::make_unique<WorkerPool<StatThread>>(
-            PoolThreadCount(kMostStatThreads) - 1, [] { return std::make_unique<StatThread>(); }, kStatThreadLinger);
+            PoolThreadCount(kMostStatThreads) - 1, [] { return std::make_unique<StatThread>(); });
     }
     if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() == 0) {
         StatShare::LookAt(level, files, 0, files.size());

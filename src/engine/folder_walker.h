@@ -33,7 +33,7 @@ struct ScanFilter {
     std::shared_ptr<const ExcludePatterns> Exclude;
 };
 
-enum class WalkProblem { None, CannotRead, ForbiddenFolder, TemporaryCopy, SpecialEntry };
+enum class WalkProblem : std::uint8_t { None, CannotRead, ForbiddenFolder, TemporaryCopy, SpecialEntry };
 
 // What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
 // delivers no file but says what could not be read (Error), that the forbidden folder was met, where

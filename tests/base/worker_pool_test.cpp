@@ -111,20 +111,17 @@ TEST(WorkerPool, OneThreadRunsTasksInTheOrderTheyWereSubmittedOrPosted) {
 }
 
 TEST(WorkerPool, TheDestructorRunsEveryQueuedTaskBeforeItJoins) {
-    for (const auto linger : {std::chrono::microseconds::zero(), std::chrono::microseconds(500)}) {
-        SCOPED_TRACE(linger.count());
-        std::atomic<int> ran{0};
-        Gate gate;
-        {
-            WorkerMaker made;
-            WorkerPool<Worker> pool(2, made.Maker(), linger);
-            // Both threads held at the gate, so everything after them is still queued as the pool closes.
-            for (std::size_t held = 0; held < pool.ThreadCount(); ++held) pool.Post([&gate](Worker&) { gate.Wait(); });
-            for (int index = 0; index < 5000; ++index) pool.Post([&ran](Worker&) { ran.fetch_add(1); });
-            gate.Open();
-        }
-        EXPECT_EQ(ran.load(), 5000);
+    std::atomic<int> ran{0};
+    Gate gate;
+    {
+        WorkerMaker made;
+        WorkerPool<Worker> pool(2, made.Maker());
+        // Both threads held at the gate, so everything after them is still queued as the pool closes.
+        for (std::size_t held = 0; held < pool.ThreadCount(); ++held) pool.Post([&gate](Worker&) { gate.Wait(); });
+        for (int index = 0; index < 5000; ++index) pool.Post([&ran](Worker&) { ran.fetch_add(1); });
+        gate.Open();
     }
+    EXPECT_EQ(ran.load(), 5000);
 }
 
 TEST(WorkerPool, NoMoreThreadsThanAskedAndAllOfThemWorkAtOnceEachWithItsOwnContext) {
@@ -180,9 +177,9 @@ TEST(WorkerPool, EachContextIsUsedByOneThreadOnly) {
     for (const auto& [id, contexts] : contextsOfThread) EXPECT_EQ(contexts.size(), 1u);
 }
 
-TEST(WorkerPool, WithALingerBurstsAndPausesStillFinishEveryTask) {
+TEST(WorkerPool, BurstsAndPausesStillFinishEveryTask) {
     WorkerMaker made;
-    WorkerPool<Worker> pool(3, made.Maker(), std::chrono::microseconds(2000));
+    WorkerPool<Worker> pool(3, made.Maker());
     for (int burst = 0; burst < 20; ++burst) {
         std::vector<std::future<int>> answers;
         for (int index = 0; index < 25; ++index)

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/folder_walker.h"
@@ -170,6 +172,47 @@ TEST_F(FolderScan, ALargeTreeGivesTheRowsAndStatusesOfTheWalkInItsOrder) {
     expectedStatuses.emplace_back();
     EXPECT_EQ(statuses, expectedStatuses);
     EXPECT_EQ(log.Entries(LogTarget::Activity).size(), 3u + sourceWalk.Rows.size() + destinationWalk.Rows.size());
+}
+
+// The destination is walked while the source is scanned, far ahead of its own scan; its log lines,
+// statuses and captions must still all come after the source's, each side in its walk's order.
+TEST_F(FolderScan, TheDestinationWalkedAheadStillLogsAfterTheWholeSource) {
+    for (int folder = 0; folder < 6; ++folder) {
+        for (int file = 0; file < 300; ++file) {
+            source.WriteFile("s" + std::to_string(folder) + "/n" + std::to_string(file), "x");
+            destination.WriteFile("d" + std::to_string(folder) + "/n" + std::to_string(file), "yy");
+        }
+    }
+
+    Scan();
+
+    const auto lineOf = [](const std::string& rowText) {
+        std::string line = rowText;
+        std::replace(line.begin(), line.end(), '|', '\t');
+        return line;
+    };
+    std::vector<std::string> expected = {kScanHeader, "\r\nMaster folder (" + source.Path() + ") contains:\r\n"};
+    for (const std::string& row : RowTexts(sourceRows)) expected.push_back(lineOf(row));
+    expected.push_back("\r\nSlave folder (" + destination.Path() + ") contains:\r\n");
+    for (const std::string& row : RowTexts(destinationRows)) expected.push_back(lineOf(row));
+    EXPECT_EQ(log.Entries(LogTarget::Activity), expected);
+    ASSERT_EQ(destinationRows.Count(), 1800u);
+
+    // Host calls: every source status and caption before the first destination one.
+    bool destinationBegun = false;
+    std::size_t destinationCaptions = 0;
+    for (const auto& call : host.Calls()) {
+        const bool ofDestination = (call.Kind == HostCallKind::SetCaption && call.Side == CaptionSide::Destination) ||
+                                   (call.Kind == HostCallKind::SetStatus && call.Text.starts_with("Scanning destination"));
+        const bool ofSource = (call.Kind == HostCallKind::SetCaption && call.Side == CaptionSide::Source) ||
+                              (call.Kind == HostCallKind::SetStatus && call.Text.starts_with("Scanning source"));
+        destinationBegun = destinationBegun || ofDestination;
+        EXPECT_FALSE(destinationBegun && ofSource) << call.Text;
+        if (call.Kind == HostCallKind::SetCaption && call.Side == CaptionSide::Destination) {
+            EXPECT_EQ(call.Text, fmt::format("Destination folder: {} item(s)", ++destinationCaptions));
+        }
+    }
+    EXPECT_EQ(destinationCaptions, 1800u);
 }
 
 TEST_F(FolderScan, CaptionCountsRowsAfterEachFile) {
@@ -409,6 +452,27 @@ TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep)
     EXPECT_EQ(entries[5], "\r\nSlave folder (" + destination.Path() + ") contains:\r\n");
     EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 1 item(s)");
     EXPECT_EQ(host.Status(), "");
+}
+
+// The destination's walk runs ahead while the source is scanned; a stop still leaves it with the
+// one step its scan always takes, however far the walk had gone.
+TEST_F(FolderScan, StopDuringTheSourceLeavesOneDestinationStepEvenWhenItsWalkIsFarAhead) {
+    for (int i = 0; i < 10; ++i) source.WriteFile("s" + std::to_string(i), "x");
+    for (int i = 0; i < 3000; ++i) destination.WriteFile("d" + std::to_string(i), "x");
+    host.SetOnCall([this](const vantro::testing::HostCall& call) {
+        if (call.Kind != HostCallKind::SetCaption || call.Text != "Source folder: 3 item(s)") return;
+        // Gives the destination's walk time to get ahead before the stop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        state.RequestStop();
+    });
+    Scan();
+
+    EXPECT_EQ(sourceRows.Count(), 3u);
+    ASSERT_EQ(destinationRows.Count(), 1u);
+    EXPECT_EQ(destinationRows.GetText(0, CatalogueColumn::RelativePath), ListingNames(destination.Path()).front());
+    EXPECT_EQ(log.Entries(LogTarget::Activity).size(), 2u + 3u + 1u + 1u);
+    EXPECT_EQ(host.CallsOf(HostCallKind::SetCaption).size(), 3u + 1u);
+    EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 1 item(s)");
 }
 
 TEST_F(FolderScan, TranslatedTextsAreTakenAsTheyAre) {
