@@ -331,7 +331,8 @@ public:
                 job_.Log.WriteLogEntry(chunk.TextAt(step->NameOffset, step->NameLength), LogTarget::Error);
             } else if (step->Problem == WalkProblem::TemporaryCopy) {
                 if (texts_.Side == CaptionSide::Destination)
-                    job_.State.NoteTemporaryLeftover(std::string(Relative(chunk.TextAt(step->NameOffset, step->NameLength))));
+                    job_.State.NoteTemporaryLeftover(
+                        std::string(Relative(chunk.TextAt(step->NameOffset, step->NameLength))));
             } else if (step->NameLength != 0) {
                 path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
                 AppendFileRow(path_, *step);
@@ -357,10 +358,10 @@ private:
     }
 
     void ReportForbidden(std::string_view folder) {
-        const std::string reason =
-            fmt::format("Refused: the folder {} is the other side's root folder (a mount or link joins the two "
-                        "trees). Nothing was changed.",
-                        folder);
+        const std::string reason = fmt::format(
+            "Refused: the folder {} is the other side's root folder (a mount or link joins the two "
+            "trees). Nothing was changed.",
+            folder);
         job_.Log.WriteLogEntry(reason, LogTarget::Error);
         job_.State.RefuseChanges(reason);
     }
@@ -424,7 +425,8 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     static_cast<void>(job.State.TakeTemporaryLeftovers());
     auto source = job.State.Roots.Open(AsRoot(sourceRoot));
     auto destination = job.State.Roots.Open(AsRoot(destinationRoot));
-    const auto identity = [](const Result<std::shared_ptr<const fs::FolderHandle>>& root) -> std::optional<EntryIdentity> {
+    const auto identity =
+        [](const Result<std::shared_ptr<const fs::FolderHandle>>& root) -> std::optional<EntryIdentity> {
         if (!root) return std::nullopt;
         const Result<EntryInfo> info = fs::LookAtFolder(*root.Value(), {});
         return info ? std::optional<EntryIdentity>(info->Identity) : std::nullopt;

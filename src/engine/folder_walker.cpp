@@ -300,8 +300,8 @@ void FolderWalker::LookAtFiles(Level& level) {
         if (level.Entries[index].NeedsLook) files.push_back(index);
     }
     if (files.size() >= kFilesForStatThreads && !statThreads_ && PoolThreadCount(kMostStatThreads) > 1) {
-        statThreads_ = std::make_unique<WorkerPool<StatThread>>(
-            PoolThreadCount(kMostStatThreads) - 1, [] { return std::make_unique<StatThread>(); });
+        statThreads_ = std::make_unique<WorkerPool<StatThread>>(PoolThreadCount(kMostStatThreads) - 1,
+                                                                [] { return std::make_unique<StatThread>(); });
     }
     if (files.size() < kFilesForStatThreads || !statThreads_ || statThreads_->ThreadCount() == 0) {
         StatShare::LookAt(level, files, 0, files.size());
@@ -447,7 +447,8 @@ bool FolderWalker::IsFolderEmpty(const std::string& folder, bool skipHidden) {
             if (!empty) return;
             EntryKind kind = entry.Kind;
             if (kind == EntryKind::Missing) {
-                const Result<EntryInfo> info = fs::LookAt(opened.Value(), std::string_view(entry.Name, entry.NameLength), folder);
+                const Result<EntryInfo> info =
+                    fs::LookAt(opened.Value(), std::string_view(entry.Name, entry.NameLength), folder);
                 if (!info || info->Kind == EntryKind::Missing) return;
                 kind = info->Kind;
             }

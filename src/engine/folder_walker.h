@@ -132,8 +132,7 @@ private:
     [[nodiscard]] bool CheckForbidden(Level& level);
     // Opens the folder entered at depth from the one above it, letting upper levels go when the
     // process has no handle left.
-    [[nodiscard]] Result<fs::FolderHandle> OpenLevel(std::size_t depth, std::string_view name,
-                                                     std::string_view shown);
+    [[nodiscard]] Result<fs::FolderHandle> OpenLevel(std::size_t depth, std::string_view name, std::string_view shown);
     void LetUpperLevelsGo();
     // Reaches the current level's folder again after it was let go; false when it is not the same.
     [[nodiscard]] bool ReachAgain();

@@ -12,13 +12,13 @@
 #include "engine/folder_selection.h"
 #include "engine/job_context.h"
 #include "run/end_action.h"
+#include "run/folder_check.h"
 #include "run/folder_pairs.h"
 #include "run/job_owner.h"
 #include "run/job_steps.h"
 #include "run/pair_pipeline.h"
 #include "run/run_guards.h"
 #include "sync/run_logs.h"
-#include "run/folder_check.h"
 
 namespace vantro {
 

@@ -202,8 +202,9 @@ TEST_F(FolderScan, TheDestinationWalkedAheadStillLogsAfterTheWholeSource) {
     bool destinationBegun = false;
     std::size_t destinationCaptions = 0;
     for (const auto& call : host.Calls()) {
-        const bool ofDestination = (call.Kind == HostCallKind::SetCaption && call.Side == CaptionSide::Destination) ||
-                                   (call.Kind == HostCallKind::SetStatus && call.Text.starts_with("Scanning destination"));
+        const bool ofDestination =
+            (call.Kind == HostCallKind::SetCaption && call.Side == CaptionSide::Destination) ||
+            (call.Kind == HostCallKind::SetStatus && call.Text.starts_with("Scanning destination"));
         const bool ofSource = (call.Kind == HostCallKind::SetCaption && call.Side == CaptionSide::Source) ||
                               (call.Kind == HostCallKind::SetStatus && call.Text.starts_with("Scanning source"));
         destinationBegun = destinationBegun || ofDestination;
