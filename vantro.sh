@@ -27,15 +27,19 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
 
+# Says failure by its status also where the caller's || turns set -e off.
 build() {
   local folder=$1; shift
-  cmake -S . -B "$folder" -G Ninja "$@" >/dev/null
-  cmake --build "$folder" -j "$(jobs)"
+  cmake -S . -B "$folder" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$folder" -j "$(jobs)" || return 1
 }
 
 run_fuzzers() {
   local seconds=${VANTRO_FUZZ_SECONDS:-20}
-  build build-fuzz -DVANTRO_FUZZ=ON -DVANTRO_GUI=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if ! build build-fuzz -DVANTRO_FUZZ=ON -DVANTRO_GUI=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+    echo "FUZZ FAILED: the fuzz targets do not build"
+    return 1
+  fi
   local status=0
   for fuzzer in build-fuzz/fuzz/*_fuzz; do
     [ -x "$fuzzer" ] || continue

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(catalogue.Count() == rows.size());
 
     vantro::ProfileStore written(vantro::ProfileMode::Wrapped);
-    vantro::WriteContentRows(rows, written);
+    Check(vantro::WriteContentRows(catalogue, written) == rows.size());
     vantro::ProfileStore again(vantro::ProfileMode::Wrapped);
     Check(again.Parse(written.Compose()));
     const std::vector<vantro::FileEntry> reread = vantro::ReadContentRows(again);
