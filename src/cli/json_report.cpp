@@ -33,17 +33,16 @@ std::string AsFolderPath(std::string path, bool folder) {
 
 void AppendCopies(std::vector<PlannedEntry>& entries, const FolderCatalogue& source, const CopyReasons& reasons,
                   RootEntryLookup& root) {
-    const std::vector<FileEntry> rows = source.Rows();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (!rows[row].Marked) continue;
-        entries.push_back({CarriedOutEntry::Operation::Copy, AsFolderPath(rows[row].RelativePath, rows[row].IsFolder()),
-                           ReasonText(reasons.Get(row)), KindOf(rows[row], root), rows[row].ListedSize()});
+    for (const MarkedRow& marked : source.MarkedRows()) {
+        const FileEntry& row = marked.Row;
+        entries.push_back({CarriedOutEntry::Operation::Copy, AsFolderPath(row.RelativePath, row.IsFolder()),
+                           ReasonText(reasons.Get(marked.Index)), KindOf(row, root), row.ListedSize()});
     }
 }
 
 void AppendDeletions(std::vector<PlannedEntry>& entries, const FolderCatalogue& destination, RootEntryLookup& root) {
-    for (const FileEntry& row : destination.Rows()) {
-        if (!row.Marked) continue;
+    for (const MarkedRow& marked : destination.MarkedRows()) {
+        const FileEntry& row = marked.Row;
         // Catalogues hold folder rows only for empty folders.
         entries.push_back({CarriedOutEntry::Operation::Delete, AsFolderPath(row.RelativePath, row.IsFolder()),
                            row.IsFolder() ? "empty-folder" : "extra", KindOf(row, root), row.ListedSize()});

@@ -7,10 +7,9 @@ namespace vantro::cli {
 namespace {
 
 void PrintMarked(TerminalScreen& screen, const FolderCatalogue& catalogue, std::string_view sign) {
-    for (const FileEntry& row : catalogue.Rows()) {
-        if (!row.Marked) continue;
+    for (const MarkedRow& marked : catalogue.MarkedRows()) {
         std::string line(sign);
-        line += PrintableText(row.RelativePath);
+        line += PrintableText(marked.Row.RelativePath);
         screen.PrintOutput(line);
     }
 }

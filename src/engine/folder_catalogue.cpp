@@ -247,6 +247,14 @@ std::size_t FolderCatalogue::CountMarked() const {
         std::count_if(rows_.begin(), rows_.end(), [](const PackedRow& r) { return r.Marked; }));
 }
 
+std::vector<MarkedRow> FolderCatalogue::MarkedRows() const {
+    std::lock_guard lock(mutex_);
+    std::vector<MarkedRow> marked;
+    for (std::size_t index = 0; index < rows_.size(); ++index)
+        if (rows_[index].Marked) marked.push_back({index, rows_[index].Unpack()});
+    return marked;
+}
+
 std::vector<FileEntry> FolderCatalogue::Rows() const {
     std::lock_guard lock(mutex_);
     std::vector<FileEntry> result;

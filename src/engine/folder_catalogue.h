@@ -64,6 +64,12 @@ struct RowTexts {
     std::string_view DateText;
 };
 
+// A marked row and where it stands in its catalogue.
+struct MarkedRow {
+    std::size_t Index = 0;
+    FileEntry Row;
+};
+
 enum class CatalogueColumn : int { RelativePath = 0, SizeText = 1, DateText = 2 };
 
 // The ordered rows of one side. The worker and the window both use it during a run, so every
@@ -94,6 +100,8 @@ public:
     void RemoveRow(std::size_t row);
 
     [[nodiscard]] std::size_t CountMarked() const;
+    // The marked rows alone, in order: a plan is usually a small part of a large catalogue.
+    [[nodiscard]] std::vector<MarkedRow> MarkedRows() const;
     [[nodiscard]] std::vector<FileEntry> Rows() const;
     // Hands each row's texts to visit in order, under the lock and without copying the rows; the
     // texts live until visit returns. Returns the number of rows visited.

@@ -490,8 +490,7 @@ private:
 PhaseEnd RunCopyPhase(PlanCall& call) {
     WriteCopyHeader(call.Job);
     std::int64_t bytes = 0;
-    for (const FileEntry& entry : call.Job.Source.Rows())
-        if (entry.Marked) bytes += entry.ListedSize();
+    for (const MarkedRow& marked : call.Job.Source.MarkedRows()) bytes += marked.Row.ListedSize();
     call.Job.Host.SetBytesToCopy(bytes);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     CopyPipeline pipeline(call);

@@ -148,6 +148,22 @@ TEST(FolderCatalogue, TakingRowsReplacesTheOldOnesAndEmptiesTheGiver) {
     EXPECT_EQ(visited, (std::vector<std::string>{"new.txt| 7|another form of date", "shown/|0|FOLDER"}));
 }
 
+TEST(FolderCatalogue, MarkedRowsAreTheMarkedOnesInOrderWithTheirPlaces) {
+    FolderCatalogue catalogue;
+    for (const char* path : {"a", "b/", "c", "d", "e"})
+        static_cast<void>(catalogue.AppendEntry(path, RowKind::File, 3, 0));
+    EXPECT_TRUE(catalogue.MarkedRows().empty());
+    catalogue.SetMarked(3, true);
+    catalogue.SetMarked(1, true);
+    const std::vector<MarkedRow> marked = catalogue.MarkedRows();
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[0].Index, 1u);
+    EXPECT_EQ(marked[0].Row.RelativePath, "b/");
+    EXPECT_TRUE(marked[0].Row.Marked);
+    EXPECT_EQ(marked[1].Index, 3u);
+    EXPECT_EQ(marked[1].Row.ListedSize(), 3);
+}
+
 TEST(FolderCatalogue, IndexPastTheEndIsHarmless) {
     FolderCatalogue catalogue;
     catalogue.SetMarked(5, true);
