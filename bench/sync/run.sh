@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vantro-cli sync against cp -a and rsync, side by side in one run, warm caches for all:
-#   (a) first copy of many small files and a few large ones into an empty destination
-#   (b) re-sync after 1% of the files changed (size and time), against rsync -a --delete
+#   (a) first copy of many small files and a few large ones into an empty destination, without a
+#       flush against cp -a and with the default flush at the end against cp -a && sync
+#   (b) re-sync after 1% of the files changed (size and time), without a flush, against rsync -a --delete
 #   (c) re-sync of an unchanged 2 GiB tree comparing content (MD5), against rsync --checksum
 # Each figure is the best of BENCH_REPEAT runs. Usage: bench/sync/run.sh [BUILD_FOLDER]
 # Sizes can be reduced for a quick look: BENCH_SMALL=5000 BENCH_LARGE=2 BENCH_CONTENT_MIB=256.
@@ -34,8 +35,9 @@ fi
 
 work=$(mktemp -d "$temp_parent/vantro-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"   # vantro-cli's logs stay in the temporary folder
-mkdir -p "$XDG_CONFIG_HOME"
+# vantro-cli's settings and logs stay in the temporary folder.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 
 now() { date +%s.%N; }
 seconds_of() {  # runs a command, prints its wall time in seconds
@@ -55,6 +57,7 @@ settle() { sync; }
 
 vantro() { "$cli" sync "$@" --quiet; }
 cp_all() { cp -a "$1/." "$2/"; }
+cp_all_flushed() { cp -a "$1/." "$2/" && sync; }
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
 
 echo "vantro-cli $("$cli" --version | awk '{ print $2 }'), $(cp --version | head -n 1), $(rsync --version | head -n 1 | awk '{ print $1, $2, $3 }')"
@@ -68,16 +71,22 @@ total_mib=$(du -sm "$source" | awk '{ print $1 }')
 warm "$source"
 
 # (a) first copy
-times_vantro=() times_cp=() times_rsync=()
+# Without a flush against cp -a, and with the default flush at the end against cp -a && sync.
+times_vantro=() times_cp=() times_rsync=() times_vantro_flushed=() times_cp_flushed=()
 for ((run = 1; run <= repeat; run++)); do
   fresh "$work/a-vantro"; settle
-  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro")")
+  times_vantro_flushed+=("$(seconds_of vantro "$source" "$work/a-vantro")")
+  fresh "$work/a-cp"; settle
+  times_cp_flushed+=("$(seconds_of cp_all_flushed "$source" "$work/a-cp")")
+  fresh "$work/a-vantro"; settle
+  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --no-fsync)")
   fresh "$work/a-cp"; settle
   times_cp+=("$(seconds_of cp_all "$source" "$work/a-cp")")
   fresh "$work/a-rsync"; settle
   times_rsync+=("$(seconds_of rsync -a "$source/" "$work/a-rsync/")")
 done
 a_vantro=$(minimum "${times_vantro[@]}") a_cp=$(minimum "${times_cp[@]}") a_rsync=$(minimum "${times_rsync[@]}")
+a_vantro_flushed=$(minimum "${times_vantro_flushed[@]}") a_cp_flushed=$(minimum "${times_cp_flushed[@]}")
 count_source=$(find "$source" -type f | wc -l) count_copy=$(find "$work/a-vantro" -type f | wc -l)
 [ "$count_source" -eq "$count_copy" ] || echo "WARNING: vantro-cli copied $count_copy of $count_source files"
 rm -rf "$work/a-cp"
@@ -88,7 +97,7 @@ changed=0
 for ((run = 1; run <= repeat; run++)); do
   changed=$("$maker" change "$source" 10 $((run + 100)))
   settle
-  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --date any)")
+  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --date any --no-fsync)")
   times_rsync+=("$(seconds_of rsync -a --delete "$source/" "$work/a-rsync/")")
 done
 b_vantro=$(minimum "${times_vantro[@]}") b_rsync=$(minimum "${times_rsync[@]}")
@@ -118,13 +127,16 @@ c_rsync_md5=$(minimum "${times_rsync_md5[@]}")
 
 echo
 printf '(a) first copy, %s files + %s x 64 MiB (%s MiB)\n' "$small" "$large" "$total_mib"
-printf '    %-34s %8.2f s\n' "vantro-cli sync" "$a_vantro"
+printf '    %-34s %8.2f s\n' "vantro-cli sync --no-fsync" "$a_vantro"
 printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (goal >= 1.00: %s)\n' "cp -a" "$a_cp" \
   "$(ratio "$a_cp" "$a_vantro")" "$(verdict "$(ratio "$a_cp" "$a_vantro")" 1.00)"
+printf '    %-34s %8.2f s\n' "vantro-cli sync (flush at the end)" "$a_vantro_flushed"
+printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (for the record)\n' "cp -a && sync" "$a_cp_flushed" \
+  "$(ratio "$a_cp_flushed" "$a_vantro_flushed")"
 printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal >= 2.00: %s)\n' "rsync -a" "$a_rsync" \
   "$(ratio "$a_rsync" "$a_vantro")" "$(verdict "$(ratio "$a_rsync" "$a_vantro")" 2.00)"
 printf '(b) re-sync after %s changed files\n' "$changed"
-printf '    %-34s %8.2f s\n' "vantro-cli sync --date any" "$b_vantro"
+printf '    %-34s %8.2f s\n' "vantro-cli sync --date any --no-fsync" "$b_vantro"
 printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete" "$b_rsync" \
   "$(ratio "$b_rsync" "$b_vantro")" "$(verdict "$(ratio "$b_rsync" "$b_vantro")" 1.00 strict)"
 printf '(c) unchanged tree of %s MiB, content compared\n' "$content_total"
