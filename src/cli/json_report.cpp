@@ -22,6 +22,8 @@ std::unique_ptr<RootEntryLookup> LookupBelow(RunRoots& roots, const std::string&
 
 std::string_view KindOf(const FileEntry& row, RootEntryLookup& root) {
     if (row.IsFolder()) return "folder";
+    // A scanned row knows its kind; only a row read from texts has to look.
+    if (!row.KeepsTexts) return row.Kind == RowKind::Link ? "link" : "file";
     const Result<EntryInfo> entry = root.Look(row.RelativePath);
     return entry && entry->Kind == EntryKind::Link ? "link" : "file";
 }

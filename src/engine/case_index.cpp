@@ -35,9 +35,9 @@ void CaseIndex::Insert(std::uint64_t hash, std::uint32_t row) {
     const std::uint32_t tag = TagOf(hash);
     std::size_t slot = static_cast<std::size_t>(hash) & mask_;
     for (; slots_[slot].Row != kNoRow; slot = (slot + 1) & mask_) {
-        if (slots_[slot].Tag != tag || slots_[slot].Row >= shared_.size()) continue;
+        if (slots_[slot].Tag != tag) continue;
         shared_[slots_[slot].Row] = true;
-        if (row < shared_.size()) shared_[row] = true;
+        shared_[row] = true;
     }
     slots_[slot] = {tag, row};
 }

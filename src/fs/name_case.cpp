@@ -15,9 +15,8 @@ char32_t FoldExtendedALetter(char32_t c) {
     return (c % 2 == 0) ? c + 1 : c;
 }
 
+// A letter of a two-byte sequence (U+0080 to U+07FF); ASCII is folded where it is met.
 char32_t FoldLetter(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 0x20;
-    if (c < 0x80) return c;
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
     if (c == 0x178) return 0xFF;
     if (c >= 0x100 && c <= 0x17F) return FoldExtendedALetter(c);

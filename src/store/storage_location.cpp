@@ -83,20 +83,20 @@ std::string ProgramFolderOf(const ProgramLocation& location) {
     return FindProgramFolder(location).Folder;
 }
 
-std::optional<std::string> UserConfigurationFolder() {
-    if (const char* configuration = std::getenv("XDG_CONFIG_HOME"); configuration != nullptr && configuration[0] != 0)
-        return AbsoluteVariable("XDG_CONFIG_HOME");
+// An XDG base folder: the variable when set and not empty, else the folder below HOME.
+static std::optional<std::string> UserBaseFolder(const char* variable, std::string_view belowHome) {
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] != 0) return AbsoluteVariable(variable);
     const std::optional<std::string> home = AbsoluteVariable("HOME");
     if (!home) return std::nullopt;
-    return (*home == "/" ? std::string() : *home) + "/.config";
+    return (*home == "/" ? std::string() : *home) + std::string(belowHome);
+}
+
+std::optional<std::string> UserConfigurationFolder() {
+    return UserBaseFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 std::optional<std::string> UserStateFolder() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] != 0)
-        return AbsoluteVariable("XDG_STATE_HOME");
-    const std::optional<std::string> home = AbsoluteVariable("HOME");
-    if (!home) return std::nullopt;
-    return (*home == "/" ? std::string() : *home) + "/.local/state";
+    return UserBaseFolder("XDG_STATE_HOME", "/.local/state");
 }
 
 std::string MachineDataFolder() {
