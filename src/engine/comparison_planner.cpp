@@ -13,7 +13,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -81,6 +83,25 @@ std::string_view LookupPath(const FileEntry& row) {
     return copiedKind && destination.Kind != source.Kind;
 }
 
+// What a look at a row's entry would tell, from the row a scan made of it a moment ago.
+[[nodiscard]] EntryInfo ScannedEntry(RowKind kind, std::int64_t size, std::int64_t modificationTime) {
+    EntryInfo info;
+    info.Kind = kind == RowKind::Folder ? EntryKind::Folder : kind == RowKind::Link ? EntryKind::Link : EntryKind::File;
+    info.Size = size;
+    info.ModificationTime = modificationTime;
+    return info;
+}
+
+// Whether the comparison follows the scan that made both catalogues, nothing changed in them since.
+// Then a row of exactly an entry's path answers for the entry; an entry without such a row (left out
+// by a filter, of another letter case, of another kind at that name, or a folder with entries) is
+// looked at on disk, and so is every entry whose absence would cost the destination a file.
+[[nodiscard]] bool FollowsItsScan(JobContext& job) {
+    const std::optional<RunState::ScanRecord> scan = std::exchange(job.State.LatestScan, std::nullopt);
+    return scan && scan->SourceRevision == job.Source.Revision() &&
+           scan->DestinationRevision == job.Destination.Revision();
+}
+
 // Roots come with their trailing "/"; one without it would glue names to the folder's own name.
 std::string AsRoot(const std::string& root) {
     return root.empty() || root.back() == '/' ? root : root + "/";
@@ -109,6 +130,8 @@ struct Batch {
     std::size_t First = 0;  // catalogue index of Rows[0]
     std::vector<FileEntry> Rows;
     std::vector<bool> Confined;  // false for a row whose path climbs out of its root
+    // The other side's rows of the row's path in any letter case, once looked for.
+    std::vector<std::optional<CaseIndex::Match>> OtherSide;
     LookupPaths Paths;
     // Pass 1: the destination entry, then the source entry for the date test. Pass 2: the source
     // entry.
@@ -149,7 +172,8 @@ public:
           lookups_(destinationHeld_, sourceHeld_),
           confirmation_(sourceHeld_.Folder, sourceRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
-          tolerance_(ToleranceFor(job, sourceHeld_, destinationHeld_)) {}
+          tolerance_(ToleranceFor(job, sourceHeld_, destinationHeld_)),
+          scanned_(FollowsItsScan(job)) {}
 
     void Run() {
         job_.Host.LockControls();
@@ -157,8 +181,7 @@ public:
         WriteActivity(kAddHeading);
         job_.State.PlanNotes.Clear();
         job_.State.PlanReasons.Reset(job_.Source.Count());
-        sourceCase_.Build(job_.Source);
-        destinationCase_.Build(job_.Destination);
+        BuildCaseIndexes();
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
         SettleBatches();
@@ -170,6 +193,23 @@ public:
     }
 
 private:
+    // The two indexes side by side: each is a pass over a whole catalogue.
+    void BuildCaseIndexes() {
+        std::future<void> destination;
+        try {
+            if (PoolThreadCount(2) > 1)
+                destination = std::async(std::launch::async, [this] { destinationCase_.Build(job_.Destination); });
+        } catch (const std::system_error&) {
+            // No thread to be had: one after the other.
+        }
+        sourceCase_.Build(job_.Source);
+        if (destination.valid()) {
+            destination.get();
+        } else {
+            destinationCase_.Build(job_.Destination);
+        }
+    }
+
     void CheckSourceRows() {
         const std::string prefix = BeginPass("FrmMain.m_acMCheckingMaster", job_.Source.Count());
         presentSourceRows_.reserve(job_.Source.Count());
@@ -304,12 +344,11 @@ private:
     // path climbs out of its root is never looked at. False when there are no more rows.
     bool ReadBatch(const FolderCatalogue& catalogue, std::size_t first, Batch& batch) const {
         batch.First = first;
-        batch.Rows.clear();
         // After a stop only the row that notices it is looked at.
         const std::size_t rows = job_.State.Stopped() ? 1 : kBatchRows;
-        const std::size_t end = std::min(catalogue.Count(), first + rows);
-        for (std::size_t i = first; i < end; ++i) batch.Rows.push_back(catalogue.GetRow(i));
+        catalogue.ReadRows(first, rows, batch.Rows);
         batch.Confined.assign(batch.Rows.size(), false);
+        batch.OtherSide.assign(batch.Rows.size(), std::nullopt);
         batch.Paths.assign(batch.Rows.size(), std::nullopt);
         batch.KnownPresent.assign(batch.Rows.size(), false);
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
@@ -322,12 +361,40 @@ private:
     // The destination entry of every row and, right after it on the same thread, the source entry of
     // each row whose kind and date tests will need it: a file row whose destination exists.
     void StartSourceLookups(Batch& batch) {
+        std::vector<std::size_t> scannedRows;
+        if (scanned_) scannedRows = TakeScannedDestinations(batch);
         BatchEntryLookup::FollowUp needsSourceEntry = [&batch](std::size_t k, const Result<EntryInfo>& destination) {
             return destination.Ok() && !batch.Rows[k].IsFolder() &&
                    EntryExistsForRow(batch.Rows[k], destination.Value());
         };
         batch.Lookups = lookups_.Start(BatchRoot::First, batch.Paths, batch.FirstAnswers, std::move(needsSourceEntry),
                                        &batch.SecondAnswers, [this] { return job_.State.Stopped(); });
+        // The lookup threads answer only rows with a path, so these answers are the run thread's own.
+        for (const std::size_t k : scannedRows) AnswerFromScan(batch, k);
+    }
+
+    // The source rows whose destination entry the destination's catalogue answers: their paths are
+    // not looked at. The match is kept for the letter-case rule.
+    [[nodiscard]] std::vector<std::size_t> TakeScannedDestinations(Batch& batch) {
+        std::vector<std::size_t> scannedRows;
+        for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
+            if (!batch.Paths[k] || batch.Rows[k].KeepsTexts) continue;
+            const CaseIndex::Match& match =
+                batch.OtherSide[k].emplace(FindScanned(destinationCase_, job_.Destination, destinationCursor_,
+                                                       batch.Rows[k].RelativePath));
+            if (!match.Exact || !job_.Destination.Numbers(match.ExactRow)) continue;
+            batch.Paths[k].reset();
+            scannedRows.push_back(k);
+        }
+        return scannedRows;
+    }
+
+    // The destination entry from its row and, for a file row, the source entry from the row itself.
+    void AnswerFromScan(Batch& batch, std::size_t k) const {
+        const FileEntry& row = batch.Rows[k];
+        const std::optional<RowNumbers> destination = job_.Destination.Numbers(batch.OtherSide[k]->ExactRow);
+        batch.FirstAnswers[k].emplace(ScannedEntry(destination->Kind, destination->Size, destination->ModificationTime));
+        if (!row.IsFolder()) batch.SecondAnswers[k].emplace(ScannedEntry(row.Kind, row.Size, row.ModificationTime));
     }
 
     // On a destination that ignores letter case (FAT, exFAT, CIFS) a row's name finds the entry of a
@@ -343,7 +410,8 @@ private:
                 job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
         }
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
-        const CaseIndex::Match inDestination = destinationCase_.Find(job_.Destination, path);
+        const CaseIndex::Match inDestination =
+            batch.OtherSide[k] ? *batch.OtherSide[k] : destinationCase_.Find(job_.Destination, path);
         if (inDestination.Exact || !inDestination.OtherRow) return false;
         const std::string& other = inDestination.OtherPath;
         reachedDestinationRows_[*inDestination.OtherRow] = true;
@@ -383,8 +451,10 @@ private:
     // The source entry of every row that pass 1 has not just found present.
     void StartDestinationLookups(Batch& batch) {
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
-            if (!batch.Paths[k] || batch.Rows[k].IsFolder() || !KnownPresentInSource(batch.Rows[k].RelativePath))
-                continue;
+            if (!batch.Paths[k]) continue;
+            const bool present = scanned_ ? ScannedInSource(batch.Rows[k])
+                                          : !batch.Rows[k].IsFolder() && KnownPresentInSource(batch.Rows[k].RelativePath);
+            if (!present) continue;
             batch.KnownPresent[k] = true;
             batch.Paths[k].reset();
         }
@@ -399,9 +469,35 @@ private:
 
     // A source file row whose entry the date test's look found present, kept for pass 2.
     void RememberIfPresentInSource(const Batch& batch, std::size_t k, std::size_t row) {
+        if (scanned_) return;  // pass 2 asks the source's catalogue
         const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
         if (!source || !source->Ok() || !EntryExistsForRow(batch.Rows[k], source->Value())) return;
         presentSourceRows_.push_back({PathHash(batch.Rows[k].RelativePath), static_cast<std::uint32_t>(row)});
+    }
+
+    // Two scanned catalogues mostly list their common rows in the same order, so the row after the last
+    // one found is tried before the index. A scan lists a path once, so that row is the only one; a row
+    // found so carries no other spelling, which only matters where there is no exact row.
+    [[nodiscard]] static CaseIndex::Match FindScanned(const CaseIndex& index, const FolderCatalogue& catalogue,
+                                                      std::size_t& cursor, std::string_view path) {
+        CaseIndex::Match match;
+        if (catalogue.HasPath(cursor, path)) {
+            match.Exact = true;
+            match.ExactRow = cursor++;
+            return match;
+        }
+        match = index.Find(catalogue, path);
+        if (match.Exact) cursor = match.ExactRow + 1;
+        return match;
+    }
+
+    // A source row of exactly the destination row's path, of a kind that is the row's entry.
+    [[nodiscard]] bool ScannedInSource(const FileEntry& row) {
+        if (row.KeepsTexts) return false;
+        const CaseIndex::Match match = FindScanned(sourceCase_, job_.Source, sourceCursor_, row.RelativePath);
+        if (!match.Exact) return false;
+        const std::optional<RowNumbers> source = job_.Source.Numbers(match.ExactRow);
+        return source && EntryExistsForRow(row, ScannedEntry(source->Kind, source->Size, source->ModificationTime));
     }
 
     [[nodiscard]] bool KnownPresentInSource(const std::string& relativePath) const {
@@ -615,6 +711,11 @@ private:
     // Digests on the run thread when no digest thread could be had.
     mutable DigestThread ownDigests_;
     const DateTolerance tolerance_;
+    // Rows answer for their entries (see FollowsItsScan).
+    const bool scanned_;
+    // Where FindScanned tries first in each catalogue.
+    std::size_t sourceCursor_ = 0;
+    std::size_t destinationCursor_ = 0;
     // Last member: its threads finish the queued digests before the state they read goes.
     std::unique_ptr<WorkerPool<DigestThread>> digestThreads_;
 };

@@ -129,21 +129,28 @@ std::string FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
 }
 
 FileEntry FolderCatalogue::PackedRow::Unpack() const {
-    const char* base = Bytes.get();
     FileEntry row;
+    UnpackInto(row);
+    return row;
+}
+
+void FolderCatalogue::PackedRow::UnpackInto(FileEntry& row) const {
+    const char* base = Bytes.get();
     row.RelativePath.assign(base, PathLength);
     row.Kind = Kind;
     row.Marked = Marked;
+    row.KeepsTexts = KeepsTexts;
     if (KeepsTexts) {
-        row.KeepsTexts = true;
         row.KeptSizeText.assign(base + PathLength, SizeLength());
         row.KeptDateText.assign(base + PathLength + SizeLength(), DateLength());
         row.Size = ParseSizeText(row.KeptSizeText);
-        return row;
+        row.ModificationTime = 0;
+        return;
     }
+    row.KeptSizeText.clear();
+    row.KeptDateText.clear();
     row.Size = Number;
     row.ModificationTime = ModificationTime();
-    return row;
 }
 
 void FolderCatalogue::Clear() {
@@ -201,6 +208,20 @@ FileEntry FolderCatalogue::GetRow(std::size_t row) const {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size()) return {};
     return rows_[row].Unpack();
+}
+
+void FolderCatalogue::ReadRows(std::size_t first, std::size_t count, std::vector<FileEntry>& rows) const {
+    std::lock_guard lock(mutex_);
+    const std::size_t end = first < rows_.size() ? first + std::min(count, rows_.size() - first) : first;
+    rows.resize(end - first);
+    for (std::size_t i = first; i < end; ++i) rows_[i].UnpackInto(rows[i - first]);
+}
+
+std::optional<RowNumbers> FolderCatalogue::Numbers(std::size_t row) const {
+    std::lock_guard lock(mutex_);
+    if (row >= rows_.size() || rows_[row].KeepsTexts) return std::nullopt;
+    const PackedRow& packed = rows_[row];
+    return RowNumbers{packed.Kind, packed.Number, packed.ModificationTime()};
 }
 
 RowKind FolderCatalogue::Kind(std::size_t row) const {

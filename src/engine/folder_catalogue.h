@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,13 @@ struct RowTexts {
     std::string_view DateText;
 };
 
+// What a scan saw of an entry, without its path.
+struct RowNumbers {
+    RowKind Kind = RowKind::File;
+    std::int64_t Size = 0;
+    std::int64_t ModificationTime = 0;
+};
+
 // A marked row and where it stands in its catalogue.
 struct MarkedRow {
     std::size_t Index = 0;
@@ -92,6 +100,11 @@ public:
     [[nodiscard]] std::string GetText(std::size_t row, CatalogueColumn column) const;
     [[nodiscard]] FileEntry GetRow(std::size_t row) const;
     [[nodiscard]] RowKind Kind(std::size_t row) const;
+    // Up to count rows from first on into rows (resized to what there is), reusing its strings: one
+    // lock for a whole batch.
+    void ReadRows(std::size_t first, std::size_t count, std::vector<FileEntry>& rows) const;
+    // The numbers of a row made from them (a scan's); none for a row that keeps its texts.
+    [[nodiscard]] std::optional<RowNumbers> Numbers(std::size_t row) const;
     // Whether the row's path is exactly path, without copying it.
     [[nodiscard]] bool HasPath(std::size_t row, std::string_view path) const;
     void SetText(std::size_t row, CatalogueColumn column, std::string_view text);
@@ -145,6 +158,7 @@ private:
         [[nodiscard]] std::int64_t ModificationTime() const;
         [[nodiscard]] std::string Text(CatalogueColumn column) const;
         [[nodiscard]] FileEntry Unpack() const;
+        void UnpackInto(FileEntry& row) const;
     };
     // A million rows a side: the row must not outgrow its three words.
     static_assert(sizeof(PackedRow) <= 3 * sizeof(void*));

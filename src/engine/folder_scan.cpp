@@ -415,6 +415,7 @@ private:
 
 void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
     job.Host.LockControls();
+    job.State.LatestScan.reset();
     job.Source.Clear();
     job.Destination.Clear();
     SideScan sourceScan(job, kSourceTexts, sourceRoot, job.Source);
@@ -441,6 +442,7 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     destinationScan.Run(destinationWalk, ScanHeader::Skip);
     job.State.SourceTimes = sourceScan.Times();
     job.State.DestinationTimes = destinationScan.Times();
+    job.State.LatestScan = RunState::ScanRecord{job.Source.Revision(), job.Destination.Revision()};
     job.Host.SetStatus("");
 }
 

@@ -41,6 +41,13 @@ struct RunState {
     // What the latest scan saw of each side's file times; the date test's tolerance looks at it.
     TimeEvidence SourceTimes;
     TimeEvidence DestinationTimes;
+    // The catalogues' revisions as the latest scan left them. The comparison that follows the scan
+    // takes it: a row scanned a moment ago tells its entry's kind, size and time as a look would.
+    struct ScanRecord {
+        std::uint64_t SourceRevision = 0;
+        std::uint64_t DestinationRevision = 0;
+    };
+    std::optional<ScanRecord> LatestScan;
     // Names the comparison found differing only in letter case, for the copy phase.
     RowNotes PlanNotes;
     // Why each source row the comparison marked was marked.
