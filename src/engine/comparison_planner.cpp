@@ -379,9 +379,8 @@ private:
         std::vector<std::size_t> scannedRows;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             if (!batch.Paths[k] || batch.Rows[k].KeepsTexts) continue;
-            const CaseIndex::Match& match =
-                batch.OtherSide[k].emplace(FindScanned(destinationCase_, job_.Destination, destinationCursor_,
-                                                       batch.Rows[k].RelativePath));
+            const CaseIndex::Match& match = batch.OtherSide[k].emplace(
+                FindScanned(destinationCase_, job_.Destination, destinationCursor_, batch.Rows[k].RelativePath));
             if (!match.Exact || !job_.Destination.Numbers(match.ExactRow)) continue;
             batch.Paths[k].reset();
             scannedRows.push_back(k);
@@ -393,7 +392,8 @@ private:
     void AnswerFromScan(Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
         const std::optional<RowNumbers> destination = job_.Destination.Numbers(batch.OtherSide[k]->ExactRow);
-        batch.FirstAnswers[k].emplace(ScannedEntry(destination->Kind, destination->Size, destination->ModificationTime));
+        batch.FirstAnswers[k].emplace(
+            ScannedEntry(destination->Kind, destination->Size, destination->ModificationTime));
         if (!row.IsFolder()) batch.SecondAnswers[k].emplace(ScannedEntry(row.Kind, row.Size, row.ModificationTime));
     }
 
@@ -452,8 +452,9 @@ private:
     void StartDestinationLookups(Batch& batch) {
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             if (!batch.Paths[k]) continue;
-            const bool present = scanned_ ? ScannedInSource(batch.Rows[k])
-                                          : !batch.Rows[k].IsFolder() && KnownPresentInSource(batch.Rows[k].RelativePath);
+            const bool present = scanned_
+                                     ? ScannedInSource(batch.Rows[k])
+                                     : !batch.Rows[k].IsFolder() && KnownPresentInSource(batch.Rows[k].RelativePath);
             if (!present) continue;
             batch.KnownPresent[k] = true;
             batch.Paths[k].reset();

@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.CheckSize = false;
                                   s.DateMode = 3;
                               }},
-                      Variant{"content", [](SyncSettings& s) {
+                      Variant{"content",
+                              [](SyncSettings& s) {
                                   s.CheckContent = true;
                                   s.CompareMethod = 3;
                               }},
@@ -191,14 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.Name = "e";
                                   s.Extension = ".txt";
                               }},
-                      Variant{"exclude patterns", [](SyncSettings& s) { s.ExcludePatterns = {"*.log", "deeper/"}; }},
+                      Variant{"exclude patterns",
+                              [](SyncSettings& s) {
+                                  s.ExcludePatterns = {"*.log", "deeper/"};
+                              }},
                       Variant{"nothing added, nothing removed",
                               [](SyncSettings& s) {
                                   s.AddMaster = false;
                                   s.RemoveSlave = false;
                               }},
-                      Variant{"destination ignores letter case", [](SyncSettings& s) { s.EmptyFolders = true; },
-                              true}),
+                      Variant{"destination ignores letter case", [](SyncSettings& s) { s.EmptyFolders = true; }, true}),
     vantro::testing::NameFrom<&Variant::Name>{});
 
 }  // namespace
