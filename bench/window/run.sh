@@ -2,7 +2,9 @@
 # Analyze of the bench/analyze trees inside the main window (offscreen, drawn as it would be on a
 # screen) against `vantro-cli analyze` of the same trees, warm cache, best of 3 each, in one run; then
 # the same with 1% of the destination's files changed. Both with the size and date tests, logging on.
-# Wall time and peak memory are those of the whole process (/usr/bin/time). Smaller trees:
+# Wall time and peak memory are those of the whole process (/usr/bin/time); memory per row is the peak
+# above the same program's peak for two empty folders, so Qt's own start-up is not counted. Smaller
+# trees (the goals are for FILES=1000000 FOLDERS=10000):
 #   FILES=20000 FOLDERS=200 bench/window/run.sh [build-folder]
 set -eu
 build=${1:-build}
@@ -42,6 +44,13 @@ best() {
     done | sort -n | head -n 1
 }
 
+mkdir "$work/empty-source" "$work/empty-destination"
+set -- $(best "$window" "$work/empty-source/" "$work/empty-destination/")
+window_empty=$2
+set -- $(best "$cli" analyze "$work/empty-source/" "$work/empty-destination/" --date any --quiet)
+cli_empty=$2
+rows=$((2 * files))
+
 variant() {
     name=$1 source=$2 destination=$3
     window_figures=$("$window" "$source/" "$destination/" 2>/dev/null)
@@ -51,10 +60,11 @@ variant() {
     cli_time=$1 cli_peak=$2
     echo "== $name"
     echo "   window: $window_figures"
-    printf '   window %.3f s, %d KiB peak   vantro-cli %.3f s, %d KiB peak\n' \
-        "$window_time" "$window_peak" "$cli_time" "$cli_peak"
-    awk "BEGIN { printf \"   time window/cli %.2f (goal <= 1.3)   peak memory window/cli %.2f (goal <= 1.5)\n\", \
-        $window_time / $cli_time, $window_peak / $cli_peak }"
+    printf '   window %.3f s, %d KiB peak (%d empty)   vantro-cli %.3f s, %d KiB peak (%d empty)\n' \
+        "$window_time" "$window_peak" "$window_empty" "$cli_time" "$cli_peak" "$cli_empty"
+    awk "BEGIN { w = ($window_peak - $window_empty) * 1024 / $rows; c = ($cli_peak - $cli_empty) * 1024 / $rows;
+        printf \"   time window/cli %.2f (goal <= 1.1)   memory per row window %.0f bytes, cli %.0f bytes, window/cli %.2f (goal <= 1)\n\", \
+        $window_time / $cli_time, w, c, w / c }"
 }
 
 variant "identical trees" "$work/src" "$work/dst"
