@@ -1,6 +1,5 @@
 #include "engine/case_index.h"
 
-#include <bit>
 #include <functional>
 
 #include "fs/name_case.h"
@@ -22,9 +21,9 @@ std::uint32_t TagOf(std::uint64_t hash) {
 
 void CaseIndex::Build(const FolderCatalogue& catalogue) {
     const std::size_t count = catalogue.Count();
-    // At most half full, so a probe ends soon at a free slot.
-    slots_.assign(std::bit_ceil(2 * count + 1), Key{});
-    mask_ = slots_.size() - 1;
+    // At most two thirds full, so a probe ends soon at a free slot; not rounded to a power of two, which
+    // would cost up to twice the memory of a large catalogue.
+    slots_.assign(count + count / 2 + 1, Key{});
     shared_.assign(count, false);
     std::string scratch;
     std::uint32_t row = 0;
@@ -33,8 +32,8 @@ void CaseIndex::Build(const FolderCatalogue& catalogue) {
 
 void CaseIndex::Insert(std::uint64_t hash, std::uint32_t row) {
     const std::uint32_t tag = TagOf(hash);
-    std::size_t slot = static_cast<std::size_t>(hash) & mask_;
-    for (; slots_[slot].Row != kNoRow; slot = (slot + 1) & mask_) {
+    std::size_t slot = HomeSlot(hash);
+    for (; slots_[slot].Row != kNoRow; slot = NextSlot(slot)) {
         if (slots_[slot].Tag != tag) continue;
         shared_[slots_[slot].Row] = true;
         shared_[row] = true;
@@ -48,8 +47,7 @@ CaseIndex::Match CaseIndex::Find(const FolderCatalogue& catalogue, std::string_v
     thread_local std::string scratch;
     const std::uint64_t hash = FoldedHash(path, scratch);
     const std::uint32_t tag = TagOf(hash);
-    for (std::size_t slot = static_cast<std::size_t>(hash) & mask_; slots_[slot].Row != kNoRow;
-         slot = (slot + 1) & mask_) {
+    for (std::size_t slot = HomeSlot(hash); slots_[slot].Row != kNoRow; slot = NextSlot(slot)) {
         if (slots_[slot].Tag != tag) continue;
         const std::uint32_t row = slots_[slot].Row;
         if (catalogue.HasPath(row, path)) {

@@ -37,12 +37,16 @@ private:
         std::uint32_t Row = kNoRow;
     };
     void Insert(std::uint64_t hash, std::uint32_t row);
+    // The hash's lower half scaled to the table (the upper half is the tag).
+    [[nodiscard]] std::size_t HomeSlot(std::uint64_t hash) const {
+        return static_cast<std::size_t>(((hash & 0xFFFF'FFFFu) * slots_.size()) >> 32);
+    }
+    [[nodiscard]] std::size_t NextSlot(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
 
     // An open table probed from the slot the hash names: one cache miss per look-up, where a search
     // of a sorted catalogue took one per halving. Rows go in in their order, so the keys of one hash
     // are met in row order too.
     std::vector<Key> slots_;
-    std::size_t mask_ = 0;
     // Per row: another row on its probe path has the same tag (every other spelling does).
     std::vector<bool> shared_;
 };
