@@ -312,6 +312,16 @@ void FolderCatalogue::Assign(const std::vector<FileEntry>& rows) {
     ++revision_;
 }
 
+std::size_t FolderCatalogue::VisitRows(const std::function<void(const FileEntry&)>& visit) const {
+    std::lock_guard lock(mutex_);
+    FileEntry row;
+    for (const PackedRow& packed : rows_) {
+        packed.UnpackInto(row);
+        visit(row);
+    }
+    return rows_.size();
+}
+
 std::size_t FolderCatalogue::VisitPaths(const std::function<void(std::string_view)>& visit) const {
     std::lock_guard lock(mutex_);
     for (const PackedRow& row : rows_) visit(row.Path());

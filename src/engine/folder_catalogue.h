@@ -119,6 +119,8 @@ public:
     // Hands each row's texts to visit in order, under the lock and without copying the rows; the
     // texts live until visit returns. Returns the number of rows visited.
     std::size_t VisitTexts(const std::function<void(const RowTexts&)>& visit) const;
+    // The same for whole rows: one row at a time is unpacked, into the same entry.
+    std::size_t VisitRows(const std::function<void(const FileEntry&)>& visit) const;
     // The same for the paths alone.
     std::size_t VisitPaths(const std::function<void(std::string_view)>& visit) const;
     // Replaces every row at once (content files).

@@ -261,26 +261,28 @@ std::vector<std::size_t> OrderByTexts(const TextKeys& keys, SortDirection direct
     return order;
 }
 
-std::vector<std::size_t> SortedOrder(const std::vector<FileEntry>& rows, CatalogueColumn column,
-                                     SortDirection direction, CompareKind kind) {
+// The rows' keys are read a row at a time: the catalogue is never copied, only its keys.
+std::vector<std::size_t> SortedOrder(const FolderCatalogue& catalogue, CatalogueColumn column, SortDirection direction,
+                                     CompareKind kind) {
     std::string scratch;
     RowDateTexts dates;
     switch (kind) {
         case CompareKind::Integer: {
-            std::vector<long long> keys(rows.size());
-            for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::vector<long long> keys;
+            keys.reserve(catalogue.Count());
+            static_cast<void>(catalogue.VisitRows([&](const FileEntry& row) {
                 // A size made from its number reads back as that number.
-                const FileEntry& row = rows[i];
-                keys[i] = column == CatalogueColumn::SizeText && !row.KeepsTexts
-                              ? row.Size
-                              : IntegerValue(Cell(row, column, scratch, dates));
-            }
+                keys.push_back(column == CatalogueColumn::SizeText && !row.KeepsTexts
+                                   ? row.Size
+                                   : IntegerValue(Cell(row, column, scratch, dates)));
+            }));
             return OrderByNumbers(keys, direction);
         }
         case CompareKind::FloatingPoint: {
-            std::vector<double> keys(rows.size());
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                keys[i] = FloatingValue(Cell(rows[i], column, scratch, dates));
+            std::vector<double> keys;
+            keys.reserve(catalogue.Count());
+            static_cast<void>(catalogue.VisitRows(
+                [&](const FileEntry& row) { keys.push_back(FloatingValue(Cell(row, column, scratch, dates))); }));
             return OrderByNumbers(keys, direction);
         }
         case CompareKind::Text:
@@ -288,16 +290,16 @@ std::vector<std::size_t> SortedOrder(const std::vector<FileEntry>& rows, Catalog
             break;
     }
     TextKeys keys;
-    keys.Offsets.reserve(rows.size() + 1);
+    keys.Offsets.reserve(catalogue.Count() + 1);
     keys.Offsets.push_back(0);
-    for (const FileEntry& row : rows) {
+    static_cast<void>(catalogue.VisitRows([&](const FileEntry& row) {
         if (kind == CompareKind::Text) {
             keys.Bytes.append(Cell(row, column, scratch, dates));
         } else {
             AppendCaseFoldedKey(Cell(row, column, scratch, dates), keys.Bytes);
         }
         keys.Offsets.push_back(keys.Bytes.size());
-    }
+    }));
     return OrderByTexts(keys, direction);
 }
 
@@ -344,11 +346,7 @@ RowLess CatalogueComparator(CatalogueColumn column, SortDirection direction, Com
 
 void SortCatalogue(FolderCatalogue& catalogue, CatalogueColumn column, SortDirection direction, CompareKind kind) {
     const std::uint64_t revision = catalogue.Revision();
-    std::vector<std::size_t> order;
-    {
-        const std::vector<FileEntry> rows = catalogue.Rows();
-        order = SortedOrder(rows, column, direction, kind);
-    }
+    const std::vector<std::size_t> order = SortedOrder(catalogue, column, direction, kind);
     // Rows that changed meanwhile (a run writing marks) are sorted as they are now, under the lock.
     if (!catalogue.Reorder(order, revision)) catalogue.Sort(CatalogueComparator(column, direction, kind));
 }
