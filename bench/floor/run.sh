@@ -2,7 +2,8 @@
 # vantro-cli analyze of two identical trees against the floor (bench_floor: getdents64 and statx on
 # N threads, nothing else) and against find, warm cache, best of 3 each, on the machine's cores (up
 # to 8) and on 2 (taskset). Trees: 100 files a folder, dNNNN/fNNNNNN, 64..255 bytes a file. First
-# the floor's own checks: one thread no slower than find, 8 threads at least 3x one thread.
+# the floor's own checks: one thread no slower than find, 8 threads at least 3x one thread; last
+# the same trees with 1% of the destination's files changed.
 #   SIZES="10000 200000" bench/floor/run.sh [build-folder]     (FLOOR_BIG=1 adds 1000000 files)
 set -eu
 build=${1:-build}
@@ -54,12 +55,30 @@ for n in $sizes; do
         printf '== %d files a side, %d cores (%s)\n' "$n" "$threads" "$set"
         awk "BEGIN { printf \"   analyze %.3f s (cpu %.3f s)   floor %.3f s (cpu %.3f s)   find %.3f s\n\", \
             $a, $(field cpu_s "$ours"), $f, $(field cpu_s "$base"), $g;
-            printf \"   analyze/floor %.2f   analyze/find %.2f\n\", $a / $f, $a / $g;
+            printf \"   analyze/floor %.2f   analyze/find %.2f   analyze cpu/floor cpu %.2f\n\", \
+            $a / $f, $a / $g, $(field cpu_s "$ours") / $(field cpu_s "$base");
             printf \"   peak memory per row %.0f bytes ((%d - %d) KiB / %d rows)\n\", \
             ($(field maxrss_kb "$ours") - $version) * 1024 / $rows, $(field maxrss_kb "$ours"), $version, $rows }"
     done
     eval "c8=\$cpu_${n}_$cores c2=\$cpu_${n}_2"
     awk "BEGIN { printf \"   analyze cpu $cores-core/2-core %.2f\n\", $c8 / $c2 }"
+done
+
+# The same trees with 1% of the destination's files one byte longer: the analyze then plans copies.
+for n in $sizes; do
+    find "$work/dst$n" -type f -name 'f*00' -exec sh -c 'for f; do printf x >>"$f"; done' sh {} +
+    for set in "$all" 0-1; do
+        threads=$((${set#0-} + 1))
+        ours=$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/")
+        base=$(best taskset -c "$set" "$floor" walk "$threads" "$work/src$n" "$work/dst$n")
+        theirs=$(best taskset -c "$set" sh -c 'find "$@" -printf "%s %T@\n"' find "$work/src$n" "$work/dst$n")
+        a=$(field wall_s "$ours") f=$(field wall_s "$base") g=$(field wall_s "$theirs")
+        printf '== %d files a side, 1%% changed, %d cores (%s)\n' "$n" "$threads" "$set"
+        awk "BEGIN { printf \"   analyze %.3f s (cpu %.3f s)   floor %.3f s (cpu %.3f s)   find %.3f s\n\", \
+            $a, $(field cpu_s "$ours"), $f, $(field cpu_s "$base"), $g;
+            printf \"   analyze/floor %.2f   analyze/find %.2f   analyze cpu/floor cpu %.2f\n\", \
+            $a / $f, $a / $g, $(field cpu_s "$ours") / $(field cpu_s "$base") }"
+    done
 done
 
 echo "== cost per file above $smallest files a side: (t(N) - t($smallest)) / (N - $smallest)"
