@@ -108,9 +108,11 @@ enum class EarlyLead {
 // taken.
 class ReadAheadWalk {
 public:
-    ReadAheadWalk(const ScanFilter& filter, const RunState& state, EarlyLead lead)
+    ReadAheadWalk(const ScanFilter& filter, std::shared_ptr<FolderReaders> readers, const RunState& state,
+                  EarlyLead lead)
         : state_(state), mostReady_(lead == EarlyLead::Long ? kMostEarlyChunks : kMostReadyChunks) {
         walker_.Configure(filter);
+        walker_.UseReaders(std::move(readers));
         try {
             thread_ = std::thread([this] { Produce(); });
         } catch (const std::system_error&) {
@@ -223,6 +225,8 @@ private:
             }
             if (state_.Stopped()) break;
         }
+        // The folders read ahead are let go at once, not when the scan ends.
+        walker_.StopReadingAhead();
         std::lock_guard lock(mutex_);
         if (!chunk.Steps.empty()) ready_.push_back(std::move(chunk));
         finished_ = true;
@@ -433,9 +437,11 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     };
     if (source) sourceScan.UseRoots(source.Value(), identity(destination));
     if (destination) destinationScan.UseRoots(destination.Value(), identity(source));
-    // Both sides are walked ahead at once; their rows still come side after side, in walk order.
-    ReadAheadWalk sourceWalk(sourceScan.Filter(), job.State, EarlyLead::Bounded);
-    ReadAheadWalk destinationWalk(destinationScan.Filter(), job.State, EarlyLead::Long);
+    // Both sides are walked ahead at once, their folders read by one set of threads; their rows still
+    // come side after side, in walk order.
+    const std::shared_ptr<FolderReaders> readers = FolderReaders::ForThisMachine();
+    ReadAheadWalk sourceWalk(sourceScan.Filter(), readers, job.State, EarlyLead::Bounded);
+    ReadAheadWalk destinationWalk(destinationScan.Filter(), readers, job.State, EarlyLead::Long);
     sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
     destinationScan.Run(destinationWalk, ScanHeader::Skip);
