@@ -304,7 +304,7 @@ struct FolderWalker::Reader {
         }
     }
 
-  private:
+private:
     [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder) {
         ScratchPath.assign(Path.substr(WalkRules.Filter.Root.size())).append(name);
         return WalkRules.Filter.Exclude->Excludes(ScratchPath, isFolder);
