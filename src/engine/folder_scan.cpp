@@ -112,7 +112,7 @@ public:
                   EarlyLead lead)
         : state_(state), mostReady_(lead == EarlyLead::Long ? kMostEarlyChunks : kMostReadyChunks) {
         walker_.Configure(filter);
-        walker_.UseReaders(std::move(readers));
+        walker_.UseReaders(std::move(readers), lead == EarlyLead::Long ? ReadPriority::Later : ReadPriority::Now);
         try {
             thread_ = std::thread([this] { Produce(); });
         } catch (const std::system_error&) {

@@ -57,6 +57,7 @@ constexpr std::size_t kFilesForStatThreads = 48;
 constexpr std::size_t kFilesPerStatTask = 16;
 // Reader threads, the walks' own not counted.
 constexpr std::size_t kMostReaders = 8;
+constexpr std::size_t kCoresLeftToWalks = 2;
 // How far a walk reads ahead: folders begun and not yet entered, and the entries read for them. Each
 // such folder holds a handle, so this also bounds the handles a walk holds beyond its own path.
 constexpr std::size_t kMostFoldersAhead = 32;
@@ -83,10 +84,7 @@ FolderReaders::FolderReaders(std::size_t threads) {
     if (threads > 0) pool_ = std::make_unique<WorkerPool<Thread>>(threads, [] { return std::make_unique<Thread>(); });
 }
 
-// The pool runs what is still queued before its threads end; those tasks count on queued_.
-FolderReaders::~FolderReaders() {
-    pool_.reset();
-}
+FolderReaders::~FolderReaders() = default;
 
 std::size_t FolderReaders::ThreadCount() const {
     return pool_ ? pool_->ThreadCount() : 0;
@@ -96,17 +94,35 @@ bool FolderReaders::NothingQueued() const {
     return queued_.load() == 0;
 }
 
-void FolderReaders::Post(std::function<void()> task) {
+// Each task posted to the pool runs whichever queued task comes first, so a later one of higher
+// priority overtakes those already waiting.
+void FolderReaders::Post(std::function<void()> task, ReadPriority priority) {
+    {
+        const std::lock_guard lock(mutex_);
+        (priority == ReadPriority::Now ? now_ : later_).push_back(std::move(task));
+    }
     queued_.fetch_add(1);
-    pool_->Post([this, task = std::move(task)](Thread&) {
+    pool_->Post([this](Thread&) {
+        const std::function<void()> next = TakeNext();
         queued_.fetch_sub(1);
-        task();
+        next();
     });
 }
 
+std::function<void()> FolderReaders::TakeNext() {
+    const std::lock_guard lock(mutex_);
+    std::deque<std::function<void()>>& queue = now_.empty() ? later_ : now_;
+    std::function<void()> next = std::move(queue.front());
+    queue.pop_front();
+    return next;
+}
+
 std::shared_ptr<FolderReaders> FolderReaders::ForThisMachine() {
-    const std::size_t cores = PoolThreadCount(kMostReaders);
-    return std::make_shared<FolderReaders>(cores > 1 ? cores : 0);
+    // The scan's own thread and the two walks' take turns with readers on the same cores: readers
+    // that took every core would hold up the steps being waited for.
+    const std::size_t cores = PoolThreadCount(kMostReaders + kCoresLeftToWalks);
+    if (cores < 2) return std::make_shared<FolderReaders>(0);
+    return std::make_shared<FolderReaders>(cores > kCoresLeftToWalks ? cores - kCoresLeftToWalks : 1);
 }
 
 struct FolderWalker::Rules {
@@ -116,11 +132,12 @@ struct FolderWalker::Rules {
 
 // What one walk has read ahead. Reads and the tasks that run them count themselves here.
 struct FolderWalker::Window {
-    Window(std::shared_ptr<const Rules> rules, FolderReaders* readers)
-        : WalkRules(std::move(rules)), Readers(readers) {}
+    Window(std::shared_ptr<const Rules> rules, FolderReaders* readers, ReadPriority priority)
+        : WalkRules(std::move(rules)), Readers(readers), Priority(priority) {}
 
     std::shared_ptr<const Rules> WalkRules;
     FolderReaders* Readers;  // outlives every task it runs
+    ReadPriority Priority;
     std::atomic<std::size_t> Folders{0};
     std::atomic<std::size_t> Entries{0};
     std::atomic<std::size_t> Running{0};  // reads under way on reader threads
@@ -300,7 +317,8 @@ struct FolderWalker::Reader {
             subfolderPath.reserve(path.size() + name.size() + 1);
             subfolderPath.append(path).append(name).push_back('/');
             read = std::make_shared<FolderRead>(window, listing.Folder, name, std::move(subfolderPath));
-            window->Readers->Post([weak = std::weak_ptr<FolderRead>(read), owner = window] { Run(weak, *owner); });
+            window->Readers->Post([weak = std::weak_ptr<FolderRead>(read), owner = window] { Run(weak, *owner); },
+                                  window->Priority);
         }
     }
 
@@ -439,7 +457,9 @@ void FolderWalker::Reader::LookAtFiles(FolderReaders* helpers) {
         share->Files = &Out;
         share->Indices = &files;
         const std::size_t helpersWanted = std::min(helpers->ThreadCount(), share->Chunks - 1);
-        for (std::size_t helper = 0; helper < helpersWanted; ++helper) helpers->Post([share] { share->Work(); });
+        // Someone is waiting for this folder, or soon will be.
+        for (std::size_t helper = 0; helper < helpersWanted; ++helper)
+            helpers->Post([share] { share->Work(); }, ReadPriority::Now);
         share->Work();
         share->WaitAll();
     }
@@ -477,9 +497,10 @@ void FolderWalker::Configure(ScanFilter filter) {
     walking_ = false;
 }
 
-void FolderWalker::UseReaders(std::shared_ptr<FolderReaders> readers) {
+void FolderWalker::UseReaders(std::shared_ptr<FolderReaders> readers, ReadPriority priority) {
     StopReadingAhead();
     readers_ = std::move(readers);
+    priority_ = priority;
 }
 
 void FolderWalker::StopReadingAhead() {
@@ -594,7 +615,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         return false;
     }
     if (readers_->ThreadCount() > 0) {
-        window_ = std::make_shared<Window>(rules_, readers_.get());
+        window_ = std::make_shared<Window>(rules_, readers_.get(), priority_);
         ReadAhead();
     }
     if (TakeProblem(step)) return true;

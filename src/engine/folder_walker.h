@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ struct LoweredScanFilter {
 // Only ASCII letters are folded.
 [[nodiscard]] bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter);
 
+// Which walk's folders a reader thread takes first: the one whose steps are awaited now goes before
+// one walked ahead for later.
+enum class ReadPriority : std::uint8_t { Now, Later };
+
 // Threads that read folders ahead of the walks using them (open, list, look at the files), so one
 // set serves both sides of a scan. Idle threads sleep. With none, each walk reads its folders itself.
 class FolderReaders {
@@ -78,15 +83,21 @@ public:
     [[nodiscard]] std::size_t ThreadCount() const;
     // True when no task waits for a thread, so work split up now would be taken at once.
     [[nodiscard]] bool NothingQueued() const;
-    void Post(std::function<void()> task);
+    // Runs task on the next free thread, after the tasks of higher priority queued before it.
+    void Post(std::function<void()> task, ReadPriority priority);
 
     // One per core this process may run on, up to a few: more would only take turns.
     [[nodiscard]] static std::shared_ptr<FolderReaders> ForThisMachine();
 
 private:
+    [[nodiscard]] std::function<void()> TakeNext();
+
     struct Thread {};
-    std::unique_ptr<WorkerPool<Thread>> pool_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> now_;
+    std::deque<std::function<void()>> later_;
     std::atomic<std::size_t> queued_{0};
+    std::unique_ptr<WorkerPool<Thread>> pool_;  // last: its end runs what is still queued
 };
 
 // A depth-first walk over one folder tree that delivers one file per step. Each folder is opened by
@@ -108,7 +119,7 @@ public:
 
     void Configure(ScanFilter filter);
     // The threads that read ahead; without this call the walk starts readers of its own.
-    void UseReaders(std::shared_ptr<FolderReaders> readers);
+    void UseReaders(std::shared_ptr<FolderReaders> readers, ReadPriority priority);
 
     // Starts at Root. False means Root cannot be listed and the walk delivers nothing; RootError says why.
     [[nodiscard]] bool WalkFirst(WalkStep& step);
@@ -200,6 +211,7 @@ private:
     ScanFilter filter_;
     std::shared_ptr<const Rules> rules_;
     std::shared_ptr<FolderReaders> readers_;
+    ReadPriority priority_ = ReadPriority::Now;
     std::shared_ptr<Window> window_;  // of the walk under way; null while nothing is read ahead
 
     std::string currentFolder_;
