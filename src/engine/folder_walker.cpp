@@ -531,19 +531,17 @@ bool FolderWalker::TakeProblem(WalkStep& step) {
 }
 
 // Frees handles when the process has none left: first those of the folders read ahead, then those
-// of the levels between the root and the folder the walk is in, reached again by name when the walk
-// climbs back to them.
-void FolderWalker::FreeHandles() {
+// of every level but the root and the one needed next (the parent being opened from, or the folder
+// being listed). The levels let go are reached again by name when the walk climbs back to them.
+void FolderWalker::FreeHandles(std::size_t keep) {
     StopReadingAhead();
-    LetUpperLevelsGo();
-}
-
-void FolderWalker::LetUpperLevelsGo() {
-    for (std::size_t level = 1; level + 1 < depth_; ++level) levels_[level].Listed.Folder.reset();
+    for (std::size_t level = 1; level <= depth_; ++level) {
+        if (level != keep) levels_[level].Listed.Folder.reset();
+    }
 }
 
 Result<fs::FolderHandle> FolderWalker::OpenLevel(std::size_t depth, std::string_view name, std::string_view shown) {
-    // A parent let go meanwhile makes the open fail (EBADF) as any other folder that cannot be reached.
+    // A parent that is not held makes the open fail (EBADF) as any folder that cannot be reached.
     static const fs::FolderHandle kNotHeld;
     const auto parent = [&]() -> const fs::FolderHandle& {
         const Listing& listed = levels_[depth - 1].Listed;
@@ -551,7 +549,7 @@ Result<fs::FolderHandle> FolderWalker::OpenLevel(std::size_t depth, std::string_
     };
     Result<fs::FolderHandle> opened = fs::OpenFolder(parent(), name, fs::FolderUse::Reach, shown);
     if (!opened && OutOfHandles(opened.Error().Code)) {
-        FreeHandles();
+        FreeHandles(depth - 1);
         opened = fs::OpenFolder(parent(), name, fs::FolderUse::Reach, shown);
     }
     return opened;
@@ -626,7 +624,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
 void FolderWalker::ListHere(Reader& reader) {
     Status listed = reader.List();
     if (reader.MayTryAgain(listed)) {
-        FreeHandles();
+        FreeHandles(depth_);
         listed = reader.List();
     }
     reader.Finish(listed, readers_.get());

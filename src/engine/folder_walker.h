@@ -190,8 +190,7 @@ private:
     // Opens the folder entered at depth from the one above it, freeing handles when the process has
     // none left.
     [[nodiscard]] Result<fs::FolderHandle> OpenLevel(std::size_t depth, std::string_view name, std::string_view shown);
-    void FreeHandles();
-    void LetUpperLevelsGo();
+    void FreeHandles(std::size_t keep);
     // Reaches the current level's folder again after it was let go; false when it is not the same.
     [[nodiscard]] bool ReachAgain();
     [[nodiscard]] std::string_view EnteredName(std::size_t depth) const;
