@@ -143,7 +143,9 @@ public:
         }
         std::unique_lock lock(mutex_);
         mostReady_ = kMostReadyChunks;
-        if (!current_.Steps.empty()) spare_.push_back(std::move(current_));
+        // A few buffers go back to the walk; the rest are freed, for the rows taking their place.
+        if (!current_.Steps.empty() && !finished_ && spare_.size() < kMostSpareChunks)
+            spare_.push_back(std::move(current_));
         consumerWaiting_ = ready_.empty() && !finished_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
@@ -168,6 +170,7 @@ private:
     static constexpr std::size_t kMostReadyChunks = 64;
     // The second side's walk takes as long as the first's, so it should not have to wait for it.
     static constexpr std::size_t kMostEarlyChunks = 1024;
+    static constexpr std::size_t kMostSpareChunks = 4;
 
     // One walk step appended to chunk; false when the walk is over.
     bool TakeStep(StepChunk& chunk) {

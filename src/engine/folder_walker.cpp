@@ -514,7 +514,8 @@ void FolderWalker::StopReadingAhead() {
 }
 
 void FolderWalker::ReadAhead() {
-    if (!window_) return;
+    // Topped up once half drained: a reader woken then finds a batch of folders, not a single one.
+    if (!window_ || window_->Folders.load() > kMostFoldersAhead / 2) return;
     for (std::size_t depth = depth_ + 1; depth-- > 0 && window_->HasRoom();) {
         Level& level = levels_[depth];
         if (level.Abandoned) continue;
