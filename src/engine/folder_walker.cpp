@@ -68,6 +68,7 @@ bool OutOfHandles(int code) {
 }
 
 enum class ReadState : std::uint8_t { Queued, Running, Done };
+enum class AtRoot : std::uint8_t { No, Yes };
 
 WalkStep ProblemStep(WalkProblem problem, OsError error, SpecialKind special = SpecialKind::None) {
     WalkStep step;
@@ -76,7 +77,6 @@ WalkStep ProblemStep(WalkProblem problem, OsError error, SpecialKind special = S
     step.Special = special;
     return step;
 }
-enum class AtRoot : std::uint8_t { No, Yes };
 
 }  // namespace
 
@@ -97,6 +97,10 @@ bool FolderReaders::NothingQueued() const {
 // Each task posted to the pool runs whichever queued task comes first, so a later one of higher
 // priority overtakes those already waiting.
 void FolderReaders::Post(std::function<void()> task, ReadPriority priority) {
+    if (!pool_) {
+        task();
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         (priority == ReadPriority::Now ? now_ : later_).push_back(std::move(task));
@@ -603,7 +607,8 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         return false;
     }
     root.Listed.Folder = std::make_shared<fs::FolderHandle>(std::move(opened.Value()));
-    if (!readers_) readers_ = FolderReaders::ForThisMachine();
+    // A walk of one folder has nothing to read ahead.
+    if (!readers_ && filter_.Recurse) readers_ = FolderReaders::ForThisMachine();
     Reader reader(*rules_, currentFolder_, AtRoot::Yes, root.Listed, problems_);
     ListHere(reader);
     // A root that cannot be listed delivers nothing, as one that cannot be opened.
@@ -613,7 +618,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         walking_ = false;
         return false;
     }
-    if (readers_->ThreadCount() > 0) {
+    if (readers_ && readers_->ThreadCount() > 0) {
         window_ = std::make_shared<Window>(rules_, readers_.get(), priority_);
         ReadAhead();
     }

@@ -83,7 +83,8 @@ public:
     [[nodiscard]] std::size_t ThreadCount() const;
     // True when no task waits for a thread, so work split up now would be taken at once.
     [[nodiscard]] bool NothingQueued() const;
-    // Runs task on the next free thread, after the tasks of higher priority queued before it.
+    // Runs task on the next free thread, after the tasks of higher priority queued before it; with
+    // no threads, at once.
     void Post(std::function<void()> task, ReadPriority priority);
 
     // One per core this process may run on, up to a few: more would only take turns.
@@ -118,7 +119,7 @@ public:
     FolderWalker& operator=(FolderWalker&&) noexcept;
 
     void Configure(ScanFilter filter);
-    // The threads that read ahead; without this call the walk starts readers of its own.
+    // The threads that read ahead; without this call a walk that recurses starts readers of its own.
     void UseReaders(std::shared_ptr<FolderReaders> readers, ReadPriority priority);
 
     // Starts at Root. False means Root cannot be listed and the walk delivers nothing; RootError says why.
