@@ -108,9 +108,11 @@ enum class EarlyLead {
 // taken.
 class ReadAheadWalk {
 public:
-    ReadAheadWalk(const ScanFilter& filter, const RunState& state, EarlyLead lead)
+    ReadAheadWalk(const ScanFilter& filter, std::shared_ptr<FolderReaders> readers, const RunState& state,
+                  EarlyLead lead)
         : state_(state), mostReady_(lead == EarlyLead::Long ? kMostEarlyChunks : kMostReadyChunks) {
         walker_.Configure(filter);
+        walker_.UseReaders(std::move(readers), lead == EarlyLead::Long ? ReadPriority::Later : ReadPriority::Now);
         try {
             thread_ = std::thread([this] { Produce(); });
         } catch (const std::system_error&) {
@@ -141,7 +143,9 @@ public:
         }
         std::unique_lock lock(mutex_);
         mostReady_ = kMostReadyChunks;
-        if (!current_.Steps.empty()) spare_.push_back(std::move(current_));
+        // A few buffers go back to the walk; the rest are freed, for the rows taking their place.
+        if (!current_.Steps.empty() && !finished_ && spare_.size() < kMostSpareChunks)
+            spare_.push_back(std::move(current_));
         consumerWaiting_ = ready_.empty() && !finished_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
@@ -166,6 +170,7 @@ private:
     static constexpr std::size_t kMostReadyChunks = 64;
     // The second side's walk takes as long as the first's, so it should not have to wait for it.
     static constexpr std::size_t kMostEarlyChunks = 1024;
+    static constexpr std::size_t kMostSpareChunks = 4;
 
     // One walk step appended to chunk; false when the walk is over.
     bool TakeStep(StepChunk& chunk) {
@@ -223,6 +228,8 @@ private:
             }
             if (state_.Stopped()) break;
         }
+        // The folders read ahead are let go at once, not when the scan ends.
+        walker_.StopReadingAhead();
         std::lock_guard lock(mutex_);
         if (!chunk.Steps.empty()) ready_.push_back(std::move(chunk));
         finished_ = true;
@@ -434,9 +441,11 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     };
     if (source) sourceScan.UseRoots(source.Value(), identity(destination));
     if (destination) destinationScan.UseRoots(destination.Value(), identity(source));
-    // Both sides are walked ahead at once; their rows still come side after side, in walk order.
-    ReadAheadWalk sourceWalk(sourceScan.Filter(), job.State, EarlyLead::Bounded);
-    ReadAheadWalk destinationWalk(destinationScan.Filter(), job.State, EarlyLead::Long);
+    // Both sides are walked ahead at once, their folders read by one set of threads; their rows still
+    // come side after side, in walk order.
+    const std::shared_ptr<FolderReaders> readers = FolderReaders::ForThisMachine();
+    ReadAheadWalk sourceWalk(sourceScan.Filter(), readers, job.State, EarlyLead::Bounded);
+    ReadAheadWalk destinationWalk(destinationScan.Filter(), readers, job.State, EarlyLead::Long);
     sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
     destinationScan.Run(destinationWalk, ScanHeader::Skip);

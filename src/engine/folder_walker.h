@@ -1,7 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +67,40 @@ struct LoweredScanFilter {
 // Only ASCII letters are folded.
 [[nodiscard]] bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter);
 
+// Which walk's folders a reader thread takes first: the one whose steps are awaited now goes before
+// one walked ahead for later.
+enum class ReadPriority : std::uint8_t { Now, Later };
+
+// Threads that read folders ahead of the walks using them (open, list, look at the files), so one
+// set serves both sides of a scan. Idle threads sleep. With none, each walk reads its folders itself.
+class FolderReaders {
+public:
+    explicit FolderReaders(std::size_t threads);
+    ~FolderReaders();
+    FolderReaders(const FolderReaders&) = delete;
+    FolderReaders& operator=(const FolderReaders&) = delete;
+
+    [[nodiscard]] std::size_t ThreadCount() const;
+    // True when no task waits for a thread, so work split up now would be taken at once.
+    [[nodiscard]] bool NothingQueued() const;
+    // Runs task on the next free thread, after the tasks of higher priority queued before it; with
+    // no threads, at once.
+    void Post(std::function<void()> task, ReadPriority priority);
+
+    // One per core this process may run on, up to a few: more would only take turns.
+    [[nodiscard]] static std::shared_ptr<FolderReaders> ForThisMachine();
+
+private:
+    [[nodiscard]] std::function<void()> TakeNext();
+
+    struct Thread {};
+    std::mutex mutex_;
+    std::deque<std::function<void()>> now_;
+    std::deque<std::function<void()>> later_;
+    std::atomic<std::size_t> queued_{0};
+    std::unique_ptr<WorkerPool<Thread>> pool_;  // last: its end runs what is still queued
+};
+
 // A depth-first walk over one folder tree that delivers one file per step. Each folder is opened by
 // name from the folder above it, never through a link, and held while the walk is below it, so no
 // path is looked up again and trees of any depth are walked; its listing is read completely when the
@@ -70,6 +108,8 @@ struct LoweredScanFilter {
 // their own and never entered; FIFOs, sockets and devices are never delivered, but said in a step.
 // The system's own names at the root (lost+found, .Trash) are never seen. A folder that cannot be
 // opened or listed, or an entry that cannot be looked at, is a step with its error; the walk goes on.
+// The next few folders in walk order are read ahead on the readers' threads, each opened the same
+// way from its held parent; the steps come out as a walk reading one folder at a time gives them.
 class FolderWalker {
 public:
     FolderWalker();
@@ -79,12 +119,17 @@ public:
     FolderWalker& operator=(FolderWalker&&) noexcept;
 
     void Configure(ScanFilter filter);
+    // The threads that read ahead; without this call a walk that recurses starts readers of its own.
+    void UseReaders(std::shared_ptr<FolderReaders> readers, ReadPriority priority);
 
     // Starts at Root. False means Root cannot be listed and the walk delivers nothing; RootError says why.
     [[nodiscard]] bool WalkFirst(WalkStep& step);
     [[nodiscard]] const std::optional<OsError>& RootError() const { return rootError_; }
     // The next step; false when the walk is over.
     [[nodiscard]] bool WalkNext(WalkStep& step);
+    // Lets go of what was read ahead and reads no more ahead: for a walk that is to end early. The
+    // walk can still go on, reading each folder as it enters it.
+    void StopReadingAhead();
 
     // The folder the walk is in, ending with "/".
     [[nodiscard]] const std::string& CurrentFolder() const { return currentFolder_; }
@@ -111,59 +156,72 @@ private:
         std::int64_t ModificationTime = 0;
         int LookError = 0;  // errno of a look that could not tell
     };
-    // One folder of the path from Root to CurrentFolder. Levels are reused, so their buffers are too.
-    struct Level {
+    struct FolderRead;
+    // What reading one folder gave: its handle, listing and the reads begun for its subfolders.
+    struct Listing {
+        // Shared with the reads of its subfolders, which open them from it.
+        std::shared_ptr<fs::FolderHandle> Folder;
+        EntryIdentity Identity;
         std::string Names;  // each name followed by a NUL, so it can be handed to the system
         std::vector<Entry> Entries;
+        bool Empty = true;
+        // Where the folders are among Entries, and their reads ahead (null: not begun).
+        std::vector<std::uint32_t> Subfolders;
+        std::vector<std::shared_ptr<FolderRead>> Ahead;
+        std::size_t NextSubfolder = 0;  // the first of Subfolders the walk has not entered
+
+        [[nodiscard]] bool Held() const { return Folder && Folder->IsOpen(); }
+        [[nodiscard]] std::string_view NameOf(const Entry& entry) const {
+            return std::string_view(Names).substr(entry.NameOffset, entry.NameLength);
+        }
+    };
+    struct Rules;
+    struct Window;
+    // The reading of one folder, on whichever thread does it.
+    struct Reader;
+
+    // One folder of the path from Root to CurrentFolder.
+    struct Level {
+        Listing Listed;
         std::size_t Next = 0;
         std::size_t ParentLength = 0;  // CurrentFolder's length in the parent
-        bool Empty = true;
-        fs::FolderHandle Folder;  // may be let go while the walk is deeper, and reached again
-        EntryIdentity Identity;
-        bool Abandoned = false;  // could not be reached again: its remaining entries are not walked
+        bool Abandoned = false;        // could not be reached again: its remaining entries are not walked
     };
 
-    // Fills level from the listing of its held folder; errors become pending steps.
-    void ReadListing(Level& level);
-    [[nodiscard]] Status ListLevel(Level& level);
-    // One entry of the listing: kept in level, reported as a problem, or left out by the filters.
-    void TakeListedEntry(Level& level, const fs::ListedEntry& listed);
-    static void AppendEntry(Level& level, std::string_view name, EntryKind kind, const EntryInfo* looked);
-    [[nodiscard]] bool CheckForbidden(Level& level);
-    // Opens the folder entered at depth from the one above it, letting upper levels go when the
-    // process has no handle left.
+    // Opens the folder entered at depth from the one above it, freeing handles when the process has
+    // none left.
     [[nodiscard]] Result<fs::FolderHandle> OpenLevel(std::size_t depth, std::string_view name, std::string_view shown);
-    void LetUpperLevelsGo();
+    void FreeHandles(std::size_t keep);
     // Reaches the current level's folder again after it was let go; false when it is not the same.
     [[nodiscard]] bool ReachAgain();
     [[nodiscard]] std::string_view EnteredName(std::size_t depth) const;
-    [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
-    void AddProblem(WalkProblem problem, OsError error, SpecialKind special = SpecialKind::None);
     void EnterFolder(std::string_view name);
+    // Reads the folder just entered on this thread: open, check, list, look at its files.
+    void ReadEnteredFolder(Level& level);
+    // Lists on this thread, trying again once handles are freed when the process had none left.
+    void ListHere(Reader& reader);
+    // The read ahead of the subfolder being entered, finished; null when there is none to use.
+    [[nodiscard]] std::shared_ptr<FolderRead> TakeReadAhead(Listing& parent);
     void LeaveFolder();
     void HandleEntry(const Entry& entry, WalkStep& step);
-    // Reads size and date of the files listed in level, on the stat threads for a large folder.
-    void LookAtFiles(Level& level);
     [[nodiscard]] bool TakeProblem(WalkStep& step);
-
-    struct StatThread {};
-    struct StatShare;
+    // Begins reads of the next folders in walk order, as far as the window allows.
+    void ReadAhead();
 
     ScanFilter filter_;
-    LoweredScanFilter lowered_;
-    std::string scratch_;
-    std::string scratchPath_;
+    std::shared_ptr<const Rules> rules_;
+    std::shared_ptr<FolderReaders> readers_;
+    ReadPriority priority_ = ReadPriority::Now;
+    std::shared_ptr<Window> window_;  // of the walk under way; null while nothing is read ahead
 
     std::string currentFolder_;
     std::vector<Level> levels_;
     std::size_t depth_ = 0;
     bool walking_ = false;
     std::uint64_t folderChanges_ = 0;
-    fs::FolderHandle ownRoot_;
     std::optional<OsError> rootError_;
-    std::vector<WalkStep> problems_;  // delivered before the walk goes on
-    // Started for the first large folder; one file system call per file is most of a scan's time.
-    std::unique_ptr<WorkerPool<StatThread>> statThreads_;
+    std::deque<WalkStep> problems_;  // delivered before the walk goes on
+    std::string enteredName_;
 };
 
 }  // namespace vantro

@@ -1,5 +1,7 @@
 #include "engine/folder_walker.h"
 #include "engine/entry_names.h"
+#include "engine/exclude_patterns.h"
+#include "fs/temporary_name.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,7 @@ struct WalkRecord {
     bool Started = false;
     std::vector<std::string> Delivered;
     std::vector<WalkStep> Steps;
+    std::vector<std::string> Problems;
 };
 
 WalkRecord WalkAll(const ScanFilter& filter) {
@@ -104,6 +109,7 @@ WalkRecord WalkAll(const ScanFilter& filter) {
             record.Delivered.push_back(step.Path.substr(filter.Root.size()));
             record.Steps.push_back(step);
         }
+        if (step.Problem != WalkProblem::None) record.Problems.push_back(step.Error.Message());
     } while (walker.WalkNext(step));
     EXPECT_FALSE(walker.WalkNext(step)) << "a finished walk stays finished";
     return record;
@@ -449,6 +455,136 @@ TEST(FolderWalker, TreesDeeperThanTheOpenFileLimitAreWalkedWhole) {
     }
     EXPECT_THAT(record.Delivered,
                 UnorderedElementsAre("top.txt", relative.substr(0, 151 * 2) + "middle.txt", relative + "bottom.txt"));
+    // Climbing back reaches the folders let go again, with no handle of the way up lost meanwhile.
+    EXPECT_THAT(record.Problems, ::testing::IsEmpty());
+}
+
+// What a walk says at each step, as one line, for comparing two walks step by step.
+std::string StepLine(const FolderWalker& walker, const WalkStep& step) {
+    std::ostringstream line;
+    line << walker.CurrentFolder() << " #" << walker.FolderChanges() << " empty " << walker.IsCurrentFolderEmpty()
+         << " | " << step.Path << " kind " << static_cast<int>(step.Kind) << " size " << step.Size << " time "
+         << step.ModificationTime << " problem " << static_cast<int>(step.Problem) << " " << step.Error.Code << " "
+         << step.Error.Path << " special " << static_cast<int>(step.Special);
+    return line.str();
+}
+
+enum class MidWalk { GoOn, StopReadingAhead };
+
+// Every step of a walk; MidWalk::StopReadingAhead lets the read-ahead go after stopAt steps and goes on.
+std::vector<std::string> Transcript(const ScanFilter& filter, std::size_t readers, MidWalk midWalk,
+                                    std::size_t stopAt) {
+    FolderWalker walker(filter);
+    walker.UseReaders(std::make_shared<FolderReaders>(readers), ReadPriority::Now);
+    std::vector<std::string> lines;
+    WalkStep step;
+    if (!walker.WalkFirst(step)) return {"root: " + (walker.RootError() ? walker.RootError()->Message() : "")};
+    do {
+        lines.push_back(StepLine(walker, step));
+        if (midWalk == MidWalk::StopReadingAhead && lines.size() == stopAt) walker.StopReadingAhead();
+    } while (walker.WalkNext(step));
+    return lines;
+}
+
+// Many folders, so the read-ahead window fills and drains, and in them every kind of step: an
+// unreadable folder, one that can be entered but not listed, the other root seen through a mount, a
+// link to a folder, a FIFO, a temporary copy, hidden names, a large folder, an excluded folder and a
+// chain deeper than the window.
+void BuildAwkwardTree(const TempFolder& tree) {
+    for (int folder = 0; folder < 90; ++folder) {
+        const std::string name = "w" + std::to_string(folder) + "/";
+        for (int file = 0; file < 3; ++file)
+            tree.WriteFile(name + "f" + std::to_string(file), std::string(static_cast<std::size_t>(file), 'x'));
+        if (folder % 7 == 0) tree.WriteFile(name + "sub/inner/g", "inner");
+        if (folder % 11 == 0) tree.WriteFile(name + ".hidden", "h");
+    }
+    for (int file = 0; file < 150; ++file) tree.WriteFile("large/f" + std::to_string(file), "large");
+    tree.WriteFile("locked/inside", "x");
+    tree.WriteFile("unlisted/inside", "x");
+    tree.WriteFile("other-root/inside", "x");
+    tree.WriteFile("skipped/inside", "x");
+    tree.WriteFile("w3/" + TemporaryCopyName(4242, 1), "partial");
+    std::string chain = "chain/";
+    for (int level = 0; level < 60; ++level) chain += "c/";
+    tree.WriteFile(chain + "bottom", "x");
+    ASSERT_EQ(::symlink("w1", (tree / "w2/link-to-folder").c_str()), 0);
+    ASSERT_EQ(::mkfifo((tree / "w4/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(tree.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((tree / "locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((tree / "unlisted").c_str(), 0311), 0);
+}
+
+struct ReadAheadCase {
+    const char* Name;
+    bool SkipHidden = false;
+    rlim_t OpenFileLimit = 0;  // 0: as the process has it
+    std::size_t StopAt = 0;    // steps after which the read-ahead is let go; 0: never
+};
+
+class ReadAhead : public ::testing::TestWithParam<ReadAheadCase> {};
+
+// Reading folders ahead on other threads must not change a single step: the same order, the same
+// problems at the same places, the same folder and emptiness with each step, also when the process
+// runs out of handles or the read-ahead is let go part way.
+TEST_P(ReadAhead, GivesTheStepsOfAWalkReadingOneFolderAtATime) {
+    const ReadAheadCase& c = GetParam();
+    TempFolder tree;
+    BuildAwkwardTree(tree);
+    if (::testing::Test::HasFatalFailure()) return;
+    ScanFilter filter = Everything(tree.Path());
+    filter.SkipHidden = c.SkipHidden;
+    struct stat otherRoot {};
+    ASSERT_EQ(::stat((tree / "other-root").c_str(), &otherRoot), 0);
+    filter.ForbiddenFolder =
+        EntryIdentity{static_cast<std::uint64_t>(otherRoot.st_dev), static_cast<std::uint64_t>(otherRoot.st_ino)};
+    filter.Exclude = std::make_shared<const ExcludePatterns>(std::vector<std::string>{"/skipped/"});
+    const int failed = vantro::testing::RunUnprivileged([&] {
+        const std::vector<std::string> expected = Transcript(filter, 0, MidWalk::GoOn, 0);
+        std::vector<std::string> walked;
+        {
+            std::optional<OpenFileLimit> limit;
+            if (c.OpenFileLimit != 0) limit.emplace(c.OpenFileLimit);
+            walked = Transcript(filter, 4, c.StopAt == 0 ? MidWalk::GoOn : MidWalk::StopReadingAhead, c.StopAt);
+        }
+        if (walked == expected) return 0;
+        const auto [first, second] = std::mismatch(walked.begin(), walked.end(), expected.begin(), expected.end());
+        std::cerr << "steps " << walked.size() << " against " << expected.size() << "; first difference at step "
+                  << (first - walked.begin()) << ":\n  read ahead: " << (first == walked.end() ? "(end)" : *first)
+                  << "\n  one by one: " << (second == expected.end() ? "(end)" : *second) << "\n";
+        return 1;
+    });
+    EXPECT_EQ(failed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, ReadAhead,
+                         ::testing::Values(ReadAheadCase{"Everything"}, ReadAheadCase{"SkippingHidden", true},
+                                           ReadAheadCase{"FewHandles", false, 12},
+                                           ReadAheadCase{"LetGoEarly", false, 0, 5},
+                                           ReadAheadCase{"LetGoInTheMiddle", false, 0, 200}),
+                         vantro::testing::NameFrom<&ReadAheadCase::Name>());
+
+// A walk dropped part way leaves its reads to finish on the reader threads, which outlive it.
+TEST(ReadAhead, AWalkEndedPartWayLeavesTheReadersWorking) {
+    TempFolder tree;
+    for (int folder = 0; folder < 200; ++folder) tree.WriteFile("w" + std::to_string(folder) + "/f", "x");
+    const auto readers = std::make_shared<FolderReaders>(2);
+    for (std::size_t stopAt : {1u, 3u, 50u}) {
+        FolderWalker walker(Everything(tree.Path()));
+        walker.UseReaders(readers, ReadPriority::Later);
+        WalkStep step;
+        ASSERT_TRUE(walker.WalkFirst(step));
+        for (std::size_t taken = 1; taken < stopAt && walker.WalkNext(step);) ++taken;
+    }
+    // The readers still serve a new walk, which sees the whole tree.
+    FolderWalker walker(Everything(tree.Path()));
+    walker.UseReaders(readers, ReadPriority::Now);
+    WalkStep step;
+    std::size_t files = 0;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    do {
+        if (!step.Path.empty()) ++files;
+    } while (walker.WalkNext(step));
+    EXPECT_EQ(files, 200u);
 }
 
 struct EmptyCase {
