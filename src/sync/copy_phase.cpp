@@ -372,7 +372,7 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
 // Copies run on a few threads while the run thread hands the rows out and reports them in the
 // catalogue's order, so logs, marks and the status line read as if one row followed the other.
 // Small files are bound by per-file system calls, which overlap well.
-constexpr std::size_t kMostCopyThreads = 4;
+constexpr std::size_t kMostCopyThreads = 8;
 constexpr std::size_t kRowsAheadPerThread = 8;
 
 // A row handed out: its decision is taken, its copy may still be under way.

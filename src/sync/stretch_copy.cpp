@@ -84,10 +84,14 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
     std::int64_t end = size;
     std::int64_t offset = 0;
     std::int64_t written = 0;  // where the copy's last data ends
-    bool wholeFile = false;
+    // A file that takes at least its size on the device has no holes to keep (as cp judges it too),
+    // and needs no look for them; both files are at offset 0 when the copy begins.
+    bool wholeFile = info.AllocatedBytes >= size;
+    std::int64_t position = 0;  // of both files, unless a look moved the source's
     while (offset < size) {
         fs::DataStretch stretch{offset, size};
-        if (!wholeFile) {
+        const bool looked = !wholeFile;
+        if (looked) {
             const Result<DataLook> look = LookForData(in, offset, info, source, stretch);
             if (!look) return look.Error();
             if (look.Value() == DataLook::HoleToTheEnd) break;
@@ -96,11 +100,16 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
         const std::int64_t start = std::min(stretch.Start, size);
         const std::int64_t stop = stretch.End > start ? std::min(stretch.End, size) : size;
         if (start >= size) break;
-        if (Status seeked = fs::SeekTo(in, start, source); !seeked) return seeked;
-        if (Status seeked = fs::SeekTo(out, start, destination); !seeked) return seeked;
+        if (looked || start != position) {
+            if (Status seeked = fs::SeekTo(in, start, source); !seeked) return seeked;
+        }
+        if (start != position) {
+            if (Status seeked = fs::SeekTo(out, start, destination); !seeked) return seeked;
+        }
         const Result<std::int64_t> copied = copyStretch(stop - start);
         if (!copied) return copied.Error();
         offset = start + copied.Value();
+        position = offset;
         written = offset;
         if (offset < stop) {
             end = offset;  // the source shrank while we copied: we have all there is

@@ -20,6 +20,8 @@ using posix::LastFailure;
 
 namespace {
 
+constexpr off_t kSequentialReadBytes = off_t{1} << 20;
+
 std::string NameText(std::string_view name) {
     return std::string(name);
 }
@@ -38,9 +40,11 @@ Result<ReadableFile> OpenForReading(const FolderHandle& parent, std::string_view
     if (::fstat(descriptor, &status) != 0) return LastFailure("fstat", shownPath);
     if (S_ISDIR(status.st_mode)) return Failure(EISDIR, "open", shownPath);
     if (!S_ISREG(status.st_mode)) return Failure(EOPNOTSUPP, "open", shownPath);
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) return LastFailure("fcntl", shownPath);
-    static_cast<void>(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL));
+    // Of the flags F_SETFL changes only O_NONBLOCK was asked for above.
+    if (::fcntl(descriptor, F_SETFL, 0) != 0) return LastFailure("fcntl", shownPath);
+    // A longer read-ahead pays off only where there is more to read than the default window.
+    if (status.st_size >= kSequentialReadBytes)
+        static_cast<void>(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL));
     opened.Info = posix::EntryInfoFromStatus(status);
     return opened;
 }
