@@ -76,6 +76,16 @@ Result<DataLook> LookForData(const fs::FileHandle& in, std::int64_t offset, cons
     return DataLook::CannotTell;
 }
 
+// Both files to offset, each only where it is not there already (-1: not known).
+Status SeekBoth(const fs::FileHandle& in, const fs::FileHandle& out, std::int64_t offset, std::int64_t inAt,
+                std::int64_t outAt, const std::string& source, const std::string& destination) {
+    if (inAt != offset) {
+        if (Status seeked = fs::SeekTo(in, offset, source); !seeked) return seeked;
+    }
+    if (outAt != offset) return fs::SeekTo(out, offset, destination);
+    return {};
+}
+
 }  // namespace
 
 Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, const EntryInfo& info,
@@ -83,11 +93,10 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
     const std::int64_t size = info.Size;
     std::int64_t end = size;
     std::int64_t offset = 0;
-    std::int64_t written = 0;  // where the copy's last data ends
+    std::int64_t written = 0;  // where the copy's last data ends, and both files are (unless a look moved the source)
     // A file that takes at least its size on the device has no holes to keep (as cp judges it too),
     // and needs no look for them; both files are at offset 0 when the copy begins.
     bool wholeFile = info.AllocatedBytes >= size;
-    std::int64_t position = 0;  // of both files, unless a look moved the source's
     while (offset < size) {
         fs::DataStretch stretch{offset, size};
         const bool looked = !wholeFile;
@@ -100,16 +109,11 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
         const std::int64_t start = std::min(stretch.Start, size);
         const std::int64_t stop = stretch.End > start ? std::min(stretch.End, size) : size;
         if (start >= size) break;
-        if (looked || start != position) {
-            if (Status seeked = fs::SeekTo(in, start, source); !seeked) return seeked;
-        }
-        if (start != position) {
-            if (Status seeked = fs::SeekTo(out, start, destination); !seeked) return seeked;
-        }
+        if (Status seeked = SeekBoth(in, out, start, looked ? -1 : written, written, source, destination); !seeked)
+            return seeked;
         const Result<std::int64_t> copied = copyStretch(stop - start);
         if (!copied) return copied.Error();
         offset = start + copied.Value();
-        position = offset;
         written = offset;
         if (offset < stop) {
             end = offset;  // the source shrank while we copied: we have all there is
