@@ -6,6 +6,8 @@
 #   (c) re-sync of an unchanged 2 GiB tree comparing content (MD5), against rsync --checksum
 # Each figure is the best of BENCH_REPEAT runs. Usage: bench/sync/run.sh [BUILD_FOLDER]
 # Sizes can be reduced for a quick look: BENCH_SMALL=5000 BENCH_LARGE=2 BENCH_CONTENT_MIB=256.
+# (a) and (b) run once for each CPU set of BENCH_CPU_SETS (default "0-7 0-1": eight cores, then two;
+# "all" for no taskset); vantro-cli and its peers run under the same taskset, so each ratio compares like with like.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -17,12 +19,14 @@ large=${BENCH_LARGE:-20}
 large_size=$((64 * 1024 * 1024))
 content_mib=${BENCH_CONTENT_MIB:-2048}
 repeat=${BENCH_REPEAT:-3}
+cpu_sets=${BENCH_CPU_SETS:-0-7 0-1}
 temp_parent=${BENCH_TMP:-/tmp}
 
 for program in "$cli" "$maker"; do
   [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 2; }
 done
 command -v rsync >/dev/null || { echo "rsync is needed" >&2; exit 2; }
+[ "$cpu_sets" = all ] || command -v taskset >/dev/null || { echo "taskset is needed for BENCH_CPU_SETS" >&2; exit 2; }
 
 # Space: the first-copy tree and its three copies, or the content tree and its two copies.
 tree_mib=$(( (small * 33 / 1024) + large * 64 ))
@@ -55,9 +59,11 @@ verdict() {  # ratio, goal, and whether the goal is ">=" or ">"
 warm() { find "$@" -type f -print0 | xargs -0 -P 8 -n 256 cat >/dev/null; }
 settle() { sync; }
 
-vantro() { "$cli" sync "$@" --quiet; }
-cp_all() { cp -a "$1/." "$2/"; }
-cp_all_flushed() { cp -a "$1/." "$2/" && sync; }
+pinned=()  # taskset -c CPUS while a CPU set is measured
+vantro() { "${pinned[@]}" "$cli" sync "$@" --quiet; }
+cp_all() { "${pinned[@]}" cp -a "$1/." "$2/"; }
+cp_all_flushed() { "${pinned[@]}" cp -a "$1/." "$2/" && sync; }
+rsync_pinned() { "${pinned[@]}" rsync "$@"; }
 fresh() { rm -rf "$1"; mkdir -p "$1"; }
 
 echo "vantro-cli $("$cli" --version | awk '{ print $2 }'), $(cp --version | head -n 1), $(rsync --version | head -n 1 | awk '{ print $1, $2, $3 }')"
@@ -70,40 +76,77 @@ echo "making $small small files (1-64 KiB) and $large files of 64 MiB ..."
 total_mib=$(du -sm "$source" | awk '{ print $1 }')
 warm "$source"
 
-# (a) first copy
-# Without a flush against cp -a, and with the default flush at the end against cp -a && sync.
-times_vantro=() times_cp=() times_rsync=() times_vantro_flushed=() times_cp_flushed=()
-for ((run = 1; run <= repeat; run++)); do
-  fresh "$work/a-vantro"; settle
-  times_vantro_flushed+=("$(seconds_of vantro "$source" "$work/a-vantro")")
-  fresh "$work/a-cp"; settle
-  times_cp_flushed+=("$(seconds_of cp_all_flushed "$source" "$work/a-cp")")
-  fresh "$work/a-vantro"; settle
-  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --no-fsync)")
-  fresh "$work/a-cp"; settle
-  times_cp+=("$(seconds_of cp_all "$source" "$work/a-cp")")
-  fresh "$work/a-rsync"; settle
-  times_rsync+=("$(seconds_of rsync -a "$source/" "$work/a-rsync/")")
-done
-a_vantro=$(minimum "${times_vantro[@]}") a_cp=$(minimum "${times_cp[@]}") a_rsync=$(minimum "${times_rsync[@]}")
-a_vantro_flushed=$(minimum "${times_vantro_flushed[@]}") a_cp_flushed=$(minimum "${times_cp_flushed[@]}")
-count_source=$(find "$source" -type f | wc -l) count_copy=$(find "$work/a-vantro" -type f | wc -l)
-[ "$count_source" -eq "$count_copy" ] || echo "WARNING: vantro-cli copied $count_copy of $count_source files"
-rm -rf "$work/a-cp"
+# (a) and (b) on one CPU set; the figures go to the report lines of that set.
+measure_copies() {
+  local label=$1 seed=$2
+  # (a) first copy
+  # Without a flush against cp -a, and with the default flush at the end against cp -a && sync.
+  times_vantro=() times_cp=() times_rsync=() times_vantro_flushed=() times_cp_flushed=()
+  for ((run = 1; run <= repeat; run++)); do
+    fresh "$work/a-vantro"; settle
+    times_vantro_flushed+=("$(seconds_of vantro "$source" "$work/a-vantro")")
+    fresh "$work/a-cp"; settle
+    times_cp_flushed+=("$(seconds_of cp_all_flushed "$source" "$work/a-cp")")
+    fresh "$work/a-vantro"; settle
+    times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --no-fsync)")
+    fresh "$work/a-cp"; settle
+    times_cp+=("$(seconds_of cp_all "$source" "$work/a-cp")")
+    fresh "$work/a-rsync"; settle
+    times_rsync+=("$(seconds_of rsync_pinned -a "$source/" "$work/a-rsync/")")
+  done
+  a_vantro=$(minimum "${times_vantro[@]}") a_cp=$(minimum "${times_cp[@]}") a_rsync=$(minimum "${times_rsync[@]}")
+  a_vantro_flushed=$(minimum "${times_vantro_flushed[@]}") a_cp_flushed=$(minimum "${times_cp_flushed[@]}")
+  count_source=$(find "$source" -type f | wc -l) count_copy=$(find "$work/a-vantro" -type f | wc -l)
+  [ "$count_source" -eq "$count_copy" ] || echo "WARNING: vantro-cli copied $count_copy of $count_source files"
+  rm -rf "$work/a-cp"
 
-# (b) re-sync after 1% changed: both mirrors get the same changes before each round
-times_vantro=() times_rsync=()
-changed=0
-for ((run = 1; run <= repeat; run++)); do
-  changed=$("$maker" change "$source" 10 $((run + 100)))
-  settle
-  times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --date any --no-fsync)")
-  times_rsync+=("$(seconds_of rsync -a --delete "$source/" "$work/a-rsync/")")
+  # (b) re-sync after 1% changed: both mirrors get the same changes before each round
+  times_vantro=() times_rsync=()
+  changed=0
+  for ((run = 1; run <= repeat; run++)); do
+    changed=$("$maker" change "$source" 10 $((run + seed)))
+    settle
+    times_vantro+=("$(seconds_of vantro "$source" "$work/a-vantro" --date any --no-fsync)")
+    times_rsync+=("$(seconds_of rsync_pinned -a --delete "$source/" "$work/a-rsync/")")
+  done
+  b_vantro=$(minimum "${times_vantro[@]}") b_rsync=$(minimum "${times_rsync[@]}")
+  left=$("$cli" analyze "$source" "$work/a-vantro" --date any --quiet | grep -c '^[+-] ' || true)
+  [ "$left" -eq 0 ] || echo "WARNING: after the re-sync vantro-cli still plans $left operations"
+  rm -rf "$work/a-vantro" "$work/a-rsync"
+  report+=("$(report_copies "$label")")
+}
+
+report_copies() {
+  printf '(a) first copy %s, %s files + %s x 64 MiB (%s MiB)\n' "$1" "$small" "$large" "$total_mib"
+  printf '    %-34s %8.2f s\n' "vantro-cli sync --no-fsync" "$a_vantro"
+  printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (goal >= 1.00: %s)\n' "cp -a" "$a_cp" \
+    "$(ratio "$a_cp" "$a_vantro")" "$(verdict "$(ratio "$a_cp" "$a_vantro")" 1.00)"
+  printf '    %-34s %8.2f s\n' "vantro-cli sync (flush at the end)" "$a_vantro_flushed"
+  printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (for the record)\n' "cp -a && sync" "$a_cp_flushed" \
+    "$(ratio "$a_cp_flushed" "$a_vantro_flushed")"
+  printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal >= 2.00: %s)\n' "rsync -a" "$a_rsync" \
+    "$(ratio "$a_rsync" "$a_vantro")" "$(verdict "$(ratio "$a_rsync" "$a_vantro")" 2.00)"
+  printf '(b) re-sync %s after %s changed files\n' "$1" "$changed"
+  printf '    %-34s %8.2f s\n' "vantro-cli sync --date any --no-fsync" "$b_vantro"
+  printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete" "$b_rsync" \
+    "$(ratio "$b_rsync" "$b_vantro")" "$(verdict "$(ratio "$b_rsync" "$b_vantro")" 1.00 strict)"
+}
+
+report=()
+seed=100
+for cpus in $cpu_sets; do
+  if [ "$cpus" = all ]; then
+    pinned=()
+    label="on all $(nproc) cores"
+  else
+    pinned=(taskset -c "$cpus")
+    label="on cores $cpus"
+  fi
+  echo "measuring $label ..."
+  measure_copies "$label" "$seed"
+  seed=$((seed + repeat))
 done
-b_vantro=$(minimum "${times_vantro[@]}") b_rsync=$(minimum "${times_rsync[@]}")
-left=$("$cli" analyze "$source" "$work/a-vantro" --date any --quiet | grep -c '^[+-] ' || true)
-[ "$left" -eq 0 ] || echo "WARNING: after the re-sync vantro-cli still plans $left operations"
-rm -rf "$source" "$work/a-vantro" "$work/a-rsync"
+rm -rf "$source"
 
 # (c) unchanged tree, content compared
 content="$work/content"
@@ -126,19 +169,7 @@ c_vantro=$(minimum "${times_vantro[@]}") c_rsync=$(minimum "${times_rsync[@]}")
 c_rsync_md5=$(minimum "${times_rsync_md5[@]}")
 
 echo
-printf '(a) first copy, %s files + %s x 64 MiB (%s MiB)\n' "$small" "$large" "$total_mib"
-printf '    %-34s %8.2f s\n' "vantro-cli sync --no-fsync" "$a_vantro"
-printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (goal >= 1.00: %s)\n' "cp -a" "$a_cp" \
-  "$(ratio "$a_cp" "$a_vantro")" "$(verdict "$(ratio "$a_cp" "$a_vantro")" 1.00)"
-printf '    %-34s %8.2f s\n' "vantro-cli sync (flush at the end)" "$a_vantro_flushed"
-printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (for the record)\n' "cp -a && sync" "$a_cp_flushed" \
-  "$(ratio "$a_cp_flushed" "$a_vantro_flushed")"
-printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal >= 2.00: %s)\n' "rsync -a" "$a_rsync" \
-  "$(ratio "$a_rsync" "$a_vantro")" "$(verdict "$(ratio "$a_rsync" "$a_vantro")" 2.00)"
-printf '(b) re-sync after %s changed files\n' "$changed"
-printf '    %-34s %8.2f s\n' "vantro-cli sync --date any --no-fsync" "$b_vantro"
-printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete" "$b_rsync" \
-  "$(ratio "$b_rsync" "$b_vantro")" "$(verdict "$(ratio "$b_rsync" "$b_vantro")" 1.00 strict)"
+printf '%s\n' "${report[@]}"
 printf '(c) unchanged tree of %s MiB, content compared\n' "$content_total"
 printf '    %-34s %8.2f s\n' "vantro-cli sync --content md5" "$c_vantro"
 printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete --checksum" "$c_rsync" \

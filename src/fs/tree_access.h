@@ -126,6 +126,17 @@ struct DataStretch {
 // A new regular file open for writing; fails with EEXIST when anything, a link too, has the name.
 [[nodiscard]] Result<FileHandle> CreateFile(const FolderHandle& parent, std::string_view name, unsigned permissions,
                                             std::string_view shownPath);
+// A regular file with no name yet, open for writing in folder; it gets one only through LinkUnnamedFile
+// and is gone when closed without. EOPNOTSUPP: this file system or kernel makes no such files (FAT,
+// exFAT and FUSE, older kernels), or the process cannot name its open files (no /proc).
+[[nodiscard]] Result<FileHandle> CreateUnnamedFile(const FolderHandle& folder, unsigned permissions,
+                                                   std::string_view shownPath);
+// Gives a file made by CreateUnnamedFile the name in parent; fails with EEXIST when anything, a link
+// too, has the name, which is never replaced.
+[[nodiscard]] Status LinkUnnamedFile(const FileHandle& file, const FolderHandle& parent, std::string_view name,
+                                     std::string_view shownPath);
+// Another handle on the same open file.
+[[nodiscard]] Result<FileHandle> DuplicateFile(const FileHandle& file, std::string_view shownPath);
 [[nodiscard]] Status CreateLink(const FolderHandle& parent, std::string_view name, const std::string& target,
                                 std::string_view shownPath);
 [[nodiscard]] Status CreateFolder(const FolderHandle& parent, std::string_view name, unsigned permissions,

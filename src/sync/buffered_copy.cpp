@@ -35,7 +35,7 @@ Status CopyContent(const fs::FileHandle& in, const fs::FileHandle& out, const En
 }  // namespace
 
 Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
-               AttributeRefusals* refusals, FlushBeforeRename flush) {
+               AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement) {
     const std::size_t blockSize = static_cast<std::size_t>(readSize < 1 ? kDefaultReadSize : readSize);
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[blockSize]);
     if (!buffer) return OsError{ENOMEM, "copy", source.Shown};
@@ -46,7 +46,7 @@ Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destina
     if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     // Only we may read the copy until it carries the source's bits; the umask plays no part in them.
-    Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600);
+    Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600, placement);
     if (!copy) return copy.Error();
     const fs::FileHandle& out = copy->File();
     if (Status copied =

@@ -145,9 +145,11 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
 // The copy the settings choose. The system copy has set the times on its temporary file already; the
 // own copy sets them afterwards.
 Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, const EntryPlace& destination,
-                      const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush) {
-    if (!settings.CopyNoWindows) return SystemCopy(source, destination, stop, &refusals, flush);
-    Status copied = OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals, flush);
+                      const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush,
+                      Placement placement) {
+    if (!settings.CopyNoWindows) return SystemCopy(source, destination, stop, &refusals, flush, placement);
+    Status copied =
+        OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals, flush, placement);
     if (copied)
         static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination), KeptAttribute::Times, *destination.Folder,
                                         destination.Shown, &refusals));
@@ -196,6 +198,8 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     result.Replaced = std::move(replaced);
     const Result<EntryInfo> before = fs::LookAt(*destination.Folder, name, destination.Shown);
     result.Existed = before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder;
+    // A look that failed tells nothing: whatever may stand there is replaced, as it always was.
+    Placement placement = before && before->Kind == EntryKind::Missing ? Placement::NewName : Placement::Replacement;
     if (before && before->Kind == EntryKind::Folder) {
         // A folder gives way to a file only where deleting from the destination is on. Its content
         // (which the source does not have) goes first, by the run's deletion rules; with deleting off
@@ -207,12 +211,13 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
             !removed)
             return Failed(removed.Error());
         result.Replaced.push_back(relativePath + '/');
+        placement = Placement::NewName;
     }
     const CancelFlag* stop = &call.Job.State.StopFlag;
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
                                         : FlushBeforeRename::No;
-    const Status copied = CopyBySettings(settings, source, destination, stop, refusals, flush);
+    const Status copied = CopyBySettings(settings, source, destination, stop, refusals, flush, placement);
     if (copied) {
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) DescribeCreatedFile(destination, result);
@@ -367,7 +372,7 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
 // Copies run on a few threads while the run thread hands the rows out and reports them in the
 // catalogue's order, so logs, marks and the status line read as if one row followed the other.
 // Small files are bound by per-file system calls, which overlap well.
-constexpr std::size_t kMostCopyThreads = 4;
+constexpr std::size_t kMostCopyThreads = 8;
 constexpr std::size_t kRowsAheadPerThread = 8;
 
 // A row handed out: its decision is taken, its copy may still be under way.

@@ -109,14 +109,14 @@ KeptOwnership KeepOwnership(const fs::FileHandle& out, const EntryInfo& source, 
 }  // namespace
 
 Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
-                  AttributeRefusals* refusals, FlushBeforeRename flush) {
+                  AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement) {
     Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
     const CopySource& from = opened.Value();
     if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     // Only we may read the copy until it is complete and carries the source's bits.
-    Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600);
+    Result<TemporaryCopy> copy = TemporaryCopy::CreateFile(destination, 0600, placement);
     if (!copy) return copy.Error();
     const fs::FileHandle& out = copy->File();
     if (Status copied = CopyContent(from.File, out, from.Info, cancel, source.Shown, destination.Shown); !copied)

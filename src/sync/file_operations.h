@@ -47,15 +47,22 @@ class AttributeRefusals;
 // replaced by a copy whose content never arrived.
 enum class FlushBeforeRename { No, Yes };
 
+// NewName: nothing stood at the destination's name when it was looked at, and the copy fails with
+// EEXIST rather than replace an entry that took the name since. Replacement: the copy replaces
+// whatever is there, atomically.
+enum class Placement { NewName, Replacement };
+
 // The same operations on entries reached through held folders, as runs use them: nothing is looked up
 // by path. An owner, permission bits or times the destination's file system refuses (see
 // IsAttributeRefusal) leave the copy good; the refusal is noted in refusals when given.
 [[nodiscard]] Status SystemCopy(const EntryPlace& source, const EntryPlace& destination,
                                 const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
-                                FlushBeforeRename flush = FlushBeforeRename::No);
+                                FlushBeforeRename flush = FlushBeforeRename::No,
+                                Placement placement = Placement::Replacement);
 [[nodiscard]] Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination,
                              const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
-                             FlushBeforeRename flush = FlushBeforeRename::No);
+                             FlushBeforeRename flush = FlushBeforeRename::No,
+                             Placement placement = Placement::Replacement);
 [[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
 [[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
 // folderPath names the entry's held folder; it must still name that folder when the trash is asked.

@@ -76,6 +76,16 @@ Result<DataLook> LookForData(const fs::FileHandle& in, std::int64_t offset, cons
     return DataLook::CannotTell;
 }
 
+// Both files to offset, each only where it is not there already (-1: not known).
+Status SeekBoth(const fs::FileHandle& in, const fs::FileHandle& out, std::int64_t offset, std::int64_t inAt,
+                std::int64_t outAt, const std::string& source, const std::string& destination) {
+    if (inAt != offset) {
+        if (Status seeked = fs::SeekTo(in, offset, source); !seeked) return seeked;
+    }
+    if (outAt != offset) return fs::SeekTo(out, offset, destination);
+    return {};
+}
+
 }  // namespace
 
 Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, const EntryInfo& info,
@@ -83,11 +93,14 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
     const std::int64_t size = info.Size;
     std::int64_t end = size;
     std::int64_t offset = 0;
-    std::int64_t written = 0;  // where the copy's last data ends
-    bool wholeFile = false;
+    std::int64_t written = 0;  // where the copy's last data ends, and both files are (unless a look moved the source)
+    // A file that takes at least its size on the device has no holes to keep (as cp judges it too),
+    // and needs no look for them; both files are at offset 0 when the copy begins.
+    bool wholeFile = info.AllocatedBytes >= size;
     while (offset < size) {
         fs::DataStretch stretch{offset, size};
-        if (!wholeFile) {
+        const bool looked = !wholeFile;
+        if (looked) {
             const Result<DataLook> look = LookForData(in, offset, info, source, stretch);
             if (!look) return look.Error();
             if (look.Value() == DataLook::HoleToTheEnd) break;
@@ -96,8 +109,8 @@ Status CopyDataStretches(const fs::FileHandle& in, const fs::FileHandle& out, co
         const std::int64_t start = std::min(stretch.Start, size);
         const std::int64_t stop = stretch.End > start ? std::min(stretch.End, size) : size;
         if (start >= size) break;
-        if (Status seeked = fs::SeekTo(in, start, source); !seeked) return seeked;
-        if (Status seeked = fs::SeekTo(out, start, destination); !seeked) return seeked;
+        if (Status seeked = SeekBoth(in, out, start, looked ? -1 : written, written, source, destination); !seeked)
+            return seeked;
         const Result<std::int64_t> copied = copyStretch(stop - start);
         if (!copied) return copied.Error();
         offset = start + copied.Value();

@@ -36,9 +36,10 @@ Result<bool> LockAsOurs(const EntryPlace& destination, const std::string& name, 
 
 }  // namespace
 
-TemporaryCopy::TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file)
+TemporaryCopy::TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file, Placement placement)
     : folder_(destination.Folder),
       name_(std::move(name)),
+      placement_(placement),
       destinationName_(destination.Name),
       shown_(destination.Shown),
       file_(std::move(file)) {}
@@ -46,6 +47,7 @@ TemporaryCopy::TemporaryCopy(const EntryPlace& destination, std::string name, fs
 TemporaryCopy::TemporaryCopy(TemporaryCopy&& other) noexcept
     : folder_(other.folder_),
       name_(std::exchange(other.name_, {})),
+      placement_(other.placement_),
       destinationName_(std::move(other.destinationName_)),
       shown_(std::move(other.shown_)),
       file_(std::move(other.file_)) {}
@@ -56,8 +58,14 @@ TemporaryCopy::~TemporaryCopy() {
     static_cast<void>(file_.Close());
 }
 
-Result<TemporaryCopy> TemporaryCopy::CreateFile(const EntryPlace& destination, unsigned permissions) {
+Result<TemporaryCopy> TemporaryCopy::CreateFile(const EntryPlace& destination, unsigned permissions,
+                                                Placement placement) {
     if (Status checked = CheckDestination(destination); !checked) return checked.Error();
+    if (placement == Placement::NewName) {
+        Result<fs::FileHandle> unnamed = fs::CreateUnnamedFile(*destination.Folder, permissions, destination.Shown);
+        if (unnamed) return TemporaryCopy(destination, {}, std::move(unnamed.Value()), placement);
+        if (unnamed.Error().Code != EOPNOTSUPP) return unnamed.Error();
+    }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = NextTemporaryName();
         Result<fs::FileHandle> created = fs::CreateFile(*destination.Folder, name, permissions, destination.Shown);
@@ -71,7 +79,7 @@ Result<TemporaryCopy> TemporaryCopy::CreateFile(const EntryPlace& destination, u
             return ours.Error();
         }
         if (!ours.Value()) continue;
-        return TemporaryCopy(destination, std::move(name), std::move(created.Value()));
+        return TemporaryCopy(destination, std::move(name), std::move(created.Value()), placement);
     }
     return OsError{EEXIST, "open", destination.Shown};
 }
@@ -81,7 +89,7 @@ Result<TemporaryCopy> TemporaryCopy::CreateLink(const EntryPlace& destination, c
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = NextTemporaryName();
         const Status created = fs::CreateLink(*destination.Folder, name, target, destination.Shown);
-        if (created) return TemporaryCopy(destination, std::move(name), fs::FileHandle());
+        if (created) return TemporaryCopy(destination, std::move(name), fs::FileHandle(), Placement::Replacement);
         if (created.Error().Code != EEXIST) return created.Error();
     }
     return OsError{EEXIST, "symlink", destination.Shown};
@@ -93,11 +101,25 @@ Status TemporaryCopy::Commit(bool flushFirst) {
     if (flushFirst && file_.IsOpen()) {
         if (Status flushed = fs::FlushFile(file_, shown_); !flushed) return flushed;
     }
+    if (name_.empty()) return LinkUnnamed();
     if (file_.IsOpen() && file_.Close() != 0) return LastOsError("close", shown_);
-    if (Status renamed = fs::Rename(*folder_, name_, *folder_, destinationName_, fs::RenameRule::Replace, shown_);
-        !renamed)
+    // A new name is never taken from an entry that appeared there since the look.
+    const fs::RenameRule rule =
+        placement_ == Placement::NewName ? fs::RenameRule::NeverReplace : fs::RenameRule::Replace;
+    if (Status renamed = fs::Rename(*folder_, name_, *folder_, destinationName_, rule, shown_); !renamed)
         return renamed;
     name_.clear();
+    return {};
+}
+
+Status TemporaryCopy::LinkUnnamed() {
+    // The file needs a handle to be linked by, but a late write error shows only when the last one
+    // written through is closed: that one closes first, and the file gets its name only after it.
+    Result<fs::FileHandle> kept = fs::DuplicateFile(file_, shown_);
+    if (!kept) return kept.Error();
+    if (file_.Close() != 0) return LastOsError("close", shown_);
+    if (Status linked = fs::LinkUnnamedFile(kept.Value(), *folder_, destinationName_, shown_); !linked) return linked;
+    static_cast<void>(kept->Close());  // after the close above nothing is left to report
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "base/result.h"
 #include "fs/tree_access.h"
 #include "sync/entry_place.h"
+#include "sync/file_operations.h"
 
 namespace vantro {
 
@@ -13,10 +14,13 @@ namespace vantro {
 // run (in any process namespace or on any machine sharing the folder) takes it for a leftover.
 // Destroyed uncommitted, it removes itself, so a failed copy leaves the previous destination exactly
 // as it was and nothing beside it.
+// For a new name (Placement::NewName) the file is made without any name where the file system allows
+// it and linked under the destination's name by Commit: no temporary name, lock or rename is needed.
 class TemporaryCopy {
 public:
     // An empty regular file, open for writing, created with permissions (before the umask).
-    [[nodiscard]] static Result<TemporaryCopy> CreateFile(const EntryPlace& destination, unsigned permissions);
+    [[nodiscard]] static Result<TemporaryCopy> CreateFile(const EntryPlace& destination, unsigned permissions,
+                                                          Placement placement = Placement::Replacement);
     // A symbolic link holding target.
     [[nodiscard]] static Result<TemporaryCopy> CreateLink(const EntryPlace& destination, const std::string& target);
 
@@ -31,15 +35,17 @@ public:
     [[nodiscard]] const std::string& Name() const { return name_; }
     [[nodiscard]] const std::string& Shown() const { return shown_; }
 
-    // Closes the file (a late write error shows here) and renames it over the destination; with
-    // flushFirst the content is on the device before the rename.
+    // Closes the file (a late write error shows here) and renames it over the destination, or for a
+    // new name links it there; with flushFirst the content is on the device before it gets the name.
     [[nodiscard]] Status Commit(bool flushFirst = false);
 
 private:
-    TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file);
+    TemporaryCopy(const EntryPlace& destination, std::string name, fs::FileHandle file, Placement placement);
+    [[nodiscard]] Status LinkUnnamed();
 
     const fs::FolderHandle* folder_;
-    std::string name_;  // the temporary name; empty once committed
+    std::string name_;  // the temporary name; empty once committed, and for a file made without one
+    Placement placement_;
     std::string destinationName_;
     std::string shown_;
     fs::FileHandle file_;

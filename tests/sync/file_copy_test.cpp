@@ -15,6 +15,7 @@
 
 #include "support/temp_folder.h"
 #include "sync/entry_helpers.h"
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 
 namespace vantro {
@@ -128,6 +129,34 @@ TEST_P(BothCopies, FailureMidwayLeavesTheOldDestinationAndNoTemporaryFile) {
     EXPECT_EQ(copied.Error().Code, EFBIG);
     EXPECT_EQ(copied.Error().Path, destination);
     EXPECT_EQ(ReadWholeFile(destination), "old content");
+    EXPECT_EQ(NamesIn(folder_.Path()), (Names{"destination.bin", "source.bin"}));
+}
+
+// A new file's name taken by another entry after the look and before the copy gets it: that entry is
+// never replaced, and nothing of the copy stays behind.
+struct NameTakenMeanwhile {
+    static inline std::string Path;
+    static void Take(fs::FlushScope) { ::close(::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)); }
+};
+
+TEST_P(BothCopies, ANewNameTakenDuringTheCopyIsNeverReplaced) {
+    const std::string source = folder_.WriteFile("source.bin", Pattern(70000));
+    const std::string destination = folder_ / "destination.bin";
+    const Result<PathPlace> from = PathPlace::Open(source);
+    const Result<PathPlace> to = PathPlace::Open(destination);
+    ASSERT_TRUE(from.Ok() && to.Ok());
+    // The flush before the copy is named is the last moment before it gets its name.
+    NameTakenMeanwhile::Path = destination;
+    fs::SetFlushHook(&NameTakenMeanwhile::Take);
+    const Status copied =
+        GetParam() == CopyMethod::Shell
+            ? SystemCopy(from->Place(), to->Place(), nullptr, nullptr, FlushBeforeRename::Yes, Placement::NewName)
+            : OwnCopy(0, from->Place(), to->Place(), nullptr, nullptr, FlushBeforeRename::Yes, Placement::NewName);
+    fs::SetFlushHook(nullptr);
+    ASSERT_FALSE(copied.Ok());
+    EXPECT_EQ(copied.Error().Code, EEXIST);
+    EXPECT_EQ(copied.Error().Path, destination);
+    EXPECT_EQ(ReadWholeFile(destination), "");
     EXPECT_EQ(NamesIn(folder_.Path()), (Names{"destination.bin", "source.bin"}));
 }
 

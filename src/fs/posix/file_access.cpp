@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "fs/posix/status_conversion.h"
 #include "fs/tree_access.h"
@@ -17,6 +19,8 @@ using posix::Failure;
 using posix::LastFailure;
 
 namespace {
+
+constexpr off_t kSequentialReadBytes = off_t{1} << 20;
 
 std::string NameText(std::string_view name) {
     return std::string(name);
@@ -36,9 +40,11 @@ Result<ReadableFile> OpenForReading(const FolderHandle& parent, std::string_view
     if (::fstat(descriptor, &status) != 0) return LastFailure("fstat", shownPath);
     if (S_ISDIR(status.st_mode)) return Failure(EISDIR, "open", shownPath);
     if (!S_ISREG(status.st_mode)) return Failure(EOPNOTSUPP, "open", shownPath);
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) return LastFailure("fcntl", shownPath);
-    static_cast<void>(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL));
+    // Of the flags F_SETFL changes only O_NONBLOCK was asked for above.
+    if (::fcntl(descriptor, F_SETFL, 0) != 0) return LastFailure("fcntl", shownPath);
+    // A longer read-ahead pays off only where there is more to read than the default window.
+    if (status.st_size >= kSequentialReadBytes)
+        static_cast<void>(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL));
     opened.Info = posix::EntryInfoFromStatus(status);
     return opened;
 }
@@ -134,6 +140,59 @@ Result<FileHandle> CreateFile(const FolderHandle& parent, std::string_view name,
         ::openat(Descriptor(parent.Native()), cname.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                  static_cast<mode_t>(permissions));
     if (descriptor < 0) return LastFailure("open", shownPath);
+    return FileHandle(descriptor);
+}
+
+namespace {
+
+// The name through which linkat reaches an open file: the descriptor's entry under /proc.
+std::string OpenFileName(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+enum class ProcState { Unknown, Usable, Missing };
+std::atomic<ProcState> procState{ProcState::Unknown};
+
+// Whether /proc names this process's open files (it may be missing in a container or a chroot):
+// once, by finding a held folder through it.
+bool OpenFilesHaveNames(int folder) {
+    const ProcState known = procState.load(std::memory_order_relaxed);
+    if (known != ProcState::Unknown) return known == ProcState::Usable;
+    struct stat held {};
+    struct stat named {};
+    const bool usable = ::fstat(folder, &held) == 0 && ::stat(OpenFileName(folder).c_str(), &named) == 0 &&
+                        held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    procState.store(usable ? ProcState::Usable : ProcState::Missing, std::memory_order_relaxed);
+    return usable;
+}
+
+}  // namespace
+
+Result<FileHandle> CreateUnnamedFile(const FolderHandle& folder, unsigned permissions, std::string_view shownPath) {
+    const int at = Descriptor(folder.Native());
+    if (!OpenFilesHaveNames(at)) return Failure(EOPNOTSUPP, "open", shownPath);
+    const int descriptor = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permissions));
+    if (descriptor >= 0) return FileHandle(descriptor);
+    // Kernels before O_TMPFILE take it for O_DIRECTORY and refuse the folder with EISDIR.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return Failure(EOPNOTSUPP, "open", shownPath);
+    return LastFailure("open", shownPath);
+}
+
+Status LinkUnnamedFile(const FileHandle& file, const FolderHandle& parent, std::string_view name,
+                       std::string_view shownPath) {
+    if (!IsSingleName(name)) return Failure(EINVAL, "link", shownPath);
+    const std::string cname = NameText(name);
+    // AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the /proc name of the descriptor is followed to the
+    // open file itself, never looked up in a tree. linkat never replaces an entry at the new name.
+    if (::linkat(AT_FDCWD, OpenFileName(Descriptor(file.Native())).c_str(), Descriptor(parent.Native()), cname.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0)
+        return LastFailure("link", shownPath);
+    return {};
+}
+
+Result<FileHandle> DuplicateFile(const FileHandle& file, std::string_view shownPath) {
+    const int descriptor = ::fcntl(Descriptor(file.Native()), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return LastFailure("dup", shownPath);
     return FileHandle(descriptor);
 }
 
