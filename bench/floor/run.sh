@@ -42,22 +42,29 @@ awk "BEGIN { printf \"   floor 1 thread %.3f s   find %.3f s   floor(1)/find %.2
              printf \"   floor $cores threads %.3f s   floor(1)/floor($cores) %.2f (goal >= 3 with 8 threads on 8 cores)\n\", $many, $one / $many }"
 
 version=$(field maxrss_kb "$(best "$cli" --version)")
+# compare N CPU-SET TITLE: analyze, the floor and find over the trees of N files a side on those
+# cores; sets a, f and the cpu figure, and prints the ratios.
+compare() {
+    n=$1 set=$2 title=$3
+    threads=$((${set#0-} + 1))
+    ours=$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/")
+    base=$(best taskset -c "$set" "$floor" walk "$threads" "$work/src$n" "$work/dst$n")
+    theirs=$(best taskset -c "$set" sh -c 'find "$@" -printf "%s %T@\n"' find "$work/src$n" "$work/dst$n")
+    a=$(field wall_s "$ours") f=$(field wall_s "$base") g=$(field wall_s "$theirs") cpu=$(field cpu_s "$ours")
+    printf '== %d files a side%s, %d cores (%s)\n' "$n" "$title" "$threads" "$set"
+    awk "BEGIN { printf \"   analyze %.3f s (cpu %.3f s)   floor %.3f s (cpu %.3f s)   find %.3f s\n\", \
+        $a, $cpu, $f, $(field cpu_s "$base"), $g;
+        printf \"   analyze/floor %.2f   analyze/find %.2f   analyze cpu/floor cpu %.2f\n\", \
+        $a / $f, $a / $g, $cpu / $(field cpu_s "$base") }"
+}
+
 for n in $sizes; do
     rows=$(field entries "$("$floor" walk 1 "$work/src$n" "$work/dst$n")")
     rows=$((rows + 2))  # the two roots' own rows
     for set in "$all" 0-1; do
-        threads=$((${set#0-} + 1))
-        ours=$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/")
-        base=$(best taskset -c "$set" "$floor" walk "$threads" "$work/src$n" "$work/dst$n")
-        theirs=$(best taskset -c "$set" sh -c 'find "$@" -printf "%s %T@\n"' find "$work/src$n" "$work/dst$n")
-        a=$(field wall_s "$ours") f=$(field wall_s "$base") g=$(field wall_s "$theirs")
-        eval "wall_${n}_$threads=$a floorwall_${n}_$threads=$f cpu_${n}_$threads=$(field cpu_s "$ours")"
-        printf '== %d files a side, %d cores (%s)\n' "$n" "$threads" "$set"
-        awk "BEGIN { printf \"   analyze %.3f s (cpu %.3f s)   floor %.3f s (cpu %.3f s)   find %.3f s\n\", \
-            $a, $(field cpu_s "$ours"), $f, $(field cpu_s "$base"), $g;
-            printf \"   analyze/floor %.2f   analyze/find %.2f   analyze cpu/floor cpu %.2f\n\", \
-            $a / $f, $a / $g, $(field cpu_s "$ours") / $(field cpu_s "$base");
-            printf \"   peak memory per row %.0f bytes ((%d - %d) KiB / %d rows)\n\", \
+        compare "$n" "$set" ""
+        eval "wall_${n}_$threads=$a floorwall_${n}_$threads=$f cpu_${n}_$threads=$cpu"
+        awk "BEGIN { printf \"   peak memory per row %.0f bytes ((%d - %d) KiB / %d rows)\n\", \
             ($(field maxrss_kb "$ours") - $version) * 1024 / $rows, $(field maxrss_kb "$ours"), $version, $rows }"
     done
     eval "c8=\$cpu_${n}_$cores c2=\$cpu_${n}_2"
@@ -67,18 +74,7 @@ done
 # The same trees with 1% of the destination's files one byte longer: the analyze then plans copies.
 for n in $sizes; do
     find "$work/dst$n" -type f -name 'f*00' -exec sh -c 'for f; do printf x >>"$f"; done' sh {} +
-    for set in "$all" 0-1; do
-        threads=$((${set#0-} + 1))
-        ours=$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/")
-        base=$(best taskset -c "$set" "$floor" walk "$threads" "$work/src$n" "$work/dst$n")
-        theirs=$(best taskset -c "$set" sh -c 'find "$@" -printf "%s %T@\n"' find "$work/src$n" "$work/dst$n")
-        a=$(field wall_s "$ours") f=$(field wall_s "$base") g=$(field wall_s "$theirs")
-        printf '== %d files a side, 1%% changed, %d cores (%s)\n' "$n" "$threads" "$set"
-        awk "BEGIN { printf \"   analyze %.3f s (cpu %.3f s)   floor %.3f s (cpu %.3f s)   find %.3f s\n\", \
-            $a, $(field cpu_s "$ours"), $f, $(field cpu_s "$base"), $g;
-            printf \"   analyze/floor %.2f   analyze/find %.2f   analyze cpu/floor cpu %.2f\n\", \
-            $a / $f, $a / $g, $(field cpu_s "$ours") / $(field cpu_s "$base") }"
-    done
+    for set in "$all" 0-1; do compare "$n" "$set" ", 1% changed"; done
 done
 
 echo "== cost per file above $smallest files a side: (t(N) - t($smallest)) / (N - $smallest)"
