@@ -128,8 +128,9 @@ report_copies() {
     "$(ratio "$a_rsync" "$a_vantro")" "$(verdict "$(ratio "$a_rsync" "$a_vantro")" 2.00)"
   printf '(b) re-sync %s after %s changed files\n' "$1" "$changed"
   printf '    %-34s %8.2f s\n' "vantro-cli sync --date any --no-fsync" "$b_vantro"
-  printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal > 1.00: %s)\n' "rsync -a --delete" "$b_rsync" \
-    "$(ratio "$b_rsync" "$b_vantro")" "$(verdict "$(ratio "$b_rsync" "$b_vantro")" 1.00 strict)"
+  # At most 0.7 of rsync's time: rsync/vantro at least 1/0.7.
+  printf '    %-34s %8.2f s   rsync/vantro %5.2fx  (goal >= 1.43: %s)\n' "rsync -a --delete" "$b_rsync" \
+    "$(ratio "$b_rsync" "$b_vantro")" "$(verdict "$(ratio "$b_rsync" "$b_vantro")" 1.43)"
 }
 
 report=()
