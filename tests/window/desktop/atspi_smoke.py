@@ -67,7 +67,12 @@ def label_starting(application, prefix):
 failures = []
 window = subprocess.Popen([program, source, destination])
 try:
-    application = wait_for(lambda: find_application(window.pid))
+    application = wait_for(lambda: find_application(window.pid) or window.poll() is not None)
+    if application is True:
+        # It could not open the display (seen once under a heavily loaded machine): the caller
+        # starts a fresh display and tries once more.
+        print(f"the window ended before reaching the accessibility bus (status {window.returncode})")
+        sys.exit(75)
     if application is None:
         failures.append("the window never reached the accessibility bus")
     else:

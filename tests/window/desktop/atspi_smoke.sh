@@ -21,29 +21,44 @@ cleanup() {
 trap cleanup EXIT
 
 # A display number of Xvfb's own choice, reported on a pipe.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-display=""
-for _ in $(seq 1 100); do
-  if read -r -t 0.1 -u "$display_fd" display && [ -n "$display" ]; then break; fi
-  kill -0 "$xvfb" 2>/dev/null || break
-done
-if [ -z "$display" ]; then
-  echo "SKIPPED: Xvfb could not start a display: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
-  exit 77
-fi
+start_display() {
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  display=""
+  for _ in $(seq 1 100); do
+    if read -r -t 0.1 -u "$display_fd" display && [ -n "$display" ]; then break; fi
+    kill -0 "$xvfb" 2>/dev/null || break
+  done
+  if [ -z "$display" ]; then
+    echo "SKIPPED: Xvfb could not start a display: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')"
+    exit 77
+  fi
+}
 
 mkdir -p "$work/home" "$work/source/docs" "$work/destination"
 echo alpha >"$work/source/a.txt"
 echo bravo >"$work/source/docs/b.txt"
 echo old >"$work/destination/old.txt"
 
-export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" \
   QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
-status=0
-dbus-run-session -- "$python" "$here/atspi_smoke.py" "$program" "$work/source/" "$work/destination/" || status=$?
+# A window that ended before reaching the bus (status 75; once it could not open a display under a
+# loaded machine) gets one more try on a fresh display.
+for attempt in 1 2; do
+  start_display
+  status=0
+  DISPLAY=":$display" dbus-run-session -- "$python" "$here/atspi_smoke.py" "$program" "$work/source/" \
+    "$work/destination/" || status=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+  [ "$status" -eq 75 ] && [ "$attempt" -eq 1 ] && continue
+  break
+done
+[ "$status" -eq 75 ] && echo "FAILED: the window ended before reaching the accessibility bus, on two fresh displays"
+[ "$status" -eq 75 ] && status=1
 exit "$status"
