@@ -84,11 +84,13 @@ std::string_view LookupPath(const FileEntry& row) {
 }
 
 // What a look at a row's entry would tell, from the row a scan made of it a moment ago.
-[[nodiscard]] EntryInfo ScannedEntry(RowKind kind, std::int64_t size, std::int64_t modificationTime) {
+[[nodiscard]] EntryInfo ScannedEntry(const RowNumbers& row) {
     EntryInfo info;
-    info.Kind = kind == RowKind::Folder ? EntryKind::Folder : kind == RowKind::Link ? EntryKind::Link : EntryKind::File;
-    info.Size = size;
-    info.ModificationTime = modificationTime;
+    info.Kind = row.Kind == RowKind::Folder ? EntryKind::Folder
+                : row.Kind == RowKind::Link ? EntryKind::Link
+                                            : EntryKind::File;
+    info.Size = row.Size;
+    info.ModificationTime = row.ModificationTime;
     return info;
 }
 
@@ -361,7 +363,7 @@ private:
     // The destination entry of every row and, right after it on the same thread, the source entry of
     // each row whose kind and date tests will need it: a file row whose destination exists.
     void StartSourceLookups(Batch& batch) {
-        std::vector<std::size_t> scannedRows;
+        std::vector<ScannedRow> scannedRows;
         if (scanned_) scannedRows = TakeScannedDestinations(batch);
         BatchEntryLookup::FollowUp needsSourceEntry = [&batch](std::size_t k, const Result<EntryInfo>& destination) {
             return destination.Ok() && !batch.Rows[k].IsFolder() &&
@@ -370,31 +372,38 @@ private:
         batch.Lookups = lookups_.Start(BatchRoot::First, batch.Paths, batch.FirstAnswers, std::move(needsSourceEntry),
                                        &batch.SecondAnswers, [this] { return job_.State.Stopped(); });
         // The lookup threads answer only rows with a path, so these answers are the run thread's own.
-        for (const std::size_t k : scannedRows) AnswerFromScan(batch, k);
+        for (const ScannedRow& scanned : scannedRows) AnswerFromScan(batch, scanned);
     }
+
+    // A source row of a batch and the destination's row of exactly its path.
+    struct ScannedRow {
+        std::size_t Index;
+        RowNumbers Destination;
+    };
 
     // The source rows whose destination entry the destination's catalogue answers: their paths are
     // not looked at. The match is kept for the letter-case rule.
-    [[nodiscard]] std::vector<std::size_t> TakeScannedDestinations(Batch& batch) {
-        std::vector<std::size_t> scannedRows;
+    [[nodiscard]] std::vector<ScannedRow> TakeScannedDestinations(Batch& batch) {
+        std::vector<ScannedRow> scannedRows;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             if (!batch.Paths[k] || batch.Rows[k].KeepsTexts) continue;
             const CaseIndex::Match& match = batch.OtherSide[k].emplace(
                 FindScanned(destinationCase_, job_.Destination, destinationCursor_, batch.Rows[k].RelativePath));
-            if (!match.Exact || !job_.Destination.Numbers(match.ExactRow)) continue;
+            if (!match.Exact) continue;
+            const std::optional<RowNumbers> destination = job_.Destination.Numbers(match.ExactRow);
+            if (!destination) continue;
             batch.Paths[k].reset();
-            scannedRows.push_back(k);
+            scannedRows.push_back({k, *destination});
         }
         return scannedRows;
     }
 
     // The destination entry from its row and, for a file row, the source entry from the row itself.
-    void AnswerFromScan(Batch& batch, std::size_t k) const {
-        const FileEntry& row = batch.Rows[k];
-        const std::optional<RowNumbers> destination = job_.Destination.Numbers(batch.OtherSide[k]->ExactRow);
-        batch.FirstAnswers[k].emplace(
-            ScannedEntry(destination->Kind, destination->Size, destination->ModificationTime));
-        if (!row.IsFolder()) batch.SecondAnswers[k].emplace(ScannedEntry(row.Kind, row.Size, row.ModificationTime));
+    static void AnswerFromScan(Batch& batch, const ScannedRow& scanned) {
+        const FileEntry& row = batch.Rows[scanned.Index];
+        batch.FirstAnswers[scanned.Index].emplace(ScannedEntry(scanned.Destination));
+        if (!row.IsFolder())
+            batch.SecondAnswers[scanned.Index].emplace(ScannedEntry({row.Kind, row.Size, row.ModificationTime}));
     }
 
     // On a destination that ignores letter case (FAT, exFAT, CIFS) a row's name finds the entry of a
@@ -498,7 +507,7 @@ private:
         const CaseIndex::Match match = FindScanned(sourceCase_, job_.Source, sourceCursor_, row.RelativePath);
         if (!match.Exact) return false;
         const std::optional<RowNumbers> source = job_.Source.Numbers(match.ExactRow);
-        return source && EntryExistsForRow(row, ScannedEntry(source->Kind, source->Size, source->ModificationTime));
+        return source && EntryExistsForRow(row, ScannedEntry(*source));
     }
 
     [[nodiscard]] bool KnownPresentInSource(const std::string& relativePath) const {
