@@ -91,6 +91,11 @@ void FitSmallButton(QPushButton* button) {
 QComboBox* FolderCombo(int id, QWidget* parent) {
     auto* combo = Named(new QComboBox(parent), id);
     combo->setEditable(true);
+    // What the field shows is what a run works on: the default completer would add the rest of a
+    // history entry to a typed prefix (ignoring letter case), and an Enter or a focus change would
+    // then pick that entry. The history stays in the drop-down, chosen only by hand; without a
+    // completer the box also matches its entries with letter case, as the file system does.
+    combo->setCompleter(nullptr);
     // The history keeps its most-recent-first order; the window inserts entries itself.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
