@@ -19,4 +19,13 @@ bool IsRootFolder(std::string_view folderText) {
     return !folderText.empty() && folderText.find_first_not_of('/') == std::string_view::npos;
 }
 
+std::string DroppedFolderText(std::string_view localPath) {
+    const std::string path(localPath);
+    return !path.empty() && FolderExists(path) ? BrowsedFolderText(path) : std::string();
+}
+
+std::string DroppedUrlRefusal(std::string_view address) {
+    return "'" + std::string(address) + "' is not a folder on this computer: only local folders can be dropped here.";
+}
+
 }  // namespace vantro

@@ -17,4 +17,12 @@ namespace vantro {
 // destination-following rule unless the chosen folder is the root.
 [[nodiscard]] bool IsRootFolder(std::string_view folderText);
 
+// The text a local path dropped on a folder box becomes, the box's whole text: an existing folder's
+// path ending with "/"; "" for anything else (a file, a missing path), which the window's own drop
+// rule takes.
+[[nodiscard]] std::string DroppedFolderText(std::string_view localPath);
+
+// The message for a dropped address that is no local path ("https://...", "sftp://...").
+[[nodiscard]] std::string DroppedUrlRefusal(std::string_view address);
+
 }  // namespace vantro

@@ -1,11 +1,15 @@
 #include "window/folder_side_panel.h"
 
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -151,6 +155,7 @@ FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, Q
     header->addWidget(browse_);
 
     folder_ = FolderCombo(numbers.Folder, this);
+    folder_->lineEdit()->installEventFilter(this);
     clearHistory_ = SmallButton(QStringLiteral("X"), numbers.ClearHistory, this);
     auto* comboRow = new QHBoxLayout;
     comboRow->setSpacing(5);
@@ -263,7 +268,31 @@ void FolderSidePanel::changeEvent(QEvent* event) {
     QTimer::singleShot(0, this, &FolderSidePanel::FitToFont);
 }
 
+bool FolderSidePanel::FilterFolderEditEvent(QEvent* event) {
+    // A line edit would insert a dropped URL's text ("file:///...") at the cursor; dropped URLs
+    // go to the window instead, which puts a local folder's path in as the whole text.
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasUrls()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasUrls()) return false;
+            drop->acceptProposedAction();
+            emit FolderDropped(drop->mimeData()->urls());
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 bool FolderSidePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == folder_->lineEdit() && FilterFolderEditEvent(event)) return true;
     // The list may get its font after this panel: its columns follow its own font change.
     if (watched == view_ && event->type() == QEvent::FontChange && dpi_ > 0) ApplyColumnWidths(dpi_);
     return QWidget::eventFilter(watched, event);

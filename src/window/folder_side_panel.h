@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <string>
@@ -62,10 +64,15 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
+    bool FilterFolderEditEvent(QEvent* event);
+
 signals:
     void BrowseClicked();
     void HeaderClicked(int column);
     void RowDoubleClicked();
+    // URLs dropped on the folder box; the box itself never takes a drop as typed text.
+    void FolderDropped(const QList<QUrl>& urls);
 
 private:
     // The sizes that follow the interface font: small buttons, counter, folder list, columns.

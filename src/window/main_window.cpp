@@ -271,6 +271,8 @@ void MainWindow::ConnectControls() {
         connect(half, &FolderSidePanel::BrowseClicked, this, [this, side] { Browse(side); });
         connect(half, &FolderSidePanel::HeaderClicked, this, [this, side](int column) { SortCatalogue(side, column); });
         connect(half, &FolderSidePanel::RowDoubleClicked, this, [this, side] { OpenCatalogueRow(side); });
+        connect(half, &FolderSidePanel::FolderDropped, this,
+                [this, side](const QList<QUrl>& urls) { DropOnFolderBox(side, urls); });
         // A row ticked or unticked by hand changes what the counter counts.
         connect(&half->Model(), &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <array>
 #include <memory>
@@ -135,6 +136,7 @@ private:
     void OnSourceEdited(const QString& text);
     void OnSourceActivated(int index);
     void OnDestinationActivated(int index);
+    void DropOnFolderBox(CaptionSide side, const QList<QUrl>& urls);
 
     // Catalogue lists (main_window_folders.cpp).
     void SortCatalogue(CaptionSide side, int column);
@@ -178,6 +180,8 @@ private:
 
     // Runs (main_window_runs.cpp).
     void ProcessCommandLine();
+    // A local path dropped on the window: a folder fills an empty folder box, a task opens.
+    void DropOnWindow(const std::string& path);
 
     // RunWindow: what the run sequence asks of the window.
     [[nodiscard]] FolderSelection TakeSelection() override;

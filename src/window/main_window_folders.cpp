@@ -67,6 +67,27 @@ void MainWindow::OnDestinationActivated(int index) {
     destination.MoveToHistoryTop(destination.FolderBox().itemText(index));
 }
 
+void MainWindow::DropOnFolderBox(CaptionSide side, const QList<QUrl>& urls) {
+    // A running job works on the folders a drop would change.
+    if (urls.isEmpty() || !runs_.Idle()) return;
+    const QUrl& url = urls.front();
+    if (!url.isLocalFile()) {
+        ShowMessageBox(DroppedUrlRefusal(ToUtf8(url.toDisplayString())), MessageIcon::Warning);
+        return;
+    }
+    const std::string path = ToUtf8(url.toLocalFile());
+    const std::string folder = DroppedFolderText(path);
+    if (folder.empty()) {
+        // A task file or anything else: as if it was dropped on the window.
+        DropOnWindow(path);
+        return;
+    }
+    FolderSidePanel& half = Panel(side);
+    const QString before = half.FolderText();
+    half.FolderBox().setEditText(FromUtf8(folder));
+    if (side == CaptionSide::Source && !IsRootFolder(folder)) FollowSourceChange(before, FromUtf8(folder));
+}
+
 void MainWindow::SortCatalogue(CaptionSide side, int column) {
     // The run works on row numbers; a sort now would change which file each number means.
     if (Running()) return;

@@ -245,8 +245,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     const QString path = urls.front().toLocalFile();
     if (path.isEmpty()) return;
+    DropOnWindow(ToUtf8(path));
+}
+
+void MainWindow::DropOnWindow(const std::string& path) {
     ControlsToModel();
-    switch (ApplyDroppedPath(model_, ToUtf8(path))) {
+    switch (ApplyDroppedPath(model_, path)) {
         case DropOutcome::SourceFolderSet:
         case DropOutcome::DestinationFolderSet:
             ModelToControls();

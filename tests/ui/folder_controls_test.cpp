@@ -84,5 +84,18 @@ TEST(FolderBrowse, StartsAtTheCurrentFolderOnlyWhenItExists) {
     EXPECT_EQ(BrowseStartFolder(""), "");
 }
 
+TEST(FolderBrowse, ADroppedPathBecomesTheTextOnlyWhenItIsAFolder) {
+    const testing::TempFolder folder;
+    const std::string existing = folder.MakeFolder("here");
+    const std::string file = folder.WriteFile("job.vtrt", "x");
+    std::string bare = existing;
+    bare.pop_back();
+    EXPECT_EQ(DroppedFolderText(bare), existing);
+    EXPECT_EQ(DroppedFolderText(existing), existing);
+    EXPECT_EQ(DroppedFolderText(file), "");
+    EXPECT_EQ(DroppedFolderText(folder / "missing"), "");
+    EXPECT_EQ(DroppedFolderText(""), "");
+}
+
 }  // namespace
 }  // namespace vantro

@@ -1,8 +1,11 @@
 // The folder fields as a person types into them: what the field shows is what a run works on.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "window/catalogue_view.h"
 #include "window/window_driver.h"
@@ -16,6 +19,19 @@ QStringList ColumnTexts(const QAbstractItemModel* model) {
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, 0).data().toString();
     return texts;
+}
+
+// Drags `url` over `target` and drops it there; true when the drop was taken.
+bool Drop(QWidget* target, const QUrl& url) {
+    QMimeData data;
+    data.setUrls({url});
+    data.setText(url.toString());
+    const QPointF where(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 }  // namespace
@@ -75,6 +91,44 @@ private slots:
         QCOMPARE(ReadWholeFile(*folder_ / "comp/backup-old/precious.txt"), std::string("only copy"));
         if (start != QStringLiteral("Synchronize"))
             QTRY_COMPARE(ColumnTexts(destinationView->model()), QStringList{"mine.txt"});
+    }
+
+    // A folder dropped on a field becomes that field's whole text, whatever it held and whatever
+    // the other field holds; the window's own rule (fill the empty field) is for drops elsewhere.
+    void DroppedFolderBecomesTheFieldsText_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("other");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("empty destination") << int(control::kDestinationFolder) << int(control::kSourceFolder) << "";
+        QTest::newRow("destination with text")
+            << int(control::kDestinationFolder) << int(control::kSourceFolder) << "/typed/before";
+        QTest::newRow("source with text") << int(control::kSourceFolder) << int(control::kDestinationFolder) << "/x/";
+    }
+    void DroppedFolderBecomesTheFieldsText() {
+        QFETCH(int, field);
+        QFETCH(int, other);
+        QFETCH(QString, before);
+        WindowDriver& d = *driver_;
+        d.TypeFolder(field, before);
+        QLineEdit* edit = d.Find<QComboBox>(field)->lineEdit();
+        edit->setCursorPosition(static_cast<int>(before.size() / 2));
+        std::string dropped = *folder_ / "comp/backup";
+        QVERIFY(Drop(edit, QUrl::fromLocalFile(Q(dropped))));
+        QCOMPARE(d.TextOf(field), Q(dropped + "/"));
+        QCOMPARE(d.TextOf(other), QString());
+        QCOMPARE(d.BoxTexts, QStringList{});
+    }
+
+    void NonLocalAddressIsRefusedWithAMessage() {
+        WindowDriver& d = *driver_;
+        d.TypeFolder(control::kDestinationFolder, QStringLiteral("/typed/"));
+        QLineEdit* edit = d.Find<QComboBox>(control::kDestinationFolder)->lineEdit();
+        Drop(edit, QUrl(QStringLiteral("sftp://host.example/backup/")));
+        QTRY_COMPARE(d.BoxTexts.size(), 1);
+        QCOMPARE(d.BoxTexts.front(), QStringLiteral("'sftp://host.example/backup/' is not a folder on this computer: "
+                                                    "only local folders can be dropped here."));
+        QCOMPARE(d.TextOf(control::kDestinationFolder), QStringLiteral("/typed/"));
+        QCOMPARE(d.TextOf(control::kSourceFolder), QString());
     }
 
 private:
