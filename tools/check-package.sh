@@ -53,6 +53,9 @@ check "the desktop entry is named by the id ($app_id)" test -n "$app_id" -a -f "
 check "the hicolor SVG icon is named by the id" test -f "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 check "desktop-file-validate" desktop-file-validate "$root$desktop"
 check "the desktop entry does not claim folders" bash -c "! grep -q 'inode/directory' '$root$desktop'"
+# A file manager's selection of several tasks must not reach the command line: only the first
+# argument is a task, and the second would be read as the word that asks for a run.
+check "the desktop entry passes one file (%f)" grep -qx 'Exec=vantro %f' "$root$desktop"
 check "appstreamcli validate --no-net" appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml"
 mkdir -p "$work/mime/packages" && cp "$root/usr/share/mime/packages/$app_id.xml" "$work/mime/packages/"
 check "update-mime-database takes the MIME types" bash -c "update-mime-database '$work/mime' >/dev/null 2>&1 && \

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/printable_text.h"
+
 namespace vantro::cli {
 
-// File names are bytes and may come from anyone: before a name reaches a terminal, control
-// characters, invalid UTF-8, backslashes and the bidirectional overrides are written as escapes, so
-// no name can move the cursor, rewrite the screen or disguise itself. Valid printable UTF-8 passes.
-[[nodiscard]] std::string PrintableText(std::string_view bytes);
+// The terminal shows names as the logs write them.
+using vantro::PrintableText;
 
 // The first bytes of an already printable text that fill at most columns places (one per code
 // point; wide characters are rare in paths and only make the line a little longer).

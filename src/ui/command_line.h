@@ -26,6 +26,10 @@ struct StartupCommand {
     // True when the run must not start unless TaskPath was opened: a task that cannot be read must
     // never turn into a run over whatever folders the settings restored.
     bool RunNeedsTask = false;
+    // Arguments that did not fit the form they began (a second word after a task that is not "run",
+    // a second task file, a file that is neither task nor folder): what was done instead, for the
+    // person who started the program. "" when every argument was taken as given.
+    std::string Notice;
 };
 
 // Whether an argument names an existing folder (the window asks the file system; tests pass a table).
@@ -33,13 +37,14 @@ using FolderTest = std::function<bool(std::string_view argument)>;
 
 // Decides from the arguments after the program name:
 //   "--help" or "--version" anywhere: print that (the first of the two given) and nothing else;
-//   "X.vtrt": open X;  "X.vtrt" plus exactly one more argument: open X and synchronise unattended;
-//   "X.vtrta" (with or without more arguments): open X and synchronise unattended;
+//   "X.vtrt": open X;  "X.vtrt run" (exactly that word, nothing after it): open X and synchronise
+//   unattended;  "X.vtrt" with anything else after it: open X, run nothing, with a Notice;
+//   "X.vtrta": open X and synchronise unattended (further arguments are ignored, with a Notice);
 //   one or two existing folders: fill the source (and destination) folder field, run nothing;
-//   anything else: nothing.
+//   anything else: nothing but a Notice (a folder followed by a non-folder still fills the source).
 // The extension is the text from the last "." of the first argument, compared in lower case
-// (".VTRT" counts); the second argument's value is never looked at for a task. Exactly one run at
-// most, and only for a task file.
+// (".VTRT" counts). A typo or a second file after a task must never start a sync with deletions:
+// exactly one run at most, only for a task file, and for a ".vtrt" only when asked for by name.
 [[nodiscard]] StartupCommand ParseCommandLine(std::span<const std::string_view> arguments,
                                               const FolderTest& isFolder = {});
 // The same for main()'s argc / argv (argv[0] is the program and is skipped).

@@ -83,7 +83,11 @@ void MainWindow::ProcessCommandLine() {
         taskOpened = LoadTask(model_, command.TaskPath);
         AfterTaskOpened();
     }
-    if (command.RunRequest != StartupCommand::Run::SynchronizeUnattended) return;
+    const bool unattended = command.RunRequest == StartupCommand::Run::SynchronizeUnattended;
+    // A box would hold up a run meant to go unattended; without one the notice waits for the user.
+    if (!command.Notice.empty() && unattended) std::fprintf(stderr, "vantro: %s\n", command.Notice.c_str());
+    if (!command.Notice.empty() && !unattended) ShowMessageBox(command.Notice, MessageIcon::Warning);
+    if (!unattended) return;
     if (!ShouldStartRun(command, taskOpened)) {
         std::fprintf(stderr, "vantro: the task %s could not be opened; nothing was run\n", command.TaskPath.c_str());
         runs_.EndUnattendedStart();

@@ -1,5 +1,6 @@
 #include "ui/command_line.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,12 +17,14 @@ struct CommandLineCase {
     std::string TaskPath;
     Run RunRequest;
     bool RunNeedsTask;
+    // A text the notice must hold, or "" for no notice.
+    std::string Notice;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) {
     *out << c.Name << ": " << ::testing::PrintToString(c.Arguments) << " opens " << ::testing::PrintToString(c.TaskPath)
          << (c.RunRequest == Run::None ? ", runs nothing" : ", runs unattended")
-         << (c.RunNeedsTask ? " once a task is open" : "");
+         << (c.RunNeedsTask ? " once a task is open" : "") << (c.Notice.empty() ? "" : ", notice: " + c.Notice);
 }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -32,24 +35,53 @@ TEST_P(CommandLineTest, Decides) {
     EXPECT_EQ(command.TaskPath, c.TaskPath);
     EXPECT_EQ(command.RunRequest, c.RunRequest);
     EXPECT_EQ(command.RunNeedsTask, c.RunNeedsTask);
+    if (c.Notice.empty()) {
+        EXPECT_EQ(command.Notice, "");
+    } else {
+        EXPECT_THAT(command.Notice, ::testing::HasSubstr(c.Notice));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{"Nothing", {}, "", Run::None, false},
-        CommandLineCase{"TaskAloneOnlyOpens", {"/t/job.vtrt"}, "/t/job.vtrt", Run::None, false},
-        CommandLineCase{"TaskAndOneMoreRuns", {"/t/job.vtrt", "x"}, "/t/job.vtrt", Run::SynchronizeUnattended, true},
-        CommandLineCase{"CapitalsCount", {"/t/JOB.VTRT", "auto"}, "/t/JOB.VTRT", Run::SynchronizeUnattended, true},
-        CommandLineCase{"TaskAndTwoMoreOnlyOpens", {"/t/job.vtrt", "x", "y"}, "/t/job.vtrt", Run::None, false},
-        CommandLineCase{"AutoExecAloneRuns", {"/t/job.vtrta"}, "/t/job.vtrta", Run::SynchronizeUnattended, true},
+        CommandLineCase{"Nothing", {}, "", Run::None, false, ""},
+        CommandLineCase{"TaskAloneOnlyOpens", {"/t/job.vtrt"}, "/t/job.vtrt", Run::None, false, ""},
+        CommandLineCase{"TaskAndRunRuns", {"/t/job.vtrt", "run"}, "/t/job.vtrt", Run::SynchronizeUnattended, true, ""},
+        CommandLineCase{"CapitalsCount", {"/t/JOB.VTRT", "run"}, "/t/JOB.VTRT", Run::SynchronizeUnattended, true, ""},
+        // Only the literal word runs a task: a dry-run flag, a typo, another word or a second file
+        // open the task and say why nothing ran.
+        CommandLineCase{"ShortDryRunOnlyOpens", {"/t/job.vtrt", "-n"}, "/t/job.vtrt", Run::None, false, "\"-n\""},
         CommandLineCase{
-            "AutoExecWithMoreRunsOnce", {"/t/job.Vtrta", "x"}, "/t/job.Vtrta", Run::SynchronizeUnattended, true},
-        CommandLineCase{"OtherFileAloneIsIgnored", {"/t/notes.txt"}, "", Run::None, false},
+            "LongDryRunOnlyOpens", {"/t/job.vtrt", "--dry-run"}, "/t/job.vtrt", Run::None, false, "\"--dry-run\""},
+        CommandLineCase{"CapitalRunOnlyOpens", {"/t/job.vtrt", "RUN"}, "/t/job.vtrt", Run::None, false, "\"RUN\""},
+        CommandLineCase{"TypoOnlyOpens", {"/t/job.vtrt", "rnu"}, "/t/job.vtrt", Run::None, false, "\"rnu\""},
+        CommandLineCase{"EmptyWordOnlyOpens", {"/t/job.vtrt", ""}, "/t/job.vtrt", Run::None, false, "\"\""},
+        CommandLineCase{
+            "SecondTaskFileOnlyOpensTheFirst", {"/t/a.vtrt", "/t/b.vtrt"}, "/t/a.vtrt", Run::None, false, "b.vtrt"},
+        CommandLineCase{"RunAndMoreOnlyOpens", {"/t/job.vtrt", "run", "x"}, "/t/job.vtrt", Run::None, false, "\"x\""},
+        CommandLineCase{"AutoExecAloneRuns", {"/t/job.vtrta"}, "/t/job.vtrta", Run::SynchronizeUnattended, true, ""},
+        CommandLineCase{
+            "AutoExecWithRunRuns", {"/t/job.vtrta", "run"}, "/t/job.vtrta", Run::SynchronizeUnattended, true, ""},
+        CommandLineCase{"AutoExecWithMoreRunsOnceAndSaysSo",
+                        {"/t/job.Vtrta", "x"},
+                        "/t/job.Vtrta",
+                        Run::SynchronizeUnattended,
+                        true,
+                        "ignored: \"x\""},
+        CommandLineCase{"OtherFileAloneIsNamed", {"/t/notes.txt"}, "", Run::None, false, "\"/t/notes.txt\""},
         // Two-argument runs belong to task files; anything else with one more argument runs nothing.
-        CommandLineCase{"OtherFirstArgumentAndOneMoreRunsNothing", {"whatever", "x"}, "", Run::None, false},
-        CommandLineCase{"ExtensionIsTakenFromTheLastDot", {"/t/job.vtrt.bak", "x"}, "", Run::None, false},
-        CommandLineCase{"DotInAFolderName", {"/t/my.vtrt/job"}, "", Run::None, false}),
+        CommandLineCase{"OtherFirstArgumentAndRunRunsNothing", {"whatever", "run"}, "", Run::None, false, "whatever"},
+        CommandLineCase{
+            "ExtensionIsTakenFromTheLastDot", {"/t/job.vtrt.bak", "run"}, "", Run::None, false, "job.vtrt.bak"},
+        CommandLineCase{"DotInAFolderName", {"/t/my.vtrt/job"}, "", Run::None, false, "my.vtrt/job"},
+        // A name that would rewrite the terminal or the box is shown escaped.
+        CommandLineCase{"ControlBytesAreEscaped",
+                        {"/t/job.vtrt", "a\nb\x1b[2J"},
+                        "/t/job.vtrt",
+                        Run::None,
+                        false,
+                        "\"a\\nb\\x1b[2J\""}),
     [](const ::testing::TestParamInfo<CommandLineCase>& instance) { return std::string(instance.param.Name); });
 
 TEST(CommandLine, ArgvSkipsTheProgramName) {
@@ -60,12 +92,12 @@ TEST(CommandLine, ArgvSkipsTheProgramName) {
 }
 
 TEST(CommandLine, ATaskThatCannotBeOpenedStartsNoRun) {
-    const std::vector<std::string_view> task{"/t/job.vtrt", "x"};
+    const std::vector<std::string_view> task{"/t/job.vtrt", "run"};
     const StartupCommand withTask = ParseCommandLine(task);
     EXPECT_TRUE(ShouldStartRun(withTask, true));
     EXPECT_FALSE(ShouldStartRun(withTask, false));
 
-    const std::vector<std::string_view> other{"whatever", "x"};
+    const std::vector<std::string_view> other{"whatever", "run"};
     EXPECT_FALSE(ShouldStartRun(ParseCommandLine(other), false));
 
     const std::vector<std::string_view> openOnly{"/t/job.vtrt"};
@@ -108,6 +140,7 @@ struct FolderCase {
     std::vector<std::string_view> Arguments;
     std::string Source;
     std::string Destination;
+    std::string Notice;  // a text the notice must hold, or "" for none
 };
 
 class CommandLineFolderTest : public ::testing::TestWithParam<FolderCase> {};
@@ -122,16 +155,21 @@ TEST_P(CommandLineFolderTest, FillsTheFieldsOnly) {
     EXPECT_EQ(command.RunRequest, Run::None);
     EXPECT_TRUE(command.TaskPath.empty());
     EXPECT_FALSE(ShouldStartRun(command, false));
+    if (c.Notice.empty()) {
+        EXPECT_EQ(command.Notice, "");
+    } else {
+        EXPECT_THAT(command.Notice, ::testing::HasSubstr(c.Notice));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineFolderTest,
-    ::testing::Values(FolderCase{"OneFolder", {"/dir/a"}, "/dir/a/", ""},
-                      FolderCase{"TwoFolders", {"/dir/a/", "/dir/b"}, "/dir/a/", "/dir/b/"},
-                      FolderCase{"TrailingSlashesBecomeOne", {"/dir/a///"}, "/dir/a/", ""},
-                      FolderCase{"SecondNotAFolder", {"/dir/a", "x"}, "/dir/a/", ""},
-                      FolderCase{"FirstNotAFolder", {"/gone", "/dir/b"}, "", ""},
-                      FolderCase{"ThreeArgumentsAreNoForm", {"/dir/a", "/dir/b", "/dir/c"}, "", ""}),
+    ::testing::Values(FolderCase{"OneFolder", {"/dir/a"}, "/dir/a/", "", ""},
+                      FolderCase{"TwoFolders", {"/dir/a/", "/dir/b"}, "/dir/a/", "/dir/b/", ""},
+                      FolderCase{"TrailingSlashesBecomeOne", {"/dir/a///"}, "/dir/a/", "", ""},
+                      FolderCase{"SecondNotAFolder", {"/dir/a", "run"}, "/dir/a/", "", "\"run\" is not a folder"},
+                      FolderCase{"FirstNotAFolder", {"/gone", "/dir/b"}, "", "", "\"/gone\" is neither"},
+                      FolderCase{"ThreeArgumentsAreNoForm", {"/dir/a", "/dir/b", "/dir/c"}, "", "", "\"/dir/c\""}),
     [](const ::testing::TestParamInfo<FolderCase>& instance) { return std::string(instance.param.Name); });
 
 TEST(CommandLine, HelpAndVersionTexts) {

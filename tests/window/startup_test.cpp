@@ -239,21 +239,34 @@ private slots:
         QTest::addColumn<int>("exitStatus");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow(".vtrt alone opens") << QStringList{"<T>job.vtrt"} << true << false << 0 << QStringList{};
-        QTest::newRow(".VTRT and one more runs")
-            << QStringList{"<T>job.VTRT", "go"} << true << true << 0 << QStringList{};
-        QTest::newRow(".vtrt and two more opens")
-            << QStringList{"<T>job.vtrt", "a", "b"} << true << false << 0 << QStringList{};
+        QTest::newRow(".VTRT and run runs") << QStringList{"<T>job.VTRT", "run"} << true << true << 0 << QStringList{};
+        // Only the word "run" runs a task: anything else opens it and says so, nothing is changed.
+        const QString onlyRun = QStringLiteral("only the single word \"run\"");
+        QTest::newRow(".vtrt -n opens") << QStringList{"<T>job.vtrt", "-n"} << true << false << 0
+                                        << QStringList{onlyRun};
+        QTest::newRow(".vtrt --dry-run opens")
+            << QStringList{"<T>job.vtrt", "--dry-run"} << true << false << 0 << QStringList{onlyRun};
+        QTest::newRow(".vtrt and a typo opens")
+            << QStringList{"<T>job.vtrt", "rnu"} << true << false << 0 << QStringList{onlyRun};
+        QTest::newRow("two task files open the first")
+            << QStringList{"<T>job.vtrt", "<T>job.VTRT"} << true << false << 0 << QStringList{onlyRun};
+        QTest::newRow(".vtrt run and more opens")
+            << QStringList{"<T>job.vtrt", "run", "b"} << true << false << 0 << QStringList{onlyRun};
         QTest::newRow(".vtrta runs") << QStringList{"<T>job.vtrta"} << true << true << 0 << QStringList{};
+        // No box may hold up an autoexec run: the ignored arguments are told on standard error.
         QTest::newRow(".vtrta and one more runs once")
             << QStringList{"<T>job.vtrta", "x"} << true << true << 0 << QStringList{};
         // A task that cannot be read never turns into a run over other folders.
         QTest::newRow("missing task never runs")
-            << QStringList{"<T>gone.vtrt", "x"} << false << false << 1 << QStringList{};
+            << QStringList{"<T>gone.vtrt", "run"} << false << false << 1 << QStringList{};
         // Two-argument runs belong to task files: anything else runs nothing.
-        QTest::newRow("other file and one more runs nothing")
-            << QStringList{"<T>notes.txt", "x"} << false << false << 0 << QStringList{};
-        QTest::newRow("a folder and one more runs nothing")
-            << QStringList{"<T>", "x"} << false << false << 0 << QStringList{};
+        const QString neither = QStringLiteral("is neither a task");
+        QTest::newRow("other file alone is named")
+            << QStringList{"<T>notes.txt"} << false << false << 0 << QStringList{neither};
+        QTest::newRow("other file and run runs nothing")
+            << QStringList{"<T>notes.txt", "run"} << false << false << 0 << QStringList{neither};
+        QTest::newRow("a folder and run runs nothing") << QStringList{"<T>", "run"} << false << false << 0
+                                                       << QStringList{QStringLiteral("\"run\" is not a folder")};
     }
     void CommandLineForms() {
         QFETCH(QStringList, arguments);
@@ -293,7 +306,9 @@ private slots:
         if (taskOpened && !runs) QCOMPARE(d.TextOf(control::kSourceFolder), Q(task.Source()));
         QCOMPARE(Exists(task.Destination() + "from-task.txt"), synchronized);
         QVERIFY(!Exists(restored.Destination() + "restored.txt"));
-        QCOMPARE(d.BoxTexts, boxes);
+        QCOMPARE(d.BoxTexts.size(), boxes.size());
+        for (qsizetype index = 0; index < boxes.size(); ++index)
+            QVERIFY2(d.BoxTexts[index].contains(boxes[index]), qPrintable(d.BoxTexts[index]));
     }
 
     // Without any screen at all: printing must not need one, and the other arguments are not looked at.
@@ -329,17 +344,20 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("destination");
-        QTest::newRow("one folder") << QStringList{"<S>"} << QStringLiteral("<S>") << QString();
-        QTest::newRow("two folders") << QStringList{"<S>", "<D>"} << QStringLiteral("<S>") << QStringLiteral("<D>");
+        QTest::addColumn<int>("boxes");  // a folder that is not one is said
+        QTest::newRow("one folder") << QStringList{"<S>"} << QStringLiteral("<S>") << QString() << 0;
+        QTest::newRow("two folders") << QStringList{"<S>", "<D>"} << QStringLiteral("<S>") << QStringLiteral("<D>")
+                                     << 0;
         QTest::newRow("without the trailing slash")
-            << QStringList{"<S-->", "<D-->"} << QStringLiteral("<S>") << QStringLiteral("<D>");
+            << QStringList{"<S-->", "<D-->"} << QStringLiteral("<S>") << QStringLiteral("<D>") << 0;
         QTest::newRow("a folder and a missing folder")
-            << QStringList{"<S>", "<D>gone"} << QStringLiteral("<S>") << QString();
+            << QStringList{"<S>", "<D>gone"} << QStringLiteral("<S>") << QString() << 1;
     }
     void FolderArgumentsFillTheFieldsAndStartNothing() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, source);
         QFETCH(QString, destination);
+        QFETCH(int, boxes);
         TwoTrees trees;
         trees.WriteSource("a.txt", "a");
         trees.Folder.MakeFolder("destination");
@@ -358,7 +376,7 @@ private slots:
         QCOMPARE(d.TextOf(control::kSourceFolder), place(source));
         QCOMPARE(d.TextOf(control::kDestinationFolder), place(destination));
         QVERIFY(!Exists(trees.Destination() + "a.txt"));
-        QVERIFY(d.BoxTexts.isEmpty());
+        QCOMPARE(d.BoxTexts.size(), boxes);
     }
 
     // Typed key by key, each step compared with the one before it, not with an older text.
