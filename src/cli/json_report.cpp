@@ -97,8 +97,13 @@ std::string_view ReasonText(CopyReason reason) {
 }
 
 std::string PathInMessage(std::string_view text) {
-    // "/path - what happened"
+    // "/path - what happened": a name may hold " - " too, so the program's own words after the path
+    // are looked for from the end, where they stand.
     if (text.starts_with('/')) {
+        for (const std::string_view said : {" - skipped: ", " - FAILED to "}) {
+            if (const std::size_t at = text.rfind(said); at != std::string_view::npos)
+                return std::string(text.substr(0, at));
+        }
         if (const std::size_t dash = text.find(" - "); dash != std::string_view::npos)
             return std::string(text.substr(0, dash));
     }

@@ -19,9 +19,14 @@ public:
         : logs_(logs), screen_(screen), showWarnings_(showWarnings), json_(json) {}
 
     void WriteLogEntry(std::string_view text, LogTarget target) override;
+    // Told on standard error and counted; --json tells it with its entry.
+    void WriteEntryFailure(std::string_view text) override;
     [[nodiscard]] int ErrorCount() const { return errors_.load(); }
 
 private:
+    // Shows an error-log entry on standard error; the trimmed text, or empty when nothing is shown.
+    [[nodiscard]] std::string_view Show(std::string_view text, LogTarget target);
+
     LogSink& logs_;
     TerminalScreen& screen_;
     bool showWarnings_;

@@ -14,6 +14,10 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void WriteLogEntry(std::string_view text, LogTarget target) = 0;
+    // An error-log entry that is one entry's failure ("... - FAILED to create: ..."), which the run
+    // also tells with the entry itself (RunHost::EntryCarriedOut): a front end that reports entries
+    // knows it from this call, never from the text, which holds a file name.
+    virtual void WriteEntryFailure(std::string_view text) { WriteLogEntry(text, LogTarget::Error); }
 };
 
 }  // namespace vantro

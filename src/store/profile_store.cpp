@@ -33,7 +33,64 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// A character of a tag's name. Keys are letters, digits and "_"; the others XML allows are taken
+// too, so a key of another spelling is never missed.
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '-' || c == ':';
+}
+
+// The first "<name>" or "</name>" in value; empty when there is none.
+std::string_view FirstTag(std::string_view value) {
+    for (std::size_t open = value.find('<'); open != std::string_view::npos; open = value.find('<', open + 1)) {
+        std::size_t at = open + 1;
+        if (at < value.size() && value[at] == '/') ++at;
+        const std::size_t nameAt = at;
+        while (at < value.size() && IsNameCharacter(value[at])) ++at;
+        if (at > nameAt && at < value.size() && value[at] == '>') return value.substr(open, at + 1 - open);
+    }
+    return {};
+}
+
+std::string_view UnkeptText(UnkeptValue why) {
+    switch (why) {
+        case UnkeptValue::Marker:
+            return "which the file would read as one of its own markers";
+        case UnkeptValue::ZeroByte:
+            return "it holds a zero byte, where the file's text would end";
+        case UnkeptValue::EmptyItem:
+            return "it is an empty item of a list, which would end the list when it is read back";
+        case UnkeptValue::None:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
+
+ValueCheck CheckValue(std::string_view value, ProfileMode mode) {
+    if (value.find('\0') != std::string_view::npos) return {UnkeptValue::ZeroByte, {}};
+    if (mode == ProfileMode::Wrapped) {
+        if (const std::string_view tag = FirstTag(value); !tag.empty()) return {UnkeptValue::Marker, tag};
+        return {};
+    }
+    if (const std::size_t quote = value.find('"'); quote != std::string_view::npos)
+        return {UnkeptValue::Marker, value.substr(quote, 1)};
+    if (value.ends_with('=')) return {UnkeptValue::Marker, "=\""};
+    return {};
+}
+
+std::string DocumentSave::Message() const {
+    if (refused_) {
+        if (refused_->Why == UnkeptValue::Marker)
+            return fmt::format("Not saved: '{}': the value \"{}\" ({}) holds \"{}\", {}.", path_, refused_->Value,
+                               refused_->Key, refused_->Marker, UnkeptText(refused_->Why));
+        return fmt::format("Not saved: '{}': the value \"{}\" ({}): {}.", path_, refused_->Value, refused_->Key,
+                           UnkeptText(refused_->Why));
+    }
+    if (!written_) return fmt::format("Not saved: {}", written_.Error().Message());
+    return {};
+}
 
 ProfileStore::ProfileStore(ProfileMode mode) : mode_(mode) {
     SetRoot(root_);
@@ -49,9 +106,21 @@ void ProfileStore::SetRoot(std::string_view name) {
 void ProfileStore::Clear() {
     body_.clear();
     searchPosition_ = 0;
+    unkept_.reset();
+}
+
+void ProfileStore::NoteUnkept(std::string_view key, std::string_view value, ValueCheck check) {
+    if (unkept_ || check.Why == UnkeptValue::None) return;
+    unkept_ = RefusedValue{std::string(key), std::string(value), check.Why, std::string(check.Marker)};
+}
+
+void ProfileStore::SetListItem(std::string_view key, std::string_view value) {
+    if (value.empty()) NoteUnkept(key, value, {UnkeptValue::EmptyItem, {}});
+    SetString(key, value);
 }
 
 void ProfileStore::SetString(std::string_view key, std::string_view value) {
+    NoteUnkept(key, value, CheckValue(value, mode_));
     if (mode_ == ProfileMode::Wrapped) {
         body_.append("  <").append(key).append(">").append(value);
         body_.append("</").append(key).append(">").append(kLineEnd);
@@ -160,6 +229,12 @@ std::optional<ProfileStore::BodyRange> ProfileStore::LocateBody(std::string_view
 bool ProfileStore::Save(const std::string& path) const {
     const std::string_view pieces[] = {header_, body_, footer_};
     return ReplaceFileContent(path, pieces).Ok();
+}
+
+DocumentSave ProfileStore::SaveExact(const std::string& path) const {
+    if (unkept_) return {path, *unkept_};
+    const std::string_view pieces[] = {header_, body_, footer_};
+    return {path, ReplaceFileContent(path, pieces)};
 }
 
 bool ProfileStore::Load(const std::string& path) {

@@ -89,10 +89,10 @@ void WriteSettings(const ProgramModel& model, ProfileStore& store) {
     WriteFields(GroupFields(kSettingsFields, FieldGroup::Closing), model, store);
 }
 
-bool SaveSettings(const ProgramModel& model, const std::string& path) {
+DocumentSave SaveSettings(const ProgramModel& model, const std::string& path) {
     ProfileStore store(ProfileMode::Wrapped);
     WriteSettings(model, store);
-    return store.Save(path);
+    return store.SaveExact(path);
 }
 
 }  // namespace vantro

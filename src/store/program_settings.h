@@ -90,8 +90,9 @@ void LoadSettings(ProgramModel& model, const std::string& path);
 // The same on a store already loaded (or left empty by a failed load).
 void ReadSettings(ProgramModel& model, ProfileStore& store);
 
-// Writes every setting; the previous file stays intact if the write fails. Returns whether it was written.
-bool SaveSettings(const ProgramModel& model, const std::string& path);
+// Writes every setting; the previous file stays intact if the write fails. Settings holding a value
+// that would not read back as itself are refused and nothing is written.
+DocumentSave SaveSettings(const ProgramModel& model, const std::string& path);
 // The entries of the settings file, appended to an empty Wrapped store.
 void WriteSettings(const ProgramModel& model, ProfileStore& store);
 

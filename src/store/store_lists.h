@@ -23,7 +23,7 @@ void ForEachListItem(ProfileStore& store, std::string_view key, Visit&& visit) {
 }
 
 inline void WriteList(ProfileStore& store, std::string_view key, const std::vector<std::string>& items) {
-    for (const std::string& item : items) store.SetString(key, item);
+    for (const std::string& item : items) store.SetListItem(key, item);
 }
 
 // A check box's stored state. The boxes have two states, so any state but 0 shows as checked.

@@ -17,7 +17,7 @@ constexpr std::string_view kDestinationListKey = "VTRT_SLAVEFOLDERS";
 constexpr std::string_view kExcludeKey = "VTRT_EXCLUDE";
 
 void WriteNumberedList(ProfileStore& store, std::string_view prefix, const std::vector<std::string>& items) {
-    for (std::size_t i = 0; i < items.size(); ++i) store.SetString(fmt::format("{}{}", prefix, i), items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) store.SetListItem(fmt::format("{}{}", prefix, i), items[i]);
 }
 
 // An empty item would end the list when it is read back; it means nothing anyway.
@@ -65,10 +65,11 @@ void WriteTaskEntries(const ProgramModel& model, ProfileStore& store) {
     WriteNumberedList(store, kDestinationListKey, model.DestinationFolderList);
 }
 
-bool SaveTask(ProgramModel& model, const std::string& path) {
+DocumentSave SaveTask(ProgramModel& model, const std::string& path) {
     ProfileStore store(ProfileMode::Wrapped);
     WriteTaskEntries(model, store);
-    const bool saved = store.Save(path);
+    DocumentSave saved = store.SaveExact(path);
+    if (saved.Refused()) return saved;
     model.Title = TaskWindowTitle(path);
     model.CurrentTaskPath = path;
     model.Recent.AddRecent(path, RecentPosition::Top);

@@ -78,8 +78,9 @@ void ReadTaskEntries(ProgramModel& model, ProfileStore& store);
 
 // Saves the task and makes it the current one (title, current task path, top of the recent list,
 // which takes it only if the file now exists). The previous file stays intact if the write fails.
-// Returns whether it was written.
-bool SaveTask(ProgramModel& model, const std::string& path);
+// A task holding a value that would not read back as itself (a folder with "<VTRT_SLAVE>" in its
+// name would make the task mirror elsewhere) is refused: nothing is written and nothing changes.
+DocumentSave SaveTask(ProgramModel& model, const std::string& path);
 void WriteTaskEntries(const ProgramModel& model, ProfileStore& store);
 
 // "Vantro - " and the file name of the path (the text after its last "/" or "\").

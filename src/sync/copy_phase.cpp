@@ -361,8 +361,8 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
             break;
         case CopyOutcome::Failed:
             job.State.NotCopiedCount.fetch_add(1);
-            LogFailure(job, result.Reason.empty() ? WithReason(destination + " - FAILED to create", result.Error)
-                                                  : destination + " - FAILED to create: " + result.Reason);
+            LogEntryFailure(job, result.Reason.empty() ? WithReason(destination + " - FAILED to create", result.Error)
+                                                       : destination + " - FAILED to create: " + result.Reason);
             break;
         case CopyOutcome::Interrupted:
             break;

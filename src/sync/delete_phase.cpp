@@ -91,8 +91,8 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
             LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
         } else {
             job.State.NotDeletedCount.fetch_add(1);
-            LogFailure(job,
-                       WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
+            LogEntryFailure(
+                job, WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
             ++row;
         }
     }

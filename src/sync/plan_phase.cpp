@@ -41,6 +41,11 @@ void LogFailure(JobContext& job, const std::string& line) {
     job.Log.WriteLogEntry(line, LogTarget::Activity);
 }
 
+void LogEntryFailure(JobContext& job, const std::string& line) {
+    job.Log.WriteEntryFailure(line);
+    job.Log.WriteLogEntry(line, LogTarget::Activity);
+}
+
 void LogActivity(JobContext& job, const std::string& line) {
     job.Log.WriteLogEntry(line, LogTarget::Activity);
 }

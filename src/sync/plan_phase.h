@@ -56,6 +56,8 @@ private:
 
 // "%s - FAILED to ..." goes to the error log first, then to the activity log.
 void LogFailure(JobContext& job, const std::string& line);
+// The same for the failure of the entry just told to the host.
+void LogEntryFailure(JobContext& job, const std::string& line);
 void LogActivity(JobContext& job, const std::string& line);
 
 }  // namespace vantro::plan

@@ -61,7 +61,8 @@ void MainWindow::SaveTask() {
         SaveTaskAs();
         return;
     }
-    static_cast<void>(vantro::SaveTask(model_, model_.CurrentTaskPath));
+    if (const DocumentSave saved = vantro::SaveTask(model_, model_.CurrentTaskPath); !saved)
+        ShowMessageBox(saved.Message(), MessageIcon::Error);
     ModelToControls();
 }
 
@@ -69,7 +70,8 @@ void MainWindow::SaveTaskAs() {
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMSaveFileDlg", QStringLiteral("vtrt"));
     if (path.isEmpty()) return;
     ControlsToModel();
-    static_cast<void>(vantro::SaveTask(model_, ToUtf8(path)));
+    if (const DocumentSave saved = vantro::SaveTask(model_, ToUtf8(path)); !saved)
+        ShowMessageBox(saved.Message(), MessageIcon::Error);
     ModelToControls();
 }
 

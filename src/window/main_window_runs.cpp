@@ -306,7 +306,8 @@ void MainWindow::SaveSession() {
     ControlsToModel();
     StoreWindowPosition();
     ClearCatalogues();
-    static_cast<void>(SaveSettings(model_, SettingsFilePath(model_)));
+    if (const DocumentSave saved = SaveSettings(model_, SettingsFilePath(model_)); !saved)
+        ShowMessageBox(saved.Message(), MessageIcon::Error);
     if (logs_) logs_->Flush();
 }
 

@@ -241,6 +241,34 @@ TEST_F(CliOutput, JsonTellsRefusalsAndWalkErrorsAsObjects) {
     EXPECT_EQ(asked.Output, "");
 }
 
+// Which error is an entry's own failure is told by the run, not read from the text: a name may say
+// anything, the words of a failure included.
+TEST_F(CliOutput, JsonTellsAnErrorWhateverTheNameItHolds) {
+    const std::string named = source_ / "old - FAILED to create - skipped: copy";
+    ASSERT_EQ(::mkfifo(named.c_str(), 0600), 0);
+    const ProcessResult walked = RunCli({"analyze", source_.Path(), destination_.Path(), "--json"});
+    EXPECT_EQ(walked.ExitStatus, 0) << walked.Errors;
+    std::vector<Json> errors;
+    for (const Json& object : JsonLines(walked.Output))
+        if (object.contains("error")) errors.push_back(object);
+    ASSERT_EQ(errors.size(), 1u) << walked.Output;
+    EXPECT_EQ(errors.front()["path"], named) << errors.front().dump();
+    ASSERT_EQ(::unlink(named.c_str()), 0);
+
+    // A failed copy is told once, with its entry, and not again as an error of its own.
+    source_.WriteFile("large - skipped: x.bin", std::string(256 * 1024, 'L'));
+    ProcessOptions fullDisk;
+    fullDisk.FileSizeLimit = 64 * 1024;
+    const ProcessResult synced = RunCli({"sync", source_.Path(), destination_.Path(), "--json"}, fullDisk);
+    EXPECT_EQ(synced.ExitStatus, 1) << synced.Errors;
+    const std::vector<Json> objects = JsonLines(synced.Output);
+    ASSERT_EQ(objects.size(), 2u) << synced.Output;
+    EXPECT_EQ(objects.front()["path"], "large - skipped: x.bin");
+    EXPECT_EQ(objects.front()["result"], "failed");
+    EXPECT_EQ(objects.back()["summary"]["failed"], 1);
+    EXPECT_TRUE(Contains(synced.Errors, "large - skipped: x.bin - FAILED to create")) << synced.Errors;
+}
+
 TEST_F(CliOutput, MkdirMakesAMissingDestinationWithItsParents) {
     source_.WriteFile("a/b.txt", "b");
     const std::string missing = destination_ / "backups/today";

@@ -131,6 +131,66 @@ TEST(ProfileStoreValues, NoEscapingMeansSomeValuesAreCut) {
     EXPECT_EQ(reader.GetString("Second", "default"), "default");
 }
 
+// What CheckValue lets through reads back as itself wherever it stands among other entries, lists
+// included; what it refuses holds a marker the reader may take for its own.
+TEST(ProfileStoreValues, ValuesThatWouldNotReadBackAreFound) {
+    struct Case {
+        ProfileMode Mode;
+        std::string Value;
+        UnkeptValue Why;
+        std::string_view Marker = {};
+    };
+    const Case cases[] = {
+        {ProfileMode::Wrapped, "/home/me/Photos/", UnkeptValue::None},
+        {ProfileMode::Wrapped, "line one\r\nline two\n", UnkeptValue::None},
+        {ProfileMode::Wrapped, "  padded  ", UnkeptValue::None},
+        {ProfileMode::Wrapped, "&amp; \"quoted\" =", UnkeptValue::None},
+        {ProfileMode::Wrapped, "a < b > c", UnkeptValue::None},
+        {ProfileMode::Wrapped, "<>", UnkeptValue::None},
+        {ProfileMode::Wrapped, "</>", UnkeptValue::None},
+        {ProfileMode::Wrapped, "a<b/c>", UnkeptValue::None},
+        {ProfileMode::Wrapped, "x<", UnkeptValue::None},
+        {ProfileMode::Wrapped, "</Second", UnkeptValue::None},
+        {ProfileMode::Wrapped, "Second>", UnkeptValue::None},
+        {ProfileMode::Wrapped, "\xFF\xFE not UTF-8 \xC3\xA9", UnkeptValue::None},
+        {ProfileMode::Wrapped, "/p/<VTRT_SLAVE>/x/</VTRT_SLAVE>", UnkeptValue::Marker, "<VTRT_SLAVE>"},
+        {ProfileMode::Wrapped, "before</First>after", UnkeptValue::Marker, "</First>"},
+        {ProfileMode::Wrapped, "x</InitFile>y", UnkeptValue::Marker, "</InitFile>"},
+        {ProfileMode::Wrapped, "a<<Second>", UnkeptValue::Marker, "<Second>"},
+        {ProfileMode::Wrapped, "a<b>c", UnkeptValue::Marker, "<b>"},
+        {ProfileMode::Wrapped, "<Item3>", UnkeptValue::Marker, "<Item3>"},
+        {ProfileMode::Wrapped, std::string("a\0b", 3), UnkeptValue::ZeroByte},
+        {ProfileMode::Plain, "a<b>&\r\nc", UnkeptValue::None},
+        {ProfileMode::Plain, "a = b", UnkeptValue::None},
+        {ProfileMode::Plain, "say \"hi\"", UnkeptValue::Marker, "\""},
+        {ProfileMode::Plain, "Second=", UnkeptValue::Marker, "=\""},
+        {ProfileMode::Plain, std::string("\0", 1), UnkeptValue::ZeroByte},
+    };
+    for (const Case& c : cases) {
+        const ValueCheck check = CheckValue(c.Value, c.Mode);
+        EXPECT_EQ(check.Why, c.Why) << c.Value;
+        EXPECT_EQ(check.Marker, c.Marker) << c.Value;
+        if (c.Why != UnkeptValue::None) continue;
+        ProfileStore writer(c.Mode);
+        writer.SetString("First", c.Value);
+        writer.SetString("Second", "second");
+        writer.SetListItem("Item", "one");
+        writer.SetListItem("Item", c.Value);
+        writer.SetString("Last", c.Value);
+        EXPECT_FALSE(writer.Unkept()) << c.Value;
+        ProfileStore reader(c.Mode);
+        ASSERT_TRUE(reader.Parse(writer.Compose())) << c.Value;
+        EXPECT_EQ(reader.GetString("First", "default"), c.Value);
+        EXPECT_EQ(reader.GetString("Second", "default"), "second") << c.Value;
+        EXPECT_EQ(reader.GetString("Last", "default"), c.Value);
+        if (c.Mode == ProfileMode::Wrapped) {
+            EXPECT_EQ(reader.GetString("Item", ""), "one") << c.Value;
+            EXPECT_EQ(reader.GetNext("Item"), c.Value);
+            EXPECT_EQ(reader.GetNext("Item"), "") << c.Value;
+        }
+    }
+}
+
 TEST(ProfileStoreLookup, PlainKeyMatchesTheTailOfALongerKey) {
     ProfileStore store(ProfileMode::Plain);
     ASSERT_TRUE(store.Parse("LanguageName=\"Deutsch\"\r\nName=\"Mine\"\r\n"));
@@ -487,6 +547,29 @@ TEST_F(ProfileStoreFiles, AMultiMegabyteDocumentRoundTrips) {
     int count = 0;
     for (std::string row = reader.GetString("Row", ""); !row.empty(); row = reader.GetNext("Row")) ++count;
     EXPECT_EQ(count, kCount);
+}
+
+TEST_F(ProfileStoreFiles, SaveExactRefusesTheFirstUnkeptValueAndWritesNothing) {
+    const std::string path = folder_ / "doc.xml";
+    ProfileStore store(ProfileMode::Wrapped);
+    store.SetString("Fine", "ok");
+    store.SetListItem("List", "");
+    store.SetString("Tagged", "<Fine>");
+    const DocumentSave refused = store.SaveExact(path);
+    ASSERT_TRUE(refused.Refused());
+    EXPECT_EQ(refused.Refused()->Key, "List");
+    EXPECT_EQ(refused.Refused()->Why, UnkeptValue::EmptyItem);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Save writes what it is given, as it always has.
+    EXPECT_TRUE(store.Save(path));
+    store.Clear();
+    store.SetString("Fine", "ok");
+    EXPECT_TRUE(store.SaveExact(path));
+    // A failed write is told with the system's reason.
+    const DocumentSave failed = store.SaveExact(folder_ / "no/such/folder/doc.xml");
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(failed.Refused());
+    EXPECT_THAT(failed.Message(), ::testing::HasSubstr("No such file or directory"));
 }
 
 }  // namespace

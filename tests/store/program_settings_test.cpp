@@ -477,5 +477,21 @@ TEST(SettingsFieldsTest, TheTableFollowsTheOrderOfTheFile) {
     testing::ExpectTableOrderIsTheDocumentOrder(kSettingsFields, WorkedExample());
 }
 
+TEST_F(SettingsTest, SettingsHoldingAValueThatWouldNotReadBackAreRefused) {
+    model_.SourceHistory = {"/a/"};
+    const std::string path = folder_ / "saved.ini";
+    ASSERT_TRUE(SaveSettings(model_, path));
+    const std::string before = ReadWholeFile(path);
+    // An item with another key's tags would add a destination to the history when read back.
+    model_.SourceHistory = {"/a/<SlaveFolder>/b/</SlaveFolder>/"};
+    const DocumentSave refused = SaveSettings(model_, path);
+    ASSERT_TRUE(refused.Refused());
+    EXPECT_EQ(refused.Refused()->Key, "MasterFolder");
+    EXPECT_EQ(ReadWholeFile(path), before);
+    model_.SourceHistory = {"/a/", ""};
+    EXPECT_FALSE(SaveSettings(model_, path)) << "an empty item would end the history";
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
 }  // namespace
 }  // namespace vantro

@@ -1,10 +1,12 @@
 #include "store/task_file.h"
 
 #include <fmt/format.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "store/option_field_checks.h"
 #include "store/store_test_helpers.h"
@@ -355,6 +357,70 @@ TEST_F(TaskFileTest, ATaskWithoutExcludeKeysExcludesNothing) {
     model_.Settings.ExcludePatterns = {"from the settings"};
     ASSERT_TRUE(LoadTask(model_, folder_.WriteFile("old.vtrt", WorkedExample())));
     EXPECT_TRUE(model_.Settings.ExcludePatterns.empty()) << "a task's list is its own, as its other options";
+}
+
+// The format has no escaping: a folder named with the task's own tags would make the reloaded task
+// mirror into another folder. Such a task is refused and the file saved before stays as it was.
+TEST_F(TaskFileTest, AValueThatWouldNotReadBackIsRefusedAndThePreviousFileStays) {
+    model_.SourceFolder = "/photos/";
+    model_.DestinationFolder = "/backup/";
+    const std::string path = folder_ / "job.vtrt";
+    ASSERT_TRUE(SaveTask(model_, path));
+    const std::string before = ReadWholeFile(path);
+
+    struct Case {
+        std::string_view What;
+        void (*Change)(ProgramModel&);
+        std::string_view Key;
+    };
+    const Case cases[] = {
+        {"a folder holding the destination's tags",
+         [](ProgramModel& m) { m.SourceFolder = "/photos/<VTRT_SLAVE>/tmp/elsewhere/</VTRT_SLAVE>/"; }, "VTRT_MASTER"},
+        {"a folder list item holding a closing tag",
+         [](ProgramModel& m) {
+             m.DestinationFolderList = {"/a/", "/b</InitFile>/"};
+         },
+         "VTRT_SLAVEFOLDERS1"},
+        {"an empty folder list item",
+         [](ProgramModel& m) {
+             m.SourceFolderList = {"/a/", "", "/c/"};
+         },
+         "VTRT_MASTERFOLDERS1"},
+        {"an exclude pattern that would add a pattern",
+         [](ProgramModel& m) { m.Settings.ExcludePatterns = {"x<VTRT_EXCLUDE1>*</VTRT_EXCLUDE1>"}; }, "VTRT_EXCLUDE0"},
+        {"a name filter with a zero byte", [](ProgramModel& m) { m.Settings.Name = std::string("a\0b", 3); },
+         "VTRT_NAME"},
+    };
+    for (const Case& c : cases) {
+        ProgramModel model = model_;
+        c.Change(model);
+        const std::string other = folder_ / "other.vtrt";
+        const DocumentSave refused = SaveTask(model, path);
+        EXPECT_FALSE(refused) << c.What;
+        ASSERT_TRUE(refused.Refused()) << c.What;
+        EXPECT_EQ(refused.Refused()->Key, c.Key) << c.What;
+        EXPECT_THAT(refused.Message(), ::testing::StartsWith("Not saved: '" + path + "': the value ")) << c.What;
+        EXPECT_EQ(ReadWholeFile(path), before) << c.What;
+        // Nothing of the model changes: the task saved before is still the current one.
+        EXPECT_EQ(model.CurrentTaskPath, path) << c.What;
+        EXPECT_FALSE(SaveTask(model, other)) << c.What;
+        EXPECT_FALSE(std::filesystem::exists(other)) << c.What;
+        EXPECT_EQ(model.CurrentTaskPath, path) << c.What;
+        EXPECT_EQ(model.Title, "Vantro - job.vtrt") << c.What;
+        EXPECT_THAT(model.Recent.Entries(), ElementsAre(path)) << c.What;
+    }
+
+    ProgramModel loaded;
+    ASSERT_TRUE(LoadTask(loaded, path));
+    EXPECT_EQ(loaded.DestinationFolder, "/backup/");
+}
+
+TEST_F(TaskFileTest, TheRefusalNamesTheValueAndTheMarker) {
+    model_.DestinationFolder = "/d/<VTRT_MASTER>/";
+    const DocumentSave refused = SaveTask(model_, folder_ / "t.vtrt");
+    EXPECT_EQ(refused.Message(), "Not saved: '" + (folder_ / "t.vtrt") +
+                                     "': the value \"/d/<VTRT_MASTER>/\" (VTRT_SLAVE) holds \"<VTRT_MASTER>\", which "
+                                     "the file would read as one of its own markers.");
 }
 
 }  // namespace

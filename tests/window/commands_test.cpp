@@ -391,6 +391,22 @@ private slots:
         QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro - nightly.vtrt"));
     }
 
+    void SavingATaskThatWouldNotReadBackIsRefusedWithItsReason() {
+        WindowDriver& d = *driver_;
+        const QString source = Q(trees_->Folder.MakeFolder("source"));
+        d.TypeFolder(control::kSourceFolder, source + QStringLiteral("<VTRT_SLAVE>/elsewhere/</VTRT_SLAVE>/"));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Folder.MakeFolder("destination")));
+        const std::string task = trees_->Folder / "marked.vtrt";
+        d.FileAnswers.push_back(Q(task));
+        d.Action(command::kSaveTaskAs)->trigger();
+        QCOMPARE(d.BoxTexts.size(), 1);
+        QVERIFY2(d.BoxTexts.front().startsWith(QStringLiteral("Not saved: '%1': the value ").arg(Q(task))),
+                 qPrintable(d.BoxTexts.front()));
+        QVERIFY(d.BoxTexts.front().contains(QStringLiteral("\"<VTRT_SLAVE>\"")));
+        QVERIFY(!QFileInfo::exists(Q(task)));
+        QVERIFY(d.Window().windowTitle() != QStringLiteral("Vantro - marked.vtrt"));
+    }
+
     void LogCommands() {
         WindowDriver& d = *driver_;
         trees_->WriteSource("a.txt", "a");
