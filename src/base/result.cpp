@@ -7,7 +7,10 @@
 namespace vantro {
 
 std::string OsError::Message() const {
-    return fmt::format("{} '{}': {}", Operation, Path, strerrordesc_np(Code) ? strerrordesc_np(Code) : "unknown error");
+    std::string text =
+        fmt::format("{} '{}': {}", Operation, Path, strerrordesc_np(Code) ? strerrordesc_np(Code) : "unknown error");
+    if (!Detail.empty()) text += " (" + Detail + ")";
+    return text;
 }
 
 }  // namespace vantro

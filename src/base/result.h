@@ -26,6 +26,7 @@ struct OsError {
     std::string_view Operation;   // the call that failed, e.g. "rename"
     std::string Path;             // the path it was given (bytes, not necessarily UTF-8)
     std::int64_t NativeCode = 0;  // the system's own code where it is not an errno (0: none)
+    std::string Detail;           // why, where the code alone does not say it (a refusal's own reason)
 
     [[nodiscard]] std::string Message() const;
 

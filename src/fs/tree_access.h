@@ -176,6 +176,12 @@ enum class LockWait { Wait, DontWait };
 [[nodiscard]] Result<bool> StillNamed(const FolderHandle& parent, std::string_view name, const FileHandle& file,
                                       std::string_view shownPath);
 
+// The mount the folder is reached through (the number /proc/self/mountinfo lists first): two bind
+// mounts of one file system are two mounts, and a rename between them fails with EXDEV.
+[[nodiscard]] Result<std::uint64_t> MountOf(const FolderHandle& folder, std::string_view shownPath);
+// The longest single name, in bytes, the folder's file system takes.
+[[nodiscard]] Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath);
+
 // Writes everything of the folder's file system to its device.
 [[nodiscard]] Status FlushFileSystem(const FolderHandle& folder, std::string_view shownPath);
 

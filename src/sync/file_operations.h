@@ -74,10 +74,11 @@ enum class Placement { NewName, Replacement };
 // itself, never what it points to. A folder is refused (EISDIR).
 [[nodiscard]] Status ShellDeleteFile(const std::string& path, WriteProtection protection);
 // Moves the entry to the freedesktop.org trash with its .trashinfo record (the home trash, or the
-// trash of the entry's own volume); same rules as ShellDeleteFile. Never copies across volumes.
+// trash at the root of the entry's own mount); same rules as ShellDeleteFile. Never copies across
+// mounts; a trash that is not safe to use fails the entry with the reason (see trash_folders.h).
 [[nodiscard]] Status RecycleFile(const std::string& path, WriteProtection protection);
-// The home trash RecycleFile uses for entries on the home file system ($XDG_DATA_HOME/Trash), as
-// fixed at the first use in this process.
+// The home trash RecycleFile uses for entries on its mount ($XDG_DATA_HOME/Trash, by default
+// $HOME/.local/share/Trash), as the environment says at the time of the call; "" without either.
 [[nodiscard]] std::string HomeTrashFolder();
 // Adds owner write permission; never follows a link. Failures are ignored.
 void MakeWritable(const std::string& path);

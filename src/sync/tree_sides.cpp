@@ -61,7 +61,9 @@ std::string TreeSides::DestinationShown(std::string_view relativePath) const {
 std::string WithReason(const std::string& line, const OsError& error) {
     if (error.Code == 0) return line;
     const char* reason = strerrordesc_np(error.Code);
-    return line + ": " + (reason != nullptr ? reason : "unknown error");
+    std::string text = line + ": " + (reason != nullptr ? reason : "unknown error");
+    if (!error.Detail.empty()) text += " (" + error.Detail + ")";
+    return text;
 }
 
 }  // namespace vantro

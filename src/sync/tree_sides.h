@@ -42,7 +42,8 @@ private:
     OneSide destination_;
 };
 
-// A failure line with the system's reason after it: "<line>: <reason>".
+// A failure line with the system's reason after it: "<line>: <reason>", and the error's own detail
+// in brackets where it has one: "<line>: <reason> (<detail>)".
 [[nodiscard]] std::string WithReason(const std::string& line, const OsError& error);
 
 }  // namespace vantro

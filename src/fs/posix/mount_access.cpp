@@ -1,0 +1,31 @@
+// Which mount a held folder is on, and what its file system allows in a name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <cerrno>
+
+#include "fs/posix/status_conversion.h"
+#include "fs/tree_access.h"
+
+namespace vantro::fs {
+
+using posix::Descriptor;
+using posix::Failure;
+using posix::LastFailure;
+
+Result<std::uint64_t> MountOf(const FolderHandle& folder, std::string_view shownPath) {
+    struct statx status {};
+    if (::statx(Descriptor(folder.Native()), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) != 0)
+        return LastFailure("statx", shownPath);
+    if ((status.stx_mask & STATX_MNT_ID) == 0) return Failure(ENOSYS, "statx", shownPath);
+    return std::uint64_t{status.stx_mnt_id};
+}
+
+Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath) {
+    struct statfs status {};
+    if (::fstatfs(Descriptor(folder.Native()), &status) != 0) return LastFailure("fstatfs", shownPath);
+    return static_cast<std::size_t>(status.f_namelen);
+}
+
+}  // namespace vantro::fs
