@@ -146,6 +146,10 @@ struct DataStretch {
 // Removes an empty folder, never through a link.
 [[nodiscard]] Status RemoveFolder(const FolderHandle& parent, std::string_view name, std::string_view shownPath);
 
+// NeverReplace fails with EEXIST where anything has the new name. Where the file system has no
+// rename or link that refuses by itself (FAT), a file claims the new name with an empty file of its
+// own first and renames over that claim only if nobody touched it; a folder's new name is looked at,
+// then taken.
 enum class RenameRule { Replace, NeverReplace };
 [[nodiscard]] Status Rename(const FolderHandle& fromParent, std::string_view fromName, const FolderHandle& toParent,
                             std::string_view toName, RenameRule rule, std::string_view shownPath);
@@ -190,6 +194,11 @@ enum class FlushScope { File, FileSystem };
 using FlushHook = void (*)(FlushScope scope);
 void SetFlushHook(FlushHook hook);
 void CallFlushHook(FlushScope scope);
+
+// A test seam: called when a rename that must not replace has claimed the new name with an empty file
+// (see RenameRule), before it looks at the claim again and renames over it.
+using NameClaimedHook = void (*)(std::string_view shownPath);
+void SetNameClaimedHook(NameClaimedHook hook);
 
 // The process may hold as many open folders as the system allows it (deep trees hold one per level).
 void RaiseOpenFileLimit();

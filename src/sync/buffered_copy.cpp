@@ -53,6 +53,7 @@ Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destina
             CopyContent(from.File, out, from.Info, blockSize, buffer.get(), cancel, source.Shown, destination.Shown);
         !copied)
         return copied;
+    CallCopyMomentHook(CopyMoment::ContentWritten, destination.Shown);
     // After the content, since writing clears set-user bits.
     // A destination that keeps no permission bits (FAT) keeps the copy all the same, with a warning.
     if (Status bits = KeptOrRefused(
@@ -60,6 +61,8 @@ Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destina
             KeptAttribute::Permissions, out, destination.Shown, refusals);
         !bits)
         return bits;
+    // Last before the name: a source written to during the copy leaves the destination as it was.
+    if (Status unchanged = SourceUnchanged(from, source.Shown); !unchanged) return unchanged;
     return copy->Commit(flush == FlushBeforeRename::Yes);
 }
 

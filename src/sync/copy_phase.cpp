@@ -14,6 +14,7 @@
 #include "fs/held_chain.h"
 #include "fs/relative_path.h"
 #include "sync/attribute_refusals.h"
+#include "sync/copy_source.h"
 #include "sync/entry_place.h"
 #include "sync/entry_replacement.h"
 #include "sync/file_operations.h"
@@ -224,6 +225,9 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     } else if (call.Job.State.Stopped()) {
         // Abandoned by Stop: the previous destination is untouched and the row keeps its mark.
         result.Outcome = CopyOutcome::Interrupted;
+    } else if (copied.Error().Operation == kSourceChangedOperation) {
+        // What the copy read may be a mix of two versions; the next run copies the source afresh.
+        result.Reason = "the source changed while it was copied";
     } else {
         result.Error = copied.Error();
     }
@@ -310,6 +314,14 @@ CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
                                          : CopyFileRow(call, roots, entry.RelativePath, refusals);
     result.Respelled = std::move(respelled);
     return result;
+}
+
+// Space on the device and open handles are shared by the copies in flight: a copy that ran out of
+// them may fit alone, once the others are done.
+bool ShortOfShared(const CopyResult& result) {
+    if (result.Outcome != CopyOutcome::Failed || !result.Reason.empty()) return false;
+    const int code = result.Error.Code;
+    return code == ENOSPC || code == EDQUOT || code == EMFILE || code == ENFILE;
 }
 
 // The destination rows of an entry that gave way to one of another kind.
@@ -475,7 +487,23 @@ private:
     void ReportFront() {
         HandedOutRow handed = std::move(handedOut_.front());
         handedOut_.pop_front();
-        if (handed.Result) RecordOutcome(call_, handed.Row, handed.Entry, handed.Result->get());
+        if (!handed.Result) return;
+        CopyResult result = handed.Result->get();
+        if (ShortOfShared(result)) result = AgainAlone(handed.Entry, std::move(result));
+        RecordOutcome(call_, handed.Row, handed.Entry, result);
+    }
+
+    // A row that ran short of space or handles is tried once more on this thread when every copy
+    // handed out after it has finished, so it fails only where it does not fit by itself. What the
+    // first try changed (entries that gave way, spellings taken) is kept in the outcome.
+    CopyResult AgainAlone(const FileEntry& entry, CopyResult first) {
+        for (const HandedOutRow& other : handedOut_) {
+            if (other.Result) other.Result->wait();
+        }
+        CopyResult again = call_.Job.State.Stopped() ? Interrupted() : CarryOutRow(call_, roots_, entry, refusals_);
+        again.Replaced.insert(again.Replaced.begin(), first.Replaced.begin(), first.Replaced.end());
+        again.Respelled.insert(again.Respelled.begin(), first.Respelled.begin(), first.Respelled.end());
+        return again;
     }
 
     void ReportAll() {

@@ -33,6 +33,14 @@ Result<CopySource> OpenCopySource(const EntryPlace& source) {
     return opened;
 }
 
+Status SourceUnchanged(const CopySource& source, const std::string& shown) {
+    const Result<EntryInfo> now = fs::LookAtFile(source.File, shown);
+    if (!now) return now.Error();
+    if (now->Size != source.Info.Size || now->ModificationTime != source.Info.ModificationTime)
+        return OsError{EAGAIN, kSourceChangedOperation, shown};
+    return {};
+}
+
 Status CopyLink(const CopySource& link, const EntryPlace& destination, AttributeRefusals* refusals) {
     Result<TemporaryCopy> copy = TemporaryCopy::CreateLink(destination, link.LinkTarget);
     if (!copy) return copy.Error();

@@ -24,6 +24,15 @@ struct CopySource {
 
 [[nodiscard]] Result<CopySource> OpenCopySource(const EntryPlace& source);
 
+// The operation of the error a copy fails with when its source changed while it was read.
+inline constexpr std::string_view kSourceChangedOperation = "source changed";
+
+// The open source looked at again through the handle it was read from, once its content is copied:
+// a size or modification time other than at its opening means it was written to meanwhile, and the
+// copy may hold a torn mix (EAGAIN, kSourceChangedOperation). The change time is not asked: a chmod
+// or an indexer's attribute moves it without touching the content.
+[[nodiscard]] Status SourceUnchanged(const CopySource& source, const std::string& shown);
+
 // Replaces destination with a link to the same target, carrying the link's own times where the file
 // system keeps them (a refusal is noted in refusals).
 [[nodiscard]] Status CopyLink(const CopySource& link, const EntryPlace& destination,

@@ -121,6 +121,7 @@ Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const
     const fs::FileHandle& out = copy->File();
     if (Status copied = CopyContent(from.File, out, from.Info, cancel, source.Shown, destination.Shown); !copied)
         return copied;
+    CallCopyMomentHook(CopyMoment::ContentWritten, destination.Shown);
     // After the content (writing clears set-user bits) and the owner (chown clears them too).
     const KeptOwnership kept = KeepOwnership(out, from.Info, destination.Shown, refusals);
     if (Status bits = KeptOrRefused(fs::SetPermissions(out, PermissionBitsToKeep(from.Info, kept), destination.Shown),
@@ -133,6 +134,8 @@ Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const
                           KeptAttribute::Times, out, destination.Shown, refusals);
         !timed)
         return timed;
+    // Last before the name: a source written to during the copy leaves the destination as it was.
+    if (Status unchanged = SourceUnchanged(from, source.Shown); !unchanged) return unchanged;
     if (Status placed = copy->Commit(flush == FlushBeforeRename::Yes); !placed) return placed;
     return KeepTimesAfterRename(from.Info, destination, refusals);
 }

@@ -63,6 +63,14 @@ enum class Placement { NewName, Replacement };
                              const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
                              FlushBeforeRename flush = FlushBeforeRename::No,
                              Placement placement = Placement::Replacement);
+// A test seam: called on the copying thread at two moments of a file's copy, with the destination's
+// shown path: once its content is written (the source still open, not yet looked at again), and just
+// before the finished copy takes the destination's name.
+enum class CopyMoment { ContentWritten, BeforeNaming };
+using CopyMomentHook = void (*)(CopyMoment moment, std::string_view destination);
+void SetCopyMomentHook(CopyMomentHook hook);
+void CallCopyMomentHook(CopyMoment moment, std::string_view destination);
+
 [[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
 [[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
 // folderPath names the entry's held folder; it must still name that folder when the trash is asked.

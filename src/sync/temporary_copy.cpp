@@ -14,6 +14,7 @@ namespace {
 constexpr int kNameAttempts = 64;
 
 std::atomic<unsigned long> nextSequence{0};
+std::atomic<CopyMomentHook> copyMomentHook{nullptr};
 
 std::string NextTemporaryName() {
     return TemporaryCopyName(fs::CurrentProcessNumber(), nextSequence.fetch_add(1, std::memory_order_relaxed));
@@ -50,12 +51,14 @@ TemporaryCopy::TemporaryCopy(TemporaryCopy&& other) noexcept
       placement_(other.placement_),
       destinationName_(std::move(other.destinationName_)),
       shown_(std::move(other.shown_)),
-      file_(std::move(other.file_)) {}
+      file_(std::move(other.file_)),
+      lockHolder_(std::move(other.lockHolder_)) {}
 
 TemporaryCopy::~TemporaryCopy() {
     // Removed while still locked, so no other run ever sees it unlocked under our name.
     if (!name_.empty()) static_cast<void>(fs::RemoveFile(*folder_, name_, shown_));
     static_cast<void>(file_.Close());
+    static_cast<void>(lockHolder_.Close());
 }
 
 Result<TemporaryCopy> TemporaryCopy::CreateFile(const EntryPlace& destination, unsigned permissions,
@@ -96,19 +99,27 @@ Result<TemporaryCopy> TemporaryCopy::CreateLink(const EntryPlace& destination, c
 }
 
 Status TemporaryCopy::Commit(bool flushFirst) {
-    // Closed first, so a late write error fails the copy before it replaces anything. A sweep that
-    // takes the unlocked file in the moment before the rename makes the rename fail, never succeed wrongly.
     if (flushFirst && file_.IsOpen()) {
         if (Status flushed = fs::FlushFile(file_, shown_); !flushed) return flushed;
     }
     if (name_.empty()) return LinkUnnamed();
-    if (file_.IsOpen() && file_.Close() != 0) return LastOsError("close", shown_);
+    if (file_.IsOpen()) {
+        // Closed first, so a late write error fails the copy before it replaces anything; the lock
+        // lives on in the open description the other handle shares, so a sweep of another run finds
+        // the file locked until it has its name (a rename of a large fresh file can take a while).
+        Result<fs::FileHandle> holder = fs::DuplicateFile(file_, shown_);
+        if (!holder) return holder.Error();
+        lockHolder_ = std::move(holder.Value());
+        if (file_.Close() != 0) return LastOsError("close", shown_);
+    }
+    CallCopyMomentHook(CopyMoment::BeforeNaming, shown_);
     // A new name is never taken from an entry that appeared there since the look.
     const fs::RenameRule rule =
         placement_ == Placement::NewName ? fs::RenameRule::NeverReplace : fs::RenameRule::Replace;
     if (Status renamed = fs::Rename(*folder_, name_, *folder_, destinationName_, rule, shown_); !renamed)
         return renamed;
     name_.clear();
+    static_cast<void>(lockHolder_.Close());  // nothing was written through it
     return {};
 }
 
@@ -118,9 +129,18 @@ Status TemporaryCopy::LinkUnnamed() {
     Result<fs::FileHandle> kept = fs::DuplicateFile(file_, shown_);
     if (!kept) return kept.Error();
     if (file_.Close() != 0) return LastOsError("close", shown_);
+    CallCopyMomentHook(CopyMoment::BeforeNaming, shown_);
     if (Status linked = fs::LinkUnnamedFile(kept.Value(), *folder_, destinationName_, shown_); !linked) return linked;
     static_cast<void>(kept->Close());  // after the close above nothing is left to report
     return {};
+}
+
+void SetCopyMomentHook(CopyMomentHook hook) {
+    copyMomentHook.store(hook, std::memory_order_relaxed);
+}
+
+void CallCopyMomentHook(CopyMoment moment, std::string_view destination) {
+    if (const CopyMomentHook hook = copyMomentHook.load(std::memory_order_relaxed)) hook(moment, destination);
 }
 
 }  // namespace vantro

@@ -10,8 +10,9 @@
 namespace vantro {
 
 // A copy under construction: a temporary entry in the destination's held folder that becomes the
-// destination only through Commit. A file is locked for as long as it is written, so that no other
-// run (in any process namespace or on any machine sharing the folder) takes it for a leftover.
+// destination only through Commit. A file is locked from its creation until it has the destination's
+// name (or is removed), so that no other run (in any process namespace or on any machine sharing the
+// folder) takes it for a leftover, not even in the moment of a slow rename.
 // Destroyed uncommitted, it removes itself, so a failed copy leaves the previous destination exactly
 // as it was and nothing beside it.
 // For a new name (Placement::NewName) the file is made without any name where the file system allows
@@ -37,6 +38,7 @@ public:
 
     // Closes the file (a late write error shows here) and renames it over the destination, or for a
     // new name links it there; with flushFirst the content is on the device before it gets the name.
+    // The lock is held until the rename is done.
     [[nodiscard]] Status Commit(bool flushFirst = false);
 
 private:
@@ -49,6 +51,9 @@ private:
     std::string destinationName_;
     std::string shown_;
     fs::FileHandle file_;
+    // Another handle on the written file's open description, which carries its lock: kept open once
+    // the written one is closed, until the file has its name or is gone.
+    fs::FileHandle lockHolder_;
 };
 
 }  // namespace vantro

@@ -61,6 +61,51 @@ int ClassifyRefusal(int parent, const char* name, int openError) {
 
 std::atomic<ReachedHook> reachedHook{nullptr};
 std::atomic<FlushHook> flushHook{nullptr};
+std::atomic<NameClaimedHook> nameClaimedHook{nullptr};
+
+bool SameEntry(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Where neither RENAME_NOREPLACE nor hard links exist (FAT, also through FUSE), a file takes a new
+// name by claiming it first: an empty file made with O_EXCL, which no other writer's create can
+// take from us, is then replaced by the rename. What another writer put there meanwhile (content
+// written into the claim, an entry of its own renamed onto it) is found before the rename and kept,
+// and the rename fails with EEXIST. Left open: such a write in the moment between that last look
+// and the rename itself.
+Status RenameOverClaim(int fromAt, const char* from, int toAt, const char* to, std::string_view shownPath) {
+    const int claim = ::openat(toAt, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0) return LastFailure("rename", shownPath);
+    if (const NameClaimedHook hook = nameClaimedHook.load(std::memory_order_relaxed)) hook(shownPath);
+    struct stat claimed {};
+    struct stat named {};
+    const bool ours = ::fstat(claim, &claimed) == 0 && ::fstatat(toAt, to, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      SameEntry(claimed, named);
+    const bool untouched = ours && claimed.st_size == 0 && named.st_size == 0;
+    // Closed before the rename: a FUSE file system would keep a file replaced while open under a
+    // hidden name of its own until it is closed.
+    ::close(claim);
+    if (!untouched) return Failure(EEXIST, "rename", shownPath);
+    if (::renameat(fromAt, from, toAt, to) != 0) {
+        const int error = errno;
+        struct stat still {};
+        if (::fstatat(toAt, to, &still, AT_SYMLINK_NOFOLLOW) == 0 && SameEntry(still, claimed) && still.st_size == 0)
+            static_cast<void>(::unlinkat(toAt, to, 0));
+        return Failure(error, "rename", shownPath);
+    }
+    return {};
+}
+
+// The last resort of a rename that must not replace: a folder cannot be claimed by an empty one
+// there (such file systems refuse to rename over it), so its new name is looked at, then taken.
+// Another writer's entry made in between is replaced: the one window left.
+Status LookThenRename(int fromAt, const char* from, int toAt, const char* to, std::string_view shownPath) {
+    struct stat standing {};
+    if (::fstatat(toAt, to, &standing, AT_SYMLINK_NOFOLLOW) == 0) return Failure(EEXIST, "rename", shownPath);
+    if (errno != ENOENT) return LastFailure("rename", shownPath);
+    if (::renameat(fromAt, from, toAt, to) != 0) return LastFailure("rename", shownPath);
+    return {};
+}
 
 }  // namespace
 
@@ -244,12 +289,11 @@ Status Rename(const FolderHandle& fromParent, std::string_view fromName, const F
     }
     if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK))
         return LastFailure("rename", shownPath);
-    // Nor hard links (FAT, and folders everywhere): look, then rename, inside the held folders.
-    struct stat standing {};
-    if (::fstatat(toAt, to.Get(), &standing, AT_SYMLINK_NOFOLLOW) == 0) return Failure(EEXIST, "rename", shownPath);
-    if (errno != ENOENT) return LastFailure("rename", shownPath);
-    if (::renameat(fromAt, from.Get(), toAt, to.Get()) != 0) return LastFailure("rename", shownPath);
-    return {};
+    // Nor hard links (FAT, and folders everywhere).
+    struct stat moving {};
+    if (::fstatat(fromAt, from.Get(), &moving, AT_SYMLINK_NOFOLLOW) != 0) return LastFailure("rename", shownPath);
+    if (S_ISDIR(moving.st_mode)) return LookThenRename(fromAt, from.Get(), toAt, to.Get(), shownPath);
+    return RenameOverClaim(fromAt, from.Get(), toAt, to.Get(), shownPath);
 }
 
 Status SetEntryTimes(const FolderHandle& parent, std::string_view name, std::int64_t access, std::int64_t modification,
@@ -321,6 +365,10 @@ void SetReachedHook(ReachedHook hook) {
 
 void CallReachedHook(std::string_view relativePath) {
     if (const ReachedHook hook = reachedHook.load(std::memory_order_relaxed)) hook(relativePath);
+}
+
+void SetNameClaimedHook(NameClaimedHook hook) {
+    nameClaimedHook.store(hook, std::memory_order_relaxed);
 }
 
 void SetFlushHook(FlushHook hook) {
