@@ -7,6 +7,7 @@
 #include "fs/tree_access.h"
 #include "sync/attribute_refusals.h"
 #include "sync/entry_place.h"
+#include "sync/file_operations.h"
 
 namespace vantro {
 
@@ -23,6 +24,15 @@ struct CopySource {
 };
 
 [[nodiscard]] Result<CopySource> OpenCopySource(const EntryPlace& source);
+
+// SystemCopy and OwnCopy (file_operations.h) from a source the caller opened and checked already;
+// source only names it in messages.
+[[nodiscard]] Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
+                                      const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
+                                      Placement placement);
+[[nodiscard]] Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& source,
+                                   const EntryPlace& destination, const CancelFlag* cancel, AttributeRefusals* refusals,
+                                   FlushBeforeRename flush, Placement placement);
 
 // Replaces destination with a link to the same target, carrying the link's own times where the file
 // system keeps them (a refusal is noted in refusals).
