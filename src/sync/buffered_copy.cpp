@@ -36,13 +36,18 @@ Status CopyContent(const fs::FileHandle& in, const fs::FileHandle& out, const En
 
 Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
                AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement) {
+    const Result<CopySource> opened = OpenCopySource(source);
+    if (!opened) return opened.Error();
+    return OwnCopyOpened(readSize, opened.Value(), source, destination, cancel, refusals, flush, placement);
+}
+
+Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
+                     const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
+                     Placement placement) {
     const std::size_t blockSize = static_cast<std::size_t>(readSize < 1 ? kDefaultReadSize : readSize);
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[blockSize]);
     if (!buffer) return OsError{ENOMEM, "copy", source.Shown};
 
-    Result<CopySource> opened = OpenCopySource(source);
-    if (!opened) return opened.Error();
-    const CopySource& from = opened.Value();
     if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     // Only we may read the copy until it carries the source's bits; the umask plays no part in them.

@@ -18,6 +18,7 @@
 #include "sync/entry_place.h"
 #include "sync/entry_replacement.h"
 #include "sync/file_operations.h"
+#include "sync/folder_replacement.h"
 #include "sync/plan_phase.h"
 #include "sync/stretch_copy.h"
 #include "sync/sync_run.h"
@@ -49,6 +50,8 @@ struct CopyResult {
     // Entries of another kind that gave way, whose destination rows go: a path ending with "/" is a
     // folder's, with all rows below it.
     std::vector<std::string> Replaced;
+    // A question on the way was answered Cancel: the phase ends.
+    bool Cancelled = false;
 };
 
 CopyResult Interrupted() {
@@ -143,18 +146,135 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     return result;
 }
 
-// The copy the settings choose. The system copy has set the times on its temporary file already; the
-// own copy sets them afterwards.
+// The copy the settings choose, from opened when the source is open already. The system copy has set
+// the times on its temporary file already; the own copy sets them afterwards.
 Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, const EntryPlace& destination,
-                      const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush,
-                      Placement placement) {
-    if (!settings.CopyNoWindows) return SystemCopy(source, destination, stop, &refusals, flush, placement);
-    Status copied =
-        OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals, flush, placement);
-    if (copied)
-        static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination), KeptAttribute::Times, *destination.Folder,
-                                        destination.Shown, &refusals));
+                      const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush, Placement placement,
+                      const CopySource* opened) {
+    if (!settings.CopyNoWindows) {
+        return opened != nullptr ? SystemCopyOpened(*opened, source, destination, stop, &refusals, flush, placement)
+                                 : SystemCopy(source, destination, stop, &refusals, flush, placement);
+    }
+    const int buffer = EffectiveCopyBuffer(settings.CopyBuffer);
+    Status copied = opened != nullptr
+                        ? OwnCopyOpened(buffer, *opened, source, destination, stop, &refusals, flush, placement)
+                        : OwnCopy(buffer, source, destination, stop, &refusals, flush, placement);
+    if (copied) {
+        const Status timed = opened != nullptr
+                                 ? fs::SetEntryTimes(*destination.Folder, destination.Name, opened->Info.AccessTime,
+                                                     opened->Info.ModificationTime, destination.Shown)
+                                 : CopyEntryTimes(source, destination);
+        static_cast<void>(
+            KeptOrRefused(timed, KeptAttribute::Times, *destination.Folder, destination.Shown, &refusals));
+    }
     return copied;
+}
+
+// Takes away the marked destination rows below a folder that a row's file or link replaces, as the
+// delete phase takes its rows (its question, trash or not, write protection, log lines), the folders
+// they leave empty too, but never the folder itself. Only the run thread has one: rows, questions
+// and log lines keep their order there.
+class FolderClearing {
+public:
+    FolderClearing(PlanCall& call, TreeSides& sides)
+        : call_(call), sides_(sides), confirmation_(call, "FrmMain.m_acMDeleteConfirm") {}
+
+    enum class End { Done, Cancelled, Stopped };
+
+    // folder: the folder's relative path, without a trailing "/".
+    End Clear(std::string_view folder) {
+        const std::string prefix = std::string(folder) + '/';
+        std::size_t removed = 0;
+        for (const MarkedRow& marked : call_.Job.Destination.MarkedRows()) {
+            if (!marked.Row.RelativePath.starts_with(prefix)) continue;
+            if (call_.Job.State.Stopped()) return End::Stopped;
+            // Each row removed before this one moved it up by one.
+            const RowDeletion deleted = DeleteMarkedRow(call_, sides_, confirmation_, marked.Index - removed, folder);
+            if (deleted == RowDeletion::Cancelled) return End::Cancelled;
+            if (deleted == RowDeletion::Removed) ++removed;
+        }
+        return End::Done;
+    }
+
+private:
+    PlanCall& call_;
+    TreeSides& sides_;
+    PhaseConfirmation confirmation_;
+};
+
+// What an OpenCopySource failure says stands at the source's name, when it says so.
+std::optional<EntryKind> KindOfRefusedSource(int code) {
+    switch (code) {
+        case EISDIR:
+            return EntryKind::Folder;
+        case ENOENT:
+            return EntryKind::Missing;
+        case EOPNOTSUPP:
+            return EntryKind::Special;
+        case ELOOP:  // a link swapped in between the look and the open
+            return EntryKind::Link;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The source entry a folder is to give way to, opened and checked to be the kind the plan copies.
+Result<CopySource> OpenPlannedSource(const FileEntry& entry, const EntryPlace& source, std::string& reason) {
+    Result<CopySource> opened = OpenCopySource(source);
+    const std::optional<EntryKind> found =
+        opened ? (opened->Kind == CopySourceKind::Link ? EntryKind::Link : EntryKind::File)
+               : KindOfRefusedSource(opened.Error().Code);
+    if (!found) return opened;
+    if (std::optional<std::string> changed = SourceNoLongerPlanned(entry.Kind, *found)) {
+        reason = std::move(*changed);
+        return OsError{ESTALE, "copy", source.Shown};
+    }
+    return opened;
+}
+
+// Why the folder at place, which rmdir found not empty, stays: one entry in it and what keeps it.
+CopyResult FolderStays(PlanCall& call, const EntryPlace& place, const std::string& relativeFolder, OsError error) {
+    const Result<fs::FolderHandle> folder = fs::OpenFolder(*place.Folder, place.Name, fs::FolderUse::List, place.Shown);
+    if (!folder) return Failed(std::move(error));
+    const Result<std::optional<KeptEntry>> kept = FindKeptEntry(call.Job, folder.Value(), relativeFolder, place.Shown);
+    if (!kept || !kept.Value()) return Failed(std::move(error));
+    return FailedBecause(FolderKeepsReason(kept.Value()->Path, kept.Value()->Why));
+}
+
+// A folder stands where the row's file or link goes. The source entry is opened and checked first, so
+// a source that changed since the plan costs the destination nothing; then the folder's marked rows
+// go (with clearing, on the run thread) and the folder itself, only if that left it empty. Nothing
+// when the way is clear: opened then holds the source.
+std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, const FileEntry& entry,
+                                          const EntryPlace& source, FolderClearing* clearing,
+                                          std::optional<CopySource>& opened) {
+    std::string changed;
+    Result<CopySource> from = OpenPlannedSource(entry, source, changed);
+    if (!changed.empty()) return FailedBecause(std::move(changed));
+    if (!from) return Failed(from.Error());
+    if (clearing != nullptr) {
+        const FolderClearing::End cleared = clearing->Clear(entry.RelativePath);
+        if (cleared == FolderClearing::End::Stopped) return Interrupted();
+        if (cleared == FolderClearing::End::Cancelled) {
+            CopyResult cancelled = Interrupted();
+            cancelled.Cancelled = true;
+            return cancelled;
+        }
+    }
+    // Reached again: the deletions moved the chain.
+    const Result<const fs::FolderHandle*> parent = chain.ParentOf(entry.RelativePath, fs::MissingFolders::Fail);
+    if (!parent) return Failed(parent.Error());
+    const EntryPlace place{parent.Value(), fs::LastNameOf(entry.RelativePath), chain.Shown(entry.RelativePath)};
+    // Never more than an empty folder: what the plan did not delete keeps it. Gone already when the
+    // last deletion took it as a folder left empty.
+    if (Status emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
+        !emptied && emptied.Error().Code != ENOENT) {
+        if (emptied.Error().Code == ENOTEMPTY || emptied.Error().Code == EEXIST)
+            return FolderStays(call, place, entry.RelativePath, emptied.Error());
+        return Failed(emptied.Error());
+    }
+    opened = std::move(from.Value());
+    return std::nullopt;
 }
 
 // One look gives what a scan would list for the new file.
@@ -170,7 +290,9 @@ void DescribeCreatedFile(const EntryPlace& destination, CopyResult& result) {
     }
 }
 
-CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& relativePath, AttributeRefusals& refusals) {
+CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals,
+                       FolderClearing* clearing) {
+    const std::string& relativePath = entry.RelativePath;
     // A file row must name an entry below both roots, reached through real folders only.
     const std::string shownDestination = roots.DestinationShown(relativePath);
     if (relativePath.empty() || relativePath.back() == '/') return Failed(OsError{EISDIR, "copy", shownDestination});
@@ -193,7 +315,7 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
 
     const std::string_view name = fs::LastNameOf(relativePath);
     const EntryPlace source{sourceFolder.Value(), name, roots.SourceShown(relativePath)};
-    const EntryPlace destination{destinationFolder.Value(), name, shownDestination};
+    EntryPlace destination{destinationFolder.Value(), name, shownDestination};
     const SyncSettings& settings = call.Job.Settings;
     CopyResult result;
     result.Replaced = std::move(replaced);
@@ -201,16 +323,22 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     result.Existed = before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder;
     // A look that failed tells nothing: whatever may stand there is replaced, as it always was.
     Placement placement = before && before->Kind == EntryKind::Missing ? Placement::NewName : Placement::Replacement;
+    std::optional<CopySource> opened;
     if (before && before->Kind == EntryKind::Folder) {
-        // A folder gives way to a file only where deleting from the destination is on. Its content
-        // (which the source does not have) goes first, by the run's deletion rules; with deleting off
-        // the row fails rather than taking anything away.
+        // A folder gives way to a file only where deleting from the destination is on, and only by the
+        // plan's deletions of what is in it; with deleting off the row fails rather than taking
+        // anything away.
         if (!settings.RemoveSlave)
             return FailedBecause("a folder stands at this name, and deleting from the destination is off");
-        if (Status removed = RemoveForReplacement(
-                destination, destinationChain.Value()->Shown(fs::FolderPartOf(relativePath)), settings);
-            !removed)
-            return Failed(removed.Error());
+        if (std::optional<CopyResult> blocked =
+                MakeWayForEntry(call, *destinationChain.Value(), entry, source, clearing, opened)) {
+            blocked->Replaced = std::move(result.Replaced);
+            return std::move(*blocked);
+        }
+        const Result<const fs::FolderHandle*> again =
+            destinationChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
+        if (!again) return Failed(again.Error());
+        destination.Folder = again.Value();
         result.Replaced.push_back(relativePath + '/');
         placement = Placement::NewName;
     }
@@ -218,7 +346,8 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const std::string& rela
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
                                         : FlushBeforeRename::No;
-    const Status copied = CopyBySettings(settings, source, destination, stop, refusals, flush, placement);
+    const Status copied =
+        CopyBySettings(settings, source, destination, stop, refusals, flush, placement, opened ? &*opened : nullptr);
     if (copied) {
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) DescribeCreatedFile(destination, result);
@@ -298,7 +427,8 @@ std::optional<CopyResult> SettleLetterCase(TreeSides& roots, const std::string& 
     return FailedBecause(CaseClashReason(note.OtherPath));
 }
 
-CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals) {
+CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry, AttributeRefusals& refusals,
+                       FolderClearing* clearing) {
     const std::int64_t total = entry.ListedSize();
     RunHost& host = call.Job.Host;
     const CopyByteMeter meter(
@@ -311,7 +441,7 @@ CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
         }
     }
     CopyResult result = entry.IsFolder() ? CreateFolderRow(call, roots, entry.RelativePath)
-                                         : CopyFileRow(call, roots, entry.RelativePath, refusals);
+                                         : CopyFileRow(call, roots, entry, refusals, clearing);
     result.Respelled = std::move(respelled);
     return result;
 }
@@ -399,7 +529,8 @@ public:
     explicit CopyPipeline(PlanCall& call)
         : call_(call),
           progress_(call.Job, "FrmMain.m_acMCopyingMaster", call.Job.Source.CountMarked()),
-          roots_(call.Job, call.SourceRoot, call.DestinationRoot) {
+          roots_(call.Job, call.SourceRoot, call.DestinationRoot),
+          clearing_(call, roots_) {
         const std::size_t threads = PoolThreadCount(kMostCopyThreads);
         if (threads > 1) {
             workers_ = std::make_unique<WorkerPool<TreeSides>>(threads, [&call] {
@@ -465,9 +596,10 @@ private:
     PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry) {
         const EntryDecision decision = confirmation.Decide(call_.SourceRoot + entry.RelativePath);
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
-        if (decision == EntryDecision::CarryOut)
-            RecordOutcome(call_, row, entry, CarryOutRow(call_, roots_, entry, refusals_));
-        return PhaseEnd::Completed;
+        if (decision != EntryDecision::CarryOut) return PhaseEnd::Completed;
+        const CopyResult result = CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
+        RecordOutcome(call_, row, entry, result);
+        return result.Cancelled ? PhaseEnd::Cancelled : PhaseEnd::Completed;
     }
 
     void HandOut(EntryDecision decision, std::size_t row, FileEntry entry) {
@@ -478,7 +610,8 @@ private:
             handed.Result = workers_->Submit<CopyResult>([&call, &refusals, entry = handed.Entry](TreeSides& roots) {
                 // A row not begun when Stop came is left as it is, marked.
                 if (call.Job.State.Stopped()) return Interrupted();
-                return CarryOutRow(call, roots, entry, refusals);
+                // No clearing here: a folder in the way keeps what is in it (see FolderClearing).
+                return CarryOutRow(call, roots, entry, refusals, nullptr);
             });
         }
         handedOut_.push_back(std::move(handed));
@@ -500,7 +633,8 @@ private:
         for (const HandedOutRow& other : handedOut_) {
             if (other.Result) other.Result->wait();
         }
-        CopyResult again = call_.Job.State.Stopped() ? Interrupted() : CarryOutRow(call_, roots_, entry, refusals_);
+        CopyResult again =
+            call_.Job.State.Stopped() ? Interrupted() : CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
         again.Replaced.insert(again.Replaced.begin(), first.Replaced.begin(), first.Replaced.end());
         again.Respelled.insert(again.Respelled.begin(), first.Respelled.begin(), first.Respelled.end());
         return again;
@@ -513,6 +647,7 @@ private:
     PlanCall& call_;
     PhaseProgress progress_;
     TreeSides roots_;
+    FolderClearing clearing_;
     AttributeRefusals refusals_;  // before the workers, which note into it
     std::unique_ptr<WorkerPool<TreeSides>> workers_;
     std::deque<HandedOutRow> handedOut_;

@@ -7,6 +7,7 @@
 #include "fs/tree_access.h"
 #include "sync/attribute_refusals.h"
 #include "sync/entry_place.h"
+#include "sync/file_operations.h"
 
 namespace vantro {
 
@@ -32,6 +33,15 @@ inline constexpr std::string_view kSourceChangedOperation = "source changed";
 // copy may hold a torn mix (EAGAIN, kSourceChangedOperation). The change time is not asked: a chmod
 // or an indexer's attribute moves it without touching the content.
 [[nodiscard]] Status SourceUnchanged(const CopySource& source, const std::string& shown);
+
+// SystemCopy and OwnCopy (file_operations.h) from a source the caller opened and checked already;
+// source only names it in messages.
+[[nodiscard]] Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
+                                      const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
+                                      Placement placement);
+[[nodiscard]] Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& source,
+                                   const EntryPlace& destination, const CancelFlag* cancel, AttributeRefusals* refusals,
+                                   FlushBeforeRename flush, Placement placement);
 
 // Replaces destination with a link to the same target, carrying the link's own times where the file
 // system keeps them (a refusal is noted in refusals).

@@ -1,11 +1,14 @@
 // The delete phase: every marked destination row is removed, directly or into the trash.
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "fs/held_chain.h"
 #include "fs/relative_path.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
+#include "sync/folder_replacement.h"
 #include "sync/plan_phase.h"
 #include "sync/tree_sides.h"
 
@@ -19,17 +22,23 @@ bool MayTouch(const FileEntry& entry) {
     return IsConfinedRelativePath(entry.RelativePath);
 }
 
-// Folders left empty go too, but only below the destination root: the root and what lies above it
-// belong to the user, and a removed root would fail the next run's folder check.
-void PruneEmptyFolders(fs::HeldChain& chain, std::string_view folder) {
-    for (std::string_view current = folder; !fs::LastNameOf(current).empty(); current = fs::FolderPartOf(current)) {
+// Whether folder lies below keep ("" is the root).
+bool Below(std::string_view folder, std::string_view keep) {
+    if (keep.empty()) return !fs::LastNameOf(folder).empty();
+    return folder.size() > keep.size() && folder.starts_with(keep) && folder[keep.size()] == '/';
+}
+
+// Folders left empty go too, but only below keep, the destination root for the phase: the root and
+// what lies above it belong to the user, and a removed root would fail the next run's folder check.
+void PruneEmptyFolders(fs::HeldChain& chain, std::string_view folder, std::string_view keep) {
+    for (std::string_view current = folder; Below(current, keep); current = fs::FolderPartOf(current)) {
         const Result<const fs::FolderHandle*> parent = chain.ParentOf(current, fs::MissingFolders::Fail);
         if (!parent) return;
         if (!fs::RemoveFolder(*parent.Value(), fs::LastNameOf(current), chain.Shown(current))) return;
     }
 }
 
-Status RemoveEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry) {
+Status RemoveEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry, std::string_view keep) {
     const SyncSettings& settings = call.Job.Settings;
     const std::string shown = sides.DestinationShown(entry.RelativePath);
     if (!MayTouch(entry)) return OsError{EINVAL, "confine", shown};
@@ -50,51 +59,63 @@ Status RemoveEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry) {
     } else {
         removed = DeleteEntry(place, protection);
     }
-    PruneEmptyFolders(*chain.Value(), fs::FolderPartOf(path));
+    PruneEmptyFolders(*chain.Value(), fs::FolderPartOf(path), keep);
     return removed;
 }
 
 }  // namespace
 
+RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation& confirmation, std::size_t row,
+                            std::string_view keep) {
+    JobContext& job = call.Job;
+    const FileEntry entry = job.Destination.GetRow(row);
+    const std::string path = call.DestinationRoot + entry.RelativePath;
+    const bool recycle = job.Settings.Recycle;
+
+    const EntryDecision decision = confirmation.Decide(path);
+    if (decision == EntryDecision::Cancel) return RowDeletion::Cancelled;
+    if (decision == EntryDecision::Skip) return RowDeletion::Kept;
+
+    const Status removed = RemoveEntry(call, sides, entry, keep);
+    const char* reason = removed ? nullptr : strerrordesc_np(removed.Error().Code);
+    job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, removed.Ok(),
+                              removed ? std::string_view() : std::string_view(reason ? reason : "unknown error"), 0});
+    if (removed) {
+        job.Destination.RemoveRow(row);
+        LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
+        return RowDeletion::Removed;
+    }
+    job.State.NotDeletedCount.fetch_add(1);
+    LogEntryFailure(job,
+                    WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
+    return RowDeletion::Kept;
+}
+
 PhaseEnd RunDeletePhase(PlanCall& call) {
     JobContext& job = call.Job;
+    // The rows of folders that a file or link replaces go with that copy, after it checked its source.
+    const std::set<std::string, std::less<>> givingWay = FoldersGivingWay(job);
+    std::size_t total = job.Destination.CountMarked();
+    if (!givingWay.empty()) {
+        for (const MarkedRow& marked : job.Destination.MarkedRows())
+            if (BelongsToAny(marked.Row.RelativePath, givingWay)) --total;
+    }
     PhaseConfirmation confirmation(call, "FrmMain.m_acMDeleteConfirm");
-    PhaseProgress progress(job, "FrmMain.m_acMDeletingSlave", job.Destination.CountMarked());
-    const bool recycle = job.Settings.Recycle;
+    PhaseProgress progress(job, "FrmMain.m_acMDeletingSlave", total);
     TreeSides sides(job, call.SourceRoot, call.DestinationRoot);
 
     std::size_t row = 0;
     while (row < job.Destination.Count() && !job.State.Stopped()) {
         const FileEntry entry = job.Destination.GetRow(row);
-        if (!entry.Marked) {
+        if (!entry.Marked || BelongsToAny(entry.RelativePath, givingWay)) {
             ++row;
             continue;
         }
         progress.Reached(entry.RelativePath);
-        const std::string path = call.DestinationRoot + entry.RelativePath;
-
-        const EntryDecision decision = confirmation.Decide(path);
-        if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
-        if (decision == EntryDecision::Skip) {
-            ++row;
-            continue;
-        }
-
-        const Status removed = RemoveEntry(call, sides, entry);
-        const char* reason = removed ? nullptr : strerrordesc_np(removed.Error().Code);
-        job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, removed.Ok(),
-                                  removed ? std::string_view() : std::string_view(reason ? reason : "unknown error"),
-                                  0});
-        if (removed) {
-            // The row that moves into this place is looked at next.
-            job.Destination.RemoveRow(row);
-            LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
-        } else {
-            job.State.NotDeletedCount.fetch_add(1);
-            LogEntryFailure(
-                job, WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
-            ++row;
-        }
+        const RowDeletion deleted = DeleteMarkedRow(call, sides, confirmation, row, "");
+        if (deleted == RowDeletion::Cancelled) return PhaseEnd::Cancelled;
+        // A removed row's place is taken by the next one, looked at next.
+        if (deleted == RowDeletion::Kept) ++row;
     }
     return PhaseEnd::Completed;
 }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,30 +20,6 @@ Status RemoveOne(const EntryPlace& place, const std::string& folderShown, const 
                             : DeleteEntry(place, ProtectionOf(settings));
 }
 
-Status RemoveFolderTree(const fs::FolderHandle& parent, std::string_view name, const std::string& shown,
-                        const SyncSettings& settings) {
-    Result<fs::FolderHandle> folder = fs::OpenFolder(parent, name, fs::FolderUse::List, shown);
-    if (!folder) return folder.Error();
-    std::vector<std::string> names;
-    if (Status listed = fs::ListFolder(
-            folder.Value(),
-            [&names](const fs::ListedEntry& entry) { names.emplace_back(entry.Name, entry.NameLength); }, shown);
-        !listed)
-        return listed;
-    const std::string inside = shown + "/";
-    for (const std::string& entryName : names) {
-        const std::string entryShown = inside + entryName;
-        const Result<EntryInfo> info = fs::LookAt(folder.Value(), entryName, entryShown);
-        if (!info) return info.Error();
-        if (info->Kind == EntryKind::Missing) continue;
-        Status removed = info->Kind == EntryKind::Folder
-                             ? RemoveFolderTree(folder.Value(), entryName, entryShown, settings)
-                             : RemoveOne(EntryPlace{&folder.Value(), entryName, entryShown}, inside, settings);
-        if (!removed) return removed;
-    }
-    return fs::RemoveFolder(parent, name, shown);
-}
-
 std::atomic<unsigned long> nextRespelling{0};
 
 }  // namespace
@@ -52,8 +27,8 @@ std::atomic<unsigned long> nextRespelling{0};
 Status RemoveForReplacement(const EntryPlace& place, const std::string& folderShown, const SyncSettings& settings) {
     const Result<EntryInfo> info = fs::LookAt(*place.Folder, place.Name, place.Shown);
     if (!info) return info.Error();
-    if (info->Kind == EntryKind::Missing) return {};
-    if (info->Kind == EntryKind::Folder) return RemoveFolderTree(*place.Folder, place.Name, place.Shown, settings);
+    // A folder that took the name meanwhile is what the caller makes there; it is never taken away here.
+    if (info->Kind == EntryKind::Missing || info->Kind == EntryKind::Folder) return {};
     return RemoveOne(place, folderShown, settings);
 }
 

@@ -12,9 +12,9 @@
 // overwritten: one of another kind, or one spelt in another letter case.
 namespace vantro {
 
-// Takes away the entry at place so that one of another kind can be put there, by the run's own
-// deletion rules (trash or not, write protection). folderShown names place's folder, ending with "/".
-// A folder goes with everything in it, its files first, then the folders from the deepest up.
+// Takes away the file or link at place so that a folder can be made there, by the run's own deletion
+// rules (trash or not, write protection). folderShown names place's folder, ending with "/". A folder
+// found there is left as it is: only the plan's own deletions ever empty a folder (folder_replacement.h).
 [[nodiscard]] Status RemoveForReplacement(const EntryPlace& place, const std::string& folderShown,
                                           const SyncSettings& settings);
 

@@ -110,9 +110,14 @@ KeptOwnership KeepOwnership(const fs::FileHandle& out, const EntryInfo& source, 
 
 Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
                   AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement) {
-    Result<CopySource> opened = OpenCopySource(source);
+    const Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
-    const CopySource& from = opened.Value();
+    return SystemCopyOpened(opened.Value(), source, destination, cancel, refusals, flush, placement);
+}
+
+Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
+                        const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
+                        Placement placement) {
     if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     // Only we may read the copy until it is complete and carries the source's bits.

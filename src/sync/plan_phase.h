@@ -6,6 +6,10 @@
 
 #include "engine/job_context.h"
 
+namespace vantro {
+class TreeSides;
+}  // namespace vantro
+
 // The two phases of carrying out a plan, and what they share within one call.
 namespace vantro::plan {
 
@@ -53,6 +57,14 @@ private:
     std::string_view questionKey_;
     ConfirmAnswer lastAnswer_ = ConfirmAnswer::Yes;
 };
+
+enum class RowDeletion { Removed, Kept, Cancelled };
+
+// The delete phase's work on one marked destination row: the question, the removal (and the folders
+// it leaves empty, below keep: "" for the root), the report and the log lines. A removed row leaves
+// the catalogue; Kept: declined or failed (counted and logged).
+[[nodiscard]] RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation& confirmation,
+                                          std::size_t row, std::string_view keep);
 
 // "%s - FAILED to ..." goes to the error log first, then to the activity log.
 void LogFailure(JobContext& job, const std::string& line);
