@@ -2,7 +2,6 @@
 #include "engine/entry_names.h"
 #include "engine/exclude_patterns.h"
 #include "fs/temporary_name.h"
-#include "fs/tree_access.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,13 +15,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/listing_change.h"
 #include "support/param_name.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
@@ -32,6 +30,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+using vantro::testing::ChangeAfterListing;
 using vantro::testing::TempFolder;
 
 struct AcceptanceCase {
@@ -689,34 +688,6 @@ TEST(FolderWalker, FolderThatCannotBeListedIsAStepWithItsReasonAndIsLeftAtOnce) 
     });
     EXPECT_EQ(failed, 0);
 }
-
-// Runs change once, when the listing of folder has been read and before anything listed is looked at.
-class ChangeAfterListing {
-public:
-    ChangeAfterListing(std::string folder, std::function<void()> change) {
-        const std::lock_guard lock(mutex_);
-        folder_ = std::move(folder);
-        change_ = std::move(change);
-        fs::SetListedHook(&Listed);
-    }
-    ~ChangeAfterListing() {
-        fs::SetListedHook(nullptr);
-        const std::lock_guard lock(mutex_);
-        change_ = nullptr;
-    }
-    ChangeAfterListing(const ChangeAfterListing&) = delete;
-    ChangeAfterListing& operator=(const ChangeAfterListing&) = delete;
-
-private:
-    static void Listed(std::string_view shownPath) {
-        const std::lock_guard lock(mutex_);
-        if (shownPath != folder_ || !change_) return;
-        std::exchange(change_, nullptr)();
-    }
-    static inline std::mutex mutex_;
-    static inline std::string folder_;
-    static inline std::function<void()> change_;
-};
 
 struct KindChangeCase {
     const char* Name;
