@@ -48,4 +48,25 @@ std::string SkippedSpecialEntryText(std::string_view path, std::string_view kind
     return fmt::format("{} - skipped: {}, neither file, link nor folder", path, kind);
 }
 
+std::string_view EntryKindText(EntryKind kind, SpecialKind special) {
+    switch (kind) {
+        case EntryKind::File:
+            return "a file";
+        case EntryKind::Link:
+            return "a link";
+        case EntryKind::Folder:
+            return "a folder";
+        case EntryKind::Special:
+            return SpecialEntryKind(special);
+        case EntryKind::Missing:
+            break;
+    }
+    return "gone";
+}
+
+std::string ChangedKindText(std::string_view path, EntryKind listed, EntryKind seen, SpecialKind special) {
+    return fmt::format("Not scanned, changed while it was read: {} was listed as {} and is {}", path,
+                       EntryKindText(listed, SpecialKind::None), EntryKindText(seen, special));
+}
+
 }  // namespace vantro

@@ -30,4 +30,11 @@ namespace vantro {
 // The error-log line for such an entry.
 [[nodiscard]] std::string SkippedSpecialEntryText(std::string_view path, std::string_view kind);
 
+// What an entry listed as one kind and looked at as another is said to be: "a file", "a link",
+// "a folder", or what SpecialEntryKind says.
+[[nodiscard]] std::string_view EntryKindText(EntryKind kind, SpecialKind special);
+
+// The error-log line for an entry whose kind changed between the listing and the look.
+[[nodiscard]] std::string ChangedKindText(std::string_view path, EntryKind listed, EntryKind seen, SpecialKind special);
+
 }  // namespace vantro

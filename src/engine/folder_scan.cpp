@@ -16,6 +16,7 @@
 
 #include "engine/entry_names.h"
 #include "engine/folder_walker.h"
+#include "engine/root_relation.h"
 #include "fs/local_date.h"
 
 namespace vantro {
@@ -139,8 +140,11 @@ public:
         position_ = 0;
         if (!thread_.joinable()) {
             current_.Clear();
-            return TakeStep(current_) ? &current_.Steps.front() : nullptr;
+            if (TakeStep(current_)) return &current_.Steps.front();
+            ended_ = true;
+            return nullptr;
         }
+        if (ended_) return nullptr;
         std::unique_lock lock(mutex_);
         mostReady_ = kMostReadyChunks;
         // A few buffers go back to the walk; the rest are freed, for the rows taking their place.
@@ -152,6 +156,7 @@ public:
         consumerWaiting_ = false;
         if (ready_.empty()) {
             current_.Clear();
+            ended_ = true;
             return nullptr;
         }
         current_ = std::move(ready_.front());
@@ -164,6 +169,9 @@ public:
     // Why the root could not be walked. Read only once Next() has said the walk is over, which the
     // walking thread says under the lock after its last step.
     [[nodiscard]] const std::optional<OsError>& RootError() const { return walker_.RootError(); }
+    // The folders the walk entered: only once Ended, when the walking thread has written its last.
+    [[nodiscard]] bool Ended() const { return ended_; }
+    [[nodiscard]] const FolderIdentities& Identities() const { return walker_.Identities(); }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -194,6 +202,8 @@ private:
                 message = step_.Error.Path;
             } else if (step_.Problem == WalkProblem::SpecialEntry) {
                 message = SkippedSpecialEntryText(step_.Error.Path, SpecialEntryKind(step_.Special));
+            } else if (step_.Problem == WalkProblem::KindChanged) {
+                message = ChangedKindText(step_.Error.Path, step_.ListedKind, step_.Kind, step_.Special);
             } else {
                 message = step_.Error.Message();
             }
@@ -270,6 +280,7 @@ private:
     // The scan's side.
     StepChunk current_;
     std::size_t position_ = 0;
+    bool ended_ = false;  // Next has said the walk is over
 
     std::thread thread_;  // last: starts once everything it uses is there
 };
@@ -293,6 +304,7 @@ public:
         filter.SkipHidden = job_.Settings.SkipHidden;
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
+        filter.KeepFolderIdentities = true;
         if (!job_.Settings.ExcludePatterns.empty())
             filter.Exclude = std::make_shared<const ExcludePatterns>(job_.Settings.ExcludePatterns);
         return filter;
@@ -331,6 +343,8 @@ public:
             if (emptyFolders && step->FolderEmpty && emptyFolders_.emplace(folder).second) AppendFolderRow(folder);
             if (step->Problem == WalkProblem::CannotRead) {
                 ReportUnreadable(chunk.TextAt(step->NameOffset, step->NameLength));
+            } else if (step->Problem == WalkProblem::KindChanged) {
+                ReportNotScanned(chunk.TextAt(step->NameOffset, step->NameLength));
             } else if (step->Problem == WalkProblem::ForbiddenFolder) {
                 ReportForbidden(folder);
             } else if (step->Problem == WalkProblem::SpecialEntry) {
@@ -356,7 +370,11 @@ private:
     // Nothing below what could not be read is known, so the run must neither copy over nor delete on
     // its account: it counts as one entry not copied (source) or not deleted (destination).
     void ReportUnreadable(std::string_view message) {
-        job_.Log.WriteLogEntry(fmt::format("Not scanned, cannot be read: {}", message), LogTarget::Error);
+        ReportNotScanned(fmt::format("Not scanned, cannot be read: {}", message));
+    }
+
+    void ReportNotScanned(std::string_view line) {
+        job_.Log.WriteLogEntry(line, LogTarget::Error);
         if (texts_.Side == CaptionSide::Source) {
             job_.State.NotCopiedCount.fetch_add(1);
         } else {
@@ -418,6 +436,49 @@ private:
     std::string line_;
 };
 
+// Whether the two walks met in a folder: one folder seen in both trees (a bind mount shows a
+// folder in a second place, with the same device and inode), or a folder of one tree that holds the
+// other root. Changes through such a folder would be made to the other tree, so none is made. The
+// walks are over, so every folder each entered is known; only the first meeting is said.
+void RefuseWhereTreesMeet(JobContext& job, const std::string& sourceRoot, const ReadAheadWalk& sourceWalk,
+                          const std::string& destinationRoot, const ReadAheadWalk& destinationWalk) {
+    if (job.State.Stopped() || !sourceWalk.Ended() || !destinationWalk.Ended()) {
+        job.State.RefuseChanges(
+            "Refused: the scan was stopped before the two trees were checked for folders they share. Nothing was "
+            "changed.");
+        return;
+    }
+    const auto above = [&job](const std::string& root) {
+        std::vector<EntryIdentity> chain = FoldersUpToTop(root, job.State.Roots);
+        if (!chain.empty()) chain.erase(chain.begin());
+        return chain;
+    };
+    const FolderIdentities& source = sourceWalk.Identities();
+    const FolderIdentities& destination = destinationWalk.Identities();
+    std::string reason;
+    if (const std::optional<FolderMeeting> met = FirstMeeting(destination, source, above(sourceRoot))) {
+        const std::string destinationFolder = destinationRoot + destination.RelativePathOf(met->Folder);
+        reason = met->Other ? fmt::format(
+                                  "Refused: the source folder {} and the destination folder {} are one "
+                                  "folder (a mount joins the two trees). Nothing was changed.",
+                                  sourceRoot + source.RelativePathOf(*met->Other), destinationFolder)
+                            : fmt::format(
+                                  "Refused: the destination folder {} holds the source folder {} (a mount "
+                                  "joins the two trees). Nothing was changed.",
+                                  destinationFolder, sourceRoot);
+    } else if (const std::optional<FolderMeeting> holds =
+                   FirstMeeting(source, FolderIdentities{}, above(destinationRoot))) {
+        reason = fmt::format(
+            "Refused: the source folder {} holds the destination folder {} (a mount joins the two trees). Nothing "
+            "was changed.",
+            sourceRoot + source.RelativePathOf(holds->Folder), destinationRoot);
+    } else {
+        return;
+    }
+    job.Log.WriteLogEntry(reason, LogTarget::Error);
+    job.State.RefuseChanges(std::move(reason));
+}
+
 }  // namespace
 
 void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
@@ -449,6 +510,7 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
     destinationScan.Run(destinationWalk, ScanHeader::Skip);
+    RefuseWhereTreesMeet(job, AsRoot(sourceRoot), sourceWalk, AsRoot(destinationRoot), destinationWalk);
     job.State.SourceTimes = sourceScan.Times();
     job.State.DestinationTimes = destinationScan.Times();
     job.State.LatestScan = RunState::ScanRecord{job.Source.Revision(), job.Destination.Revision()};

@@ -78,6 +78,18 @@ WalkStep ProblemStep(WalkProblem problem, OsError error, SpecialKind special = S
     return step;
 }
 
+// A folder of the listing that could not be opened as one: a link (ELOOP) or another kind (ENOTDIR)
+// has taken its name since. What it is now, as near as a look tells; nothing when it is no such case.
+std::optional<EntryInfo> NoLongerAFolder(const fs::FolderHandle& parent, std::string_view name, int openError) {
+    if (openError != ELOOP && openError != ENOTDIR) return std::nullopt;
+    EntryInfo seen;
+    seen.Kind = openError == ELOOP ? EntryKind::Link : EntryKind::File;
+    const Result<EntryInfo> looked = fs::LookAt(parent, name, {});
+    // Changed once more since the open: the open's answer stands.
+    if (looked && looked->Kind != EntryKind::Folder && looked->Kind != EntryKind::Missing) seen = looked.Value();
+    return seen;
+}
+
 }  // namespace
 
 FolderReaders::FolderReaders(std::size_t threads) {
@@ -208,6 +220,33 @@ struct FolderWalker::Reader {
         Problems.push_back(ProblemStep(problem, std::move(error), special));
     }
 
+    // An entry of this folder that is no longer the kind it was listed as: said, never walked.
+    void AddKindChange(std::string_view name, EntryKind listed, const EntryInfo& seen) {
+        WalkStep step =
+            ProblemStep(WalkProblem::KindChanged, OsError{0, "lstat", std::string(Path).append(name)}, seen.Special);
+        step.ListedKind = listed;
+        step.Kind = seen.Kind;
+        Problems.push_back(std::move(step));
+    }
+
+    // The subfolder name of this folder's parent could not be opened: a kind change, or an error.
+    void AddOpenProblem(const fs::FolderHandle* parent, std::string_view name, OsError error) {
+        Out.Empty = false;
+        const std::optional<EntryInfo> seen =
+            parent != nullptr ? NoLongerAFolder(*parent, name, error.Code) : std::nullopt;
+        if (!seen) {
+            AddProblem(WalkProblem::CannotRead, std::move(error));
+            return;
+        }
+        // Path is the subfolder's own, ending with "/": the step names the entry.
+        WalkStep step = ProblemStep(WalkProblem::KindChanged,
+                                    OsError{error.Code, error.Operation, std::string(Path.substr(0, Path.size() - 1))},
+                                    seen->Special);
+        step.ListedKind = EntryKind::Folder;
+        step.Kind = seen->Kind;
+        Problems.push_back(std::move(step));
+    }
+
     // The opened folder's identity, kept to know the folder again should it have to be reached a
     // second time. One with the forbidden identity is never walked: it is the other root, seen
     // through a mount.
@@ -220,6 +259,8 @@ struct FolderWalker::Reader {
             const std::optional<EntryIdentity>& forbidden = WalkRules.Filter.ForbiddenFolder;
             if (!forbidden || info->Identity != *forbidden) return true;
             AddProblem(WalkProblem::ForbiddenFolder, OsError{EXDEV, "walk", std::string(Path)});
+            // Said as the other root; never entered, so it is none of this walk's folders.
+            Out.Identity = {};
         }
         Out.Empty = false;
         Out.Folder.reset();
@@ -259,18 +300,19 @@ struct FolderWalker::Reader {
     static void Perform(FolderRead& read, FolderReaders* helpers) {
         const std::string_view shown = std::string_view(read.Path).substr(0, read.Path.size() - 1);
         Result<fs::FolderHandle> opened = fs::OpenFolder(*read.Parent, read.Name, fs::FolderUse::Reach, shown);
-        read.Parent.reset();
         Reader reader(*read.Owner->WalkRules, read.Path, AtRoot::No, read.Listed, read.Problems);
         if (!opened) {
             if (OutOfHandles(opened.Error().Code)) {
+                read.Parent.reset();
                 read.NoHandleLeft = true;
                 return;
             }
             // A folder swapped for a link since the listing, or one we may not enter: said, and left at once.
-            read.Listed.Empty = false;
-            reader.AddProblem(WalkProblem::CannotRead, opened.Error());
+            reader.AddOpenProblem(read.Parent.get(), read.Name, opened.Error());
+            read.Parent.reset();
             return;
         }
+        read.Parent.reset();
         read.Listed.Folder = std::make_shared<fs::FolderHandle>(std::move(opened.Value()));
         if (!reader.Check()) return;
         const Status listed = reader.List();
@@ -385,6 +427,7 @@ private:
         kept.NameLength = static_cast<std::uint32_t>(name.size());
         kept.IsFolder = kind == EntryKind::Folder;
         kept.Kind = kind;
+        kept.ListedKind = kind;
         kept.NeedsLook = !kept.IsFolder && looked == nullptr;
         if (looked != nullptr) {
             kept.Size = looked->Size;
@@ -436,9 +479,11 @@ struct FolderWalker::Reader::StatShare {
                 entry.LookError = info.Error().Code;
                 continue;
             }
-            // A file that vanished since the listing, or became a folder or a special file, does not appear.
+            // A file that vanished since the listing does not appear; one that became a folder or a
+            // special file is said by the reader.
             entry.Keep = info->Kind == EntryKind::File || info->Kind == EntryKind::Link;
             entry.Kind = info->Kind;
+            entry.Special = info->Special;
             entry.Size = info->Size;
             entry.ModificationTime = info->ModificationTime;
         }
@@ -468,9 +513,19 @@ void FolderWalker::Reader::LookAtFiles(FolderReaders* helpers) {
         share->WaitAll();
     }
     for (const Entry& entry : Out.Entries) {
-        if (entry.LookError == 0) continue;
-        AddProblem(WalkProblem::CannotRead,
-                   OsError{entry.LookError, "lstat", std::string(Path).append(Out.NameOf(entry))});
+        if (entry.LookError != 0) {
+            AddProblem(WalkProblem::CannotRead,
+                       OsError{entry.LookError, "lstat", std::string(Path).append(Out.NameOf(entry))});
+        } else if (!entry.Keep && entry.Kind != EntryKind::Missing) {
+            const std::string_view name = Out.NameOf(entry);
+            const bool isFolder = entry.Kind == EntryKind::Folder;
+            // A folder the user excluded is none of the walk's business, whatever it was listed as.
+            if (WalkRules.Filter.Exclude && IsExcluded(name, isFolder)) continue;
+            EntryInfo seen;
+            seen.Kind = entry.Kind;
+            seen.Special = entry.Special;
+            AddKindChange(name, entry.ListedKind, seen);
+        }
     }
     std::erase_if(Out.Entries, [](const Entry& entry) { return !entry.Keep; });
 }
@@ -607,6 +662,12 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         return false;
     }
     root.Listed.Folder = std::make_shared<fs::FolderHandle>(std::move(opened.Value()));
+    identities_.Clear();
+    root.IdentityIndex = FolderIdentities::kNoFolder;
+    if (filter_.KeepFolderIdentities) {
+        const Result<EntryInfo> info = fs::LookAtFolder(*root.Listed.Folder, filter_.Root);
+        root.IdentityIndex = identities_.Add(info ? info->Identity : EntryIdentity{}, FolderIdentities::kNoFolder, {});
+    }
     // A walk of one folder has nothing to read ahead.
     if (!readers_ && filter_.Recurse) readers_ = FolderReaders::ForThisMachine();
     Reader reader(*rules_, currentFolder_, AtRoot::Yes, root.Listed, problems_);
@@ -705,6 +766,11 @@ void FolderWalker::EnterFolder(std::string_view name) {
     } else {
         ReadEnteredFolder(level);
     }
+    level.IdentityIndex = FolderIdentities::kNoFolder;
+    // A folder that could not be opened or checked has no identity, and nothing below it is walked.
+    const std::uint32_t parentIndex = levels_[depth_ - 1].IdentityIndex;
+    if (filter_.KeepFolderIdentities && level.Listed.Identity.Inode != 0 && parentIndex != FolderIdentities::kNoFolder)
+        level.IdentityIndex = identities_.Add(level.Listed.Identity, parentIndex, enteredName_);
     ReadAhead();
 }
 
@@ -715,8 +781,8 @@ void FolderWalker::ReadEnteredFolder(Level& level) {
     Result<fs::FolderHandle> opened = OpenLevel(depth_, enteredName_, shown);
     if (!opened) {
         // A folder swapped for a link since the listing, or one we may not enter: said, and left at once.
-        level.Listed.Empty = false;
-        reader.AddProblem(WalkProblem::CannotRead, opened.Error());
+        const Listing& parent = levels_[depth_ - 1].Listed;
+        reader.AddOpenProblem(parent.Held() ? parent.Folder.get() : nullptr, enteredName_, opened.Error());
         return;
     }
     level.Listed.Folder = std::make_shared<fs::FolderHandle>(std::move(opened.Value()));

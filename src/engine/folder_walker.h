@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "engine/exclude_patterns.h"
+#include "engine/folder_identities.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 
@@ -35,17 +36,28 @@ struct ScanFilter {
     std::optional<EntryIdentity> ForbiddenFolder;
     // Entries left out of the walk; an excluded folder is never opened. Null: none.
     std::shared_ptr<const ExcludePatterns> Exclude;
+    // Keep the identity of every folder entered (Identities), to compare the walk with another.
+    bool KeepFolderIdentities = false;
 };
 
-enum class WalkProblem : std::uint8_t { None, CannotRead, ForbiddenFolder, TemporaryCopy, SpecialEntry };
+enum class WalkProblem : std::uint8_t {
+    None,
+    CannotRead,
+    ForbiddenFolder,
+    TemporaryCopy,
+    SpecialEntry,
+    KindChanged,
+};
 
 // What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
 // delivers no file but says what could not be read (Error), that the forbidden folder was met, where
-// a temporary copy of ours lies, or which entry was left out for being neither file, link nor folder
-// (Error.Path, and Special); those are never entries of the tree.
+// a temporary copy of ours lies, which entry was left out for being neither file, link nor folder
+// (Error.Path, and Special), or which entry was listed as one kind and looked at as another
+// (Error.Path, ListedKind, and Kind and Special as seen); those are never entries of the tree.
 struct WalkStep {
     std::string Path;
     EntryKind Kind = EntryKind::File;
+    EntryKind ListedKind = EntryKind::Missing;
     std::int64_t Size = 0;
     std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
     WalkProblem Problem = WalkProblem::None;
@@ -107,7 +119,9 @@ private:
 // walk enters it, and memory holds one folder's entries per level. Links are delivered as entries of
 // their own and never entered; FIFOs, sockets and devices are never delivered, but said in a step.
 // The system's own names at the root (lost+found, .Trash) are never seen. A folder that cannot be
-// opened or listed, or an entry that cannot be looked at, is a step with its error; the walk goes on.
+// opened or listed, or an entry that cannot be looked at, is a step with its error; an entry whose
+// kind is not what the listing said (a file that is a folder when looked at, a folder that is a link
+// when opened) is a step that says both; the walk goes on, never below such an entry.
 // The next few folders in walk order are read ahead on the readers' threads, each opened the same
 // way from its held parent; the steps come out as a walk reading one folder at a time gives them.
 class FolderWalker {
@@ -136,6 +150,9 @@ public:
     // Grows each time CurrentFolder changes, so a caller can skip work while it stays the same.
     [[nodiscard]] std::uint64_t FolderChanges() const { return folderChanges_; }
 
+    // The folders entered so far, the root first, when the filter keeps them.
+    [[nodiscard]] const FolderIdentities& Identities() const { return identities_; }
+
     // IsFolderEmpty for CurrentFolder, answered from the listing read when the walk entered it.
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
 
@@ -149,9 +166,11 @@ private:
         std::uint32_t NameOffset = 0;
         std::uint32_t NameLength = 0;
         bool IsFolder = false;
-        bool NeedsLook = false;  // a file whose size and date are still to be read
-        bool Keep = true;        // false for a file that vanished or turned out to be no file
-        EntryKind Kind = EntryKind::File;
+        bool NeedsLook = false;            // a file whose size and date are still to be read
+        bool Keep = true;                  // false for a file that vanished or turned out to be no file
+        EntryKind Kind = EntryKind::File;  // as looked at, once looked at
+        EntryKind ListedKind = EntryKind::File;
+        SpecialKind Special = SpecialKind::None;
         std::int64_t Size = 0;
         std::int64_t ModificationTime = 0;
         int LookError = 0;  // errno of a look that could not tell
@@ -186,6 +205,7 @@ private:
         std::size_t Next = 0;
         std::size_t ParentLength = 0;  // CurrentFolder's length in the parent
         bool Abandoned = false;        // could not be reached again: its remaining entries are not walked
+        std::uint32_t IdentityIndex = FolderIdentities::kNoFolder;  // its number in Identities
     };
 
     // Opens the folder entered at depth from the one above it, freeing handles when the process has
@@ -222,6 +242,7 @@ private:
     std::optional<OsError> rootError_;
     std::deque<WalkStep> problems_;  // delivered before the walk goes on
     std::string enteredName_;
+    FolderIdentities identities_;
 };
 
 }  // namespace vantro

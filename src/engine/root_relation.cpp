@@ -9,8 +9,15 @@ namespace vantro {
 
 namespace {
 
-// The identities from the folder up to "/", the folder's own first; nothing when it cannot be opened.
-std::vector<EntryIdentity> ChainToTop(const std::string& root, RunRoots& roots) {
+bool Holds(const std::vector<EntryIdentity>& chain, const EntryIdentity& identity) {
+    for (const EntryIdentity& each : chain)
+        if (each == identity) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<EntryIdentity> FoldersUpToTop(const std::string& root, RunRoots& roots) {
     std::vector<EntryIdentity> chain;
     const Result<std::shared_ptr<const fs::FolderHandle>> held = roots.Open(root);
     if (!held) return chain;
@@ -27,17 +34,9 @@ std::vector<EntryIdentity> ChainToTop(const std::string& root, RunRoots& roots) 
     return chain;
 }
 
-bool Holds(const std::vector<EntryIdentity>& chain, const EntryIdentity& identity) {
-    for (const EntryIdentity& each : chain)
-        if (each == identity) return true;
-    return false;
-}
-
-}  // namespace
-
 RootRelation RelateRoots(const std::string& sourceRoot, const std::string& destinationRoot, RunRoots& roots) {
-    const std::vector<EntryIdentity> source = ChainToTop(sourceRoot, roots);
-    const std::vector<EntryIdentity> destination = ChainToTop(destinationRoot, roots);
+    const std::vector<EntryIdentity> source = FoldersUpToTop(sourceRoot, roots);
+    const std::vector<EntryIdentity> destination = FoldersUpToTop(destinationRoot, roots);
     if (source.empty() || destination.empty()) return RootRelation::Apart;
     if (source.front() == destination.front()) return RootRelation::Same;
     if (Holds(destination, source.front())) return RootRelation::DestinationInsideSource;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/run_roots.h"
 
@@ -14,6 +15,10 @@ enum class RootRelation { Apart, Same, DestinationInsideSource, SourceInsideDest
 // The roots are opened through roots, as the run will hold them.
 [[nodiscard]] RootRelation RelateRoots(const std::string& sourceRoot, const std::string& destinationRoot,
                                        RunRoots& roots);
+
+// The identities from the root, opened through roots, up to "/", the root's own first; nothing when
+// it cannot be opened.
+[[nodiscard]] std::vector<EntryIdentity> FoldersUpToTop(const std::string& root, RunRoots& roots);
 
 // True when text names a folder, reached through links if need be: the user may name a linked folder.
 [[nodiscard]] bool IsRootFolder(const std::string& text, RunRoots& roots);

@@ -208,6 +208,11 @@ void RaiseOpenFileLimit();
 [[nodiscard]] std::uint32_t EffectiveGroup();
 [[nodiscard]] long CurrentProcessNumber();
 
+// A test seam: called when a folder's listing has been read, before anything listed is looked at,
+// with the path the listing was asked for.
+using ListedHook = void (*)(std::string_view shownPath);
+void SetListedHook(ListedHook hook);
+
 // A test seam: called after a row's parent folder has been reached and before the operation runs on it.
 using ReachedHook = void (*)(std::string_view relativePath);
 void SetReachedHook(ReachedHook hook);

@@ -683,6 +683,80 @@ TEST(CliBindMountTest, ASourceMountedFromInsideTheDestinationIsRefused) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// A folder of one tree bind-mounted inside the other: the walk meets the other tree below its root,
+// where no root comparison looks, and mirroring through it would empty the other tree's folder.
+
+enum class MountedInto { Destination, Source };
+
+struct MeetingCase {
+    const char* Name;
+    MountedInto Where;
+    bool DeleteFirst;
+};
+
+std::ostream& operator<<(std::ostream& out, const MeetingCase& meeting) {
+    return out << meeting.Name;
+}
+
+class CliMeetingTreesTest : public ::testing::TestWithParam<MeetingCase> {};
+
+TEST_P(CliMeetingTreesTest, AFolderMountedFromTheOtherTreeRefusesTheRunAndChangesNothing) {
+    if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("a bind mount needs root");
+    const std::string unshare = FindProgram("unshare");
+    if (unshare.empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");
+    // The mount lives in the run's own mount namespace: it is gone with the run, whatever the test does.
+    if (std::system((unshare + " -m --propagation private true 2>/dev/null").c_str()) != 0)
+        VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");
+
+    IsolatedHome home;
+    TempFolder source;
+    TempFolder destination;
+    for (int index = 0; index < 20; ++index) source.WriteFile("sub/" + FileName(index), "source " + FileName(index));
+    source.WriteFile("top.txt", "top\n");
+    destination.WriteFile("keep/deep/kept.txt", "kept\n");
+    destination.WriteFile("keep/other.txt", "other\n");
+    destination.WriteFile("stale.txt", "stale\n");
+    const bool intoDestination = GetParam().Where == MountedInto::Destination;
+    // The folder shown a second time, and where it is shown.
+    const std::string mounted = intoDestination ? source / "sub" : destination / "keep";
+    const std::string mountPoint = intoDestination ? destination.MakeFolder("inner") : source.MakeFolder("inner");
+    const auto sourceBefore = SnapshotTree(source.Path());
+    const auto destinationBefore = SnapshotTree(destination.Path());
+
+    ProcessOptions options;
+    options.Launcher = {unshare,
+                        "-m",
+                        "--propagation",
+                        "private",
+                        "/bin/sh",
+                        "-c",
+                        "mount --bind \"$1\" \"$2\" || exit 99; shift 2; exec \"$@\"",
+                        "sh",
+                        mounted,
+                        mountPoint};
+    std::vector<std::string> arguments{"sync", source.Path(), destination.Path()};
+    if (GetParam().DeleteFirst) arguments.push_back("--delete-first");
+    const ProcessResult run = RunCli(arguments, options);
+    if (run.ExitStatus == 99) VANTRO_SKIP_BECAUSE("mount --bind failed: " + run.Errors);
+
+    EXPECT_EQ(run.ExitStatus, 2) << "refused\n" << run.Output << run.Errors;
+    const std::string said = run.Output + run.Errors;
+    EXPECT_TRUE(Contains(said, WithoutSlash(mounted) + "/")) << said;
+    EXPECT_TRUE(Contains(said, WithoutSlash(mountPoint) + "/")) << said;
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFolder(home) + "VantroErrorLog.txt"), WithoutSlash(mountPoint) + "/"));
+    EXPECT_EQ(Changes(sourceBefore, SnapshotTree(source.Path())), "");
+    EXPECT_EQ(Changes(destinationBefore, SnapshotTree(destination.Path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, CliMeetingTreesTest,
+    ::testing::Values(MeetingCase{"SourceFolderInDestinationCopyFirst", MountedInto::Destination, false},
+                      MeetingCase{"SourceFolderInDestinationDeleteFirst", MountedInto::Destination, true},
+                      MeetingCase{"DestinationFolderInSourceCopyFirst", MountedInto::Source, false},
+                      MeetingCase{"DestinationFolderInSourceDeleteFirst", MountedInto::Source, true}),
+    [](const auto& instance) { return std::string(instance.param.Name); });
+
+// ---------------------------------------------------------------------------------------------------
 // Temporary copies of other runs: a locked one is in use, whatever its process number says (another
 // pid namespace sees other numbers); an unlocked one of a gone process is a leftover.
 

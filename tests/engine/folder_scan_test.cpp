@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/folder_walker.h"
+#include "support/listing_change.h"
 #include "support/run_world.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
@@ -436,6 +438,34 @@ TEST_F(FolderScan, UnlistableSubfolderIsReportedCountedAndGetsNoEmptyFolderRow) 
     EXPECT_EQ(failed, 0);
 }
 
+TEST_F(FolderScan, AnEntryWhoseKindChangedSinceItsListingIsReportedAndCountedOnEachSide) {
+    for (const bool inSource : {true, false}) {
+        SCOPED_TRACE(inSource ? "source" : "destination");
+        log.Clear();
+        state.NotCopiedCount = 0;
+        state.NotDeletedCount = 0;
+        const TempFolder& changing = inSource ? source : destination;
+        std::filesystem::remove_all(changing / "entry");
+        changing.WriteFile("entry/inside.txt", "x");
+        changing.WriteFile("other.txt", "x");
+        const vantro::testing::ChangeAfterListing change(changing.Path(), [&changing] {
+            std::filesystem::remove_all(changing / "entry");
+            ASSERT_EQ(::symlink("elsewhere", (changing / "entry").c_str()), 0);
+        });
+
+        Scan();
+
+        EXPECT_EQ(RowTexts(inSource ? sourceRows : destinationRows).size(), 1u) << "other.txt only";
+        EXPECT_THAT(log.Entries(LogTarget::Error),
+                    ::testing::ElementsAre("Not scanned, changed while it was read: " + (changing / "entry") +
+                                           " was listed as a folder and is a link"));
+        EXPECT_EQ(state.NotCopiedCount.load(), inSource ? 1 : 0);
+        EXPECT_EQ(state.NotDeletedCount.load(), inSource ? 0 : 1);
+        EXPECT_FALSE(state.ChangesRefused()) << "a scan that ran to its end found the trees apart";
+        std::filesystem::remove(changing / "entry");
+    }
+}
+
 TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep) {
     for (int i = 0; i < 10; ++i) source.WriteFile("s" + std::to_string(i), "x");
     for (int i = 0; i < 5; ++i) destination.WriteFile("d" + std::to_string(i), "x");
@@ -453,6 +483,8 @@ TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep)
     EXPECT_EQ(entries[5], "\r\nSlave folder (" + destination.Path() + ") contains:\r\n");
     EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 1 item(s)");
     EXPECT_EQ(host.Status(), "");
+    // Neither walk went through every folder, so the trees were not checked against each other.
+    EXPECT_THAT(state.ChangesRefused().value_or(""), ::testing::HasSubstr("the scan was stopped"));
 }
 
 // The destination's walk runs ahead while the source is scanned; a stop still leaves it with the

@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/listing_change.h"
 #include "support/param_name.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
@@ -28,6 +30,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+using vantro::testing::ChangeAfterListing;
 using vantro::testing::TempFolder;
 
 struct AcceptanceCase {
@@ -684,6 +687,131 @@ TEST(FolderWalker, FolderThatCannotBeListedIsAStepWithItsReasonAndIsLeftAtOnce) 
         return 0;
     });
     EXPECT_EQ(failed, 0);
+}
+
+struct KindChangeCase {
+    const char* Name;
+    void (*Build)(const TempFolder& tree);   // before the walk: "entry" of one kind
+    void (*Change)(const TempFolder& tree);  // between its listing and the look
+    EntryKind Listed;
+    EntryKind Seen;
+    const char* Line;  // the error-log line the scan writes for it, after the entry's path
+};
+
+void PrintTo(const KindChangeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+void MakeFolderWithAFile(const TempFolder& tree) {
+    tree.WriteFile("entry/inside.txt", "inside");
+}
+
+void ReplaceByFolderWithAFile(const TempFolder& tree) {
+    std::filesystem::remove(tree / "entry");
+    MakeFolderWithAFile(tree);
+}
+
+void ReplaceFolderBy(const TempFolder& tree, bool link) {
+    std::filesystem::remove_all(tree / "entry");
+    if (link) {
+        ASSERT_EQ(::symlink("elsewhere", (tree / "entry").c_str()), 0);
+    } else {
+        tree.WriteFile("entry", "now a file");
+    }
+}
+
+class KindChange : public ::testing::TestWithParam<KindChangeCase> {};
+
+// An entry that is another kind when looked at than the listing said is a step that names it and
+// both kinds; it is neither delivered nor walked, and the rest of the walk goes on.
+TEST_P(KindChange, BetweenTheListingAndTheLookIsAStepThatSaysBothKinds) {
+    TempFolder tree;
+    tree.WriteFile("a.txt", "a");
+    tree.WriteFile("z.txt", "z");
+    GetParam().Build(tree);
+    const ChangeAfterListing change(tree.Path(), [&tree] { GetParam().Change(tree); });
+
+    FolderWalker walker(Everything(tree.Path()));
+    std::vector<std::string> delivered;
+    std::vector<WalkStep> changed;
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    do {
+        if (!step.Path.empty()) delivered.push_back(step.Path.substr(tree.Path().size()));
+        if (step.Problem == WalkProblem::KindChanged) changed.push_back(step);
+        EXPECT_TRUE(step.Problem == WalkProblem::None || step.Problem == WalkProblem::KindChanged)
+            << step.Error.Message();
+    } while (walker.WalkNext(step));
+
+    EXPECT_THAT(delivered, UnorderedElementsAre("a.txt", "z.txt"));
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].Error.Path, tree / "entry");
+    EXPECT_EQ(changed[0].ListedKind, GetParam().Listed);
+    EXPECT_EQ(changed[0].Kind, GetParam().Seen);
+    EXPECT_EQ(ChangedKindText(changed[0].Error.Path, changed[0].ListedKind, changed[0].Kind, changed[0].Special),
+              "Not scanned, changed while it was read: " + (tree / "entry") + GetParam().Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, KindChange,
+    ::testing::Values(
+        KindChangeCase{"AFileBecomesAFolder", [](const TempFolder& tree) { tree.WriteFile("entry", "file"); },
+                       ReplaceByFolderWithAFile, EntryKind::File, EntryKind::Folder,
+                       " was listed as a file and is a folder"},
+        KindChangeCase{"ALinkBecomesAFolder",
+                       [](const TempFolder& tree) { ASSERT_EQ(::symlink("a.txt", (tree / "entry").c_str()), 0); },
+                       ReplaceByFolderWithAFile, EntryKind::Link, EntryKind::Folder,
+                       " was listed as a link and is a folder"},
+        KindChangeCase{"AFileBecomesANamedPipe", [](const TempFolder& tree) { tree.WriteFile("entry", "file"); },
+                       [](const TempFolder& tree) {
+                           std::filesystem::remove(tree / "entry");
+                           ASSERT_EQ(::mkfifo((tree / "entry").c_str(), 0600), 0);
+                       },
+                       EntryKind::File, EntryKind::Special, " was listed as a file and is a named pipe"},
+        KindChangeCase{"AFolderBecomesAFile", MakeFolderWithAFile,
+                       [](const TempFolder& tree) { ReplaceFolderBy(tree, false); }, EntryKind::Folder, EntryKind::File,
+                       " was listed as a folder and is a file"},
+        KindChangeCase{"AFolderBecomesALink", MakeFolderWithAFile,
+                       [](const TempFolder& tree) { ReplaceFolderBy(tree, true); }, EntryKind::Folder, EntryKind::Link,
+                       " was listed as a folder and is a link"}),
+    vantro::testing::NameFrom<&KindChangeCase::Name>());
+
+TEST(FolderWalker, AFileGoneBetweenTheListingAndTheLookIsNoStep) {
+    TempFolder tree;
+    tree.WriteFile("a.txt", "a");
+    tree.WriteFile("gone.txt", "gone");
+    const ChangeAfterListing change(tree.Path(), [&tree] { std::filesystem::remove(tree / "gone.txt"); });
+    const WalkRecord walk = WalkAll(Everything(tree.Path()));
+    EXPECT_THAT(walk.Delivered, ElementsAre("a.txt"));
+    EXPECT_THAT(walk.Problems, ::testing::IsEmpty());
+}
+
+TEST(FolderWalker, KeepsTheIdentityAndPlaceOfEveryFolderItEntered) {
+    TempFolder tree;
+    tree.WriteFile("a/b/file.txt", "x");
+    tree.WriteFile("c/file.txt", "x");
+    tree.WriteFile("top.txt", "x");
+    ScanFilter filter = Everything(tree.Path());
+    filter.KeepFolderIdentities = true;
+    FolderWalker walker(filter);
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    while (walker.WalkNext(step)) {
+    }
+    const FolderIdentities& folders = walker.Identities();
+    std::vector<std::string> seen;
+    for (std::uint32_t folder = 0; folder < folders.Count(); ++folder) {
+        const std::string relative = folders.RelativePathOf(folder);
+        struct stat info {};
+        ASSERT_EQ(::stat((tree / relative).c_str(), &info), 0) << relative;
+        EXPECT_EQ(folders.IdentityOf(folder),
+                  (EntryIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}))
+            << relative;
+        seen.push_back(relative);
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "") << "the root comes first";
+    EXPECT_THAT(seen, UnorderedElementsAre("", "a/", "a/b/", "c/"));
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 
+#include <filesystem>
+
 #include "engine/comparison_planner.h"
 #include "runner_fixture.h"
+#include "support/listing_change.h"
 
 namespace vantro::synctest {
 namespace {
@@ -145,6 +148,41 @@ TEST_F(EndToEnd, AFailedCopyIsInBothLogsAndKeepsThePreviousFile) {
     EXPECT_THAT(ErrorLog(), HasSubstr(destination / "a.txt" + " - FAILED to create: No such file or directory\r\n"));
     EXPECT_THAT(ActivityLog(), HasSubstr(destination / "a.txt" + " - FAILED to create: No such file or directory\r\n"));
     EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 0 ("));
+}
+
+// An entry listed as a file and a folder when looked at, on either side: said, counted as failed, and
+// nothing of it copied or deleted.
+TEST_F(EndToEnd, AnEntryWhoseKindChangesDuringTheScanFailsTheRun) {
+    struct Case {
+        const char* Name;
+        bool InSource;
+        const char* End;
+    };
+    const Case cases[] = {
+        {"in the source", true, "Synchronisierung failed!! Not copied: 1, not deleted: 0 ("},
+        {"in the destination", false, "Synchronisierung failed!! Not copied: 0, not deleted: 1 ("},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const testing::TempFolder& changing = test.InSource ? source : destination;
+        std::filesystem::remove_all(source / "entry");
+        std::filesystem::remove_all(destination / "entry");
+        WriteFileAt(source, "a.txt", "a", kOld);
+        WriteFileAt(changing, "entry", "a file when listed", kOld);
+        const testing::ChangeAfterListing change(changing.Path(), [&changing] {
+            std::filesystem::remove(changing / "entry");
+            WriteFileAt(changing, "entry/inside.txt", "inside", kOld);
+        });
+
+        Synchronize();
+
+        EXPECT_THAT(ErrorLog(), HasSubstr("Not scanned, changed while it was read: " + (changing / "entry") +
+                                          " was listed as a file and is a folder"));
+        EXPECT_THAT(host.LastStatus(), StartsWith(test.End));
+        EXPECT_EQ(Contents(destination / "a.txt"), "a");
+        EXPECT_EQ(Contents(changing / "entry/inside.txt"), "inside");
+        EXPECT_FALSE(PathExists((test.InSource ? destination : source) / "entry"));
+    }
 }
 
 TEST_F(EndToEnd, FolderListsAreMirroredPairByPairWithOneMessageAtTheEnd) {

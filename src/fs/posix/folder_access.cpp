@@ -60,6 +60,7 @@ int ClassifyRefusal(int parent, const char* name, int openError) {
 }
 
 std::atomic<ReachedHook> reachedHook{nullptr};
+std::atomic<ListedHook> listedHook{nullptr};
 std::atomic<FlushHook> flushHook{nullptr};
 std::atomic<NameClaimedHook> nameClaimedHook{nullptr};
 
@@ -242,6 +243,7 @@ Status ListFolder(const FolderHandle& folder, const ListingVisitor& visit, std::
         visit(ListedEntry{name, std::strlen(name), ListedKind(entry->d_type), ListedSpecialKind(entry->d_type)});
     }
     ::closedir(listing);
+    if (const ListedHook hook = listedHook.load(std::memory_order_relaxed)) hook(shownPath);
     return result;
 }
 
@@ -357,6 +359,10 @@ std::uint32_t EffectiveGroup() {
 
 long CurrentProcessNumber() {
     return static_cast<long>(::getpid());
+}
+
+void SetListedHook(ListedHook hook) {
+    listedHook.store(hook);
 }
 
 void SetReachedHook(ReachedHook hook) {
