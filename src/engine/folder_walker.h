@@ -47,7 +47,7 @@ struct WalkStep {
     std::string Path;
     EntryKind Kind = EntryKind::File;
     std::int64_t Size = 0;
-    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
+    FileTime ModificationTime;
     WalkProblem Problem = WalkProblem::None;
     OsError Error;
     SpecialKind Special = SpecialKind::None;
@@ -153,7 +153,7 @@ private:
         bool Keep = true;        // false for a file that vanished or turned out to be no file
         EntryKind Kind = EntryKind::File;
         std::int64_t Size = 0;
-        std::int64_t ModificationTime = 0;
+        FileTime ModificationTime;
         int LookError = 0;  // errno of a look that could not tell
     };
     struct FolderRead;
