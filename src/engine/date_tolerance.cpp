@@ -108,10 +108,13 @@ bool IsFatMountType(std::string_view type) {
 
 bool RootOnFat(const fs::FolderHandle& root) {
     const Result<EntryInfo> info = fs::LookAtFolder(root, {});
-    if (!info) return false;
+    return info && DeviceOnFat(info->Identity.Device);
+}
+
+bool DeviceOnFat(std::uint64_t device) {
     std::string mountinfo;
     if (!ReadRegularFile("/proc/self/mountinfo", mountinfo)) return false;
-    const std::optional<std::string> type = MountTypeOf(mountinfo, info->Identity.Device);
+    const std::optional<std::string> type = MountTypeOf(mountinfo, device);
     return type && IsFatMountType(*type);
 }
 

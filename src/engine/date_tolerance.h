@@ -45,6 +45,8 @@ inline constexpr std::int64_t kFatLatestSeconds = 4'354'768'798;  // 2107-12-31 
 [[nodiscard]] bool IsFatMountType(std::string_view type);
 // True when root lies on a FAT file system, by the mount table of this process.
 [[nodiscard]] bool RootOnFat(const fs::FolderHandle& root);
+// The same for a device (st_dev).
+[[nodiscard]] bool DeviceOnFat(std::uint64_t device);
 
 // The tolerance of a run. setting: below 0 finds it from the two sides (2 s where one of them is
 // FAT), otherwise the seconds the user chose.

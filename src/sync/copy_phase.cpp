@@ -151,8 +151,8 @@ Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, co
     Status copied =
         OwnCopy(EffectiveCopyBuffer(settings.CopyBuffer), source, destination, stop, &refusals, flush, placement);
     if (copied)
-        static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination), KeptAttribute::Times, *destination.Folder,
-                                        destination.Shown, &refusals));
+        static_cast<void>(KeptOrRefused(CopyEntryTimes(source, destination, &refusals), KeptAttribute::Times,
+                                        *destination.Folder, destination.Shown, &refusals));
     return copied;
 }
 

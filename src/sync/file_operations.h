@@ -63,7 +63,9 @@ enum class Placement { NewName, Replacement };
                              const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
                              FlushBeforeRename flush = FlushBeforeRename::No,
                              Placement placement = Placement::Replacement);
-[[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
+// Times a file system cannot keep are set as near as it can and noted in refusals (KeepTimesAfterRename).
+[[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination,
+                                    AttributeRefusals* refusals = nullptr);
 [[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
 // folderPath names the entry's held folder; it must still name that folder when the trash is asked.
 [[nodiscard]] Status RecycleEntry(const EntryPlace& entry, const std::string& folderPath, WriteProtection protection);
