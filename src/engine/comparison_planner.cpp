@@ -666,7 +666,7 @@ private:
         // The same second (or within the tolerance) is the same date in every mode, whatever the time
         // zone does.
         if (sourceFound && (options_.DateOffsetMinutes == 0 || tolerance_.Seconds > 0) &&
-            DatesMatchWithin(source->ModificationSeconds(), destinationSeconds, tolerance_))
+            DatesMatch(source->ModificationTime, destination.ModificationTime, tolerance_))
             return false;
         const std::string destinationDate = FormatLocalDate(RoundedToTolerance(destinationSeconds, tolerance_), 0);
         if (destinationDate.empty()) return false;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 #include "fs/document_file.h"
 
@@ -35,18 +36,36 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
 
 }  // namespace
 
+FileTime NearestFatTime(FileTime time) {
+    if (time.Seconds < kFatEarliestSeconds) return {kFatEarliestSeconds, 0};
+    if (time.Seconds > kFatLatestSeconds) return {kFatLatestSeconds, 0};
+    return time;
+}
+
 bool DatesMatchWithin(std::int64_t sourceSeconds, std::int64_t destinationSeconds, const DateTolerance& tolerance) {
     if (tolerance.Seconds <= 0) return sourceSeconds == destinationSeconds;
-    const std::int64_t difference = std::llabs(sourceSeconds - destinationSeconds);
+    // Held at the 64-bit limits: times far apart stay far apart.
+    const std::int64_t between = SecondsBetween({sourceSeconds, 0}, {destinationSeconds, 0});
+    const std::int64_t difference = between == std::numeric_limits<std::int64_t>::min()
+                                        ? std::numeric_limits<std::int64_t>::max()
+                                        : std::llabs(between);
     if (difference <= tolerance.Seconds) return true;
     return tolerance.HourShifts && std::llabs(difference - kHourSeconds) <= tolerance.Seconds;
+}
+
+bool DatesMatch(FileTime source, FileTime destination, const DateTolerance& tolerance) {
+    if (DatesMatchWithin(source.Seconds, destination.Seconds, tolerance)) return true;
+    const FileTime nearest = NearestFatTime(source);
+    return tolerance.DestinationFatRange && nearest != source &&
+           DatesMatchWithin(nearest.Seconds, destination.Seconds, tolerance);
 }
 
 std::int64_t RoundedToTolerance(std::int64_t seconds, const DateTolerance& tolerance) {
     if (tolerance.Seconds <= 1) return seconds;
     const std::int64_t step = tolerance.Seconds;
     const std::int64_t remainder = ((seconds % step) + step) % step;
-    return seconds - remainder;
+    // The lowest seconds have no step below them.
+    return seconds < std::numeric_limits<std::int64_t>::min() + remainder ? seconds : seconds - remainder;
 }
 
 std::optional<std::string> MountTypeOf(std::string_view mountinfo, std::uint64_t device) {
@@ -89,18 +108,21 @@ bool IsFatMountType(std::string_view type) {
 
 bool RootOnFat(const fs::FolderHandle& root) {
     const Result<EntryInfo> info = fs::LookAtFolder(root, {});
-    if (!info) return false;
+    return info && DeviceOnFat(info->Identity.Device);
+}
+
+bool DeviceOnFat(std::uint64_t device) {
     std::string mountinfo;
     if (!ReadRegularFile("/proc/self/mountinfo", mountinfo)) return false;
-    const std::optional<std::string> type = MountTypeOf(mountinfo, info->Identity.Device);
+    const std::optional<std::string> type = MountTypeOf(mountinfo, device);
     return type && IsFatMountType(*type);
 }
 
 DateTolerance ChooseDateTolerance(int setting, bool sourceFat, bool destinationFat) {
     const bool fat = sourceFat || destinationFat;
-    if (setting >= 0) return DateTolerance{setting, fat && setting > 0};
+    if (setting >= 0) return DateTolerance{setting, fat && setting > 0, destinationFat};
     if (!fat) return {};
-    return DateTolerance{kFatSeconds, true};
+    return DateTolerance{kFatSeconds, true, destinationFat};
 }
 
 }  // namespace vantro

@@ -16,12 +16,26 @@ struct DateTolerance {
     // A side keeps local time (FAT): a difference of one hour, within Seconds, is a change of summer
     // time and counts as none.
     bool HourShifts = false;
+    // The destination is FAT and keeps no time before 1980 or after 2107: a copy there got the nearest
+    // time it keeps (NearestFatTime), which then counts as the source's.
+    bool DestinationFatRange = false;
 };
+
+// What FAT keeps is 1980-01-01 00:00:00 to 2107-12-31 23:59:58 in the local time of its driver; this
+// is that range in the zones farthest west (UTC-12) and east (UTC+14), so that it holds in any.
+inline constexpr std::int64_t kFatEarliestSeconds = 315'576'000;  // 1980-01-01 12:00:00 UTC
+inline constexpr std::int64_t kFatLatestSeconds = 4'354'768'798;  // 2107-12-31 09:59:58 UTC
+
+// The time itself where FAT keeps it, otherwise the nearest end of its range (whole even seconds).
+[[nodiscard]] FileTime NearestFatTime(FileTime time);
 
 // Within the tolerance, also one hour off on a local-time side: the dates count as equal in every
 // date mode.
 [[nodiscard]] bool DatesMatchWithin(std::int64_t sourceSeconds, std::int64_t destinationSeconds,
                                     const DateTolerance& tolerance);
+// DatesMatchWithin, and on a FAT destination a source time outside its range matches the nearest time
+// in it: a copy cannot come nearer, and copying it again would change nothing.
+[[nodiscard]] bool DatesMatch(FileTime source, FileTime destination, const DateTolerance& tolerance);
 // Seconds rounded down to the tolerance's steps, for the minute offsets of the date modes.
 [[nodiscard]] std::int64_t RoundedToTolerance(std::int64_t seconds, const DateTolerance& tolerance);
 
@@ -31,6 +45,8 @@ struct DateTolerance {
 [[nodiscard]] bool IsFatMountType(std::string_view type);
 // True when root lies on a FAT file system, by the mount table of this process.
 [[nodiscard]] bool RootOnFat(const fs::FolderHandle& root);
+// The same for a device (st_dev).
+[[nodiscard]] bool DeviceOnFat(std::uint64_t device);
 
 // The tolerance of a run. setting: below 0 finds it from the two sides (2 s where one of them is
 // FAT), otherwise the seconds the user chose.

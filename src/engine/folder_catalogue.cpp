@@ -57,7 +57,7 @@ std::string FileEntry::SizeText() const {
 std::string FileEntry::DateText() const {
     if (KeepsTexts) return KeptDateText;
     if (Kind == RowKind::Folder) return std::string(kFolderDateText);
-    return FormatLocalDate(WholeSeconds(ModificationTime));
+    return FormatLocalDate(ModificationTime.Seconds);
 }
 
 std::string_view RowDateTexts::Text(const FileEntry& row) {
@@ -66,8 +66,8 @@ std::string_view RowDateTexts::Text(const FileEntry& row) {
     return FileText(row.ModificationTime);
 }
 
-std::string_view RowDateTexts::FileText(std::int64_t modificationTime) {
-    const std::int64_t seconds = WholeSeconds(modificationTime);
+std::string_view RowDateTexts::FileText(FileTime modificationTime) {
+    const std::int64_t seconds = modificationTime.Seconds;
     if (!valid_ || seconds != seconds_) {
         text_ = FormatLocalDate(seconds);
         seconds_ = seconds;
@@ -101,10 +101,15 @@ FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry) {
     const std::string_view path = Fit(entry.RelativePath, std::numeric_limits<std::uint32_t>::max());
     const bool time = HoldsTime(entry.Kind);
     PackedRow row;
-    const std::size_t total = path.size() + (time ? sizeof(std::int64_t) : 0);
+    const std::int64_t count = PackedTimeCount(entry.ModificationTime);
+    const std::size_t timeBytes = sizeof count + (count == kWideTimeMark ? kWideTimeBytes : 0);
+    const std::size_t total = path.size() + (time ? timeBytes : 0);
     row.Bytes = std::make_unique_for_overwrite<char[]>(total == 0 ? 1 : total);
     std::memcpy(row.Bytes.get(), path.data(), path.size());
-    if (time) PutNumber(row.Bytes.get() + path.size(), entry.ModificationTime);
+    if (time) {
+        PutNumber(row.Bytes.get() + path.size(), count);
+        if (count == kWideTimeMark) WriteWideTime(entry.ModificationTime, row.Bytes.get() + path.size() + sizeof count);
+    }
     row.Number = entry.Size;
     row.PathLength = static_cast<std::uint32_t>(path.size());
     row.Kind = entry.Kind;
@@ -112,8 +117,11 @@ FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry) {
     return row;
 }
 
-std::int64_t FolderCatalogue::PackedRow::ModificationTime() const {
-    return KeepsTexts || !HoldsTime(Kind) ? 0 : GetNumber(Bytes.get() + PathLength);
+FileTime FolderCatalogue::PackedRow::ModificationTime() const {
+    if (KeepsTexts || !HoldsTime(Kind)) return {};
+    const char* at = Bytes.get() + PathLength;
+    const std::int64_t count = GetNumber(at);
+    return count == kWideTimeMark ? ReadWideTime(at + sizeof count) : FileTime::FromNanoseconds(count);
 }
 
 std::string FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
@@ -125,7 +133,7 @@ std::string FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
     }
     if (column == CatalogueColumn::SizeText) return SizeTextOf(Number);
     if (Kind == RowKind::Folder) return std::string(kFolderDateText);
-    return FormatLocalDate(WholeSeconds(ModificationTime()));
+    return FormatLocalDate(ModificationTime().Seconds);
 }
 
 FileEntry FolderCatalogue::PackedRow::Unpack() const {
@@ -144,7 +152,7 @@ void FolderCatalogue::PackedRow::UnpackInto(FileEntry& row) const {
         row.KeptSizeText.assign(base + PathLength, SizeLength());
         row.KeptDateText.assign(base + PathLength + SizeLength(), DateLength());
         row.Size = ParseSizeText(row.KeptSizeText);
-        row.ModificationTime = 0;
+        row.ModificationTime = {};
         return;
     }
     row.KeptSizeText.clear();
@@ -175,12 +183,12 @@ std::size_t FolderCatalogue::AppendRow(std::string_view relativePath, std::strin
 }
 
 std::size_t FolderCatalogue::AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size,
-                                         std::int64_t modificationTime) {
+                                         FileTime modificationTime) {
     FileEntry entry;
     entry.RelativePath = relativePath;
     entry.Kind = kind;
     entry.Size = size;
-    entry.ModificationTime = kind == RowKind::Folder ? 0 : modificationTime;
+    entry.ModificationTime = kind == RowKind::Folder ? FileTime{} : modificationTime;
     return Append(entry);
 }
 

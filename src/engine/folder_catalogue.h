@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/file_time.h"
+
 namespace vantro {
 
 inline constexpr std::string_view kFolderDateText = "FOLDER";
@@ -25,8 +27,8 @@ struct FileEntry {
     RowKind Kind = RowKind::File;
     // Signed: an older content file may hold a negative size (see SizeMatches).
     std::int64_t Size = 0;
-    // Nanoseconds since the epoch; 0 for a folder and for a row that keeps its texts.
-    std::int64_t ModificationTime = 0;
+    // Zero for a folder and for a row that keeps its texts.
+    FileTime ModificationTime;
     bool Marked = false;
     bool KeepsTexts = false;
     std::string KeptSizeText;
@@ -50,7 +52,7 @@ class RowDateTexts {
 public:
     [[nodiscard]] std::string_view Text(const FileEntry& row);
     // The date text of a file row made from numbers, by its modification time.
-    [[nodiscard]] std::string_view FileText(std::int64_t modificationTime);
+    [[nodiscard]] std::string_view FileText(FileTime modificationTime);
 
 private:
     bool valid_ = false;
@@ -69,7 +71,7 @@ struct RowTexts {
 struct RowNumbers {
     RowKind Kind = RowKind::File;
     std::int64_t Size = 0;
-    std::int64_t ModificationTime = 0;
+    FileTime ModificationTime;
 };
 
 // A marked row and where it stands in its catalogue.
@@ -93,8 +95,7 @@ public:
     // A row from texts, which it keeps (content files, hand-made rows).
     std::size_t AppendRow(std::string_view relativePath, std::string_view sizeText, std::string_view dateText);
     // A row as a scan or a copy finds it: only the numbers are kept.
-    std::size_t AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size,
-                            std::int64_t modificationTime);
+    std::size_t AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size, FileTime modificationTime);
     // A row as given, texts kept only if it keeps them; unmarked, as every appended row is.
     std::size_t Append(const FileEntry& row);
     [[nodiscard]] std::string GetText(std::size_t row, CatalogueColumn column) const;
@@ -138,8 +139,9 @@ public:
     [[nodiscard]] std::uint64_t Revision() const;
 
 private:
-    // One allocation per row keeps a million rows small: the path, then either the time (8 bytes; a
-    // folder row has none) or the two kept texts, back to back.
+    // One allocation per row keeps a million rows small: the path, then either the time (a folder row
+    // has none; 8 bytes, or 20 for a time no count of nanoseconds holds: PackedTimeCount) or the two
+    // kept texts, back to back.
     struct PackedRow {
         std::unique_ptr<char[]> Bytes;
         // A row from numbers: its size. A row keeping texts: the texts' lengths, the size text's in
@@ -157,7 +159,7 @@ private:
         [[nodiscard]] std::size_t DateLength() const {
             return KeepsTexts ? static_cast<std::size_t>((Number >> 16) & 0xFFFF) : 0;
         }
-        [[nodiscard]] std::int64_t ModificationTime() const;
+        [[nodiscard]] FileTime ModificationTime() const;
         [[nodiscard]] std::string Text(CatalogueColumn column) const;
         [[nodiscard]] FileEntry Unpack() const;
         void UnpackInto(FileEntry& row) const;

@@ -69,7 +69,8 @@ std::string FilterOrAll(const std::string& filter) {
 // are what the read-ahead costs in memory, so they are kept small.
 struct StepRecord {
     std::int64_t Size = 0;
-    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
+    // A file's time as PackedTimeCount gives it; a wide time's bytes follow its name in the text.
+    std::int64_t ModificationTime = 0;
     // Only ever compared with the step before, so its low half tells as well as the whole count.
     std::uint32_t FolderChanges = 0;
     std::uint32_t FolderOffset = 0;
@@ -90,6 +91,18 @@ struct StepChunk {
 
     [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(Text).substr(offset, length);
+    }
+    // After the file's name is appended.
+    void PutTime(StepRecord& record, FileTime time) {
+        record.ModificationTime = PackedTimeCount(time);
+        if (record.ModificationTime != kWideTimeMark) return;
+        char bytes[kWideTimeBytes];
+        WriteWideTime(time, bytes);
+        Text.append(bytes, sizeof bytes);
+    }
+    [[nodiscard]] FileTime TimeOf(const StepRecord& record) const {
+        if (record.ModificationTime != kWideTimeMark) return FileTime::FromNanoseconds(record.ModificationTime);
+        return ReadWideTime(Text.data() + record.NameOffset + record.NameLength);
     }
     void Clear() {
         Text.clear();
@@ -218,7 +231,7 @@ private:
             record.NameLength = static_cast<std::uint32_t>(name.size());
             chunk.Text.append(name);
             record.Size = step_.Size;
-            record.ModificationTime = step_.ModificationTime;
+            chunk.PutTime(record, step_.ModificationTime);
             record.Kind = step_.Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
             record.EvenWholeSecond = IsEvenWholeSecond(step_.ModificationTime);
         }
@@ -356,7 +369,7 @@ public:
                         std::string(Relative(chunk.TextAt(step->NameOffset, step->NameLength))));
             } else if (step->NameLength != 0) {
                 path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
-                AppendFileRow(path_, *step);
+                AppendFileRow(path_, *step, chunk.TimeOf(*step));
             }
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
@@ -393,18 +406,18 @@ private:
 
     void AppendFolderRow(std::string_view folder) {
         const std::string_view relative = Relative(folder);
-        catalogue_.AppendEntry(relative, RowKind::Folder, 0, 0);
+        catalogue_.AppendEntry(relative, RowKind::Folder, 0, {});
         WriteRowLine(relative, "0", kFolderDateText);
     }
 
-    void AppendFileRow(std::string_view path, const StepRecord& step) {
+    void AppendFileRow(std::string_view path, const StepRecord& step, FileTime time) {
         times_.See(step.EvenWholeSecond);
         const std::string_view relative = Relative(path);
         const fmt::format_int size(step.Size);
         // The log shows the texts the row gives.
-        const std::string& date = dates_.Text(static_cast<std::time_t>(WholeSeconds(step.ModificationTime)));
+        const std::string& date = dates_.Text(static_cast<std::time_t>(time.Seconds));
         const std::string_view sizeText(size.data(), size.size());
-        const std::size_t count = catalogue_.AppendEntry(relative, step.Kind, step.Size, step.ModificationTime) + 1;
+        const std::size_t count = catalogue_.AppendEntry(relative, step.Kind, step.Size, time) + 1;
         WriteRowLine(relative, sizeText, date);
         const fmt::format_int countText(count);
         caption_.assign(captionPrefix_).append(countText.data(), countText.size()).append(captionSuffix_);

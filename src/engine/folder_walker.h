@@ -59,7 +59,7 @@ struct WalkStep {
     EntryKind Kind = EntryKind::File;
     EntryKind ListedKind = EntryKind::Missing;
     std::int64_t Size = 0;
-    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
+    FileTime ModificationTime;
     WalkProblem Problem = WalkProblem::None;
     OsError Error;
     SpecialKind Special = SpecialKind::None;
@@ -172,7 +172,7 @@ private:
         EntryKind ListedKind = EntryKind::File;
         SpecialKind Special = SpecialKind::None;
         std::int64_t Size = 0;
-        std::int64_t ModificationTime = 0;
+        FileTime ModificationTime;
         int LookError = 0;  // errno of a look that could not tell
     };
     struct FolderRead;

@@ -7,9 +7,8 @@
 namespace vantro {
 
 // True for a time on an even whole second, as a FAT file system keeps them.
-[[nodiscard]] constexpr bool IsEvenWholeSecond(std::int64_t nanoseconds) {
-    constexpr std::int64_t kStep = 2 * kNanosecondsPerSecond;
-    return ((nanoseconds % kStep) + kStep) % kStep == 0;
+[[nodiscard]] constexpr bool IsEvenWholeSecond(FileTime time) {
+    return time.IsEvenWholeSecond();
 }
 
 // What a scan saw of one side's file modification times.

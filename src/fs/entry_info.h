@@ -2,20 +2,14 @@
 
 #include <cstdint>
 
+#include "fs/file_time.h"
+
 namespace vantro {
 
 enum class EntryKind { Missing, File, Link, Folder, Special };
 
 // What a Special entry is, for the warnings that say why it was left out.
 enum class SpecialKind { None, Pipe, Socket, CharacterDevice, BlockDevice, Other };
-
-inline constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-// Whole seconds of a time in nanoseconds, rounded down also before 1970.
-[[nodiscard]] constexpr std::int64_t WholeSeconds(std::int64_t nanoseconds) {
-    const std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
-    return (nanoseconds % kNanosecondsPerSecond < 0) ? seconds - 1 : seconds;
-}
 
 // Which entry on which file system: two names with the same identity are one entry.
 struct EntryIdentity {
@@ -29,10 +23,10 @@ struct EntryIdentity {
 struct EntryInfo {
     EntryKind Kind = EntryKind::Missing;
     SpecialKind Special = SpecialKind::None;
-    std::int64_t Size = 0;              // a link's size is the length of its target text
-    std::int64_t ModificationTime = 0;  // nanoseconds since the epoch
-    std::int64_t AccessTime = 0;
-    std::int64_t ChangeTime = 0;
+    std::int64_t Size = 0;  // a link's size is the length of its target text
+    FileTime ModificationTime;
+    FileTime AccessTime;
+    FileTime ChangeTime;
     unsigned Permissions = 0;  // the 07777 bits
     std::uint32_t Owner = 0;
     std::uint32_t Group = 0;
@@ -41,7 +35,7 @@ struct EntryInfo {
     EntryIdentity Identity;
 
     // Whole seconds, rounded down also before 1970.
-    [[nodiscard]] std::int64_t ModificationSeconds() const { return WholeSeconds(ModificationTime); }
+    [[nodiscard]] std::int64_t ModificationSeconds() const { return ModificationTime.Seconds; }
     // Files and links count as files; special files do too for existence, though never copied.
     [[nodiscard]] bool IsFileLike() const {
         return Kind == EntryKind::File || Kind == EntryKind::Link || Kind == EntryKind::Special;

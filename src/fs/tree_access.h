@@ -157,12 +157,12 @@ enum class RenameRule { Replace, NeverReplace };
 [[nodiscard]] Status SetPermissions(const FileHandle& file, unsigned permissions, std::string_view shownPath);
 [[nodiscard]] Status SetOwner(const FileHandle& file, std::uint32_t owner, std::uint32_t group,
                               std::string_view shownPath);
-// Nanoseconds since the epoch.
-[[nodiscard]] Status SetTimes(const FileHandle& file, std::int64_t access, std::int64_t modification,
+// To the nanosecond, as far as the file system keeps it (it may round or clamp: look to know).
+[[nodiscard]] Status SetTimes(const FileHandle& file, FileTime access, FileTime modification,
                               std::string_view shownPath);
 // The same for an entry by name, links not followed (a link's own times and owner).
-[[nodiscard]] Status SetEntryTimes(const FolderHandle& parent, std::string_view name, std::int64_t access,
-                                   std::int64_t modification, std::string_view shownPath);
+[[nodiscard]] Status SetEntryTimes(const FolderHandle& parent, std::string_view name, FileTime access,
+                                   FileTime modification, std::string_view shownPath);
 [[nodiscard]] Status SetEntryOwner(const FolderHandle& parent, std::string_view name, std::uint32_t owner,
                                    std::uint32_t group, std::string_view shownPath);
 // Permission bits of an entry that is no link (a folder, or a file to be made writable).

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/date_tolerance.h"
+#include "fs/local_date.h"
 #include "sync/entry_place.h"
 
 namespace vantro {
@@ -17,39 +19,83 @@ std::string ReasonText(const OsError& error) {
     return reason != nullptr ? reason : "unknown error";
 }
 
+// FAT keeps times to two seconds.
+bool WithinTwoSeconds(FileTime first, FileTime second) {
+    const std::int64_t difference = SecondsBetween(first, second);
+    return difference >= -2 && difference <= 2;
+}
+
+bool KeepsFatRange(std::uint64_t device, AttributeRefusals* refusals) {
+    return refusals != nullptr ? refusals->KeepsFatRange(device) : DeviceOnFat(device);
+}
+
+std::string RefusalLine(const std::string& path, const std::array<std::optional<OsError>, 3>& reasons) {
+    std::string line = path + " - WARNING, copies on this file system are kept without";
+    bool first = true;
+    for (std::size_t index = 0; index < reasons.size(); ++index) {
+        if (!reasons[index]) continue;
+        line += first ? " " : "; without ";
+        line += kAttributeNames[index];
+        line += ": " + ReasonText(*reasons[index]);
+        first = false;
+    }
+    if (reasons[static_cast<std::size_t>(KeptAttribute::Times)])
+        line += ". The date test will see these files as changed";
+    return line;
+}
+
 }  // namespace
 
 bool IsAttributeRefusal(int code) {
     return code == EPERM || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL || code == ENOSYS;
 }
 
+AttributeRefusals::FileSystem& AttributeRefusals::Find(std::uint64_t device) {
+    for (FileSystem& fileSystem : fileSystems_)
+        if (fileSystem.Device == device) return fileSystem;
+    return fileSystems_.emplace_back(FileSystem{device, {}, {}, {}, {}});
+}
+
 void AttributeRefusals::Note(std::uint64_t device, KeptAttribute attribute, const OsError& error,
                              std::string_view shownPath) {
     std::lock_guard lock(mutex_);
-    FileSystem* found = nullptr;
-    for (FileSystem& fileSystem : fileSystems_)
-        if (fileSystem.Device == device) found = &fileSystem;
-    if (found == nullptr) found = &fileSystems_.emplace_back(FileSystem{device, std::string(shownPath), {}});
-    std::optional<OsError>& reason = found->Reasons[static_cast<std::size_t>(attribute)];
+    FileSystem& found = Find(device);
+    if (found.FirstPath.empty()) found.FirstPath = shownPath;
+    std::optional<OsError>& reason = found.Reasons[static_cast<std::size_t>(attribute)];
     if (!reason) reason = error;
+}
+
+void AttributeRefusals::NoteMovedTime(std::uint64_t device, FileTime wanted, FileTime kept,
+                                      std::string_view shownPath) {
+    std::lock_guard lock(mutex_);
+    FileSystem& found = Find(device);
+    if (!found.Moved) found.Moved = MovedTime{std::string(shownPath), wanted, kept};
+}
+
+bool AttributeRefusals::KeepsFatRange(std::uint64_t device) {
+    {
+        std::lock_guard lock(mutex_);
+        const FileSystem& found = Find(device);
+        if (found.FatRange) return *found.FatRange;
+    }
+    // Read outside the lock; two threads asking at once both find the same answer.
+    const bool fat = DeviceOnFat(device);
+    std::lock_guard lock(mutex_);
+    Find(device).FatRange = fat;
+    return fat;
 }
 
 std::vector<std::string> AttributeRefusals::WarningLines() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> lines;
     for (const FileSystem& fileSystem : fileSystems_) {
-        std::string line = fileSystem.FirstPath + " - WARNING, copies on this file system are kept without";
-        bool first = true;
-        for (std::size_t index = 0; index < fileSystem.Reasons.size(); ++index) {
-            if (!fileSystem.Reasons[index]) continue;
-            line += first ? " " : "; without ";
-            line += kAttributeNames[index];
-            line += ": " + ReasonText(*fileSystem.Reasons[index]);
-            first = false;
-        }
-        if (fileSystem.Reasons[static_cast<std::size_t>(KeptAttribute::Times)])
-            line += ". The date test will see these files as changed";
-        lines.push_back(std::move(line));
+        if (!fileSystem.FirstPath.empty()) lines.push_back(RefusalLine(fileSystem.FirstPath, fileSystem.Reasons));
+        if (fileSystem.Moved)
+            lines.push_back(fileSystem.Moved->Path +
+                            " - WARNING, this file system cannot keep every modification time; such times are kept as "
+                            "near as it can (" +
+                            FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
+                            FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")");
     }
     return lines;
 }
@@ -77,12 +123,21 @@ Status KeptOrRefused(Status attempt, KeptAttribute attribute, const fs::FolderHa
 Status KeepTimesAfterRename(const EntryInfo& source, const EntryPlace& placed, AttributeRefusals* refusals) {
     const Result<EntryInfo> now = fs::LookAt(*placed.Folder, placed.Name, placed.Shown);
     // Within FAT's two seconds the time was kept as well as this file system can keep it.
-    if (!now || now->Kind != EntryKind::File ||
-        std::llabs(now->ModificationSeconds() - source.ModificationSeconds()) <= 2)
+    if (!now || now->Kind != EntryKind::File || WithinTwoSeconds(now->ModificationTime, source.ModificationTime))
         return {};
-    return KeptOrRefused(
-        fs::SetEntryTimes(*placed.Folder, placed.Name, source.AccessTime, source.ModificationTime, placed.Shown),
-        KeptAttribute::Times, *placed.Folder, placed.Shown, refusals);
+    // FAT's drivers wrap a time outside its range around (1960 becomes 2088): the nearest end is kept.
+    const bool outsideFat = NearestFatTime(source.ModificationTime) != source.ModificationTime ||
+                            NearestFatTime(source.AccessTime) != source.AccessTime;
+    const bool fat = outsideFat && KeepsFatRange(now->Identity.Device, refusals);
+    const FileTime access = fat ? NearestFatTime(source.AccessTime) : source.AccessTime;
+    const FileTime modification = fat ? NearestFatTime(source.ModificationTime) : source.ModificationTime;
+    const Status set = fs::SetEntryTimes(*placed.Folder, placed.Name, access, modification, placed.Shown);
+    if (!set) return KeptOrRefused(set, KeptAttribute::Times, *placed.Folder, placed.Shown, refusals);
+    const Result<EntryInfo> kept = fs::LookAt(*placed.Folder, placed.Name, placed.Shown);
+    if (refusals != nullptr && kept && kept->Kind == EntryKind::File &&
+        !WithinTwoSeconds(kept->ModificationTime, source.ModificationTime))
+        refusals->NoteMovedTime(kept->Identity.Device, source.ModificationTime, kept->ModificationTime, placed.Shown);
+    return {};
 }
 
 }  // namespace vantro

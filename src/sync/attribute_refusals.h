@@ -20,21 +20,35 @@ enum class KeptAttribute { Owner, Permissions, Times };
 // bits; through FUSE it answers chmod with ENOSYS). The copy is still good without it.
 [[nodiscard]] bool IsAttributeRefusal(int code);
 
-// The attributes the destination's file systems refused during one copy phase, noted from the copy
-// threads and said once per file system, not once per file.
+// The attributes the destination's file systems refused during one copy phase, and the times they
+// could not keep, noted from the copy threads and said once per file system, not once per file.
 class AttributeRefusals {
 public:
     // Keeps the first reason per file system and attribute, and the path it was first met at.
     void Note(std::uint64_t device, KeptAttribute attribute, const OsError& error, std::string_view shownPath);
-    // One warning line per file system, in the order they were met.
+    // A modification time the file system could not keep: kept is the one it holds instead. The first
+    // per file system is kept.
+    void NoteMovedTime(std::uint64_t device, FileTime wanted, FileTime kept, std::string_view shownPath);
+    // Whether the file system keeps FAT's range of times only, by its mount type; asked once each.
+    [[nodiscard]] bool KeepsFatRange(std::uint64_t device);
+    // Per file system in the order they were met: one warning line for its refusals, one for its times.
     [[nodiscard]] std::vector<std::string> WarningLines() const;
 
 private:
+    struct MovedTime {
+        std::string Path;
+        FileTime Wanted;
+        FileTime Kept;
+    };
     struct FileSystem {
         std::uint64_t Device = 0;
         std::string FirstPath;
         std::array<std::optional<OsError>, 3> Reasons;
+        std::optional<MovedTime> Moved;
+        std::optional<bool> FatRange;
     };
+    FileSystem& Find(std::uint64_t device);
+
     mutable std::mutex mutex_;
     std::vector<FileSystem> fileSystems_;
 };
@@ -49,7 +63,9 @@ private:
 struct EntryPlace;
 
 // Some file systems (FAT through FUSE) give an entry a new modification time when it is renamed: the
-// copy just renamed into place gets the source's times again, by name, where it lost them.
+// copy just renamed into place gets the source's times again, by name, where it lost them. A time the
+// file system cannot keep (FAT before 1980 or after 2107, which FUSE drivers wrap around; ext4 past
+// 2446) is set as near as it can keep it, and noted as moved.
 [[nodiscard]] Status KeepTimesAfterRename(const EntryInfo& source, const EntryPlace& placed,
                                           AttributeRefusals* refusals);
 

@@ -160,10 +160,8 @@ Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, co
                         ? OwnCopyOpened(buffer, *opened, source, destination, stop, &refusals, flush, placement)
                         : OwnCopy(buffer, source, destination, stop, &refusals, flush, placement);
     if (copied) {
-        const Status timed = opened != nullptr
-                                 ? fs::SetEntryTimes(*destination.Folder, destination.Name, opened->Info.AccessTime,
-                                                     opened->Info.ModificationTime, destination.Shown)
-                                 : CopyEntryTimes(source, destination);
+        const Status timed = opened != nullptr ? GiveEntryTimes(opened->Info, destination, &refusals)
+                                               : CopyEntryTimes(source, destination, &refusals);
         static_cast<void>(
             KeptOrRefused(timed, KeptAttribute::Times, *destination.Folder, destination.Shown, &refusals));
     }

@@ -71,7 +71,12 @@ using CopyMomentHook = void (*)(CopyMoment moment, std::string_view destination)
 void SetCopyMomentHook(CopyMomentHook hook);
 void CallCopyMomentHook(CopyMoment moment, std::string_view destination);
 
-[[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination);
+// Times a file system cannot keep are set as near as it can and noted in refusals (KeepTimesAfterRename).
+[[nodiscard]] Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination,
+                                    AttributeRefusals* refusals = nullptr);
+// The same with the times of a source looked at already.
+[[nodiscard]] Status GiveEntryTimes(const EntryInfo& source, const EntryPlace& destination,
+                                    AttributeRefusals* refusals);
 [[nodiscard]] Status DeleteEntry(const EntryPlace& entry, WriteProtection protection);
 // folderPath names the entry's held folder; it must still name that folder when the trash is asked.
 [[nodiscard]] Status RecycleEntry(const EntryPlace& entry, const std::string& folderPath, WriteProtection protection);

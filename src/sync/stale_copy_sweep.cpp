@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::int64_t kLinkLeftoverAge = std::int64_t{600} * kNanosecondsPerSecond;
 
-std::int64_t NowNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+FileTime Now() {
+    return FileTime::FromNanoseconds(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 bool RemoveUnlockedFile(const EntryPlace& entry) {
@@ -32,7 +33,7 @@ bool RemoveTemporaryLeftover(const EntryPlace& entry) {
     const Result<EntryInfo> info = fs::LookAt(*entry.Folder, entry.Name, entry.Shown);
     if (!info) return false;
     if (info->Kind == EntryKind::File) return RemoveUnlockedFile(entry);
-    if (info->Kind == EntryKind::Link && NowNanoseconds() - info->ChangeTime > kLinkLeftoverAge)
+    if (info->Kind == EntryKind::Link && NanosecondsBetween(info->ChangeTime, Now()) > kLinkLeftoverAge)
         return fs::RemoveFile(*entry.Folder, entry.Name, entry.Shown).Ok();
     return false;
 }

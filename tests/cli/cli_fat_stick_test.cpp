@@ -320,5 +320,127 @@ TEST_F(CliDateTolerance, AWindowOutOfRangeIsRefused) {
     }
 }
 
+// A tmpfs mounted below a temporary folder for the life of the object.
+class MountedTmpfs {
+public:
+    MountedTmpfs() {
+        mountPoint_ = work_.MakeFolder("tmpfs");
+        if (::geteuid() != 0)
+            problem_ = "mounting a tmpfs needs root";
+        else if (!Quietly("mount -t tmpfs -o size=4m vantro-test '" + mountPoint_ + "'"))
+            problem_ = "a tmpfs cannot be mounted here";
+        else
+            mounted_ = true;
+    }
+    ~MountedTmpfs() {
+        if (mounted_ && !Quietly("umount '" + mountPoint_ + "'"))
+            static_cast<void>(Quietly("umount -l '" + mountPoint_ + "'"));
+    }
+    MountedTmpfs(const MountedTmpfs&) = delete;
+    MountedTmpfs& operator=(const MountedTmpfs&) = delete;
+
+    [[nodiscard]] const std::optional<std::string>& Problem() const { return problem_; }
+    [[nodiscard]] const std::string& Root() const { return mountPoint_; }
+
+private:
+    TempFolder work_;
+    std::string mountPoint_;
+    bool mounted_ = false;
+    std::optional<std::string> problem_;
+};
+
+// Times at the edges: before 1970, inside FAT's range, past what one count of nanoseconds holds (2262),
+// and near ext4's end (2446). FAT keeps 1980 to 2107: a copy there gets the nearest end of its range.
+struct FarTime {
+    const char* Name;
+    std::int64_t Seconds;
+    long Nanoseconds;
+    std::int64_t FatSeconds;  // what the FAT stick holds afterwards
+};
+constexpr FarTime kFarTimes[] = {
+    {"1960.txt", -305'121'600, 123'456'789, 315'576'000},      // 1960-05-01 12:00 UTC, kept as 1980-01-01 12:00
+    {"1980.txt", 328'701'600, 500'000'000, 328'701'600},       // 1980-06-01 10:00 UTC, to FAT's two seconds
+    {"2300.txt", 10'413'792'000, 250'000'000, 4'354'768'798},  // kept as 2107-12-31 09:59:58
+    {"2446.txt", 15'031'526'400, 750'000'000, 4'354'768'798},
+};
+
+enum class TimeDestination { Folder, Tmpfs, Fat };
+
+struct FarTimeCase {
+    const char* Name;
+    TimeDestination Destination;
+    bool OwnCopy;  // the program's own copy sets the times after the rename, by name
+};
+
+class CliFarTimes : public ::testing::TestWithParam<FarTimeCase> {
+protected:
+    IsolatedHome home_;
+    TempFolder source_;
+
+    [[nodiscard]] std::string ErrorLog() const {
+        return ReadWholeFile(home_.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+    }
+};
+
+TEST_P(CliFarTimes, AreMirroredAsNearAsTheDestinationKeepsThemWithOneWarningAndNotCopiedAgain) {
+    TempFolder folder;
+    std::optional<MountedTmpfs> tmpfs;
+    std::optional<MountedImage> stick;
+    std::string destination = folder.Path();
+    if (GetParam().Destination == TimeDestination::Tmpfs) {
+        tmpfs.emplace();
+        if (tmpfs->Problem()) VANTRO_SKIP_BECAUSE(*tmpfs->Problem());
+        destination = tmpfs->Root();
+    } else if (GetParam().Destination == TimeDestination::Fat) {
+        stick.emplace(MountedImage::Kind::Fat);
+        if (stick->Problem()) VANTRO_SKIP_BECAUSE(*stick->Problem());
+        destination = stick->Root();
+    }
+    for (const FarTime& time : kFarTimes) {
+        const std::string path = source_.WriteFile(time.Name, time.Name);
+        SetModificationTime(path, time.Seconds, time.Nanoseconds);
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+        if (status.st_mtim.tv_sec != time.Seconds)
+            VANTRO_SKIP_BECAUSE(std::string("the temporary folder's file system cannot keep the time of ") + time.Name);
+    }
+
+    std::vector<std::string> sync{"sync", source_.Path(), destination, "--quiet"};
+    if (GetParam().OwnCopy) sync.emplace_back("--own-copy");
+    const ProcessResult first = RunCli(sync);
+    ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
+    const bool fat = GetParam().Destination == TimeDestination::Fat;
+    const std::string errorLog = ErrorLog();
+    EXPECT_EQ(CountOf(errorLog,
+                      " - WARNING, this file system cannot keep every modification time; such times are "
+                      "kept as near as it can ("),
+              fat ? 1 : 0)
+        << errorLog;
+    for (const FarTime& time : kFarTimes) {
+        SCOPED_TRACE(time.Name);
+        struct stat status {};
+        ASSERT_EQ(::lstat((destination + time.Name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mtim.tv_sec, fat ? time.FatSeconds : time.Seconds);
+        EXPECT_EQ(status.st_mtim.tv_nsec, fat ? 0 : time.Nanoseconds);
+    }
+
+    for (const std::vector<std::string>& test : {std::vector<std::string>{}, {"--date", "any"}}) {
+        std::vector<std::string> arguments{"analyze", source_.Path(), destination};
+        arguments.insert(arguments.end(), test.begin(), test.end());
+        const ProcessResult again = RunCli(arguments);
+        EXPECT_EQ(again.ExitStatus, 0) << again.Errors;
+        EXPECT_TRUE(PlanLines(again.Output).empty()) << again.Output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, CliFarTimes,
+                         ::testing::Values(FarTimeCase{"TemporaryFolder", TimeDestination::Folder, false},
+                                           FarTimeCase{"Tmpfs", TimeDestination::Tmpfs, false},
+                                           FarTimeCase{"Fat", TimeDestination::Fat, false},
+                                           FarTimeCase{"FatOwnCopy", TimeDestination::Fat, true}),
+                         [](const ::testing::TestParamInfo<FarTimeCase>& instance) {
+                             return std::string(instance.param.Name);
+                         });
+
 }  // namespace
 }  // namespace vantro::testing

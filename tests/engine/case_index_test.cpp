@@ -10,7 +10,7 @@ namespace vantro {
 namespace {
 
 void Fill(FolderCatalogue& catalogue, const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) catalogue.AppendEntry(path, RowKind::File, 1, 0);
+    for (const std::string& path : paths) catalogue.AppendEntry(path, RowKind::File, 1, {});
 }
 
 TEST(CaseIndex, TellsExactFromOtherCaseAndNamesTheFirstOtherRow) {
@@ -91,11 +91,11 @@ protected:
     void SetUp() override {
         for (int i = 0; i < 5000; ++i)
             static_cast<void>(catalogue.AppendEntry("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".jpg",
-                                                    RowKind::File, 1, 0));
-        photo = catalogue.AppendEntry("Photos/Beach.JPG", RowKind::File, 1, 0);
-        static_cast<void>(catalogue.AppendEntry("d7/unique.txt", RowKind::File, 1, 0));
-        spelling = catalogue.AppendEntry("photos/beach.jpg", RowKind::File, 1, 0);
-        greek = catalogue.AppendEntry("\xce\xa3.txt", RowKind::File, 1, 0);  // capital sigma
+                                                    RowKind::File, 1, {}));
+        photo = catalogue.AppendEntry("Photos/Beach.JPG", RowKind::File, 1, {});
+        static_cast<void>(catalogue.AppendEntry("d7/unique.txt", RowKind::File, 1, {}));
+        spelling = catalogue.AppendEntry("photos/beach.jpg", RowKind::File, 1, {});
+        greek = catalogue.AppendEntry("\xce\xa3.txt", RowKind::File, 1, {});  // capital sigma
         index.Build(catalogue);
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,9 @@ TEST(IsFatMountType, KnowsTheKernelsAndFuseNames) {
         EXPECT_FALSE(IsFatMountType(type)) << type;
 }
 
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+
 TEST(DatesMatchWithin, AllowsTheToleranceAndOnLocalTimeSidesOneHour) {
     const DateTolerance none{};
     const DateTolerance twoSeconds{2, false};
@@ -63,11 +67,64 @@ TEST(DatesMatchWithin, AllowsTheToleranceAndOnLocalTimeSidesOneHour) {
         {100, 102, twoSeconds, true}, {100, 103, twoSeconds, false}, {3700, 100, twoSeconds, false},
         {3700, 100, fat, true},       {100, 3702, fat, true},        {100, 3703, fat, false},
         {-1, 1, twoSeconds, true},    {7300, 100, fat, false},  // two hours is a real change
+        {kLeast, kMost, fat, false},  {kMost, kLeast, fat, false},   {kMost, kMost - 2, twoSeconds, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.Source) + " vs " + std::to_string(test.Destination));
         EXPECT_EQ(DatesMatchWithin(test.Source, test.Destination, test.Tolerance), test.Expected);
     }
+}
+
+TEST(NearestFatTime, MovesATimeOutsideTheRangeToItsNearestEnd) {
+    constexpr std::int64_t k1960 = -305'121'600;
+    EXPECT_TRUE(NearestFatTime({k1960, 123}) == (FileTime{kFatEarliestSeconds, 0}));
+    EXPECT_TRUE(NearestFatTime({kFatEarliestSeconds - 1, 0}) == (FileTime{kFatEarliestSeconds, 0}));
+    EXPECT_TRUE(NearestFatTime({1'700'000'000, 5}) == (FileTime{1'700'000'000, 5})) << "inside: as it is";
+    EXPECT_TRUE(NearestFatTime({15'031'526'400, 0}) == (FileTime{kFatLatestSeconds, 0})) << "2446";
+    EXPECT_TRUE(NearestFatTime({kLeast, 0}) == (FileTime{kFatEarliestSeconds, 0}));
+    // Both ends are FAT times in the zones farthest apart: even seconds, 1980 and 2107 in local time.
+    EXPECT_EQ(kFatEarliestSeconds % 2, 0);
+    EXPECT_EQ(kFatLatestSeconds % 2, 0);
+    EXPECT_EQ(kFatEarliestSeconds - 12 * 3600, 315'532'800) << "1980-01-01 00:00:00 at UTC-12";
+    EXPECT_EQ(kFatLatestSeconds + 14 * 3600, 4'354'819'198) << "2107-12-31 23:59:58 at UTC+14";
+}
+
+// A copy to FAT of a time it cannot keep got the nearest one it keeps; the next comparison must take
+// that for the source's time, and only on a FAT destination.
+TEST(DatesMatch, OnAFatDestinationATimeOutsideItsRangeMatchesTheNearestEnd) {
+    const DateTolerance fatDestination = ChooseDateTolerance(-1, false, true);
+    const DateTolerance fatSource = ChooseDateTolerance(-1, true, false);
+    const DateTolerance exactFat{0, false, true};
+    const DateTolerance none{};
+    constexpr std::int64_t k1960 = -305'121'600;
+    constexpr std::int64_t k1980June = 328'665'600;
+    constexpr std::int64_t k2300 = 10'413'792'000;
+    constexpr std::int64_t k2446 = 15'031'526'400;
+    struct Case {
+        const char* Name;
+        FileTime Source;
+        FileTime Destination;
+        const DateTolerance& Tolerance;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"1960 kept as 1980", {k1960, 123'456'789}, {kFatEarliestSeconds, 0}, fatDestination, true},
+        {"2300 kept as 2107", {k2300, 0}, {kFatLatestSeconds, 0}, fatDestination, true},
+        {"2446 kept as 2107", {k2446, 250'000'000}, {kFatLatestSeconds, 0}, fatDestination, true},
+        {"kept, read back in summer time", {k1960, 0}, {kFatEarliestSeconds + 3600, 0}, fatDestination, true},
+        {"kept, to the second", {k1960, 0}, {kFatEarliestSeconds, 0}, exactFat, true},
+        {"the other end", {k2300, 0}, {kFatEarliestSeconds, 0}, fatDestination, false},
+        {"beyond the tolerance of the end", {k1960, 0}, {kFatEarliestSeconds + 4, 0}, fatDestination, false},
+        {"a time FAT keeps is no end", {k1980June, 0}, {kFatEarliestSeconds, 0}, fatDestination, false},
+        {"the destination is not FAT", {k1960, 0}, {kFatEarliestSeconds, 0}, fatSource, false},
+        {"nor here", {k1960, 0}, {kFatEarliestSeconds, 0}, none, false},
+        {"the source at the end itself", {kFatEarliestSeconds, 0}, {k1960, 0}, fatDestination, false},
+        {"equal far times", {k2446, 0}, {k2446, 0}, none, true},
+        {"far times a second apart", {k2446, 0}, {k2446 + 1, 0}, none, false},
+        {"the farthest", {kLeast, 0}, {kFatEarliestSeconds, 0}, fatDestination, true},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(DatesMatch(test.Source, test.Destination, test.Tolerance), test.Expected) << test.Name;
 }
 
 TEST(RoundedToTolerance, RoundsDownToTheStepAlsoBefore1970) {
@@ -77,6 +134,7 @@ TEST(RoundedToTolerance, RoundsDownToTheStepAlsoBefore1970) {
     EXPECT_EQ(RoundedToTolerance(-1, fat), -2);
     EXPECT_EQ(RoundedToTolerance(101, DateTolerance{}), 101);
     EXPECT_EQ(RoundedToTolerance(101, DateTolerance{1, false}), 101);
+    EXPECT_EQ(RoundedToTolerance(kLeast, DateTolerance{3, false}), kLeast) << "nothing below the lowest";
 }
 
 TEST(ChooseDateTolerance, TwoSecondsForAFatSideUnlessTheUserChose) {
@@ -90,18 +148,22 @@ TEST(ChooseDateTolerance, TwoSecondsForAFatSideUnlessTheUserChose) {
     EXPECT_FALSE(ChooseDateTolerance(0, true, true).HourShifts) << "0 is the plain comparison";
     EXPECT_EQ(ChooseDateTolerance(5, false, false).Seconds, 5);
     EXPECT_FALSE(ChooseDateTolerance(5, false, false).HourShifts) << "no side keeps local time";
+    EXPECT_TRUE(ChooseDateTolerance(-1, false, true).DestinationFatRange);
+    EXPECT_TRUE(ChooseDateTolerance(5, false, true).DestinationFatRange);
+    EXPECT_FALSE(ChooseDateTolerance(-1, true, false).DestinationFatRange) << "a FAT source keeps every time it has";
 }
 
 TEST(TimeEvidence, TwentyFilesOnEvenWholeSecondsLookCutToTwoSeconds) {
     TimeEvidence evidence;
-    for (int file = 0; file < 19; ++file) evidence.See(IsEvenWholeSecond(std::int64_t{1'600'000'000} * 1'000'000'000));
+    for (int file = 0; file < 19; ++file) evidence.See(IsEvenWholeSecond(FileTime{1'600'000'000, 0}));
     EXPECT_FALSE(evidence.LooksCutToTwoSeconds()) << "19 files are too few";
-    evidence.See(IsEvenWholeSecond(-2'000'000'000));
+    evidence.See(IsEvenWholeSecond(FileTime{-2, 0}));
     EXPECT_TRUE(evidence.LooksCutToTwoSeconds());
-    evidence.See(IsEvenWholeSecond(std::int64_t{1'600'000'000} * 1'000'000'000 + 1));  // one nanosecond
+    evidence.See(IsEvenWholeSecond(FileTime{1'600'000'000, 1}));  // one nanosecond
     EXPECT_FALSE(evidence.LooksCutToTwoSeconds());
-    EXPECT_FALSE(IsEvenWholeSecond(std::int64_t{1'600'000'001} * 1'000'000'000));
-    EXPECT_FALSE(IsEvenWholeSecond(-1'000'000'000));
+    EXPECT_FALSE(IsEvenWholeSecond(FileTime{1'600'000'001, 0}));
+    EXPECT_FALSE(IsEvenWholeSecond(FileTime{-1, 0}));
+    EXPECT_TRUE(IsEvenWholeSecond(FileTime{15'031'526'400, 0})) << "2446";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,16 +41,25 @@ TEST(FolderCatalogue, RowsFromNumbersShowTheTextsAScanWrites) {
     struct Case {
         RowKind Kind;
         std::int64_t Size;
-        std::int64_t ModificationTime;
+        FileTime ModificationTime;
         const char* SizeText;
         const char* DateText;
     };
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
     const Case cases[] = {
-        {RowKind::File, 1234, 1547226189'000'000'000, "1234", "2019-01-11 17:03:09"},
-        {RowKind::Link, 5'000'000'000, 1547226189'999'999'999, "5000000000", "2019-01-11 17:03:09"},
-        {RowKind::File, 0, -1, "0", "1969-12-31 23:59:59"},  // rounded down before 1970 too
-        {RowKind::Folder, 0, 1547226189'000'000'000, "0", "FOLDER"},
-        {RowKind::Folder, 7, 0, "7", "FOLDER"},
+        {RowKind::File, 1234, {1547226189, 0}, "1234", "2019-01-11 17:03:09"},
+        {RowKind::Link, 5'000'000'000, {1547226189, 999'999'999}, "5000000000", "2019-01-11 17:03:09"},
+        {RowKind::File, 0, {-1, 999'999'999}, "0", "1969-12-31 23:59:59"},  // rounded down before 1970 too
+        {RowKind::Folder, 0, {1547226189, 0}, "0", "FOLDER"},
+        {RowKind::Folder, 7, {}, "7", "FOLDER"},
+        // Beyond one count of nanoseconds (1677 to 2262), as ext4 and tmpfs keep them.
+        {RowKind::File, 1, {10'413'792'000, 500'000'000}, "1", "2300-01-01 00:00:00"},
+        {RowKind::File, 2, {15'031'526'400, 250'000'000}, "2", "2446-05-01 00:00:00"},
+        {RowKind::File, 3, {-9'223'372'037, 0}, "3", "1677-09-21 00:12:43"},
+        {RowKind::File, 4, {-9'223'372'037, 145'224'192}, "4", "1677-09-21 00:12:43"},  // the lowest count's
+        {RowKind::Link, 4, {-9'223'372'036, 854'775'808}, "4", "1677-09-21 00:12:44"},
+        {RowKind::File, 5, {kMost, 999'999'999}, "5", "292277026596-12-04 15:30:07"},
+        {RowKind::File, 6, {-kMost - 1, 0}, "6", "-292277022657-01-27 08:29:52"},
     };
     FolderCatalogue catalogue;
     for (const Case& test : cases) catalogue.AppendEntry("p", test.Kind, test.Size, test.ModificationTime);
@@ -65,15 +75,20 @@ TEST(FolderCatalogue, RowsFromNumbersShowTheTextsAScanWrites) {
         EXPECT_EQ(row.Kind, test.Kind);
         EXPECT_EQ(catalogue.Kind(i), test.Kind);
         EXPECT_EQ(row.Size, test.Size);
-        EXPECT_EQ(row.ModificationTime, test.Kind == RowKind::Folder ? 0 : test.ModificationTime);
+        EXPECT_TRUE(row.ModificationTime == (test.Kind == RowKind::Folder ? FileTime{} : test.ModificationTime));
         EXPECT_FALSE(row.KeepsTexts);
+        EXPECT_TRUE(catalogue.Numbers(i)->ModificationTime == row.ModificationTime);
     }
     // Rows handed back and forth (sorting, content files) stay rows from numbers.
     FolderCatalogue copy;
     copy.Assign(catalogue.Rows());
     EXPECT_EQ(copy.GetRow(1).Kind, RowKind::Link);
-    EXPECT_EQ(copy.GetRow(1).ModificationTime, cases[1].ModificationTime);
+    EXPECT_TRUE(copy.GetRow(1).ModificationTime == cases[1].ModificationTime);
     EXPECT_FALSE(copy.GetRow(1).KeepsTexts);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const FileTime expected = cases[i].Kind == RowKind::Folder ? FileTime{} : cases[i].ModificationTime;
+        EXPECT_TRUE(copy.GetRow(i).ModificationTime == expected) << i;
+    }
 }
 
 TEST(FolderCatalogue, RowsFromTextsKeepThemAndReadTheirNumbersFromThem) {
@@ -109,8 +124,8 @@ TEST(FolderCatalogue, RowsFromTextsKeepThemAndReadTheirNumbersFromThem) {
 TEST(FolderCatalogue, ATextSetOnARowFromNumbersKeepsTheOtherAsShown) {
     const vantro::testing::ScopedTimeZone zone("UTC");
     FolderCatalogue catalogue;
-    catalogue.AppendEntry("a", RowKind::File, 42, 1547226189'000'000'000);
-    catalogue.AppendEntry("e/", RowKind::Folder, 0, 0);
+    catalogue.AppendEntry("a", RowKind::File, 42, {1547226189, 0});
+    catalogue.AppendEntry("e/", RowKind::Folder, 0, {});
     catalogue.SetMarked(0, true);
     catalogue.SetText(0, CatalogueColumn::SizeText, "x");
     catalogue.SetText(1, CatalogueColumn::SizeText, "9");
@@ -126,7 +141,7 @@ TEST(FolderCatalogue, ATextSetOnARowFromNumbersKeepsTheOtherAsShown) {
 TEST(FolderCatalogue, TakingRowsReplacesTheOldOnesAndEmptiesTheGiver) {
     FolderCatalogue loaded;
     static_cast<void>(loaded.AppendRow("new.txt", " 7", "another form of date"));
-    static_cast<void>(loaded.AppendEntry("shown/", RowKind::Folder, 0, 0));
+    static_cast<void>(loaded.AppendEntry("shown/", RowKind::Folder, 0, {}));
     FolderCatalogue shown;
     static_cast<void>(shown.AppendRow("old.txt", "1", "2019-01-11 17:03:09"));
     const std::uint64_t before = shown.Revision();
@@ -151,7 +166,7 @@ TEST(FolderCatalogue, TakingRowsReplacesTheOldOnesAndEmptiesTheGiver) {
 TEST(FolderCatalogue, MarkedRowsAreTheMarkedOnesInOrderWithTheirPlaces) {
     FolderCatalogue catalogue;
     for (const char* path : {"a", "b/", "c", "d", "e"})
-        static_cast<void>(catalogue.AppendEntry(path, RowKind::File, 3, 0));
+        static_cast<void>(catalogue.AppendEntry(path, RowKind::File, 3, {}));
     EXPECT_TRUE(catalogue.MarkedRows().empty());
     catalogue.SetMarked(3, true);
     catalogue.SetMarked(1, true);

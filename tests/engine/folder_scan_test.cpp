@@ -158,7 +158,7 @@ TEST_F(FolderScan, ALargeTreeGivesTheRowsAndStatusesOfTheWalkInItsOrder) {
                 expected.Rows.push_back(folder);
             if (!step.Path.empty())
                 expected.Rows.push_back(step.Path.substr(root.size()) + "|" + std::to_string(step.Size) + "|" +
-                                        FormatLocalDate(WholeSeconds(step.ModificationTime)));
+                                        FormatLocalDate(step.ModificationTime.Seconds));
             ok = walker.WalkNext(step);
         }
         return expected;
@@ -255,10 +255,12 @@ TEST_F(FolderScan, RowsKeepKindSizeAndTimeAsNumbers) {
     for (const FileEntry& row : sourceRows.Rows()) {
         EXPECT_FALSE(row.KeepsTexts) << row.RelativePath;
         rows.push_back(fmt::format("{} {} {}{}", row.RelativePath, static_cast<int>(row.Kind), row.Size,
-                                   row.RelativePath == "a.txt" ? fmt::format(" {}", row.ModificationTime) : ""));
+                                   row.RelativePath == "a.txt" ? fmt::format(" {}.{:09}", row.ModificationTime.Seconds,
+                                                                             row.ModificationTime.Nanoseconds)
+                                                               : ""));
     }
     EXPECT_THAT(rows,
-                UnorderedElementsAre(fmt::format("a.txt {} 5 1547226189123456789", static_cast<int>(RowKind::File)),
+                UnorderedElementsAre(fmt::format("a.txt {} 5 1547226189.123456789", static_cast<int>(RowKind::File)),
                                      fmt::format("link {} 5", static_cast<int>(RowKind::Link)),
                                      fmt::format("empty/ {} 0", static_cast<int>(RowKind::Folder))));
 }

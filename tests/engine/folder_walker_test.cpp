@@ -222,7 +222,8 @@ TEST(FolderWalker, DeliversSizeAndModificationTimeOfEachFile) {
     ASSERT_EQ(record.Steps.size(), 1u);
     EXPECT_EQ(record.Steps[0].Path, path);
     EXPECT_EQ(record.Steps[0].Size, 1234);
-    EXPECT_EQ(record.Steps[0].ModificationTime, 1547222589250000000);
+    EXPECT_EQ(record.Steps[0].ModificationTime.Seconds, 1547222589);
+    EXPECT_EQ(record.Steps[0].ModificationTime.Nanoseconds, 250000000u);
 }
 
 TEST(FolderWalker, LinksAreEntriesAndNeverEntered) {
@@ -467,8 +468,9 @@ std::string StepLine(const FolderWalker& walker, const WalkStep& step) {
     std::ostringstream line;
     line << walker.CurrentFolder() << " #" << walker.FolderChanges() << " empty " << walker.IsCurrentFolderEmpty()
          << " | " << step.Path << " kind " << static_cast<int>(step.Kind) << " size " << step.Size << " time "
-         << step.ModificationTime << " problem " << static_cast<int>(step.Problem) << " " << step.Error.Code << " "
-         << step.Error.Path << " special " << static_cast<int>(step.Special);
+         << step.ModificationTime.Seconds << "." << step.ModificationTime.Nanoseconds << " problem "
+         << static_cast<int>(step.Problem) << " " << step.Error.Code << " " << step.Error.Path << " special "
+         << static_cast<int>(step.Special);
     return line.str();
 }
 

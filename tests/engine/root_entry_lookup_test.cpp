@@ -69,7 +69,7 @@ TEST(RootEntryLookup, AnswersAsLookAtOnTheWholePathWithoutLinksOnTheWay) {
         }
         EXPECT_EQ(actual->Kind, expected->Kind);
         EXPECT_EQ(actual->Size, expected->Size);
-        EXPECT_EQ(actual->ModificationTime, expected->ModificationTime);
+        EXPECT_TRUE(actual->ModificationTime == expected->ModificationTime);
         EXPECT_EQ(actual->Permissions, expected->Permissions);
     }
 }

@@ -197,8 +197,8 @@ TEST(CatalogueSorting, RowsFromNumbersSortAsTheirTexts) {
             FolderCatalogue fromNumbers;
             FolderCatalogue byComparator;
             for (const Row& row : rows) {
-                fromNumbers.AppendEntry(row.Path, row.Kind, row.Size, row.Seconds * 1'000'000'000);
-                byComparator.AppendEntry(row.Path, row.Kind, row.Size, row.Seconds * 1'000'000'000);
+                fromNumbers.AppendEntry(row.Path, row.Kind, row.Size, FileTime{row.Seconds, 0});
+                byComparator.AppendEntry(row.Path, row.Kind, row.Size, FileTime{row.Seconds, 0});
                 fromTexts.AppendRow(row.Path, fromNumbers.GetText(fromNumbers.Count() - 1, CatalogueColumn::SizeText),
                                     fromNumbers.GetText(fromNumbers.Count() - 1, CatalogueColumn::DateText));
             }

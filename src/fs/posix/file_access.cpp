@@ -216,7 +216,7 @@ Status SetOwner(const FileHandle& file, std::uint32_t owner, std::uint32_t group
     return {};
 }
 
-Status SetTimes(const FileHandle& file, std::int64_t access, std::int64_t modification, std::string_view shownPath) {
+Status SetTimes(const FileHandle& file, FileTime access, FileTime modification, std::string_view shownPath) {
     const struct timespec times[2] = {posix::TimeSpec(access), posix::TimeSpec(modification)};
     if (::futimens(Descriptor(file.Native()), times) != 0) return LastFailure("futimens", shownPath);
     return {};

@@ -298,7 +298,7 @@ Status Rename(const FolderHandle& fromParent, std::string_view fromName, const F
     return RenameOverClaim(fromAt, from.Get(), toAt, to.Get(), shownPath);
 }
 
-Status SetEntryTimes(const FolderHandle& parent, std::string_view name, std::int64_t access, std::int64_t modification,
+Status SetEntryTimes(const FolderHandle& parent, std::string_view name, FileTime access, FileTime modification,
                      std::string_view shownPath) {
     VANTRO_REQUIRE_NAME(name, "utimensat", shownPath);
     const CName cname(name);

@@ -20,21 +20,15 @@ namespace vantro::fs::posix {
     return Failure(errno, operation, shownPath);
 }
 
-[[nodiscard]] inline std::int64_t Nanoseconds(const struct timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+[[nodiscard]] inline FileTime TimeOf(const struct timespec& time) {
+    return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::uint32_t>(time.tv_nsec)};
 }
 
-[[nodiscard]] inline struct timespec TimeSpec(std::int64_t nanoseconds) {
-    std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
-    std::int64_t rest = nanoseconds % kNanosecondsPerSecond;
-    if (rest < 0) {
-        rest += kNanosecondsPerSecond;
-        --seconds;
-    }
-    struct timespec time {};
-    time.tv_sec = static_cast<time_t>(seconds);
-    time.tv_nsec = static_cast<long>(rest);
-    return time;
+[[nodiscard]] inline struct timespec TimeSpec(FileTime time) {
+    struct timespec spec {};
+    spec.tv_sec = static_cast<time_t>(time.Seconds);
+    spec.tv_nsec = static_cast<long>(time.Nanoseconds);
+    return spec;
 }
 
 [[nodiscard]] inline EntryKind KindOf(mode_t mode) {
@@ -57,9 +51,9 @@ namespace vantro::fs::posix {
     info.Kind = KindOf(status.st_mode);
     if (info.Kind == EntryKind::Special) info.Special = SpecialKindOf(status.st_mode);
     info.Size = static_cast<std::int64_t>(status.st_size);
-    info.ModificationTime = Nanoseconds(status.st_mtim);
-    info.AccessTime = Nanoseconds(status.st_atim);
-    info.ChangeTime = Nanoseconds(status.st_ctim);
+    info.ModificationTime = TimeOf(status.st_mtim);
+    info.AccessTime = TimeOf(status.st_atim);
+    info.ChangeTime = TimeOf(status.st_ctim);
     info.Permissions = static_cast<unsigned>(status.st_mode & 07777);
     info.Owner = status.st_uid;
     info.Group = status.st_gid;

@@ -1,0 +1,35 @@
+#include "sync/attribute_refusals.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/time_zone.h"
+
+namespace vantro {
+namespace {
+
+// Times a file system could not keep are said once per file system, with the first such file, beside
+// (not inside) the line of the attributes it refused.
+TEST(AttributeRefusals, SaysMovedTimesOncePerFileSystem) {
+    const testing::ScopedTimeZone zone("UTC");
+    AttributeRefusals refusals;
+    refusals.Note(1, KeptAttribute::Permissions, OsError{ENOSYS, "fchmod", "/stick/a"}, "/stick/a");
+    refusals.NoteMovedTime(1, {-305'121'600, 5}, {315'576'000, 0}, "/stick/1960.txt");
+    refusals.NoteMovedTime(1, {10'413'792'000, 0}, {4'354'768'798, 0}, "/stick/2300.txt");
+    refusals.NoteMovedTime(2, {20'000'000'000, 0}, {15'032'385'535, 0}, "/disk/far.txt");
+    static_cast<void>(refusals.KeepsFatRange(3));  // asked about, nothing to say
+    const std::vector<std::string> expected{
+        "/stick/a - WARNING, copies on this file system are kept without permission bits: Function not implemented",
+        "/stick/1960.txt - WARNING, this file system cannot keep every modification time; such times are kept as "
+        "near as it can (1960-05-01 12:00:00 as 1980-01-01 12:00:00)",
+        "/disk/far.txt - WARNING, this file system cannot keep every modification time; such times are kept as near "
+        "as it can (2603-10-11 11:33:20 as 2446-05-10 22:38:55)",
+    };
+    EXPECT_EQ(refusals.WarningLines(), expected);
+}
+
+}  // namespace
+}  // namespace vantro
