@@ -129,7 +129,18 @@ rlim_t LimitLeaving(int free) {
     return static_cast<rlim_t>(number);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 TEST_F(CopyAlone, CopiesThatRunOutOfHandlesSideBySideAreCopiedOneAfterTheOther) {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "the undefined-behaviour checks open files of their own (to read the memory map), so "
+                        "with every handle taken they report the program's objects as broken";
     const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
     for (const std::string& name : names) {
         WriteFileAt(destination, name, "old " + name, kOld);
