@@ -112,7 +112,8 @@ Result<fs::FolderHandle> MakeMissing(ReachedFolder reached) {
     fs::FolderHandle folder = std::move(reached.Folder);
     std::string shown = reached.Shown;
     for (const std::string& name : reached.Missing) {
-        shown = (shown == "/" ? "" : shown) + "/" + name;
+        if (shown != "/") shown += '/';
+        shown += name;
         const Status made = fs::CreateFolder(folder, name, kPrivateFolder, shown);
         if (!made && made.Error().Code != EEXIST)
             return Refusal(made.Error().Code, shown, "cannot make " + shown + " for the home trash");
@@ -146,7 +147,8 @@ Result<TrashFolders> MountTrash(std::uint64_t mount) {
     const std::string user = std::to_string(fs::EffectiveUser());
     const std::string sharedShown = base + "/.Trash";
     const Result<fs::FolderHandle> shared = fs::OpenFolder(top.Value(), ".Trash", fs::FolderUse::Reach, sharedShown);
-    if (!shared && shared.Error().Code == ENOENT) return OpenTrash(top.Value(), ".Trash-" + user, base + "/.Trash-" + user, mount);
+    if (!shared && shared.Error().Code == ENOENT)
+        return OpenTrash(top.Value(), ".Trash-" + user, base + "/.Trash-" + user, mount);
     if (!shared) return Explained(shared.Error(), sharedShown);
     const Result<EntryInfo> sharedInfo = fs::LookAtFolder(shared.Value(), sharedShown);
     if (!sharedInfo) return sharedInfo.Error();

@@ -18,10 +18,13 @@ bool IsUnreserved(char c) {
            (c != '\0' && std::strchr("/-_.~!*'()", c) != nullptr);
 }
 
-// The first bytes of text, at most length of them, ending where a character ends.
+// The first bytes of text, at most length of them, ending where a UTF-8 character ends; bytes that
+// are no UTF-8 are cut anywhere (a character is never more than four bytes long).
 std::string_view CutAtCharacter(std::string_view text, std::size_t length) {
     if (length >= text.size()) return text;
-    while (length > 0 && IsContinuationByte(text[length])) --length;
+    for (std::size_t back = 0; back < 3 && length > back && IsContinuationByte(text[length - back]); ++back) {
+        if (!IsContinuationByte(text[length - back - 1])) return text.substr(0, length - back - 1);
+    }
     return text.substr(0, length);
 }
 

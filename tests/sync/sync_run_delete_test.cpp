@@ -1,6 +1,7 @@
 // Carrying out the delete half of a plan, the pruning of emptied folders and the order of the phases.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "plan_fixture.h"
 #include "sync/file_operations.h"
@@ -125,6 +126,24 @@ TEST_F(DeletePhase, RecyclingMovesFilesToTheTrashAndSaysSo) {
                     destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
     EXPECT_THAT(ErrorLines(),
                 ElementsAre(destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
+}
+
+TEST_F(DeletePhase, ATrashOthersMayWriteToFailsTheEntryWithTheReasonInTheErrorLog) {
+    testing::IsolatedHome home;
+    settings.Recycle = true;
+    const std::string trash = home.Home() + "/.local/share/Trash";
+    CreateFolderChain(trash);
+    ASSERT_EQ(::chmod(trash.c_str(), 0777), 0);
+    destination.WriteFile("old.txt", "stays");
+    MarkDestination("old.txt");
+
+    Execute();
+
+    EXPECT_EQ(Contents(destination / "old.txt"), "stays");
+    const std::string line = destination / "old.txt" +
+                             " - FAILED to recycle: Operation not permitted (others may write to the trash folder " +
+                             trash + ")";
+    EXPECT_THAT(ErrorLines(), ElementsAre(line));
 }
 
 TEST(PhaseOrder, CopyFirstDecidesWhichPhaseComesFirst) {
