@@ -52,6 +52,8 @@ struct CopyResult {
     std::vector<std::string> Replaced;
     // A question on the way was answered Cancel: the phase ends.
     bool Cancelled = false;
+    // A folder stands in the way and only the run thread may clear it: nothing was done yet.
+    bool NeedsRunThread = false;
 };
 
 CopyResult Interrupted() {
@@ -243,23 +245,27 @@ CopyResult FolderStays(PlanCall& call, const EntryPlace& place, const std::strin
 
 // A folder stands where the row's file or link goes. The source entry is opened and checked first, so
 // a source that changed since the plan costs the destination nothing; then the folder's marked rows
-// go (with clearing, on the run thread) and the folder itself, only if that left it empty. Nothing
-// when the way is clear: opened then holds the source.
+// go and the folder itself, only if that left it empty. Nothing when the way is clear: opened then
+// holds the source. Without clearing (a copy thread) nothing is done and the row goes to the run
+// thread.
 std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, const FileEntry& entry,
                                           const EntryPlace& source, FolderClearing* clearing,
                                           std::optional<CopySource>& opened) {
+    if (clearing == nullptr) {
+        CopyResult later = Interrupted();
+        later.NeedsRunThread = true;
+        return later;
+    }
     std::string changed;
     Result<CopySource> from = OpenPlannedSource(entry, source, changed);
     if (!changed.empty()) return FailedBecause(std::move(changed));
     if (!from) return Failed(from.Error());
-    if (clearing != nullptr) {
-        const FolderClearing::End cleared = clearing->Clear(entry.RelativePath);
-        if (cleared == FolderClearing::End::Stopped) return Interrupted();
-        if (cleared == FolderClearing::End::Cancelled) {
-            CopyResult cancelled = Interrupted();
-            cancelled.Cancelled = true;
-            return cancelled;
-        }
+    const FolderClearing::End cleared = clearing->Clear(entry.RelativePath);
+    if (cleared == FolderClearing::End::Stopped) return Interrupted();
+    if (cleared == FolderClearing::End::Cancelled) {
+        CopyResult cancelled = Interrupted();
+        cancelled.Cancelled = true;
+        return cancelled;
     }
     // Reached again: the deletions moved the chain.
     const Result<const fs::FolderHandle*> parent = chain.ParentOf(entry.RelativePath, fs::MissingFolders::Fail);
@@ -540,15 +546,17 @@ public:
                 // A question is put only once everything before it is done and reported; a noted row
                 // (another spelling or another kind in its way) waits for the rows before it, which
                 // may be that spelling or lie in that way.
-                ReportAll();
+                if (ReportAll() == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
                 if (CarryOutHere(confirmation, row, entry) == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
                 continue;
             }
             HandOut(confirmation.Answered(), row, std::move(entry));
-            if (handedOut_.size() >= workers_->ThreadCount() * kRowsAheadPerThread) ReportFront();
+            if (handedOut_.size() >= workers_->ThreadCount() * kRowsAheadPerThread) {
+                ReportFront();
+                if (cancelled_) return ReportAll();
+            }
         }
-        ReportAll();
-        return PhaseEnd::Completed;
+        return ReportAll();
     }
 
     // What the destination's file systems could not keep, once per file system, after every row of
@@ -609,11 +617,22 @@ private:
     void ReportFront() {
         HandedOutRow handed = std::move(handedOut_.front());
         handedOut_.pop_front();
-        if (handed.Result) RecordOutcome(call_, handed.Row, handed.Entry, handed.Result->get());
+        if (!handed.Result) return;
+        CopyResult result = handed.Result->get();
+        if (result.NeedsRunThread) {
+            // A folder in the row's way: cleared here, where the rows, questions and log lines are in
+            // order; after a Cancel the row keeps its mark.
+            if (cancelled_) return;
+            result = CarryOutRow(call_, roots_, handed.Entry, refusals_, &clearing_);
+            cancelled_ = result.Cancelled;
+        }
+        RecordOutcome(call_, handed.Row, handed.Entry, result);
     }
 
-    void ReportAll() {
+    // Every row handed out, also after a Cancel: what was carried out is reported.
+    PhaseEnd ReportAll() {
         while (!handedOut_.empty()) ReportFront();
+        return cancelled_ ? PhaseEnd::Cancelled : PhaseEnd::Completed;
     }
 
     PlanCall& call_;
@@ -623,6 +642,7 @@ private:
     AttributeRefusals refusals_;  // before the workers, which note into it
     std::unique_ptr<WorkerPool<TreeSides>> workers_;
     std::deque<HandedOutRow> handedOut_;
+    bool cancelled_ = false;  // a question on a row's way was answered Cancel
 };
 
 }  // namespace
