@@ -243,14 +243,17 @@ CopyResult FolderStays(PlanCall& call, const EntryPlace& place, const std::strin
     return FailedBecause(FolderKeepsReason(kept.Value()->Path, kept.Value()->Why));
 }
 
-// A folder stands where the row's file or link goes. The source entry is opened and checked first, so
-// a source that changed since the plan costs the destination nothing; then the folder's marked rows
-// go and the folder itself, only if that left it empty. Nothing when the way is clear: opened then
-// holds the source. Without clearing (a copy thread) nothing is done and the row goes to the run
-// thread.
+// A folder stands where the row's file or link goes. It gives way only where deleting from the
+// destination is on, and only by the plan's deletions of what is in it. The source entry is opened and
+// checked first, so a source that changed since the plan costs the destination nothing; then the
+// folder's marked rows go and the folder itself, only if that left it empty. Nothing when the way is
+// clear: opened then holds the source and destination its folder reached again. Without clearing (a
+// copy thread) nothing is done and the row goes to the run thread.
 std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, const FileEntry& entry,
-                                          const EntryPlace& source, FolderClearing* clearing,
+                                          const EntryPlace& source, EntryPlace& destination, FolderClearing* clearing,
                                           std::optional<CopySource>& opened) {
+    if (!call.Job.Settings.RemoveSlave)
+        return FailedBecause("a folder stands at this name, and deleting from the destination is off");
     if (clearing == nullptr) {
         CopyResult later = Interrupted();
         later.NeedsRunThread = true;
@@ -280,6 +283,7 @@ std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, 
         return Failed(emptied.Error());
     }
     opened = std::move(from.Value());
+    destination.Folder = place.Folder;
     return std::nullopt;
 }
 
@@ -331,20 +335,11 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     Placement placement = before && before->Kind == EntryKind::Missing ? Placement::NewName : Placement::Replacement;
     std::optional<CopySource> opened;
     if (before && before->Kind == EntryKind::Folder) {
-        // A folder gives way to a file only where deleting from the destination is on, and only by the
-        // plan's deletions of what is in it; with deleting off the row fails rather than taking
-        // anything away.
-        if (!settings.RemoveSlave)
-            return FailedBecause("a folder stands at this name, and deleting from the destination is off");
         if (std::optional<CopyResult> blocked =
-                MakeWayForEntry(call, *destinationChain.Value(), entry, source, clearing, opened)) {
+                MakeWayForEntry(call, *destinationChain.Value(), entry, source, destination, clearing, opened)) {
             blocked->Replaced = std::move(result.Replaced);
             return std::move(*blocked);
         }
-        const Result<const fs::FolderHandle*> again =
-            destinationChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
-        if (!again) return Failed(again.Error());
-        destination.Folder = again.Value();
         result.Replaced.push_back(relativePath + '/');
         placement = Placement::NewName;
     }
