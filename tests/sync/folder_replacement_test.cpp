@@ -163,5 +163,89 @@ TEST_P(FolderReplacement, OnlyThePlansDeletionsGoAndTheFolderOnlyWhenEmpty) {
 INSTANTIATE_TEST_SUITE_P(Trees, FolderReplacement, ::testing::ValuesIn(kKeptCases),
                          testing::NameFrom<&KeptCase::Name>{});
 
+// The deletions below the folder are asked as the delete phase asks them, right after the file's copy
+// question and before anything goes; No keeps an entry and with it the folder, Cancel ends the call.
+struct QuestionCase {
+    const char* Name;
+    std::vector<ConfirmAnswer> Answers;
+    std::vector<std::string> Questions;  // "copy " or "delete " and the relative path
+    std::vector<std::string> Left;       // destination files still there
+    bool Replaced;
+    bool LaterCopied;
+    std::string Error;  // after "<destination>x - FAILED to create: a folder stands at this name and "
+};
+
+using A = ConfirmAnswer;
+const QuestionCase kQuestionCases[] = {
+    {"yes to each",
+     {A::Yes, A::Yes, A::Yes, A::Yes},
+     {"copy x", "delete x/a.txt", "delete x/b.txt", "copy y.txt"},
+     {},
+     true,
+     true,
+     ""},
+    {"no to one deletion",
+     {A::Yes, A::No, A::Yes, A::Yes},
+     {"copy x", "delete x/a.txt", "delete x/b.txt", "copy y.txt"},
+     {"x/a.txt"},
+     false,
+     true,
+     "keeps x/a.txt, which was not deleted"},
+    {"cancel at a deletion",
+     {A::Yes, A::Yes, A::Cancel},
+     {"copy x", "delete x/a.txt", "delete x/b.txt"},
+     {"x/b.txt"},
+     false,
+     false,
+     ""},
+    {"no to the copy", {A::No, A::Yes}, {"copy x", "copy y.txt"}, {"x/a.txt", "x/b.txt"}, false, true, ""},
+};
+
+class FolderReplacementQuestions : public PlanFixture, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(FolderReplacementQuestions, EachDeletionBelowIsAskedBeforeItGoes) {
+    const QuestionCase& script = GetParam();
+    source.WriteFile("x", "now a file");
+    source.WriteFile("y.txt", "after");
+    MarkSource("x");
+    MarkSource("y.txt");
+    state.PlanNotes.Add("x", {});
+    for (const char* path : {"x/a.txt", "x/b.txt"}) {
+        destination.WriteFile(path, path);
+        MarkDestination(path);
+    }
+    // The delete phase first: it leaves the folder's rows to the copy, and asks nothing.
+    settings.CopyFirst = false;
+    host.SetAskOperationChecked(true);
+    host.QueueConfirmAnswers(script.Answers);
+
+    Execute();
+
+    std::vector<std::string> questions;
+    for (const std::string& question : script.Questions) {
+        const bool copy = question.starts_with("copy ");
+        const std::string path = question.substr(question.find(' ') + 1);
+        questions.push_back(copy ? "Sure to copy file '" + source / path + "'?"
+                                 : "Sure to delete file '" + destination / path + "'?");
+    }
+    EXPECT_EQ(host.Questions(), questions);
+    for (const std::string& path : script.Left) EXPECT_EQ(Contents(destination / path), path);
+    if (script.Replaced) {
+        EXPECT_EQ(Contents(destination / "x"), "now a file");
+    } else {
+        EXPECT_TRUE(FolderExists(destination / "x/"));
+    }
+    EXPECT_EQ(PathExists(destination / "y.txt"), script.LaterCopied);
+    if (script.Error.empty()) {
+        EXPECT_THAT(ErrorLines(), IsEmpty());
+    } else {
+        EXPECT_THAT(ErrorLines(), ElementsAre(destination / "x" +
+                                              " - FAILED to create: a folder stands at this name and " + script.Error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, FolderReplacementQuestions, ::testing::ValuesIn(kQuestionCases),
+                         testing::NameFrom<&QuestionCase::Name>{});
+
 }  // namespace
 }  // namespace vantro::synctest
