@@ -227,7 +227,9 @@ Result<CopySource> OpenPlannedSource(const FileEntry& entry, const EntryPlace& s
         opened ? (opened->Kind == CopySourceKind::Link ? EntryKind::Link : EntryKind::File)
                : KindOfRefusedSource(opened.Error().Code);
     if (!found) return opened;
-    if (std::optional<std::string> changed = SourceNoLongerPlanned(entry.Kind, *found)) {
+    // A row from a content file does not tell a link from a file.
+    const RowKind planned = entry.KeepsTexts && *found == EntryKind::Link ? RowKind::Link : entry.Kind;
+    if (std::optional<std::string> changed = SourceNoLongerPlanned(planned, *found)) {
         reason = std::move(*changed);
         return OsError{ESTALE, "copy", source.Shown};
     }
