@@ -52,6 +52,8 @@ struct CopyResult {
     std::vector<std::string> Replaced;
     // A question on the way was answered Cancel: the phase ends.
     bool Cancelled = false;
+    // A folder stands in the way and only the run thread may clear it: nothing was done yet.
+    bool NeedsRunThread = false;
 };
 
 CopyResult Interrupted() {
@@ -223,7 +225,9 @@ Result<CopySource> OpenPlannedSource(const FileEntry& entry, const EntryPlace& s
         opened ? (opened->Kind == CopySourceKind::Link ? EntryKind::Link : EntryKind::File)
                : KindOfRefusedSource(opened.Error().Code);
     if (!found) return opened;
-    if (std::optional<std::string> changed = SourceNoLongerPlanned(entry.Kind, *found)) {
+    // A row from a content file does not tell a link from a file.
+    const RowKind planned = entry.KeepsTexts && *found == EntryKind::Link ? RowKind::Link : entry.Kind;
+    if (std::optional<std::string> changed = SourceNoLongerPlanned(planned, *found)) {
         reason = std::move(*changed);
         return OsError{ESTALE, "copy", source.Shown};
     }
@@ -239,25 +243,32 @@ CopyResult FolderStays(PlanCall& call, const EntryPlace& place, const std::strin
     return FailedBecause(FolderKeepsReason(kept.Value()->Path, kept.Value()->Why));
 }
 
-// A folder stands where the row's file or link goes. The source entry is opened and checked first, so
-// a source that changed since the plan costs the destination nothing; then the folder's marked rows
-// go (with clearing, on the run thread) and the folder itself, only if that left it empty. Nothing
-// when the way is clear: opened then holds the source.
+// A folder stands where the row's file or link goes. It gives way only where deleting from the
+// destination is on, and only by the plan's deletions of what is in it. The source entry is opened and
+// checked first, so a source that changed since the plan costs the destination nothing; then the
+// folder's marked rows go and the folder itself, only if that left it empty. Nothing when the way is
+// clear: opened then holds the source and destination its folder reached again. Without clearing (a
+// copy thread) nothing is done and the row goes to the run thread.
 std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, const FileEntry& entry,
-                                          const EntryPlace& source, FolderClearing* clearing,
+                                          const EntryPlace& source, EntryPlace& destination, FolderClearing* clearing,
                                           std::optional<CopySource>& opened) {
+    if (!call.Job.Settings.RemoveSlave)
+        return FailedBecause("a folder stands at this name, and deleting from the destination is off");
+    if (clearing == nullptr) {
+        CopyResult later = Interrupted();
+        later.NeedsRunThread = true;
+        return later;
+    }
     std::string changed;
     Result<CopySource> from = OpenPlannedSource(entry, source, changed);
     if (!changed.empty()) return FailedBecause(std::move(changed));
     if (!from) return Failed(from.Error());
-    if (clearing != nullptr) {
-        const FolderClearing::End cleared = clearing->Clear(entry.RelativePath);
-        if (cleared == FolderClearing::End::Stopped) return Interrupted();
-        if (cleared == FolderClearing::End::Cancelled) {
-            CopyResult cancelled = Interrupted();
-            cancelled.Cancelled = true;
-            return cancelled;
-        }
+    const FolderClearing::End cleared = clearing->Clear(entry.RelativePath);
+    if (cleared == FolderClearing::End::Stopped) return Interrupted();
+    if (cleared == FolderClearing::End::Cancelled) {
+        CopyResult cancelled = Interrupted();
+        cancelled.Cancelled = true;
+        return cancelled;
     }
     // Reached again: the deletions moved the chain.
     const Result<const fs::FolderHandle*> parent = chain.ParentOf(entry.RelativePath, fs::MissingFolders::Fail);
@@ -272,6 +283,7 @@ std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, 
         return Failed(emptied.Error());
     }
     opened = std::move(from.Value());
+    destination.Folder = place.Folder;
     return std::nullopt;
 }
 
@@ -323,20 +335,11 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     Placement placement = before && before->Kind == EntryKind::Missing ? Placement::NewName : Placement::Replacement;
     std::optional<CopySource> opened;
     if (before && before->Kind == EntryKind::Folder) {
-        // A folder gives way to a file only where deleting from the destination is on, and only by the
-        // plan's deletions of what is in it; with deleting off the row fails rather than taking
-        // anything away.
-        if (!settings.RemoveSlave)
-            return FailedBecause("a folder stands at this name, and deleting from the destination is off");
         if (std::optional<CopyResult> blocked =
-                MakeWayForEntry(call, *destinationChain.Value(), entry, source, clearing, opened)) {
+                MakeWayForEntry(call, *destinationChain.Value(), entry, source, destination, clearing, opened)) {
             blocked->Replaced = std::move(result.Replaced);
             return std::move(*blocked);
         }
-        const Result<const fs::FolderHandle*> again =
-            destinationChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail);
-        if (!again) return Failed(again.Error());
-        destination.Folder = again.Value();
         result.Replaced.push_back(relativePath + '/');
         placement = Placement::NewName;
     }
@@ -549,15 +552,17 @@ public:
                 // A question is put only once everything before it is done and reported; a noted row
                 // (another spelling or another kind in its way) waits for the rows before it, which
                 // may be that spelling or lie in that way.
-                ReportAll();
+                if (ReportAll() == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
                 if (CarryOutHere(confirmation, row, entry) == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
                 continue;
             }
             HandOut(confirmation.Answered(), row, std::move(entry));
-            if (handedOut_.size() >= workers_->ThreadCount() * kRowsAheadPerThread) ReportFront();
+            if (handedOut_.size() >= workers_->ThreadCount() * kRowsAheadPerThread) {
+                ReportFront();
+                if (cancelled_) return ReportAll();
+            }
         }
-        ReportAll();
-        return PhaseEnd::Completed;
+        return ReportAll();
     }
 
     // What the destination's file systems could not keep, once per file system, after every row of
@@ -620,7 +625,16 @@ private:
         handedOut_.pop_front();
         if (!handed.Result) return;
         CopyResult result = handed.Result->get();
-        if (ShortOfShared(result)) result = AgainAlone(handed.Entry, std::move(result));
+        if (result.NeedsRunThread) {
+            // A folder in the row's way: cleared here, where the rows, questions and log lines are in
+            // order; after a Cancel the row keeps its mark.
+            if (cancelled_) return;
+            result = CarryOutRow(call_, roots_, handed.Entry, refusals_, &clearing_);
+            cancelled_ = result.Cancelled;
+        } else if (ShortOfShared(result) && !cancelled_) {
+            result = AgainAlone(handed.Entry, std::move(result));
+            cancelled_ = result.Cancelled;
+        }
         RecordOutcome(call_, handed.Row, handed.Entry, result);
     }
 
@@ -638,8 +652,10 @@ private:
         return again;
     }
 
-    void ReportAll() {
+    // Every row handed out, also after a Cancel: what was carried out is reported.
+    PhaseEnd ReportAll() {
         while (!handedOut_.empty()) ReportFront();
+        return cancelled_ ? PhaseEnd::Cancelled : PhaseEnd::Completed;
     }
 
     PlanCall& call_;
@@ -649,6 +665,7 @@ private:
     AttributeRefusals refusals_;  // before the workers, which note into it
     std::unique_ptr<WorkerPool<TreeSides>> workers_;
     std::deque<HandedOutRow> handedOut_;
+    bool cancelled_ = false;  // a question on a row's way was answered Cancel
 };
 
 }  // namespace

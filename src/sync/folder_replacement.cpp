@@ -57,8 +57,8 @@ struct Searcher {
             return listed.Error();
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            const std::string path = relativeFolder + "/" + name;
-            const std::string shown = shownFolder + "/" + name;
+            const std::string path = std::string(relativeFolder).append("/").append(name);
+            const std::string shown = std::string(shownFolder).append("/").append(name);
             const Result<EntryInfo> info = fs::LookAt(folder, name, shown);
             if (!info) return info.Error();
             if (info->Kind == EntryKind::Missing) continue;

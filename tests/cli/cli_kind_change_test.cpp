@@ -104,5 +104,65 @@ TEST_F(CliKindChange, AFolderInAFilesWayStaysWhenNothingMayBeDeleted) {
         << run.Output << run.Errors;
 }
 
+// The plan lists and counts what is below a folder that a file replaces, --max-delete guards it, the
+// trash takes it, and what the plan keeps (here an excluded folder) keeps the folder: the file's copy
+// fails naming it, in either phase order.
+TEST_F(CliKindChange, AFolderGivesWayToAFileOnlyByTheDeletionsThePlanShows) {
+    for (const char* order : {"--add", "--delete-first"}) {
+        SCOPED_TRACE(order);
+        fs::remove_all(source_.Path());
+        fs::remove_all(destination_.Path());
+        fs::remove_all(home_.Home() + "/.local/share/Trash");
+        fs::create_directory(source_.Path());
+        fs::create_directory(destination_.Path());
+        source_.WriteFile("was-folder", "now a file");
+        destination_.WriteFile("was-folder/old.txt", "old");
+        destination_.WriteFile("was-folder/deep/older.txt", "older");
+        for (const char* name : {"a.js", "b.js", "c.js"})
+            destination_.WriteFile(std::string("was-folder/node_modules/") + name, name);
+        const std::map<std::string, std::string> before = Kinds(destination_.Path());
+        const std::vector<std::string> excluding = {source_.Path(), destination_.Path(), "--exclude", "node_modules/",
+                                                    order};
+        const auto with = [&excluding](std::vector<std::string> front, std::vector<std::string> back) {
+            front.insert(front.end(), excluding.begin(), excluding.end());
+            front.insert(front.end(), back.begin(), back.end());
+            return front;
+        };
+
+        const ProcessResult plan = RunCli(with({"analyze"}, {}));
+        EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
+        EXPECT_TRUE(Contains(plan.Output, "+ was-folder\n")) << plan.Output;
+        EXPECT_TRUE(Contains(plan.Output, "- was-folder/old.txt\n")) << plan.Output;
+        EXPECT_TRUE(Contains(plan.Output, "- was-folder/deep/older.txt\n")) << plan.Output;
+        EXPECT_TRUE(Contains(plan.Output, "2 file(s) have to be deleted from destination folder")) << plan.Output;
+        EXPECT_FALSE(Contains(plan.Output, "node_modules")) << plan.Output;
+
+        const ProcessResult refused = RunCli(with({"sync"}, {"--max-delete", "1"}));
+        EXPECT_EQ(refused.ExitStatus, 2) << refused.Errors;
+        EXPECT_EQ(Kinds(destination_.Path()), before);
+
+        const ProcessResult run = RunCli(with({"sync"}, {"--max-delete", "2", "--recycle"}));
+        EXPECT_EQ(run.ExitStatus, 1) << run.Errors;
+        EXPECT_TRUE(Contains(run.Errors, destination_ / "was-folder" +
+                                             " - FAILED to create: a folder stands at this name and keeps "
+                                             "was-folder/node_modules, which is excluded"))
+            << run.Errors;
+        EXPECT_TRUE(Contains(run.Errors, "Synchronisierung failed!! Not copied: 1, not deleted: 0 (")) << run.Errors;
+        std::map<std::string, std::string> kept;
+        for (const auto& [path, kind] : before)
+            if (Contains(path, "node_modules")) kept[path] = kind;
+        kept["was-folder"] = "folder";
+        EXPECT_EQ(Kinds(destination_.Path()), kept);
+        const std::string trash = home_.Home() + "/.local/share/Trash/files/";
+        EXPECT_EQ(ReadWholeFile(trash + "old.txt"), "old");
+        EXPECT_EQ(ReadWholeFile(trash + "older.txt"), "older");
+
+        // Once the exclude is gone the plan deletes the rest, and the file takes the folder's place.
+        const ProcessResult whole = RunCli({"sync", source_.Path(), destination_.Path(), order});
+        EXPECT_EQ(whole.ExitStatus, 0) << whole.Errors;
+        EXPECT_EQ(Kinds(destination_.Path()), Kinds(source_.Path()));
+    }
+}
+
 }  // namespace
 }  // namespace vantro::testing

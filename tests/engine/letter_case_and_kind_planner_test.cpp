@@ -223,6 +223,27 @@ TEST_F(LetterCaseAndKind, AnEntryOfAnotherKindIsReplacedWhateverItsSizeAndTime) 
     EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 }
 
+// A link where the destination has a folder: every row below the folder is in the plan (the copy of the
+// link deletes them, and its note says so), excluded ones aside.
+TEST_F(LetterCaseAndKind, TheRowsBelowAFolderThatALinkReplacesAreMarkedForDeletion) {
+    std::filesystem::create_symlink("elsewhere", source / "was-folder");
+    destination.WriteFile("was-folder/a.txt", "a");
+    destination.WriteFile("was-folder/deep/b.txt", "b");
+    destination.WriteFile("was-folder/cache/c.txt", "c");
+    Row(sourceRows, source, "was-folder");
+    for (const char* path : {"was-folder/a.txt", "was-folder/cache/c.txt", "was-folder/deep/b.txt"})
+        Row(destinationRows, destination, path);
+    settings.ExcludePatterns = {"cache/"};
+
+    Check();
+
+    EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("was-folder"));
+    EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("was-folder/a.txt", "was-folder/deep/b.txt"));
+    ASSERT_TRUE(state.PlanNotes.Find("was-folder").has_value());
+    EXPECT_EQ(state.PlanNotes.Find("was-folder")->What, RowNote::Kind::OtherKind);
+    EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
+}
+
 // Links of equal target length and time differ in their target text, which the content test reads.
 TEST_F(LetterCaseAndKind, TheContentTestComparesLinkTargets) {
     std::filesystem::create_symlink("north", source / "changed");

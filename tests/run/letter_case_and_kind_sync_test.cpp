@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "fs/case_seam.h"
 #include "fs/program_paths.h"
+#include "fs/tree_access.h"
 #include "runner_fixture.h"
 
 namespace vantro::synctest {
@@ -146,6 +148,63 @@ TEST_F(LetterCaseAndKindRun, AFolderStaysWhereDeletingIsOff) {
                                       " - FAILED to create: a folder stands at this name, and deleting from the "
                                       "destination is off"));
     EXPECT_EQ(state.NotCopiedCount.load(), 1);
+}
+
+// The source file that is to take a destination folder's place is renamed away after the comparison and
+// another kind put at its name, right when the copy reaches its row.
+struct SwapSourceAtReach {
+    static inline std::atomic<bool> Armed{false};
+    static inline std::string Entry;
+    static inline std::string Aside;
+    static inline bool ToFolder = false;
+    static void Swap(std::string_view relativePath) {
+        if (relativePath != "was-folder" || !Armed.exchange(false)) return;
+        std::filesystem::rename(Entry, Aside);
+        if (ToFolder) {
+            std::filesystem::create_directory(Entry);
+        } else {
+            std::filesystem::create_symlink("elsewhere", Entry);
+        }
+    }
+};
+
+// Nothing of the folder goes for a source that is no longer the file the plan copies: the copy opens
+// and checks it before the folder's rows are deleted, in either phase order.
+TEST_F(LetterCaseAndKindRun, ASourceThatChangesKindAfterThePlanCostsTheFolderNothing) {
+    for (const bool copyFirst : {true, false}) {
+        for (const bool toFolder : {false, true}) {
+            SCOPED_TRACE(std::string(copyFirst ? "copy first, " : "delete first, ") + (toFolder ? "folder" : "link"));
+            std::filesystem::remove_all(source.Path());
+            std::filesystem::remove_all(destination.Path());
+            std::filesystem::create_directory(source.Path());
+            std::filesystem::create_directory(destination.Path());
+            settings.CopyFirst = copyFirst;
+            WriteFileAt(source, "was-folder", "now a file", kOld);
+            WriteFileAt(destination, "was-folder/inside.txt", "i", kOld);
+            WriteFileAt(destination, "was-folder/deep/deeper.txt", "d", kOld);
+            const auto before = Snapshot(destination.Path());
+            SwapSourceAtReach::Entry = source / "was-folder";
+            SwapSourceAtReach::Aside = source.Path() + "aside";
+            SwapSourceAtReach::ToFolder = toFolder;
+            SwapSourceAtReach::Armed = true;
+            fs::SetReachedHook(&SwapSourceAtReach::Swap);
+            Synchronize();
+            fs::SetReachedHook(nullptr);
+            std::filesystem::remove(source.Path() + "aside");
+
+            ASSERT_FALSE(SwapSourceAtReach::Armed) << "the swap never happened";
+            EXPECT_EQ(Snapshot(destination.Path()), before);
+            EXPECT_THAT(ErrorLog(), HasSubstr(destination / "was-folder" + " - FAILED to create: the source is " +
+                                              (toFolder ? "a folder" : "a link") +
+                                              " now, not the file the plan puts in the place of a folder"));
+            EXPECT_THAT(ErrorLog(), Not(HasSubstr("FAILED to remove")));
+            const std::string errors = ErrorLog();
+            EXPECT_EQ(errors.find(" - FAILED"), errors.rfind(" - FAILED")) << errors;
+            EXPECT_EQ(state.NotCopiedCount.load(), 1);
+            EXPECT_EQ(state.NotDeletedCount.load(), 0);
+            EXPECT_EQ(destinationRows.CountMarked(), 2u);
+        }
+    }
 }
 
 }  // namespace
