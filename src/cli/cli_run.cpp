@@ -247,11 +247,13 @@ bool CliRun::CheckPairs(RunRoots& roots) {
         const Result<EntryInfo> destination = LookAtFollowingLinks(pair.DestinationRoot);
         const bool destinationMissing = destination && destination->Kind == EntryKind::Missing;
         // Only a sync makes the folder: an analyze changes nothing.
-        if (destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync)
-            CreateFolderChain(pair.DestinationRoot);
+        const bool making = destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync;
+        const Status made = making ? MakeFolderChain(pair.DestinationRoot) : Status::Success();
         if (!IsRootFolder(pair.DestinationRoot, roots)) {
             refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
-            if (destinationMissing)
+            if (!made)
+                refusal_ += fmt::format(" (--mkdir could not create it: {})", PrintableText(made.Error().Message()));
+            else if (destinationMissing && !making)
                 refusal_ +=
                     options_.Command == CliCommand::Sync ? " (use --mkdir to create it)" : " (sync --mkdir creates it)";
             return false;
