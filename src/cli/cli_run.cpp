@@ -244,23 +244,27 @@ bool CliRun::CheckPairs(RunRoots& roots) {
         if (!IsRootFolder(pair.SourceRoot, roots))
             return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenSource)), false;
         refusalPath_ = pair.DestinationRoot;
-        const Result<EntryInfo> destination = LookAtFollowingLinks(pair.DestinationRoot);
-        const bool destinationMissing = destination && destination->Kind == EntryKind::Missing;
-        // Only a sync makes the folder: an analyze changes nothing.
-        if (destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync)
-            CreateFolderChain(pair.DestinationRoot);
-        if (!IsRootFolder(pair.DestinationRoot, roots)) {
-            refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
-            if (destinationMissing)
-                refusal_ +=
-                    options_.Command == CliCommand::Sync ? " (use --mkdir to create it)" : " (sync --mkdir creates it)";
-            return false;
-        }
+        if (!CheckDestination(pair, roots)) return false;
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
         if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot, roots))
             return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
     }
     return true;
+}
+
+bool CliRun::CheckDestination(const RootPair& pair, RunRoots& roots) {
+    const Result<EntryInfo> destination = LookAtFollowingLinks(pair.DestinationRoot);
+    const bool destinationMissing = destination && destination->Kind == EntryKind::Missing;
+    // Only a sync makes the folder: an analyze changes nothing.
+    const bool making = destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync;
+    const Status made = making ? MakeFolderChain(pair.DestinationRoot) : Status::Success();
+    if (IsRootFolder(pair.DestinationRoot, roots)) return true;
+    refusal_ = FormatText(EnglishTexts(), "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
+    if (!made)
+        refusal_ += fmt::format(" (--mkdir could not create it: {})", PrintableText(made.Error().Message()));
+    else if (destinationMissing && !making)
+        refusal_ += options_.Command == CliCommand::Sync ? " (use --mkdir to create it)" : " (sync --mkdir creates it)";
+    return false;
 }
 
 ExitStatus CliRun::Run() {

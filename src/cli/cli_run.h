@@ -39,6 +39,9 @@ private:
     [[nodiscard]] bool PrepareFolderJob();
     [[nodiscard]] bool PrepareTaskJob();
     [[nodiscard]] bool CheckPairs(RunRoots& roots);
+    // The destination is a folder (a sync with --mkdir makes a missing one); otherwise the refusal
+    // says why.
+    [[nodiscard]] bool CheckDestination(const RootPair& pair, RunRoots& roots);
     [[nodiscard]] ExitStatus Refuse(const std::string& message);
 
     const CliOptions& options_;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,11 +73,29 @@ public:
 
     [[nodiscard]] static unsigned DefaultThreads();
 
+    // A look that runs out of file handles (EMFILE, ENFILE) is taken again once the folders held
+    // are let go: every lookup thread lets its own go (an idle one at once, a busy one before its
+    // next look), and the looks taken again run one at a time, so the handles freed go to them. An
+    // answer that still fails stays an error ("cannot tell"), never an absence. The lookup threads
+    // look so; a caller looking through a lookup of its own does it with this.
+    [[nodiscard]] Result<EntryInfo> LookRecovering(RootEntryLookup& lookup, std::string_view path);
+
 private:
     struct LookupThread;
 
+    // The look taken again of one that ran out of handles; self is the lookup thread asking, if any.
+    [[nodiscard]] Result<EntryInfo> LookAgainAlone(RootEntryLookup& lookup, LookupThread* self, std::string_view path);
+    // Lets the thread's folders go when a look anywhere ran short since its last look.
+    void LetGoAfterShortage(LookupThread& thread) const;
+    // Every lookup thread not looking now lets its folders go; the others do before their next look.
+    void LetIdleThreadsGo(const LookupThread* self);
+
     Root firstRoot_;
     Root secondRoot_;
+    // Before the threads, which use them until they are joined.
+    std::atomic<std::uint64_t> shortages_{0};
+    std::mutex alone_;
+    std::vector<LookupThread*> contexts_;  // every thread's context, each owned by its thread
     std::unique_ptr<WorkerPool<LookupThread>> threads_;
     std::unique_ptr<LookupThread> ownThread_;  // answers on the caller when no thread could be had
     std::uint64_t batches_ = 0;

@@ -536,7 +536,7 @@ private:
             return false;
         }
         confirmation_.Forget();
-        const Result<EntryInfo> again = confirmation_.Look(LookupPath(row));
+        const Result<EntryInfo> again = lookups_.LookRecovering(confirmation_, LookupPath(row));
         if (!again.Ok()) {
             WriteCannotExamineSource(again.Error());
             return false;

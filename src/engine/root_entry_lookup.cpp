@@ -34,6 +34,9 @@ Result<const fs::FolderHandle*> RootEntryLookup::Root() {
         Result<fs::FolderHandle> opened = fs::OpenRoot(rootText_.empty() ? "." : rootText_, fs::FolderUse::Reach);
         if (opened) {
             root_ = std::make_shared<const fs::FolderHandle>(std::move(opened.Value()));
+        } else if (opened.Error().Code == EMFILE || opened.Error().Code == ENFILE) {
+            // Short of handles for now: a later look opens it.
+            return opened.Error();
         } else {
             rootError_ = opened.Error();
         }

@@ -28,7 +28,7 @@ struct RunState {
     // after an Analyze still reports what that analysis held back.
     std::atomic<int> HeldBackCopies{0};
     std::atomic<int> HeldBackDeletions{0};
-    // Set when a guard refused a run nobody watches.
+    // Set when a guard, or trees that meet, refused the run.
     std::atomic<bool> GuardRefused{false};
 
     // What the end of a sync reports as not copied and not deleted.

@@ -53,6 +53,9 @@ enum class FolderScope { DeepestOnly, AllAncestors };
 void MakeOneFolder(const std::string& path);
 // mkdir for every level of the path (the last one included), ignoring every failure.
 void CreateFolderChain(const std::string& path);
+// The same, telling the first failure other than a level that is there already (the levels below
+// it then fail for want of it).
+[[nodiscard]] Status MakeFolderChain(const std::string& path);
 
 // The current directory with a trailing "/", or "" when it cannot be read.
 [[nodiscard]] std::string CurrentFolder();

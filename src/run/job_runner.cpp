@@ -135,6 +135,8 @@ void JobRunner::RunSteps(Job job, const std::vector<FolderPair>& pairs) {
                 parts_.Host.SetStatus(result.Refusal);
                 parts_.Host.ShowMessage(result.Refusal, MessageIcon::Error);
             }
+            // An unattended run ends with the status of a refusal either way.
+            state.GuardRefused.store(true);
             return;
         }
         if (state.Stopped()) break;

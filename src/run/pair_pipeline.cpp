@@ -31,9 +31,12 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
     // A stopped run goes to the execution, which only says where the copying would have begun.
     if (!job_.State.Stopped()) {
         if (planMade) planMade();
-        // The scan met one tree inside the other: nothing may change.
-        if (std::optional<std::string> overlapping = job_.State.ChangesRefused())
+        // The scan met one tree inside the other: nothing may change, and the run ends saying so
+        // rather than with the comparison's "Analyze done.".
+        if (std::optional<std::string> overlapping = job_.State.ChangesRefused()) {
+            job_.Host.SetStatus(*overlapping);
             return PairResult{PairOutcome::Refused, std::move(*overlapping)};
+        }
         if (std::optional<std::string> refusal = GuardRefusal(pair)) return Refuse(std::move(*refusal));
     }
     steps_.Execute(job_, source, destination, position);

@@ -289,6 +289,15 @@ TEST_F(CliOutput, MkdirMakesAMissingDestinationWithItsParents) {
     const ProcessResult file = RunCli({"sync", source_.Path(), destination_ / "plain", "--mkdir"});
     EXPECT_EQ(file.ExitStatus, 2);
     EXPECT_EQ(ReadWholeFile(destination_ / "plain"), "a file");
+
+    // A folder --mkdir cannot make is refused with the system's reason, not with the advice to use it.
+    const ProcessResult below = RunCli({"sync", source_.Path(), destination_ / "plain/inner/today", "--mkdir"});
+    EXPECT_EQ(below.ExitStatus, 2);
+    EXPECT_TRUE(Contains(
+        below.Errors, "(--mkdir could not create it: mkdir '" + (destination_ / "plain/inner") + "': Not a directory)"))
+        << below.Errors;
+    EXPECT_FALSE(Contains(below.Errors, "use --mkdir")) << below.Errors;
+    EXPECT_EQ(ReadWholeFile(destination_ / "plain"), "a file");
 }
 
 TEST_F(CliOutput, LogsGoToTheStateFolderAndOldLogsAreLeftAlone) {

@@ -1,8 +1,11 @@
 #include "engine/batch_entry_lookup.h"
 #include "sync/file_operations.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -112,6 +115,109 @@ TEST(BatchEntryLookup, AnAbandonedBatchLeavesTheRestUnanswered) {
     pending.WaitAll();
     EXPECT_TRUE(answers.front().has_value());
     EXPECT_FALSE(answers.back().has_value());
+}
+
+// Every file handle the process may have is taken (below a lowered limit) until Give() or the end.
+class HandlesUsedUp {
+public:
+    HandlesUsedUp() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        Take();
+    }
+    ~HandlesUsedUp() {
+        Give(taken_.size());
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    HandlesUsedUp(const HandlesUsedUp&) = delete;
+    HandlesUsedUp& operator=(const HandlesUsedUp&) = delete;
+
+    // Takes every handle there is left.
+    void Take() {
+        for (;;) {
+            const int taken = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (taken < 0) break;
+            taken_.push_back(taken);
+        }
+    }
+    void Give(std::size_t count) {
+        for (; count > 0 && !taken_.empty(); --count) {
+            ::close(taken_.back());
+            taken_.pop_back();
+        }
+    }
+
+private:
+    struct rlimit saved_ {};
+    std::vector<int> taken_;
+};
+
+std::string Deep(std::string_view first, int depth) {
+    std::string path(first);
+    for (int level = 1; level < depth; ++level) path += fmt::format("/l{}", level);
+    return path;
+}
+
+// Out of handles, a look lets go of the folders the lookup threads hold and is taken again, instead
+// of failing its row; and where even that finds none, the answer says so and is never an absence.
+TEST(BatchEntryLookup, RunningOutOfHandlesLetsTheHeldFoldersGoAndLooksAgain) {
+    const TempFolder first;
+    const TempFolder second;
+    const std::string held = Deep("held", 12) + "/file.txt";
+    first.WriteFile(held, "h");
+    // Deep folders whose names are looked up in chunks enough for every thread; the names need not be there.
+    for (int folder = 0; folder < 4; ++folder) first.WriteFile(Deep(fmt::format("t{}", folder), 8) + "/f0", "");
+    const std::string wanted = Deep("wanted", 6) + "/file.txt";
+    second.WriteFile(wanted, "w");
+
+    // One thread: its chain below the first root holds the handles the second root's look needs.
+    {
+        BatchEntryLookup lookup(first.Path(), second.Path(), 1);
+        const BatchEntryLookup::Paths heldPath{held};
+        BatchEntryLookup::Answers answers;
+        lookup.LookAll(BatchRoot::First, heldPath, answers);
+        ASSERT_TRUE(answers[0]->Ok() && answers[0]->Value().Kind == EntryKind::File);
+        HandlesUsedUp used;
+        const BatchEntryLookup::Paths wantedPath{wanted};
+        lookup.LookAll(BatchRoot::Second, wantedPath, answers);
+        ASSERT_TRUE(answers[0]->Ok()) << answers[0]->Error().Message();
+        EXPECT_EQ(answers[0]->Value().Kind, EntryKind::File);
+    }
+
+    // The lookup threads idle, holding their chains, while a look of the caller's own runs short.
+    {
+        BatchEntryLookup lookup(first.Path(), second.Path(), 4);
+        std::vector<std::string> texts;
+        for (int folder = 0; folder < 4; ++folder)
+            for (int file = 0; file < 600; ++file)
+                texts.push_back(fmt::format("{}/f{}", Deep(fmt::format("t{}", folder), 8), file));
+        const BatchEntryLookup::Paths spread(texts.begin(), texts.end());
+        BatchEntryLookup::Answers answers;
+        lookup.LookAll(BatchRoot::First, spread, answers);
+        RootEntryLookup own(second.Path());
+        ASSERT_TRUE(own.Root());
+        HandlesUsedUp used;
+        const Result<EntryInfo> answer = lookup.LookRecovering(own, wanted);
+        ASSERT_TRUE(answer.Ok()) << answer.Error().Message();
+        EXPECT_EQ(answer->Kind, EntryKind::File);
+    }
+
+    // Nothing held to let go: the look cannot tell, and says so; once handles are back it answers.
+    {
+        BatchEntryLookup lookup(first.Path(), second.Path(), 2);
+        const BatchEntryLookup::Paths wantedPath{wanted};
+        BatchEntryLookup::Answers answers;
+        HandlesUsedUp used;
+        lookup.LookAll(BatchRoot::Second, wantedPath, answers);
+        ASSERT_FALSE(answers[0]->Ok());
+        EXPECT_EQ(answers[0]->Error().Code, EMFILE);
+        used.Give(16);
+        lookup.LookAll(BatchRoot::Second, wantedPath, answers);
+        ASSERT_TRUE(answers[0]->Ok()) << answers[0]->Error().Message();
+        EXPECT_EQ(answers[0]->Value().Kind, EntryKind::File);
+    }
 }
 
 }  // namespace

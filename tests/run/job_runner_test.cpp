@@ -237,6 +237,20 @@ TEST_F(JobRunnerSteps, RefusalsShowTheWarningAndStartNothing) {
     EXPECT_EQ(owner.Ended.load(), 0);
 }
 
+TEST_F(JobRunnerSteps, TreesThatMeetRefuseTheSyncWhichEndsSayingSo) {
+    const std::string refusal = "Refused: the folder " + destination.Path() + "inner/ is the other side's root folder";
+    onScan = [&] { state.RefuseChanges(refusal); };
+    ASSERT_EQ(Runner().StartSynchronize(Pair()).Outcome, StartOutcome::Started);
+    Finish();
+
+    EXPECT_THAT(Steps(),
+                ElementsAre("lock", "title", "scan s/ d/", "check s/ d/", "message", "unlock", "end action read"));
+    EXPECT_EQ(host.LastStatus(), refusal);
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].Text, refusal);
+    EXPECT_TRUE(state.GuardRefused.load()) << "an unattended run ends with the status of a refusal";
+}
+
 TEST_F(JobRunnerSteps, ARunningJobRefusesASecondStart) {
     std::mutex mutex;
     std::condition_variable released;

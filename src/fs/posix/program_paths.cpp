@@ -35,6 +35,16 @@ void CreateFolderChain(const std::string& path) {
     }
 }
 
+Status MakeFolderChain(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string level = path.substr(0, at);
+        if (level.empty() || level.back() == '/') continue;
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return LastOsError("mkdir", level);
+    }
+    return Status::Success();
+}
+
 std::string CurrentFolder() {
     std::vector<char> buffer(PATH_MAX + 1);
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
