@@ -19,6 +19,8 @@ public:
         : logs_(logs), screen_(screen), showWarnings_(showWarnings), json_(json) {}
 
     void WriteLogEntry(std::string_view text, LogTarget target) override;
+    // Headings lay out the activity log; the terminal shows none of them.
+    void WriteLogHeading(std::string_view text, LogTarget target) override { logs_.WriteLogHeading(text, target); }
     [[nodiscard]] int ErrorCount() const { return errors_.load(); }
 
 private:

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/printable_text.h"
 #include "engine/entry_names.h"
 #include "engine/folder_walker.h"
 #include "fs/local_date.h"
@@ -303,9 +304,10 @@ public:
 
     void Run(ReadAheadWalk& walk, ScanHeader header) {
         if (header == ScanHeader::Write)
-            job_.Log.WriteLogEntry("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
-        job_.Log.WriteLogEntry(fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, shownRoot_),
-                               LogTarget::Activity);
+            job_.Log.WriteLogHeading("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
+        job_.Log.WriteLogHeading(
+            fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(shownRoot_)),
+            LogTarget::Activity);
         const StepRecord* step = walk.Next();
         if (step == nullptr) {
             if (walk.RootError()) ReportRootError(*walk.RootError());

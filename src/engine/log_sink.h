@@ -13,7 +13,12 @@ enum class LogTarget { Activity, Error, Warning };
 class LogSink {
 public:
     virtual ~LogSink() = default;
+    // One line: names in it are given as they are (bytes); the log file writes them made printable,
+    // so a name can never start a line of its own. A tab separates the fields of a row line.
     virtual void WriteLogEntry(std::string_view text, LogTarget target) = 0;
+    // The program's own heading, with the line breaks of its layout, written as it is: a name in it
+    // must be made printable by the caller (PrintableText).
+    virtual void WriteLogHeading(std::string_view text, LogTarget target) { WriteLogEntry(text, target); }
 };
 
 }  // namespace vantro

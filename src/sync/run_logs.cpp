@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/printable_text.h"
 #include "fs/tree_access.h"
 #include "sync/file_operations.h"
 
@@ -24,6 +25,27 @@ constexpr auto kFlushDelay = std::chrono::milliseconds(400);
 // Never replaces an existing archive: a second run within the same second keeps the first archive.
 void ArchiveWithoutReplacing(const std::string& from, const std::string& to) {
     static_cast<void>(RenameFile(from, to));
+}
+
+// An entry as the file holds it: each tab-separated field made printable as the terminal shows it, so
+// a name holding a line break, an escape sequence or invalid UTF-8 can neither forge a line nor
+// disguise itself. Plain text (the common case) is written as it is.
+std::string_view LogLine(std::string_view text, std::string& escaped) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\t' || (byte >= 0x20 && byte < 0x7F && c != '\\');
+    });
+    if (plain) return text;
+    escaped.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = text.find('\t', start);
+        escaped +=
+            PrintableText(text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) break;
+        escaped += '\t';
+        start = tab + 1;
+    }
+    return escaped;
 }
 
 }  // namespace
@@ -104,13 +126,23 @@ void RunLogs::BeginRunLogs(std::time_t now) {
     }
     const std::string stamp = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}\r\n", year, month, local.tm_mday,
                                           local.tm_hour, local.tm_min, local.tm_sec);
-    WriteLogEntry(stamp, LogTarget::Activity);
-    WriteLogEntry(stamp, LogTarget::Error);
+    WriteLogHeading(stamp, LogTarget::Activity);
+    WriteLogHeading(stamp, LogTarget::Error);
 }
 
 void RunLogs::WriteLogEntry(std::string_view text, LogTarget target) {
     if (!EnableLog.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(mutex_);
+    WriteLocked(LogLine(text, escaped_), target);
+}
+
+void RunLogs::WriteLogHeading(std::string_view text, LogTarget target) {
+    if (!EnableLog.load(std::memory_order_relaxed)) return;
+    std::lock_guard lock(mutex_);
+    WriteLocked(text, target);
+}
+
+void RunLogs::WriteLocked(std::string_view text, LogTarget target) {
     std::FILE* file = OpenLocked(target);
     if (file == nullptr) return;  // the entry is lost, silently; the next one tries again
     (void)std::fwrite(text.data(), 1, text.size(), file);

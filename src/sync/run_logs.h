@@ -35,7 +35,9 @@ public:
     void CreateLogFolder() const;
     // Archives or discards the previous logs and writes the run's time stamp line to both.
     void BeginRunLogs(std::time_t now);
+    // Names in an entry are written as PrintableText shows them; a heading is written as given.
     void WriteLogEntry(std::string_view text, LogTarget target) override;
+    void WriteLogHeading(std::string_view text, LogTarget target) override;
     // Everything written so far reaches the files, and they are closed: the log commands may view,
     // move or delete them between runs. The next entry opens them again.
     void Flush();
@@ -44,6 +46,7 @@ public:
     RunLogs& operator=(const RunLogs&) = delete;
 
 private:
+    void WriteLocked(std::string_view text, LogTarget target);
     [[nodiscard]] std::FILE* OpenLocked(LogTarget target);
     void FlushLocked();
     void CloseLocked();
@@ -55,6 +58,7 @@ private:
     std::mutex mutex_;
     std::FILE* activity_ = nullptr;
     std::FILE* error_ = nullptr;
+    std::string escaped_;  // the last escaped entry, reused
     bool dirty_ = false;
     bool stopping_ = false;
     std::chrono::steady_clock::time_point dirtySince_;

@@ -62,7 +62,7 @@ TEST_F(RunLogsTest, PathsKeepTheDoubledSeparator) {
 
 TEST_F(RunLogsTest, EachEntryEndsWithCrLfAfterTheRunsTimeStamp) {
     logs.BeginRunLogs(runA);
-    logs.WriteLogEntry("\r\nResult of folder scan\r\n---", LogTarget::Activity);
+    logs.WriteLogHeading("\r\nResult of folder scan\r\n---", LogTarget::Activity);
     logs.WriteLogEntry("a.txt\t12\t2019-01-11 17:03:09", LogTarget::Activity);
     logs.WriteLogEntry("could not copy a.txt", LogTarget::Error);
     logs.Flush();
@@ -125,21 +125,48 @@ TEST_F(RunLogsTest, SwitchedOffARunLeavesNoLogsButStillArchives) {
     EXPECT_THAT(LogFiles(), UnorderedElementsAre("VantroLog_20241224180507.txt", "VantroErrorLog_20241224180507.txt"));
 }
 
-TEST_F(RunLogsTest, TextsAreStoredAsTheirBytes) {
+TEST_F(RunLogsTest, PrintableTextsAreStoredAsTheirBytes) {
     logs.BeginRunLogs(runA);
     const std::string umlauts =
         "B\xC3\xBC"
         "cher/Gr\xC3\xB6\xC3\x9F"
         "e.txt\t5\t2024-05-01 10:00:00";
     const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC/\xE5\x86\x99\xE7\x9C\x9F.jpg";
-    const std::string notUtf8 = "latin1-\xE9\xFF.txt";
     logs.WriteLogEntry(umlauts, LogTarget::Activity);
     logs.WriteLogEntry(cjk, LogTarget::Activity);
-    logs.WriteLogEntry(notUtf8, LogTarget::Error);
     logs.Flush();
     EXPECT_EQ(Activity(), "2024-05-01 10:00:00\r\n\r\n" + umlauts + "\r\n" + cjk + "\r\n");
-    EXPECT_EQ(Errors(), "2024-05-01 10:00:00\r\n\r\n" + notUtf8 + "\r\n");
     EXPECT_NE(Activity().substr(0, 3), "\xEF\xBB\xBF") << "no byte-order mark";
+}
+
+// A name is bytes from anyone: in the log it must not begin a line of its own (a forged
+// "- created successfully" or time stamp), move a terminal's cursor when the log is shown with cat, or
+// pass for another name. It is written as the terminal shows it; a row's tabs stay its separators.
+TEST_F(RunLogsTest, NamesAreWrittenAsTheTerminalShowsThem) {
+    const struct {
+        const char* What;
+        std::string Entry;
+        std::string Written;
+    } cases[] = {
+        {"a line feed forging a line", "evil\n2024-05-01 10:00:00 - created successfully",
+         "evil\\n2024-05-01 10:00:00 - created successfully"},
+        {"CR LF in a row's name", "a\r\nb.txt\t12\t2019-01-11 17:03:09", "a\\r\\nb.txt\t12\t2019-01-11 17:03:09"},
+        {"a tab in a name and the row's tabs", "x\ty.txt\t5\t2024-01-01", "x\ty.txt\t5\t2024-01-01"},
+        {"an escape sequence and a bell", "clear\x1b[2J\x07.txt - FAILED to create",
+         "clear\\x1b[2J\\x07.txt - FAILED to create"},
+        {"a backslash, so that escapes are never ambiguous", "back\\n.txt", "back\\\\n.txt"},
+        {"invalid UTF-8", "latin1-\xE9\xFF.txt", "latin1-\\xe9\\xff.txt"},
+        {"a C1 control and a direction override", "c1\xC2\x9B-\xE2\x80\xAEtxt.exe", "c1\\u{009b}-\\u{202e}txt.exe"},
+    };
+    logs.ArchiveLog = false;
+    for (const auto& c : cases) {
+        logs.BeginRunLogs(runA);
+        logs.WriteLogEntry(c.Entry, LogTarget::Activity);
+        logs.WriteLogEntry(c.Entry, LogTarget::Error);
+        logs.Flush();
+        EXPECT_EQ(Activity(), "2024-05-01 10:00:00\r\n\r\n" + c.Written + "\r\n") << c.What;
+        EXPECT_EQ(Errors(), "2024-05-01 10:00:00\r\n\r\n" + c.Written + "\r\n") << c.What;
+    }
 }
 
 TEST_F(RunLogsTest, EntriesReachTheFileWithinASecondWithoutFlush) {
