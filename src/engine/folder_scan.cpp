@@ -303,11 +303,14 @@ public:
     void ReportRootError(const OsError& error) { ReportUnreadable(error.Message()); }
 
     void Run(ReadAheadWalk& walk, ScanHeader header) {
-        if (header == ScanHeader::Write)
+        // Changes only: the lists of both trees are left out; what cannot be scanned is still said.
+        listed_ = !job_.Settings.LogChangesOnly;
+        if (header == ScanHeader::Write && listed_)
             job_.Log.WriteLogHeading("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
-        job_.Log.WriteLogHeading(
-            fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(shownRoot_)),
-            LogTarget::Activity);
+        if (listed_)
+            job_.Log.WriteLogHeading(
+                fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(shownRoot_)),
+                LogTarget::Activity);
         const StepRecord* step = walk.Next();
         if (step == nullptr) {
             if (walk.RootError()) ReportRootError(*walk.RootError());
@@ -396,6 +399,7 @@ private:
     }
 
     void WriteRowLine(std::string_view relative, std::string_view size, std::string_view date) {
+        if (!listed_) return;
         line_.assign(relative).append("\t").append(size).append("\t").append(date);
         job_.Log.WriteLogEntry(line_, LogTarget::Activity);
     }
@@ -418,6 +422,7 @@ private:
     std::string status_;
     std::string path_;
     std::string line_;
+    bool listed_ = true;
 };
 
 }  // namespace

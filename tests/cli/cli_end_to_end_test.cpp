@@ -169,6 +169,35 @@ TEST_F(CliEndToEnd, HostileNamesCannotForgeLogLines) {
     EXPECT_TRUE(fs::exists(destination_ / "a\nforged - created successfully")) << "the name itself is kept";
 }
 
+// --log-changes-only: the activity log holds the run's operations, not the lists of both trees; a
+// failure still reaches both logs.
+TEST_F(CliEndToEnd, LogChangesOnlyLeavesTheScanListsOut) {
+    source_.WriteFile("new.txt", "n");
+    source_.WriteFile("same.txt", "s");
+    destination_.WriteFile("same.txt", "s");
+    destination_.WriteFile("old.txt", "o");
+    ASSERT_EQ(::mkfifo((source_ / "pipe").c_str(), 0600), 0);
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--log-changes-only"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const std::string activity = ReadWholeFile(LogFolder() + "VantroLog.txt");
+    EXPECT_FALSE(Contains(activity, "Result of folder scan")) << activity;
+    EXPECT_FALSE(Contains(activity, "folder (")) << activity;
+    EXPECT_FALSE(Contains(activity, "same.txt")) << "an unchanged file is in no list: " << activity;
+    EXPECT_TRUE(Contains(activity, "The following files have to be updated/added in slave:\r\n\r\nnew.txt\r\n"))
+        << activity;
+    EXPECT_TRUE(Contains(activity, destination_.Path() + "new.txt - created successfully\r\n")) << activity;
+    EXPECT_TRUE(Contains(activity, destination_.Path() + "old.txt - sucessfully removed\r\n")) << activity;
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFolder() + "VantroErrorLog.txt"), "pipe - skipped: a named pipe"));
+
+    // Without it the lists are there, as they always were.
+    source_.WriteFile("newer.txt", "n");
+    const ProcessResult listed = RunCli({"sync", source_.Path(), destination_.Path()});
+    ASSERT_EQ(listed.ExitStatus, 0) << listed.Errors;
+    const std::string full = ReadWholeFile(LogFolder() + "VantroLog.txt");
+    EXPECT_TRUE(Contains(full, "Result of folder scan")) << full;
+    EXPECT_TRUE(Contains(full, "same.txt\t1\t")) << full;
+}
+
 TEST_F(CliEndToEnd, WritesTheActivityAndErrorLogsUnlessTold) {
     source_.WriteFile("a.txt", "a");
     const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path()});
