@@ -30,6 +30,7 @@ complete -c vantro-cli -l fsync -d 'Write each replacing copy to the device firs
 complete -c vantro-cli -l ask -d 'Ask before every operation'
 complete -c vantro-cli -l yes -d 'Never ask'
 complete -c vantro-cli -l no-log -d 'Write no activity or error log'
+complete -c vantro-cli -l log-changes-only -d 'Leave the scan lists out of the activity log'
 complete -c vantro-cli -l max-delete -x -d 'Refuse a plan that deletes more than N entries'
 complete -c vantro-cli -l allow-empty-source -d 'Allow a source folder with nothing in it'
 complete -c vantro-cli -s q -l quiet -d 'A sync prints nothing unless something failed'

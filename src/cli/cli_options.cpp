@@ -127,6 +127,7 @@ private:
             {"--ask", [&] { asked_ = true; }},
             {"--yes", [&] { answeredYes_ = true; }},
             {"--no-log", [&] { options.NoLog = true; }},
+            {"--log-changes-only", [&] { overrides.LogChangesOnly = true; }},
             {"--quiet", [&] { quiet_ = true; }},
             {"-q", [&] { quiet_ = true; }},
             {"--verbose", [&] { verbose_ = true; }},
@@ -359,6 +360,8 @@ How the work is done:
   --ask                    ask before every operation: y(es), a(ll), n(o), c(ancel)
   --yes                    never ask (the default for SOURCE DEST; overrides a task)
   --no-log                 write no activity or error log
+  --log-changes-only       leave the scan lists out of the activity log: only the operations,
+                           failures and totals (the settings' LogChangesOnly sets it too)
 
 Safety:
   --max-delete N           refuse a plan that deletes more than N entries

@@ -197,6 +197,8 @@ bool CliRun::PrepareFolderJob() {
     enableLog_ = logs.EnableLog;
     archiveLog_ = logs.ArchiveLog;
     archiveKeep_ = logs.ArchiveLogKeep;
+    archiveMaxMB_ = logs.ArchiveLogMaxMB;
+    settings_.LogChangesOnly = logs.LogChangesOnly;
     pairs_ = {PairOf(options_.Targets.at(0), options_.Targets.at(1))};
     return true;
 }
@@ -215,6 +217,7 @@ bool CliRun::PrepareTaskJob() {
     enableLog_ = job.Logs.EnableLog;
     archiveLog_ = job.Logs.ArchiveLog;
     archiveKeep_ = job.Logs.ArchiveLogKeep;
+    archiveMaxMB_ = job.Logs.ArchiveLogMaxMB;
     // Synchronize works through the task's folder lists when both hold rows, as the window does;
     // Analyze always takes the two folders.
     if (options_.Command == CliCommand::Sync && job.UsesFolderLists()) {
@@ -284,6 +287,7 @@ ExitStatus CliRun::Run() {
     logs.EnableLog = enableLog_;
     logs.ArchiveLog = archiveLog_;
     logs.ArchiveKeep = archiveKeep_;
+    logs.ArchiveMaxMB = archiveMaxMB_;
     logs.CreateLogFolder();
     ReportingLogSink sink(logs, screen_, options_.Output != Verbosity::Quiet, json_);
     TerminalHost host(screen_, state, parts.Texts, options_.Output, settings_.AskOperation, STDIN_FILENO);

@@ -55,6 +55,7 @@ private:
     bool enableLog_ = true;
     bool archiveLog_ = true;
     int archiveKeep_ = 30;
+    int archiveMaxMB_ = 1024;
     std::vector<RootPair> pairs_;
     std::string refusal_;
     std::string refusalPath_;     // the folder a refusal is about, for --json

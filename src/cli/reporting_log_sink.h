@@ -21,6 +21,8 @@ public:
     void WriteLogEntry(std::string_view text, LogTarget target) override;
     // Told on standard error and counted; --json tells it with its entry.
     void WriteEntryFailure(std::string_view text) override;
+    // Headings lay out the activity log; the terminal shows none of them.
+    void WriteLogHeading(std::string_view text, LogTarget target) override { logs_.WriteLogHeading(text, target); }
     [[nodiscard]] int ErrorCount() const { return errors_.load(); }
 
 private:

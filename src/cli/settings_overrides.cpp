@@ -39,6 +39,7 @@ void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
     Take(CopyBuffer, settings.CopyBuffer);
     Take(CopyFirst, settings.CopyFirst);
     Take(SkipHidden, settings.SkipHidden);
+    Take(LogChangesOnly, settings.LogChangesOnly);
     Take(DateToleranceSeconds, settings.DateToleranceSeconds);
     Take(Flush, settings.Flush);
 }

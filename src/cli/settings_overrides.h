@@ -27,6 +27,7 @@ struct SettingsOverrides {
     std::optional<int> CopyBuffer;
     std::optional<bool> CopyFirst;
     std::optional<bool> SkipHidden;
+    std::optional<bool> LogChangesOnly;
     std::optional<int> DateToleranceSeconds;  // --modify-window
     std::optional<Durability> Flush;          // a setting of this run only
     // --exclude PATTERN and --exclude-from FILE in the order given; added after the settings' or

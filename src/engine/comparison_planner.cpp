@@ -179,15 +179,15 @@ public:
 
     void Run() {
         job_.Host.LockControls();
-        WriteActivity(kCheckHeader);
-        WriteActivity(kAddHeading);
+        WriteHeading(kCheckHeader);
+        WriteHeading(kAddHeading);
         job_.State.PlanNotes.Clear();
         job_.State.PlanReasons.Reset(job_.Source.Count());
         BuildCaseIndexes();
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
         SettleBatches();
-        WriteActivity(kDeleteHeading);
+        WriteHeading(kDeleteHeading);
         CheckDestinationRows();
         SettleBatches();
         const std::string_view key = job_.State.Stopped() ? "FrmMain.m_acMAnalyzeStopped" : "FrmMain.m_acMAnalyzeDone";
@@ -693,6 +693,7 @@ private:
     }
 
     void WriteActivity(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Activity); }
+    void WriteHeading(std::string_view text) { job_.Log.WriteLogHeading(text, LogTarget::Activity); }
     void WriteError(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Error); }
 
     JobContext& job_;

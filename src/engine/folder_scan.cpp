@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/printable_text.h"
 #include "engine/entry_names.h"
 #include "engine/folder_walker.h"
 #include "engine/root_relation.h"
@@ -327,10 +328,14 @@ public:
     void ReportRootError(const OsError& error) { ReportUnreadable(error.Message()); }
 
     void Run(ReadAheadWalk& walk, ScanHeader header) {
-        if (header == ScanHeader::Write)
-            job_.Log.WriteLogEntry("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
-        job_.Log.WriteLogEntry(fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, shownRoot_),
-                               LogTarget::Activity);
+        // Changes only: the lists of both trees are left out; what cannot be scanned is still said.
+        listed_ = !job_.Settings.LogChangesOnly;
+        if (header == ScanHeader::Write && listed_)
+            job_.Log.WriteLogHeading("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
+        if (listed_)
+            job_.Log.WriteLogHeading(
+                fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(shownRoot_)),
+                LogTarget::Activity);
         const StepRecord* step = walk.Next();
         if (step == nullptr) {
             if (walk.RootError()) ReportRootError(*walk.RootError());
@@ -425,6 +430,7 @@ private:
     }
 
     void WriteRowLine(std::string_view relative, std::string_view size, std::string_view date) {
+        if (!listed_) return;
         line_.assign(relative).append("\t").append(size).append("\t").append(date);
         job_.Log.WriteLogEntry(line_, LogTarget::Activity);
     }
@@ -447,6 +453,7 @@ private:
     std::string status_;
     std::string path_;
     std::string line_;
+    bool listed_ = true;
 };
 
 // Whether the two walks met in a folder: one folder seen in both trees (a bind mount shows a

@@ -13,11 +13,16 @@ enum class LogTarget { Activity, Error, Warning };
 class LogSink {
 public:
     virtual ~LogSink() = default;
+    // One line: names in it are given as they are (bytes); the log file writes them made printable,
+    // so a name can never start a line of its own. A tab separates the fields of a row line.
     virtual void WriteLogEntry(std::string_view text, LogTarget target) = 0;
     // An error-log entry that is one entry's failure ("... - FAILED to create: ..."), which the run
     // also tells with the entry itself (RunHost::EntryCarriedOut): a front end that reports entries
     // knows it from this call, never from the text, which holds a file name.
     virtual void WriteEntryFailure(std::string_view text) { WriteLogEntry(text, LogTarget::Error); }
+    // The program's own heading, with the line breaks of its layout, written as it is: a name in it
+    // must be made printable by the caller (PrintableText).
+    virtual void WriteLogHeading(std::string_view text, LogTarget target) { WriteLogEntry(text, target); }
 };
 
 }  // namespace vantro

@@ -44,6 +44,9 @@ struct SyncSettings {
     int DateToleranceSeconds = -1;
     // Entries these patterns match are left out on both sides: never copied, deleted or entered.
     std::vector<std::string> ExcludePatterns;
+    // The activity log leaves out the scan lists (a line per entry of both trees); every operation,
+    // failure and total stays. Kept in the settings, not in tasks.
+    bool LogChangesOnly = false;
 
     // A setting of the run alone, from the command line; neither settings nor task files keep it.
     Durability Flush = Durability::FlushAtEnd;

@@ -9,7 +9,7 @@ namespace vantro {
 namespace {
 
 // Every interface text with its English default, in the order of the catalogue.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 114> kEnglishTexts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 115> kEnglishTexts{{
     {"FrmMain.MenFile", "File"},
     {"FrmMain.MenOpen", "Open\tCtrl+O"},
     {"FrmMain.MenSave", "Save\tCtrl+S"},
@@ -116,6 +116,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 114> kEnglis
     {"FrmOptions.m_LBLCompareMethod", "Vergleichmethode"},
     {"FrmOptions.m_CHKShowReport", "Show report when done"},
     {"FrmOptions.m_CHKSkipHidden", "Skip hidden files (names beginning with \".\")"},
+    {"FrmOptions.m_CHKLogChangesOnly", "Log changes only (no lists of the scanned folders)"},
     {"FrmOptions.m_LBLExclude", "Exclude"},
     {"FrmOptions.m_LBLFont", "Font"},
     {"FrmOptions.m_BTNOk", "OK"},

@@ -44,6 +44,8 @@ struct ProgramModel {
     bool ArchiveLog = false;
     // Archived logs of each kind kept when a new one is made; 0 keeps all.
     int ArchiveLogKeep = 30;
+    // The most all archived logs together may hold, in MiB, the oldest removed first; 0 no limit.
+    int ArchiveLogMaxMB = 1024;
     bool FolderListsShown = false;
 
     FontSettings Fonts;

@@ -75,6 +75,17 @@ inline constexpr std::array kSettingsFields = {
                 .Encoding = FieldEncoding::Number,
                 .Group = FieldGroup::Closing,
                 .Default = 30},
+    // How many MiB all archived logs together may hold, the oldest removed first; 0 sets no limit.
+    OptionField{.Key = "ArchiveLogMaxMB",
+                .Member = &ProgramModel::ArchiveLogMaxMB,
+                .Encoding = FieldEncoding::Number,
+                .Group = FieldGroup::Closing,
+                .Default = 1024},
+    // The activity log without the scan lists: the operations, failures and totals only.
+    OptionField{.Key = "LogChangesOnly",
+                .Member = &SyncSettings::LogChangesOnly,
+                .Encoding = FieldEncoding::Flag,
+                .Group = FieldGroup::Closing},
 };
 static_assert(IsWellFormedTable(kSettingsFields));
 

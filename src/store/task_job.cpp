@@ -27,14 +27,16 @@ Result<TaskJob> JobFromSettingsAndTask(const std::string& settingsPath, const st
     job.DestinationFolder = std::move(model.DestinationFolder);
     job.SourceFolderList = std::move(model.SourceFolderList);
     job.DestinationFolderList = std::move(model.DestinationFolderList);
-    job.Logs = LogSwitches{model.EnableLog, model.ArchiveLog, model.ArchiveLogKeep};
+    job.Logs = LogSwitches{model.EnableLog, model.ArchiveLog, model.ArchiveLogKeep, model.ArchiveLogMaxMB,
+                           model.Settings.LogChangesOnly};
     return job;
 }
 
 LogSwitches JobFromSettingsOnly(const std::string& settingsPath) {
     ProgramModel model;
     LoadSettings(model, settingsPath);
-    return LogSwitches{model.EnableLog, model.ArchiveLog, model.ArchiveLogKeep};
+    return LogSwitches{model.EnableLog, model.ArchiveLog, model.ArchiveLogKeep, model.ArchiveLogMaxMB,
+                       model.Settings.LogChangesOnly};
 }
 
 }  // namespace vantro

@@ -12,6 +12,8 @@ struct LogSwitches {
     bool EnableLog = true;
     bool ArchiveLog = true;
     int ArchiveLogKeep = 30;
+    int ArchiveLogMaxMB = 1024;
+    bool LogChangesOnly = false;
 };
 
 // A job as the window would hold it after opening a task: the options from the user's settings

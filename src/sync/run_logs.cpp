@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "base/printable_text.h"
 #include "fs/tree_access.h"
 #include "sync/file_operations.h"
 
@@ -21,9 +24,33 @@ constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 // Entries reach the file within this time of being written (the promise is a second).
 constexpr auto kFlushDelay = std::chrono::milliseconds(400);
 
-// Never replaces an existing archive: a second run within the same second keeps the first archive.
-void ArchiveWithoutReplacing(const std::string& from, const std::string& to) {
-    static_cast<void>(RenameFile(from, to));
+// Archives of one second beyond this many are given up (the log is then replaced, as before there
+// were numbers): only a loop gone wrong makes so many.
+constexpr unsigned kMostArchivesOfASecond = 1000;
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An entry as the file holds it: each tab-separated field made printable as the terminal shows it, so
+// a name holding a line break, an escape sequence or invalid UTF-8 can neither forge a line nor
+// disguise itself. Plain text (the common case) is written as it is.
+std::string_view LogLine(std::string_view text, std::string& escaped) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\t' || (byte >= 0x20 && byte < 0x7F && c != '\\');
+    });
+    if (plain) return text;
+    escaped.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = text.find('\t', start);
+        escaped +=
+            PrintableText(text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) break;
+        escaped += '\t';
+        start = tab + 1;
+    }
+    return escaped;
 }
 
 }  // namespace
@@ -54,29 +81,105 @@ void RunLogs::CreateLogFolder() const {
     CreateFolderChain(logFolder_);
 }
 
-// The archives are named logName_YYYYMMDDhhmmss.txt, so their names sort by age; anything else in
-// the folder is left alone.
-void RunLogs::RemoveOldArchivesLocked(std::string_view logName) const {
+std::string ArchiveName(std::string_view log, std::string_view stamp, unsigned number) {
+    if (number <= 1) return fmt::format("{}_{}.txt", log, stamp);
+    return fmt::format("{}_{} ({}).txt", log, stamp, number);
+}
+
+std::optional<LogArchive> ParseArchiveName(std::string_view name) {
+    for (const std::string_view log : {kActivityLogName, kErrorLogName}) {
+        if (!name.starts_with(log) || name.size() < log.size() + 1 + 14 + 4 || name[log.size()] != '_') continue;
+        std::string_view rest = name.substr(log.size() + 1);
+        if (!rest.ends_with(".txt") || !IsDigits(rest.substr(0, 14))) continue;
+        const std::string_view stamp = rest.substr(0, 14);
+        rest = rest.substr(14, rest.size() - 14 - 4);
+        unsigned number = 1;
+        if (!rest.empty()) {
+            // " (N)" with N from 2 on, written without leading zeros, as ArchiveName makes it.
+            if (rest.size() < 4 || !rest.starts_with(" (") || !rest.ends_with(")")) continue;
+            const std::string_view digits = rest.substr(2, rest.size() - 3);
+            if (!IsDigits(digits) || digits.size() > 6 || digits.front() == '0') continue;
+            number = static_cast<unsigned>(std::stoul(std::string(digits)));
+            if (number < 2) continue;
+        }
+        return LogArchive{std::string(name), log, std::string(stamp), number, 0};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ArchivesToRemove(std::vector<LogArchive> archives, int keep, std::uint64_t maxBytes) {
+    // Oldest first: by time stamp, then by the number within the second.
+    std::sort(archives.begin(), archives.end(), [](const LogArchive& a, const LogArchive& b) {
+        return std::tie(a.Stamp, a.Number, a.Log) < std::tie(b.Stamp, b.Number, b.Log);
+    });
+    std::vector<bool> removed(archives.size(), false);
+    std::vector<std::string> names;
+    const auto remove = [&](std::size_t index) {
+        removed[index] = true;
+        names.push_back(archives[index].Name);
+    };
+    for (const std::string_view log : {kActivityLogName, kErrorLogName}) {
+        const auto count = static_cast<std::size_t>(
+            std::count_if(archives.begin(), archives.end(), [&](const LogArchive& a) { return a.Log == log; }));
+        if (keep <= 0 || count <= static_cast<std::size_t>(keep)) continue;
+        std::size_t beyond = count - static_cast<std::size_t>(keep);
+        for (std::size_t index = 0; index < archives.size() && beyond > 0; ++index) {
+            if (archives[index].Log != log) continue;
+            remove(index);
+            --beyond;
+        }
+    }
+    if (maxBytes == 0) return names;
+    std::uint64_t total = 0;
+    for (std::size_t index = 0; index < archives.size(); ++index)
+        if (!removed[index]) total += archives[index].Bytes;
+    const auto newestOfItsLog = [&](std::size_t index) {
+        for (std::size_t later = index + 1; later < archives.size(); ++later)
+            if (archives[later].Log == archives[index].Log) return false;
+        return true;
+    };
+    for (std::size_t index = 0; index < archives.size() && total > maxBytes; ++index) {
+        if (removed[index] || newestOfItsLog(index)) continue;
+        total -= archives[index].Bytes;
+        remove(index);
+    }
+    return names;
+}
+
+// A run within the second of the one before still keeps that one's log: the archive takes the next
+// free number instead of replacing (or losing) anything.
+void RunLogs::ArchiveLocked(std::string_view logName, const std::string& path, std::string_view stamp) const {
+    for (unsigned number = 1; number <= kMostArchivesOfASecond; ++number) {
+        const Status renamed = RenameFile(path, logFolder_ + ArchiveName(logName, stamp, number));
+        if (renamed || renamed.Error().Code != EEXIST) return;
+    }
+}
+
+// Only files named as archives count; anything else in the folder is left alone.
+void RunLogs::RemoveOldArchivesLocked() const {
     const int keep = ArchiveKeep.load();
-    if (keep <= 0) return;
-    const std::string prefix = std::string(logName) + "_";
-    std::vector<std::string> archives;
+    const int maxMB = ArchiveMaxMB.load();
+    const std::uint64_t maxBytes = maxMB > 0 ? static_cast<std::uint64_t>(maxMB) * 1024 * 1024 : 0;
+    if (keep <= 0 && maxBytes == 0) return;
     const Result<fs::FolderHandle> folder = fs::OpenRoot(logFolder_, fs::FolderUse::List);
     if (!folder) return;
+    std::vector<LogArchive> archives;
     static_cast<void>(fs::ListFolder(
         folder.Value(),
         [&](const fs::ListedEntry& entry) {
-            const std::string_view name(entry.Name, entry.NameLength);
-            if (name.size() != prefix.size() + 14 + 4 || !name.starts_with(prefix) || !name.ends_with(".txt")) return;
-            const std::string_view stamp = name.substr(prefix.size(), 14);
-            if (std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                archives.emplace_back(name);
+            if (auto archive = ParseArchiveName(std::string_view(entry.Name, entry.NameLength)))
+                archives.push_back(std::move(*archive));
         },
         logFolder_));
-    if (archives.size() <= static_cast<std::size_t>(keep)) return;
-    std::sort(archives.begin(), archives.end());
-    for (std::size_t index = 0; index + static_cast<std::size_t>(keep) < archives.size(); ++index)
-        static_cast<void>(DeleteFileDirect(logFolder_ + archives[index]));
+    // Only files: a folder or link of an archive's name is neither counted nor removed.
+    std::erase_if(archives, [&](LogArchive& archive) {
+        const Result<EntryInfo> info = fs::LookAt(folder.Value(), archive.Name, logFolder_ + archive.Name);
+        if (!info || info.Value().Kind != EntryKind::File) return true;
+        archive.Bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(info.Value().Size, 0));
+        return false;
+    });
+    for (const std::string& name : ArchivesToRemove(std::move(archives), keep, maxBytes))
+        static_cast<void>(DeleteFileDirect(logFolder_ + name));
 }
 
 void RunLogs::BeginRunLogs(std::time_t now) {
@@ -92,25 +195,37 @@ void RunLogs::BeginRunLogs(std::time_t now) {
         MakeOneFolder(logFolder_);
         const std::pair<std::string_view, std::string> logs[] = {{kActivityLogName, ActivityLogPath()},
                                                                  {kErrorLogName, ErrorLogPath()}};
+        const std::string archiveStamp = fmt::format("{:04}{:02}{:02}{:02}{:02}{:02}", year, month, local.tm_mday,
+                                                     local.tm_hour, local.tm_min, local.tm_sec);
+        bool archived = false;
         for (const auto& [name, path] : logs) {
             if (ArchiveLog.load() && FileExists(path)) {
-                ArchiveWithoutReplacing(
-                    path, fmt::format("{}{}_{:04}{:02}{:02}{:02}{:02}{:02}{}", logFolder_, name, year, month,
-                                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ".txt"));
-                RemoveOldArchivesLocked(name);
+                ArchiveLocked(name, path, archiveStamp);
+                archived = true;
             }
             static_cast<void>(DeleteFileDirect(path));
         }
+        if (archived) RemoveOldArchivesLocked();
     }
     const std::string stamp = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}\r\n", year, month, local.tm_mday,
                                           local.tm_hour, local.tm_min, local.tm_sec);
-    WriteLogEntry(stamp, LogTarget::Activity);
-    WriteLogEntry(stamp, LogTarget::Error);
+    WriteLogHeading(stamp, LogTarget::Activity);
+    WriteLogHeading(stamp, LogTarget::Error);
 }
 
 void RunLogs::WriteLogEntry(std::string_view text, LogTarget target) {
     if (!EnableLog.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(mutex_);
+    WriteLocked(LogLine(text, escaped_), target);
+}
+
+void RunLogs::WriteLogHeading(std::string_view text, LogTarget target) {
+    if (!EnableLog.load(std::memory_order_relaxed)) return;
+    std::lock_guard lock(mutex_);
+    WriteLocked(text, target);
+}
+
+void RunLogs::WriteLocked(std::string_view text, LogTarget target) {
     std::FILE* file = OpenLocked(target);
     if (file == nullptr) return;  // the entry is lost, silently; the next one tries again
     (void)std::fwrite(text.data(), 1, text.size(), file);

@@ -57,7 +57,7 @@ void FlushDestination(JobContext& job, const std::string& sourceRoot, const std:
 }  // namespace
 
 void WriteCopyHeader(JobContext& job) {
-    job.Log.WriteLogEntry(kCopyHeader, LogTarget::Activity);
+    job.Log.WriteLogHeading(kCopyHeader, LogTarget::Activity);
 }
 
 EndMessage SyncEndMessage(const JobContext& job) {

@@ -49,10 +49,13 @@ StartupCommand TaskCommand(std::span<const std::string_view> arguments, bool aut
     if (arguments.size() == 1 || asked) return command;
     const std::string task = PrintableText(arguments[0]);
     const std::string given = QuotedArguments(arguments, 1);
-    command.Notice = autoExec ? "The arguments after the autoexec task " + task + " are ignored: " + given + "."
-                              : "Nothing was run: only the single word \"run\" after a task synchronizes it "
-                                "unattended, and this was given after the task " +
-                                    task + ": " + given + ".";
+    if (autoExec) {
+        command.Notice = "The arguments after the autoexec task " + task + " are ignored: " + given + ".";
+    } else {
+        const std::string rule = "only the single word \"run\" after a task synchronizes it unattended";
+        command.Notice =
+            "Nothing was run: " + rule + ", and this was given after the task " + task + ": " + given + ".";
+    }
     return command;
 }
 
@@ -69,24 +72,19 @@ StartupCommand ParseCommandLine(std::span<const std::string_view> arguments, con
     const std::string extension = LowerExtension(arguments[0]);
     if (extension == ".vtrt" || extension == ".vtrta") return TaskCommand(arguments, extension == ".vtrta");
     const auto folder = [&](std::string_view argument) { return isFolder && !argument.empty() && isFolder(argument); };
-    const std::string first = PrintableText(arguments[0]);
     if (!folder(arguments[0])) {
-        command.Notice = "\"" + first +
-                         "\" is neither a task (.vtrt, .vtrta) nor a folder: nothing was opened and "
-                         "nothing was run.";
+        command.Notice = "\"" + PrintableText(arguments[0]) +
+                         "\" is neither a task (.vtrt, .vtrta) nor a folder: nothing was opened and nothing was run.";
     } else if (arguments.size() > 2) {
         command.Notice = "At most two folders can be given (source and destination), and these were given: " +
-                         QuotedArguments(arguments, 0) +
-                         ". The folder fields were left as they were and nothing "
-                         "was run.";
+                         QuotedArguments(arguments, 0) + ". The folder fields were left as they were; nothing was run.";
     } else {
         command.SourceFolder = FolderFieldText(arguments[0]);
         if (arguments.size() == 2 && folder(arguments[1])) {
             command.DestinationFolder = FolderFieldText(arguments[1]);
         } else if (arguments.size() == 2) {
             command.Notice = "\"" + PrintableText(arguments[1]) +
-                             "\" is not a folder: only the source folder field "
-                             "was filled and nothing was run.";
+                             "\" is not a folder: only the source folder field was filled, and nothing was run.";
         }
     }
     return command;

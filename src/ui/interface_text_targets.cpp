@@ -149,6 +149,7 @@ constexpr auto kOptions = std::to_array<InterfaceTextTarget>({
     Target("FrmOptions.m_LBLCompareMethod", TextTarget::ControlText, control::kOptionsCompareMethodLabel),
     Target("FrmOptions.m_CHKShowReport", TextTarget::ControlText, control::kOptionsShowReport),
     Target("FrmOptions.m_CHKSkipHidden", TextTarget::ControlText, control::kOptionsSkipHidden),
+    Target("FrmOptions.m_CHKLogChangesOnly", TextTarget::ControlText, control::kOptionsLogChangesOnly),
     Target("FrmOptions.m_LBLExclude", TextTarget::ControlText, control::kOptionsExcludeLabel),
     Target("FrmOptions.m_LBLFont", TextTarget::ControlText, control::kOptionsFontLabel),
     Target("FrmOptions.m_BTNOk", TextTarget::ControlText, control::kDialogOk),

@@ -50,7 +50,8 @@ OptionsValues OptionsFrom(const SyncSettings& settings) {
     return OptionsValues{settings.Name,          settings.Extension,  settings.IgnoreProtection,
                          settings.Recycle,       settings.AutoDest,   settings.CopyNoWindows,
                          settings.CopyBuffer,    settings.CopyFirst,  settings.ShowReport,
-                         settings.CompareMethod, settings.SkipHidden, settings.ExcludePatterns};
+                         settings.CompareMethod, settings.SkipHidden, settings.ExcludePatterns,
+                         settings.LogChangesOnly};
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
@@ -66,6 +67,7 @@ void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
     settings.CompareMethod = values.CompareMethod;
     settings.SkipHidden = values.SkipHidden;
     settings.ExcludePatterns = values.ExcludePatterns;
+    settings.LogChangesOnly = values.LogChangesOnly;
 }
 
 OptionsWorkingCopy::OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts,

@@ -37,6 +37,7 @@ struct OptionsValues {
     int CompareMethod = 1;
     bool SkipHidden = false;
     std::vector<std::string> ExcludePatterns;
+    bool LogChangesOnly = false;
 
     bool operator==(const OptionsValues&) const = default;
 };

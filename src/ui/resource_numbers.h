@@ -79,6 +79,7 @@ inline constexpr int kOptionsShowReport = 1017;
 inline constexpr int kOptionsSkipHidden = 1101;
 inline constexpr int kOptionsExcludeLabel = 1102;
 inline constexpr int kOptionsExclude = 1103;  // multi-line, one pattern a line
+inline constexpr int kOptionsLogChangesOnly = 1104;
 // Result summary window.
 inline constexpr int kSummaryTotal = 1018;
 inline constexpr int kSummaryAddCaption = 1021;

@@ -63,6 +63,7 @@ void MainWindow::ModelToControls() {
         logs_->EnableLog.store(model_.EnableLog);
         logs_->ArchiveLog.store(model_.ArchiveLog);
         logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
+        logs_->ArchiveMaxMB.store(model_.ArchiveLogMaxMB);
     }
     ShowFolderLists(model_.FolderListsShown);
     RebuildRecentMenu();

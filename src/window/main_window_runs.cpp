@@ -46,6 +46,7 @@ void MainWindow::Start() {
     if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
     logs_ = std::make_unique<RunLogs>(model_.LogStorageFolder.empty() ? model_.StorageFolder : model_.LogStorageFolder);
     logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
+    logs_->ArchiveMaxMB.store(model_.ArchiveLogMaxMB);
     logs_->CreateLogFolder();
     if (!storage.Notice.empty()) logs_->WriteLogEntry(storage.Notice, LogTarget::Warning);
     ModelToControls();

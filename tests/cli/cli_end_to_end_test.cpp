@@ -142,6 +142,62 @@ TEST_F(CliEndToEnd, HostileNamesArePrintedEscaped) {
               (std::vector<std::string>{"+ evil\\x1b]0;owned\\x07\\x1b[2J.txt", "+ latin1 caf\\xe9.txt"}));
 }
 
+// A line break in a name must not give the logs a line of its own: every name in both logs, from the
+// scan lists, the plan, the operations and the warnings, is written as the terminal shows it.
+TEST_F(CliEndToEnd, HostileNamesCannotForgeLogLines) {
+    source_.WriteFile("a\nforged - created successfully", "x");
+    source_.WriteFile("b\r\n2024-01-01 00:00:00", "y");
+    ASSERT_EQ(::mkfifo((source_ / "p\x1b[2J\nipe").c_str(), 0600), 0);
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path()});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const std::string activity = ReadWholeFile(LogFolder() + "VantroLog.txt");
+    const std::string errors = ReadWholeFile(LogFolder() + "VantroErrorLog.txt");
+    for (const std::string* log : {&activity, &errors}) {
+        EXPECT_EQ(log->find('\x1b'), std::string::npos) << *log;
+        for (std::size_t at = log->find('\n'); at != std::string::npos; at = log->find('\n', at + 1))
+            EXPECT_TRUE(at > 0 && (*log)[at - 1] == '\r') << "a line feed of its own at " << at << " in " << *log;
+        for (std::size_t at = log->find('\r'); at != std::string::npos; at = log->find('\r', at + 1)) {
+            ASSERT_LT(at + 1, log->size());
+            EXPECT_EQ((*log)[at + 1], '\n') << "a carriage return of its own at " << at << " in " << *log;
+        }
+    }
+    EXPECT_TRUE(Contains(activity, "a\\nforged - created successfully\t1\t")) << activity;
+    EXPECT_TRUE(Contains(activity, destination_.Path() + "b\\r\\n2024-01-01 00:00:00 - created successfully\r\n"))
+        << activity;
+    EXPECT_FALSE(Contains(activity, "\r\nforged")) << activity;
+    EXPECT_TRUE(Contains(errors, "p\\x1b[2J\\nipe - skipped: a named pipe")) << errors;
+    EXPECT_TRUE(fs::exists(destination_ / "a\nforged - created successfully")) << "the name itself is kept";
+}
+
+// --log-changes-only: the activity log holds the run's operations, not the lists of both trees; a
+// failure still reaches both logs.
+TEST_F(CliEndToEnd, LogChangesOnlyLeavesTheScanListsOut) {
+    source_.WriteFile("new.txt", "n");
+    source_.WriteFile("same.txt", "s");
+    destination_.WriteFile("same.txt", "s");
+    destination_.WriteFile("old.txt", "o");
+    ASSERT_EQ(::mkfifo((source_ / "pipe").c_str(), 0600), 0);
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--log-changes-only"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const std::string activity = ReadWholeFile(LogFolder() + "VantroLog.txt");
+    EXPECT_FALSE(Contains(activity, "Result of folder scan")) << activity;
+    EXPECT_FALSE(Contains(activity, "folder (")) << activity;
+    EXPECT_FALSE(Contains(activity, "same.txt")) << "an unchanged file is in no list: " << activity;
+    EXPECT_TRUE(Contains(activity, "The following files have to be updated/added in slave:\r\n\r\nnew.txt\r\n"))
+        << activity;
+    EXPECT_TRUE(Contains(activity, destination_.Path() + "new.txt - created successfully\r\n")) << activity;
+    EXPECT_TRUE(Contains(activity, destination_.Path() + "old.txt - sucessfully removed\r\n")) << activity;
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFolder() + "VantroErrorLog.txt"), "pipe - skipped: a named pipe"));
+
+    // Without it the lists are there, as they always were.
+    source_.WriteFile("newer.txt", "n");
+    const ProcessResult listed = RunCli({"sync", source_.Path(), destination_.Path()});
+    ASSERT_EQ(listed.ExitStatus, 0) << listed.Errors;
+    const std::string full = ReadWholeFile(LogFolder() + "VantroLog.txt");
+    EXPECT_TRUE(Contains(full, "Result of folder scan")) << full;
+    EXPECT_TRUE(Contains(full, "same.txt\t1\t")) << full;
+}
+
 TEST_F(CliEndToEnd, WritesTheActivityAndErrorLogsUnlessTold) {
     source_.WriteFile("a.txt", "a");
     const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path()});

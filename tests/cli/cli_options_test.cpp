@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                          return o.Command == CliCommand::Sync && o.Targets == std::vector<std::string>{"/a", "/b"} &&
                                 s.AddMaster == defaults.AddMaster && s.CheckSize == defaults.CheckSize &&
                                 !s.CheckDate && !s.CheckContent && s.RemoveSlave && s.CopyFirst && !s.SkipHidden &&
-                                !o.Overrides.AskOperation && !o.MaxDelete && !o.NoLog && o.Output == Verbosity::Normal;
+                                !s.LogChangesOnly && !o.Overrides.AskOperation && !o.MaxDelete && !o.NoLog &&
+                                o.Output == Verbosity::Normal;
                      }},
         AcceptedCase{"AnalyzeCommand",
                      {"analyze", "/a", "/b"},
@@ -93,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         AcceptedCase{"SkipHidden", PairWith({"--skip-hidden"}),
                      [](const CliOptions&, const SyncSettings& s) { return s.SkipHidden; }},
+        AcceptedCase{"LogChangesOnly", PairWith({"--log-changes-only"}),
+                     [](const CliOptions&, const SyncSettings& s) { return s.LogChangesOnly && !s.SkipHidden; }},
         AcceptedCase{"HowTheWorkIsDone",
                      PairWith({"--recycle", "--ignore-protection", "--own-copy", "--buffer", "4096", "--delete-first"}),
                      [](const CliOptions&, const SyncSettings& s) {

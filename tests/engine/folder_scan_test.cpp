@@ -353,6 +353,23 @@ TEST_F(FolderScan, EntriesThatAreNoFileLinkOrFolderAreWarnedOfOnceEach) {
     EXPECT_THAT(log.Entries(LogTarget::Error), ::testing::IsEmpty());
 }
 
+// Changes only: neither tree's list reaches the activity log, but the rows are all catalogued and
+// what the scan could not take is still said.
+TEST_F(FolderScan, ChangesOnlyLeavesTheListsOutAndKeepsTheWarnings) {
+    source.WriteFile("a.txt", "x");
+    source.MakeFolder("e");
+    destination.WriteFile("old.txt", "y");
+    ASSERT_EQ(::mkfifo((source / "pipe").c_str(), 0600), 0);
+    settings.EmptyFolders = true;
+    settings.LogChangesOnly = true;
+    Scan();
+    EXPECT_THAT(log.Entries(LogTarget::Activity), ::testing::IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Error),
+                ElementsAre(source.Path() + "pipe - skipped: a named pipe, neither file, link nor folder"));
+    EXPECT_EQ(sourceRows.Count(), 2u);
+    EXPECT_EQ(destinationRows.Count(), 1u);
+}
+
 TEST_F(FolderScan, EmptyFoldersOffGivesFileRowsOnly) {
     source.MakeFolder("x");
     source.WriteFile("y/f", "x");

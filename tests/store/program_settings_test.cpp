@@ -75,6 +75,8 @@ std::string WorkedExample() {
         R"(  <FolderHomeBase>C:\Programs\Vantro\</FolderHomeBase>)",
         R"(  <FolderAppDir>C:\Users\User\AppData\Roaming\Orvane\Vantro\</FolderAppDir>)",
         "  <ArchiveLogKeep>30</ArchiveLogKeep>",
+        "  <ArchiveLogMaxMB>1024</ArchiveLogMaxMB>",
+        "  <LogChangesOnly>0</LogChangesOnly>",
         "</InitFile>",
     });
 }
@@ -94,6 +96,9 @@ protected:
     }
     // Loads a document whose body is the given entry lines.
     void LoadEntries(std::initializer_list<std::string_view> entries) {
+        LoadEntries(std::vector<std::string_view>(entries));
+    }
+    void LoadEntries(const std::vector<std::string_view>& entries) {
         std::string document = CrLfLines({R"(<?xml version="1.0" encoding="utf-8"?>)", "<InitFile>"});
         for (std::string_view entry : entries) document.append("  ").append(entry).append("\r\n");
         document.append("</InitFile>\r\n");
@@ -153,7 +158,7 @@ TEST_F(SettingsTest, WorkedExampleReadsBackAndIsWrittenAgainUnchanged) {
     EXPECT_EQ(SavedText(), WorkedExample());
 }
 
-TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenLast) {
+TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenInTheClosingRun) {
     const struct {
         std::string_view Entry;  // empty: no such key
         int Keep;
@@ -166,8 +171,36 @@ TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenLast) {
             LoadEntries({"<EnableLog>1</EnableLog>", c.Entry});
         EXPECT_EQ(model_.ArchiveLogKeep, c.Keep) << c.Entry;
         const std::string saved = SavedText();
-        EXPECT_TRUE(saved.ends_with(fmt::format("  <ArchiveLogKeep>{}</ArchiveLogKeep>\r\n</InitFile>\r\n", c.Keep)))
-            << saved;
+        EXPECT_THAT(saved, ::testing::HasSubstr(
+                               fmt::format("  <ArchiveLogKeep>{}</ArchiveLogKeep>\r\n  <ArchiveLogMaxMB>", c.Keep)));
+    }
+}
+
+// The newer log settings close the file, each read back as written; a file from before them gives
+// their defaults.
+TEST_F(SettingsTest, TheLogSizeLimitAndChangesOnlyAreReadAndWrittenLast) {
+    const struct {
+        std::vector<std::string_view> Entries;
+        int MaxMB;
+        bool ChangesOnly;
+    } cases[] = {
+        {{}, 1024, false},
+        {{"<ArchiveLogMaxMB>50</ArchiveLogMaxMB>"}, 50, false},
+        {{"<ArchiveLogMaxMB>0</ArchiveLogMaxMB>", "<LogChangesOnly>1</LogChangesOnly>"}, 0, true},
+        {{"<LogChangesOnly>0</LogChangesOnly>"}, 1024, false},
+    };
+    for (const auto& c : cases) {
+        model_ = ProgramModel();
+        std::vector<std::string_view> entries{"<EnableLog>1</EnableLog>"};
+        entries.insert(entries.end(), c.Entries.begin(), c.Entries.end());
+        LoadEntries(entries);
+        EXPECT_EQ(model_.ArchiveLogMaxMB, c.MaxMB);
+        EXPECT_EQ(model_.Settings.LogChangesOnly, c.ChangesOnly);
+        EXPECT_TRUE(
+            SavedText().ends_with(fmt::format("  <ArchiveLogMaxMB>{}</ArchiveLogMaxMB>\r\n"
+                                              "  <LogChangesOnly>{:d}</LogChangesOnly>\r\n</InitFile>\r\n",
+                                              c.MaxMB, c.ChangesOnly)))
+            << SavedText();
     }
 }
 

@@ -92,6 +92,7 @@ private slots:
                 {id::kOptionsCompareMethodLabel, "Vergleichmethode"},
                 {id::kOptionsShowReport, "Show report when done"},
                 {id::kOptionsSkipHidden, "Skip hidden files (names beginning with \".\")"},
+                {id::kOptionsLogChangesOnly, "Log changes only (no lists of the scanned folders)"},
                 {id::kOptionsFontLabel, "Font"},
                 {id::kDialogOk, "OK"},
                 {id::kDialogCancel, "Cancel"},
@@ -121,6 +122,7 @@ private slots:
             QVERIFY(Control<QCheckBox>(dialog, id::kOptionsCopyFirst)->isChecked());
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsRecycle)->isChecked());
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsSkipHidden)->isChecked());
+            QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsLogChangesOnly)->isChecked());
             QCOMPARE(Control<QPushButton>(dialog, id::kOptionsFont)->text(), face);
             SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-options"));
             Press(dialog, id::kDialogCancel);
@@ -135,7 +137,7 @@ private slots:
             Retype(Control<QLineEdit>(dialog, id::kOptionsExtension), QStringLiteral(".txt;.md"));
             for (const int box :
                  {id::kOptionsIgnoreWriteProtect, id::kOptionsRecycle, id::kOptionsAutoDest, id::kOptionsCopyNoWindows,
-                  id::kOptionsCopyFirst, id::kOptionsShowReport, id::kOptionsSkipHidden})
+                  id::kOptionsCopyFirst, id::kOptionsShowReport, id::kOptionsSkipHidden, id::kOptionsLogChangesOnly})
                 Control<QCheckBox>(dialog, box)->click();
             Retype(Control<QLineEdit>(dialog, id::kOptionsCopyBuffer), QStringLiteral("65536"));
             Control<QComboBox>(dialog, id::kOptionsCompareMethod)->setCurrentIndex(2);
@@ -150,6 +152,7 @@ private slots:
         QCOMPARE(Settings().CompareMethod, before.CompareMethod);
         QCOMPARE(Settings().CopyFirst, before.CopyFirst);
         QCOMPARE(Settings().SkipHidden, before.SkipHidden);
+        QCOMPARE(Settings().LogChangesOnly, before.LogChangesOnly);
 
         QVERIFY(OpenOptions([&](QDialog& dialog) {
             change(dialog);
@@ -160,6 +163,7 @@ private slots:
         QCOMPARE(after.Extension, std::string(".txt;.md"));
         QVERIFY(after.IgnoreProtection && after.Recycle && after.AutoDest && after.CopyNoWindows && after.ShowReport);
         QVERIFY(after.SkipHidden);
+        QVERIFY(after.LogChangesOnly);
         QVERIFY(!after.CopyFirst);
         QCOMPARE(after.CopyBuffer, 65536);
         QCOMPARE(after.CompareMethod, 2);
@@ -169,6 +173,7 @@ private slots:
         QVERIFY(settings.find("<CopyBuffer>65536</CopyBuffer>") != std::string::npos);
         QVERIFY(settings.find("<Name>report</Name>") != std::string::npos);
         QVERIFY(settings.find("<SkipHiddenNames>1</SkipHiddenNames>") != std::string::npos);
+        QVERIFY(settings.find("<LogChangesOnly>1</LogChangesOnly>") != std::string::npos);
     }
 
     void BufferSize_data() {

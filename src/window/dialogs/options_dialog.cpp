@@ -104,18 +104,19 @@ void OptionsDialog::BuildControls() {
     grid->addWidget(compareMethod_, 8, 1);
     showReport_ = check(id::kOptionsShowReport, 9);
     skipHidden_ = check(id::kOptionsSkipHidden, 10);
-    label(id::kOptionsFontLabel, 11);
+    logChangesOnly_ = check(id::kOptionsLogChangesOnly, 11);
+    label(id::kOptionsFontLabel, 12);
     font_ = Numbered(new QPushButton(panel), id::kOptionsFont);
     font_->setAutoDefault(false);
-    grid->addWidget(font_, 11, 1);
+    grid->addWidget(font_, 12, 1);
     auto* resetFont = ResetButton(id::kOptionsResetFont, panel);
-    grid->addWidget(resetFont, 11, 2);
-    label(id::kOptionsExcludeLabel, 12);
+    grid->addWidget(resetFont, 12, 2);
+    label(id::kOptionsExcludeLabel, 13);
     exclude_ = Numbered(new QPlainTextEdit(panel), id::kOptionsExclude);
     exclude_->setLineWrapMode(QPlainTextEdit::NoWrap);
     exclude_->setTabChangesFocus(true);
     exclude_->setFixedHeight(exclude_->fontMetrics().lineSpacing() * 5 + 12);
-    grid->addWidget(exclude_, 12, 1, 1, 2);
+    grid->addWidget(exclude_, 13, 1, 1, 2);
 
     auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
     auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
@@ -149,6 +150,7 @@ void OptionsDialog::FillControls() {
                                         : -1);
     showReport_->setChecked(settings_.ShowReport);
     skipHidden_->setChecked(settings_.SkipHidden);
+    logChangesOnly_->setChecked(settings_.LogChangesOnly);
     exclude_->setPlainText(FromUtf8(ExcludeText(settings_.ExcludePatterns)));
 }
 
@@ -165,6 +167,7 @@ void OptionsDialog::TakeControls() {
     values.ShowReport = showReport_->isChecked();
     values.CompareMethod = compareMethod_->currentIndex();
     values.SkipHidden = skipHidden_->isChecked();
+    values.LogChangesOnly = logChangesOnly_->isChecked();
     values.ExcludePatterns = ExcludePatternsFromText(ToUtf8(exclude_->toPlainText()));
 }
 

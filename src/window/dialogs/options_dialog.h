@@ -55,6 +55,7 @@ private:
     QComboBox* compareMethod_ = nullptr;     // 1089
     QCheckBox* showReport_ = nullptr;        // 1017
     QCheckBox* skipHidden_ = nullptr;        // 1101
+    QCheckBox* logChangesOnly_ = nullptr;    // 1104
     QPlainTextEdit* exclude_ = nullptr;      // 1103
     QPushButton* font_ = nullptr;            // 1076
 };
