@@ -69,7 +69,9 @@ private:
 
 signals:
     void BrowseClicked();
+    // A header click, or the list's sort key on a cell of the column.
     void HeaderClicked(int column);
+    // A double click, or Enter in the list.
     void RowDoubleClicked();
     // URLs dropped on the folder box; the box itself never takes a drop as typed text.
     void FolderDropped(const QList<QUrl>& urls);

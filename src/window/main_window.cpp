@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -64,6 +63,8 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     UpdateMinimumSize();
     // During a run the catalogues change on the worker's thread; the lists look a few times a second.
     catalogueTimer_.setInterval(150);
+    // Alt+letter is for shortcuts and mnemonics: one that matches none must not type its letter.
+    QCoreApplication::instance()->installEventFilter(this);
     connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::RefreshCatalogues);
 }
 
@@ -113,6 +114,8 @@ void MainWindow::BuildControls() {
     endActionCaption_ = Named(new QLabel(panel), ui::control::kEndActionLabel);
     endAction_ = Named(new QComboBox(panel), ui::control::kEndAction);
     endAction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // An "&" in the caption's text moves the focus to the list it names.
+    endActionCaption_->setBuddy(endAction_);
     // Each option keeps room for its whole text: a longer language widens the window's minimum.
     for (QCheckBox* box :
          {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_})
@@ -255,8 +258,6 @@ void MainWindow::BuildMenus() {
     for (QAction* action : findChildren<QAction*>()) {
         if (!action->shortcut().isEmpty()) action->setShortcutContext(Qt::WindowShortcut);
     }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void MainWindow::ConnectControls() {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -264,7 +265,8 @@ void MainWindow::DropOnWindow(const std::string& path) {
 }
 
 // Enter: Analyze is the window's default button, as in a dialog; a push button with the focus
-// takes Enter for itself. Keys reach here only when the control with the focus left them.
+// takes Enter for itself, and in a list Enter never starts a new Analyze (which would throw away
+// the marks set by hand). Keys reach here only when the control with the focus left them.
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -278,7 +280,22 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         if (focused->isEnabled()) focused->click();
         return;
     }
+    if (qobject_cast<QAbstractItemView*>(focusWidget()) != nullptr) return;
     if (analyze_->isEnabled() && analyze_->isVisible()) analyze_->click();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the control with the focus: a key with Alt (without Ctrl, which AltGr may bring)
+    // that no shortcut took would otherwise type its letter into a field of this window.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        const bool altTyping = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) &&
+                               !key->text().isEmpty() && key->text().front().isPrint();
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (altTyping && widget != nullptr && widget->window() == this) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Closing.
