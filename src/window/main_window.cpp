@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "window/catalogue_model.h"
+#include "window/dialogs/white_panel.h"
 #include "window/folder_side_panel.h"
 #include "window/program_icon.h"
 #include "window/qt_text.h"
@@ -75,14 +76,9 @@ void MainWindow::BuildControls() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // The white panel behind everything but the button row.
-    auto* panel = Named(new QFrame(central), ui::control::kBackgroundPanel);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(white);
+    // The white panel behind everything but the button row, with dark text whatever the desktop's
+    // palette: a dark theme's light text would be white on white.
+    QFrame* panel = WhitePanel(central, ui::control::kBackgroundPanel);
     outer->addWidget(panel, 1);
 
     auto* grid = new QGridLayout(panel);
