@@ -122,6 +122,7 @@ private:
     void ControlsToModel();
     void ModelToControls();
     void ApplyWindowPosition();
+    [[nodiscard]] QRect PlaceOnScreens(const QRect& wanted) const;
     void StoreWindowPosition();
     void RebuildRecentMenu();
     void ShowFolderLists(bool shown);
