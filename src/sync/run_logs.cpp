@@ -106,9 +106,12 @@ void RunLogs::BeginRunLogs(std::time_t now) {
                                           local.tm_hour, local.tm_min, local.tm_sec);
     WriteLogEntry(stamp, LogTarget::Activity);
     WriteLogEntry(stamp, LogTarget::Error);
+    // The stamp is no problem.
+    problemEntries_.store(0);
 }
 
 void RunLogs::WriteLogEntry(std::string_view text, LogTarget target) {
+    if (target != LogTarget::Activity) problemEntries_.fetch_add(1);
     if (!EnableLog.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(mutex_);
     std::FILE* file = OpenLocked(target);

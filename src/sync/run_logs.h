@@ -36,6 +36,9 @@ public:
     // Archives or discards the previous logs and writes the run's time stamp line to both.
     void BeginRunLogs(std::time_t now);
     void WriteLogEntry(std::string_view text, LogTarget target) override;
+    // The error-log entries (errors and warnings) of the current run, since BeginRunLogs; counted
+    // also while logging is switched off, so the window can still say how many there were.
+    [[nodiscard]] int ProblemEntries() const { return problemEntries_.load(); }
     // Everything written so far reaches the files, and they are closed: the log commands may view,
     // move or delete them between runs. The next entry opens them again.
     void Flush();
@@ -44,6 +47,7 @@ public:
     RunLogs& operator=(const RunLogs&) = delete;
 
 private:
+    std::atomic<int> problemEntries_{0};
     [[nodiscard]] std::FILE* OpenLocked(LogTarget target);
     void FlushLocked();
     void CloseLocked();

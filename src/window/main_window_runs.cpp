@@ -21,6 +21,7 @@
 #include "store/program_settings.h"
 #include "store/task_file.h"
 #include "ui/command_line.h"
+#include "ui/problem_note.h"
 #include "ui/startup_plan.h"
 #include "window/folder_side_panel.h"
 #include "window/main_window.h"
@@ -134,6 +135,12 @@ void MainWindow::ShowRunEnd() {
     // The run's last captions may describe rows it removed (Execute), or none at all (an empty or
     // folders-only scan, a side without marks): the lists themselves are the truth.
     ShowCatalogueHeadings();
+    // "done" must not hide what went to the error log.
+    const int problems = logs_ ? logs_->ProblemEntries() : 0;
+    if (problems > 0) {
+        status_->setText(status_->text() + FromUtf8(ProblemsStatusNote(problems, logs_->EnableLog.load())));
+        ShowAccessibleCounts();
+    }
 }
 
 void MainWindow::StartAnalyze() {
@@ -230,7 +237,20 @@ void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
         std::fprintf(stderr, "vantro: %s\n", text.c_str());
         return;
     }
-    ShowProgramMessage(this, FromUtf8(text), icon);
+    // A failure's message (a run's end among them) says how many entries the error log got, and
+    // offers to open it.
+    const int problems = logs_ ? logs_->ProblemEntries() : 0;
+    if (icon != MessageIcon::Error || problems <= 0 || !Running()) {
+        ShowProgramMessage(this, FromUtf8(text), icon);
+        return;
+    }
+    const bool logged = logs_->EnableLog.load();
+    const QString whole = FromUtf8(text) + QStringLiteral("\n\n") + FromUtf8(ProblemsMessageLine(problems, logged));
+    if (!logged) {
+        ShowProgramMessage(this, whole, icon);
+        return;
+    }
+    if (ShowProgramMessageOffering(this, whole, icon, QString::fromUtf8(kOpenErrorLogText))) ViewErrorLog();
 }
 
 // Drops.

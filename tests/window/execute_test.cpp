@@ -226,7 +226,8 @@ private slots:
         QVERIFY(d.WaitForIdle());
         const QString message =
             QStringLiteral("The computer could not be shut down: systemctl ended with exit status 1 (Access denied)");
-        QTRY_COMPARE(d.BoxTexts, QStringList{message});
+        // The failure is itself an entry of the error log, which the message counts.
+        QTRY_COMPARE(d.BoxTexts, QStringList{message + "\n\n1 problem(s) were written to the error log."});
         QCOMPARE(d.StartedCommands.size(), std::size_t{1});
         QTest::qWait(300);
         QVERIFY(!d.Window().Closed());
