@@ -206,6 +206,8 @@ private:
     [[nodiscard]] ConfirmAnswer AskConfirmation(const std::string& question) override;
     void ShowMessageBox(const std::string& text, MessageIcon icon) override;
     void ShowResultSummaryWindow() override;
+    // During a run: with the count of the run's error-log entries, and a button that opens the log.
+    void ShowMessageCountingProblems(const std::string& text, MessageIcon icon);
 
     WindowStart start_;
     WidgetFontTarget fontTarget_{*this};

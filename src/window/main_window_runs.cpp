@@ -237,10 +237,17 @@ void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
         std::fprintf(stderr, "vantro: %s\n", text.c_str());
         return;
     }
-    // A failure's message (a run's end among them) says how many entries the error log got, and
-    // offers to open it.
+    // A failure's message (a run's end among them) says how many entries the error log got.
+    if (icon == MessageIcon::Error) {
+        ShowMessageCountingProblems(text, icon);
+        return;
+    }
+    ShowProgramMessage(this, FromUtf8(text), icon);
+}
+
+void MainWindow::ShowMessageCountingProblems(const std::string& text, MessageIcon icon) {
     const int problems = logs_ ? logs_->ProblemEntries() : 0;
-    if (icon != MessageIcon::Error || problems <= 0 || !Running()) {
+    if (problems <= 0 || !Running()) {
         ShowProgramMessage(this, FromUtf8(text), icon);
         return;
     }

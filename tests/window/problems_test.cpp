@@ -58,19 +58,7 @@ private slots:
     // entries and its button opens the log.
     void AFailedRunsMessageOffersTheErrorLog() {
         WindowDriver& d = *driver_;
-        // "Show report when done", kept in the settings.
-        QVERIFY(d.Close());
-        std::string settings = ReadWholeFile(d.SettingsPath());
-        const std::string off = "<ShowReport>0</ShowReport>";
-        QVERIFY(settings.find(off) != std::string::npos);
-        settings.replace(settings.find(off), off.size(), "<ShowReport>1</ShowReport>");
-        QFile file(Q(d.SettingsPath()));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write(settings.data(), static_cast<qint64>(settings.size())) > 0);
-        file.close();
-        d.Start();
-        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
-        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        QVERIFY(RestartWithTheReport());
         d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
         {
             // With the report on, the Analyze ends with its summary.
@@ -96,7 +84,40 @@ private slots:
                  qPrintable(d.TextOf(control::kStatusLine)));
     }
 
+    // With the report on, an Analyze that finds nothing to do says "identical": not without the
+    // entries it could not compare.
+    void IdenticalSaysWhatCouldNotBeCompared() {
+        WindowDriver& d = *driver_;
+        QVERIFY(RestartWithTheReport());
+        trees_->WriteDestination("a.txt", "alpha");
+        QCOMPARE(::mkfifo((trees_->Source() + "pipe").c_str(), 0600), 0);
+        d.BoxAnswers.push_back(QStringLiteral("OK"));
+        d.Click(control::kAnalyze);
+        QVERIFY(d.WaitForIdle());
+        QCOMPARE(d.BoxTexts, QStringList{"The folder contents are identical (concerning the settings!)\n\n"
+                                         "1 problem(s) were written to the error log."});
+        QCOMPARE(d.OpenedPaths, QStringList{});
+    }
+
 private:
+    // "Show report when done" is kept in the settings: on, and the window started again.
+    bool RestartWithTheReport() {
+        WindowDriver& d = *driver_;
+        if (!d.Close()) return false;
+        std::string settings = ReadWholeFile(d.SettingsPath());
+        const std::string off = "<ShowReport>0</ShowReport>";
+        if (settings.find(off) == std::string::npos) return false;
+        settings.replace(settings.find(off), off.size(), "<ShowReport>1</ShowReport>");
+        QFile file(Q(d.SettingsPath()));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        if (file.write(settings.data(), static_cast<qint64>(settings.size())) <= 0) return false;
+        file.close();
+        d.Start();
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        return true;
+    }
+
     std::unique_ptr<TwoTrees> trees_;
     std::unique_ptr<WindowDriver> driver_;
 };
