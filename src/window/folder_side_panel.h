@@ -64,9 +64,6 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    bool FilterFolderEditEvent(QEvent* event);
-
 signals:
     void BrowseClicked();
     // A header click, or the list's sort key on a cell of the column.
@@ -81,6 +78,8 @@ private:
     void FitToFont();
     void AddFolderToList();
     void RemoveSelectedFolders();
+    // Drags and drops of URLs on the folder box's line edit: true when taken here.
+    bool FilterFolderEditEvent(QEvent* event);
 
     CaptionSide side_;
     FolderCatalogue& catalogue_;

@@ -316,6 +316,7 @@ bool MainWindow::event(QEvent* event) {
 }
 
 MainWindow::~MainWindow() {
+    QCoreApplication::instance()->removeEventFilter(this);
     // A window destroyed without its close sequence still must not leave a worker behind that
     // would report to it.
     runs_.StopAndWait();
