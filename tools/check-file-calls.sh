@@ -10,7 +10,7 @@ declare -A terminal_and_process_io=(
   [src/cli/cli_run.cpp]="isatty on standard input"
   [src/cli/terminal_host.cpp]="reads answers from the terminal"
   [src/cli/terminal_screen.cpp]="writes to and asks about the terminal"
-  [src/run/end_action.cpp]="opens /dev/null for a started command's streams"
+  [src/run/end_action.cpp]="opens /dev/null for a started command's streams, reads the shutdown command's standard error"
 )
 
 status=0

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,13 +12,27 @@ enum class EndActionChoice : int { Nothing = 0, CloseProgram = 1, ShutDown = 2 }
 
 enum class RunOrigin { User, Unattended };
 
-// Starts a command and returns at once, without waiting for it or looking at its result.
-using CommandStarter = std::function<void(const std::vector<std::string>& arguments)>;
+// What became of a command the end action ran.
+struct CommandOutcome {
+    bool Succeeded = false;
+    std::string Reason;  // for a failure: why, as a person reads it
+};
+
+// Runs the end action's command and tells whether it did what it was asked.
+using CommandStarter = std::function<CommandOutcome(const std::vector<std::string>& arguments)>;
 
 // The real starter: posix_spawnp in a session of its own, standard streams on /dev/null, reaped by a
 // detached thread so it leaves no zombie behind. False when nothing was started (no command, or a
 // program that cannot be run); callers that only fire and forget may ignore it.
 bool StartDetachedCommand(const std::vector<std::string>& arguments);
+
+// The real runner of the shutdown command: starts it as StartDetachedCommand does and waits until
+// it has exited (at most `limit`): a command that cannot be started, exits with a status other than
+// 0 or is killed by a signal failed, with the first line it wrote to standard error in the reason.
+// One still running after `limit` is left to finish on its own and counts as failed: nothing says
+// the system is shutting down.
+[[nodiscard]] CommandOutcome RunCommandAndWait(const std::vector<std::string>& arguments,
+                                               std::chrono::milliseconds limit);
 
 // The command that asks the system to shut down.
 [[nodiscard]] const std::vector<std::string>& ShutdownCommand();
@@ -29,10 +44,16 @@ struct EndActionSeams {
     CommandStarter StartCommand;
 };
 
-enum class EndActionTaken { Nothing, Closed, ShutDownAndClosed };
+enum class EndActionTaken { Nothing, Closed, ShutDownAndClosed, ShutDownFailed };
+
+struct EndActionOutcome {
+    EndActionTaken Taken = EndActionTaken::Nothing;
+    std::string Failure;  // for ShutDownFailed: the message for the person at the window
+};
 
 // The last step of a Synchronize run. An unattended run always closes and never shuts down; otherwise
-// the selection decides (any index but 1 and 2 does nothing).
-EndActionTaken RunEndAction(int selectedIndex, RunOrigin origin, const EndActionSeams& seams);
+// the selection decides (any index but 1 and 2 does nothing). A shutdown that failed leaves the
+// program open, so the person sees why.
+EndActionOutcome RunEndAction(int selectedIndex, RunOrigin origin, const EndActionSeams& seams);
 
 }  // namespace vantro

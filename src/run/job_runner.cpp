@@ -114,7 +114,12 @@ void JobRunner::Work(Job job, const std::vector<FolderPair>& pairs) {
     if (job == Job::Synchronize) {
         const RunOrigin origin = state.AutoExecRun.load() ? RunOrigin::Unattended : RunOrigin::User;
         const EndActionSeams seams{[this] { parts_.Owner.CloseProgram(); }, parts_.StartCommand};
-        static_cast<void>(RunEndAction(host.EndActionIndex(), origin, seams));
+        const EndActionOutcome outcome = RunEndAction(host.EndActionIndex(), origin, seams);
+        if (outcome.Taken == EndActionTaken::ShutDownFailed) {
+            // The program stays open to say so; the error log keeps it too.
+            parts_.Logs.WriteLogEntry(outcome.Failure, LogTarget::Error);
+            host.ShowMessage(outcome.Failure, MessageIcon::Error);
+        }
     }
     state.StopFlag.store(true);
     Finish();

@@ -32,7 +32,7 @@ struct JobRunnerParts {
     const TextLookup& Texts;
     RunLogs& Logs;
     JobOwner& Owner;
-    // How the end action starts the shutdown: StartDetachedCommand in the program, a recorder in tests.
+    // How the end action runs the shutdown: RunCommandAndWait in the program, a recorder in tests.
     CommandStarter StartCommand;
     JobSteps Steps = StandardJobSteps();
 };

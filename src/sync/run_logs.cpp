@@ -211,9 +211,12 @@ void RunLogs::BeginRunLogs(std::time_t now) {
                                           local.tm_hour, local.tm_min, local.tm_sec);
     WriteLogHeading(stamp, LogTarget::Activity);
     WriteLogHeading(stamp, LogTarget::Error);
+    // The stamp is no problem.
+    problemEntries_.store(0);
 }
 
 void RunLogs::WriteLogEntry(std::string_view text, LogTarget target) {
+    if (target != LogTarget::Activity) problemEntries_.fetch_add(1);
     if (!EnableLog.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(mutex_);
     WriteLocked(LogLine(text, escaped_), target);

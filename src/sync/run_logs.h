@@ -64,6 +64,9 @@ public:
     // Names in an entry are written as PrintableText shows them; a heading is written as given.
     void WriteLogEntry(std::string_view text, LogTarget target) override;
     void WriteLogHeading(std::string_view text, LogTarget target) override;
+    // The error-log entries (errors and warnings) of the current run, since BeginRunLogs; counted
+    // also while logging is switched off, so the window can still say how many there were.
+    [[nodiscard]] int ProblemEntries() const { return problemEntries_.load(); }
     // Everything written so far reaches the files, and they are closed: the log commands may view,
     // move or delete them between runs. The next entry opens them again.
     void Flush();
@@ -73,6 +76,7 @@ public:
 
 private:
     void WriteLocked(std::string_view text, LogTarget target);
+    std::atomic<int> problemEntries_{0};
     [[nodiscard]] std::FILE* OpenLocked(LogTarget target);
     void FlushLocked();
     void CloseLocked();

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 namespace vantro::window {
@@ -22,6 +23,8 @@ CatalogueView::CatalogueView(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // Tab moves on to the next control, not from cell to cell.
+    setTabKeyNavigation(false);
     setShowGrid(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -56,6 +59,24 @@ QString CatalogueView::TipText(int row) const {
     const QString size = model()->index(row, 1).data().toString();
     const QString date = model()->index(row, 2).data().toString();
     return FileNamePart(path) + u'\n' + size + u'\n' + date;
+}
+
+void CatalogueView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && modifiers == Qt::NoModifier) {
+        // Taken here: passed on, Enter would reach the window's default button (a new Analyze,
+        // which would throw away the marks set by hand).
+        event->accept();
+        emit OpenRequested();
+        return;
+    }
+    if (event->key() == kSortKey && modifiers == Qt::NoModifier) {
+        event->accept();
+        emit SortRequested(currentIndex().isValid() ? currentIndex().column() : 0);
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 bool CatalogueView::viewportEvent(QEvent* event) {

@@ -205,6 +205,8 @@ FolderSidePanel::FolderSidePanel(CaptionSide side, FolderCatalogue& catalogue, Q
     connect(clearList_, &QPushButton::clicked, list_, &QListWidget::clear);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &FolderSidePanel::HeaderClicked);
     connect(view_, &QAbstractItemView::doubleClicked, this, [this] { emit RowDoubleClicked(); });
+    connect(view_, &CatalogueView::OpenRequested, this, &FolderSidePanel::RowDoubleClicked);
+    connect(view_, &CatalogueView::SortRequested, this, &FolderSidePanel::HeaderClicked);
 }
 
 QString FolderSidePanel::FolderText() const {

@@ -64,12 +64,11 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    bool FilterFolderEditEvent(QEvent* event);
-
 signals:
     void BrowseClicked();
+    // A header click, or the list's sort key on a cell of the column.
     void HeaderClicked(int column);
+    // A double click, or Enter in the list.
     void RowDoubleClicked();
     // URLs dropped on the folder box; the box itself never takes a drop as typed text.
     void FolderDropped(const QList<QUrl>& urls);
@@ -79,6 +78,8 @@ private:
     void FitToFont();
     void AddFolderToList();
     void RemoveSelectedFolders();
+    // Drags and drops of URLs on the folder box's line edit: true when taken here.
+    bool FilterFolderEditEvent(QEvent* event);
 
     CaptionSide side_;
     FolderCatalogue& catalogue_;

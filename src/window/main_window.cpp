@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -24,6 +23,7 @@
 #include <algorithm>
 
 #include "window/catalogue_model.h"
+#include "window/dialogs/white_panel.h"
 #include "window/folder_side_panel.h"
 #include "window/program_icon.h"
 #include "window/qt_text.h"
@@ -64,6 +64,8 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     UpdateMinimumSize();
     // During a run the catalogues change on the worker's thread; the lists look a few times a second.
     catalogueTimer_.setInterval(150);
+    // Alt+letter is for shortcuts and mnemonics: one that matches none must not type its letter.
+    QCoreApplication::instance()->installEventFilter(this);
     connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::RefreshCatalogues);
 }
 
@@ -74,14 +76,9 @@ void MainWindow::BuildControls() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // The white panel behind everything but the button row.
-    auto* panel = Named(new QFrame(central), ui::control::kBackgroundPanel);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(white);
+    // The white panel behind everything but the button row, with dark text whatever the desktop's
+    // palette: a dark theme's light text would be white on white.
+    QFrame* panel = WhitePanel(central, ui::control::kBackgroundPanel);
     outer->addWidget(panel, 1);
 
     auto* grid = new QGridLayout(panel);
@@ -113,6 +110,8 @@ void MainWindow::BuildControls() {
     endActionCaption_ = Named(new QLabel(panel), ui::control::kEndActionLabel);
     endAction_ = Named(new QComboBox(panel), ui::control::kEndAction);
     endAction_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // An "&" in the caption's text moves the focus to the list it names.
+    endActionCaption_->setBuddy(endAction_);
     // Each option keeps room for its whole text: a longer language widens the window's minimum.
     for (QCheckBox* box :
          {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_})
@@ -255,8 +254,6 @@ void MainWindow::BuildMenus() {
     for (QAction* action : findChildren<QAction*>()) {
         if (!action->shortcut().isEmpty()) action->setShortcutContext(Qt::WindowShortcut);
     }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void MainWindow::ConnectControls() {
@@ -319,6 +316,7 @@ bool MainWindow::event(QEvent* event) {
 }
 
 MainWindow::~MainWindow() {
+    QCoreApplication::instance()->removeEventFilter(this);
     // A window destroyed without its close sequence still must not leave a worker behind that
     // would report to it.
     runs_.StopAndWait();

@@ -95,6 +95,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Building (main_window.cpp).
@@ -121,6 +122,7 @@ private:
     void ControlsToModel();
     void ModelToControls();
     void ApplyWindowPosition();
+    [[nodiscard]] QRect PlaceOnScreens(const QRect& wanted) const;
     void StoreWindowPosition();
     void RebuildRecentMenu();
     void ShowFolderLists(bool shown);
@@ -204,6 +206,8 @@ private:
     [[nodiscard]] ConfirmAnswer AskConfirmation(const std::string& question) override;
     void ShowMessageBox(const std::string& text, MessageIcon icon) override;
     void ShowResultSummaryWindow() override;
+    // During a run: with the count of the run's error-log entries, and a button that opens the log.
+    void ShowMessageCountingProblems(const std::string& text, MessageIcon icon);
 
     WindowStart start_;
     WidgetFontTarget fontTarget_{*this};

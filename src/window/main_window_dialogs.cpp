@@ -76,7 +76,12 @@ void MainWindow::ShowResultSummaryWindow() {
     // The worker waits meanwhile, so the catalogues hold still.
     ResultSummary summary = SummarizePlan(sourceCatalogue_, destinationCatalogue_);
     if (summary.NothingPending()) {
-        ShowMessageBox(texts_.Text("FrmMain.m_acMIdentical"), MessageIcon::Information);
+        // "Identical" must not hide what could not be compared.
+        if (start_.Presence == ScreenPresence::Nobody) {
+            ShowMessageBox(texts_.Text("FrmMain.m_acMIdentical"), MessageIcon::Information);
+        } else {
+            ShowMessageCountingProblems(texts_.Text("FrmMain.m_acMIdentical"), MessageIcon::Information);
+        }
         return;
     }
     const ResultSummaryTexts texts = SummaryTexts(texts_, summary);

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -8,7 +9,10 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <vector>
+
 #include "store/window_position.h"
+#include "ui/window_place.h"
 #include "window/folder_side_panel.h"
 #include "window/main_window.h"
 #include "window/qt_text.h"
@@ -70,6 +74,28 @@ void MainWindow::ModelToControls() {
     setWindowTitle(FromUtf8(model_.Title));
 }
 
+QRect MainWindow::PlaceOnScreens(const QRect& wanted) const {
+    // A place stored on a larger screen, or on a monitor that is gone, is brought onto the screens
+    // present: the frame (title bar included) must fit their free area.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    std::vector<PlainRectangle> screens;
+    QList<QScreen*> present = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        present.removeAll(primary);
+        present.prepend(primary);
+    }
+    for (const QScreen* screen : present) {
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    const QRect outer = wanted.marginsAdded(frame);
+    const PlainRectangle place =
+        ClampWindowPlace({outer.left(), outer.top(), outer.width(), outer.height()}, screens,
+                         minimumWidth() + frame.left() + frame.right(), minimumHeight() + frame.top() + frame.bottom());
+    return QRect(place.Left, place.Top, place.Width, place.Height).marginsRemoved(frame);
+}
+
 void MainWindow::ApplyWindowPosition() {
     const WindowPlacement placement = ParseWindowPosition(model_.WindowPosition);
     switch (placement.Kind) {
@@ -80,8 +106,8 @@ void MainWindow::ApplyWindowPosition() {
             break;
         case WindowPlacementKind::Rectangle: {
             const WindowRectangle& rectangle = placement.Rectangle;
-            setGeometry(rectangle.Left, rectangle.Top, rectangle.Right - rectangle.Left,
-                        rectangle.Bottom - rectangle.Top);
+            setGeometry(PlaceOnScreens(QRect(rectangle.Left, rectangle.Top, rectangle.Right - rectangle.Left,
+                                             rectangle.Bottom - rectangle.Top)));
             break;
         }
     }

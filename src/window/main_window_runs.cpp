@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include "store/program_settings.h"
 #include "store/task_file.h"
 #include "ui/command_line.h"
+#include "ui/problem_note.h"
 #include "ui/startup_plan.h"
 #include "window/folder_side_panel.h"
 #include "window/main_window.h"
@@ -138,6 +140,12 @@ void MainWindow::ShowRunEnd() {
     // The run's last captions may describe rows it removed (Execute), or none at all (an empty or
     // folders-only scan, a side without marks): the lists themselves are the truth.
     ShowCatalogueHeadings();
+    // "done" must not hide what went to the error log.
+    const int problems = logs_ ? logs_->ProblemEntries() : 0;
+    if (problems > 0) {
+        status_->setText(status_->text() + FromUtf8(ProblemsStatusNote(problems, logs_->EnableLog.load())));
+        ShowAccessibleCounts();
+    }
 }
 
 void MainWindow::StartAnalyze() {
@@ -234,7 +242,27 @@ void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
         std::fprintf(stderr, "vantro: %s\n", text.c_str());
         return;
     }
+    // A failure's message (a run's end among them) says how many entries the error log got.
+    if (icon == MessageIcon::Error) {
+        ShowMessageCountingProblems(text, icon);
+        return;
+    }
     ShowProgramMessage(this, FromUtf8(text), icon);
+}
+
+void MainWindow::ShowMessageCountingProblems(const std::string& text, MessageIcon icon) {
+    const int problems = logs_ ? logs_->ProblemEntries() : 0;
+    if (problems <= 0 || !Running()) {
+        ShowProgramMessage(this, FromUtf8(text), icon);
+        return;
+    }
+    const bool logged = logs_->EnableLog.load();
+    const QString whole = FromUtf8(text) + QStringLiteral("\n\n") + FromUtf8(ProblemsMessageLine(problems, logged));
+    if (!logged) {
+        ShowProgramMessage(this, whole, icon);
+        return;
+    }
+    if (ShowProgramMessageOffering(this, whole, icon, QString::fromUtf8(kOpenErrorLogText))) ViewErrorLog();
 }
 
 // Drops.
@@ -269,7 +297,8 @@ void MainWindow::DropOnWindow(const std::string& path) {
 }
 
 // Enter: Analyze is the window's default button, as in a dialog; a push button with the focus
-// takes Enter for itself. Keys reach here only when the control with the focus left them.
+// takes Enter for itself, and in a list Enter never starts a new Analyze (which would throw away
+// the marks set by hand). Keys reach here only when the control with the focus left them.
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -283,7 +312,22 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         if (focused->isEnabled()) focused->click();
         return;
     }
+    if (qobject_cast<QAbstractItemView*>(focusWidget()) != nullptr) return;
     if (analyze_->isEnabled() && analyze_->isVisible()) analyze_->click();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the control with the focus: a key with Alt (without Ctrl, which AltGr may bring)
+    // that no shortcut took would otherwise type its letter into a field of this window.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        const bool altTyping = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) &&
+                               !key->text().isEmpty() && key->text().front().isPrint();
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (altTyping && widget != nullptr && widget->window() == this) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Closing.

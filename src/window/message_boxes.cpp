@@ -33,6 +33,16 @@ void ShowProgramMessage(QWidget* owner, const QString& text, MessageIcon icon) {
     box.exec();
 }
 
+bool ShowProgramMessageOffering(QWidget* owner, const QString& text, MessageIcon icon, const QString& offer) {
+    QMessageBox box(BoxIcon(icon), QStringLiteral("Vantro"), text, QMessageBox::Ok, owner);
+    QPushButton* offered = box.addButton(offer, QMessageBox::ActionRole);
+    offered->setObjectName(kOpenErrorLogButtonName);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == offered;
+}
+
 ConfirmAnswer AskConfirmation(QWidget* owner, const TextLookup& texts, const QString& question) {
     QMessageBox box(QMessageBox::Question, Text(texts, "FrmMain.m_acMConfirm"), question, QMessageBox::NoButton, owner);
     QPushButton* yes = box.addButton(Text(texts, "FrmMain.m_acMYes"), QMessageBox::ActionRole);

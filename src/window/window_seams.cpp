@@ -38,7 +38,10 @@ WindowSeams DesktopSeams() {
     seams.ChooseFolder = [](QWidget* owner, const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(owner, title, QFileInfo(start).isDir() ? start : QString());
     };
-    seams.StartCommand = [](const std::vector<std::string>& arguments) { StartDetachedCommand(arguments); };
+    // systemctl answers at once; the limit is for one that waits for an authorisation nobody gives.
+    seams.StartCommand = [](const std::vector<std::string>& arguments) {
+        return RunCommandAndWait(arguments, std::chrono::seconds(30));
+    };
     return seams;
 }
 

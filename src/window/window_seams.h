@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "run/end_action.h"
+
 namespace vantro::window {
 
 enum class FileDialogKind { Open, Save };
@@ -28,8 +30,8 @@ struct WindowSeams {
     std::function<QString(QWidget* owner, const FileDialogRequest& request)> ChooseFile;
     // A chosen folder, or "" when cancelled; starts at `start` when that is an existing folder.
     std::function<QString(QWidget* owner, const QString& title, const QString& start)> ChooseFolder;
-    // Starts the shutdown command (the end action "Shut down computer").
-    std::function<void(const std::vector<std::string>& arguments)> StartCommand;
+    // Runs the shutdown command (the end action "Shut down computer") and tells how it went.
+    CommandStarter StartCommand;
 };
 
 // The desktop's own services.

@@ -41,8 +41,9 @@ TEST(EndAction, ClosesOrShutsDownBySelectionAndNeverShutsDownUnattended) {
         const EndActionSeams seams{[&events] { events.push_back("close"); },
                                    [&events](const std::vector<std::string>& command) {
                                        events.push_back(command.at(0) + " " + command.at(1));
+                                       return CommandOutcome{true, {}};
                                    }};
-        EXPECT_EQ(RunEndAction(c.Index, c.Origin, seams), c.Taken) << c.Index;
+        EXPECT_EQ(RunEndAction(c.Index, c.Origin, seams).Taken, c.Taken) << c.Index;
         std::vector<std::string> expected;
         if (c.ShutDown) expected.push_back("systemctl poweroff");  // started first, then the program closes
         if (c.Closed) expected.push_back("close");
@@ -51,7 +52,50 @@ TEST(EndAction, ClosesOrShutsDownBySelectionAndNeverShutsDownUnattended) {
 }
 
 TEST(EndAction, WithoutSeamsNothingIsStarted) {
-    EXPECT_EQ(RunEndAction(2, RunOrigin::User, {}), EndActionTaken::ShutDownAndClosed);
+    EXPECT_EQ(RunEndAction(2, RunOrigin::User, {}).Taken, EndActionTaken::ShutDownAndClosed);
+}
+
+TEST(EndAction, AFailedShutdownSaysWhyAndLeavesTheProgramOpen) {
+    bool closed = false;
+    const EndActionSeams seams{[&closed] { closed = true; },
+                               [](const std::vector<std::string>&) {
+                                   return CommandOutcome{false, "systemctl ended with exit status 1 (Access denied)"};
+                               }};
+    const EndActionOutcome outcome = RunEndAction(2, RunOrigin::User, seams);
+    EXPECT_EQ(outcome.Taken, EndActionTaken::ShutDownFailed);
+    EXPECT_EQ(outcome.Failure,
+              "The computer could not be shut down: systemctl ended with exit status 1 (Access denied)");
+    EXPECT_FALSE(closed);
+}
+
+TEST(RunCommandAndWait, TellsSuccessTheExitStatusWithItsFirstErrorLineAndAMissingProgram) {
+    struct Case {
+        std::vector<std::string> Command;
+        bool Succeeded;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {{"sh", "-c", "exit 0"}, true, ""},
+        {{"sh", "-c", "echo 'Access denied' >&2; echo second >&2; exit 1"},
+         false,
+         "sh ended with exit status 1 (Access denied)"},
+        {{"sh", "-c", "kill -TERM $$"}, false, "sh was ended by signal 15"},
+        {{"vantro-no-such-program-on-any-path"},
+         false,
+         "vantro-no-such-program-on-any-path could not be started: No such file or directory"},
+        {{}, false, "no command"},
+    };
+    for (const Case& c : cases) {
+        const CommandOutcome outcome = RunCommandAndWait(c.Command, std::chrono::seconds(10));
+        EXPECT_EQ(outcome.Succeeded, c.Succeeded) << outcome.Reason;
+        EXPECT_EQ(outcome.Reason, c.Reason);
+    }
+}
+
+TEST(RunCommandAndWait, ACommandStillRunningAtTheLimitCountsAsFailed) {
+    const CommandOutcome outcome = RunCommandAndWait({"sleep", "5"}, std::chrono::milliseconds(300));
+    EXPECT_FALSE(outcome.Succeeded);
+    EXPECT_EQ(outcome.Reason, "sleep did not finish within 300 ms");
 }
 
 TEST(StartDetachedCommand, StartsTheCommandWithoutWaitingForIt) {

@@ -35,6 +35,7 @@ protected:
                                                                  [this](const std::vector<std::string>& command) {
                                                                      std::lock_guard lock(commandsMutex_);
                                                                      commands_.push_back(command);
+                                                                     return CommandOutcome{true, {}};
                                                                  },
                                                                  steps});
         }

@@ -214,9 +214,9 @@ private slots:
         }
     }
 
-    // Analyze is the window's default button: Enter starts it from any control but another button,
-    // which takes Enter for itself.
-    void EnterStartsAnalyzeUnlessAnotherButtonHasTheFocus_data() {
+    // Analyze is the window's default button: Enter starts it from any control but another button
+    // or a list, which take Enter for themselves.
+    void EnterStartsAnalyzeUnlessAButtonOrAListHasTheFocus_data() {
         QTest::addColumn<int>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("analyzed");
@@ -225,11 +225,12 @@ private slots:
         QTest::newRow("destination folder field, keypad Enter")
             << int(control::kDestinationFolder) << int(Qt::Key_Enter) << true << 0;
         QTest::newRow("check box") << int(control::kCheckSize) << int(Qt::Key_Return) << true << 0;
-        QTest::newRow("catalogue list") << int(control::kDestinationCatalogue) << int(Qt::Key_Return) << true << 0;
+        // A list takes Enter for itself (it opens the row's file).
+        QTest::newRow("catalogue list") << int(control::kDestinationCatalogue) << int(Qt::Key_Return) << false << 0;
         QTest::newRow("Analyze itself") << int(control::kAnalyze) << int(Qt::Key_Return) << true << 0;
         QTest::newRow("browse button") << int(control::kSourceBrowse) << int(Qt::Key_Return) << false << 1;
     }
-    void EnterStartsAnalyzeUnlessAnotherButtonHasTheFocus() {
+    void EnterStartsAnalyzeUnlessAButtonOrAListHasTheFocus() {
         QFETCH(int, focus);
         QFETCH(int, key);
         QFETCH(bool, analyzed);
@@ -256,20 +257,11 @@ private slots:
         QVERIFY(d.Find<QPushButton>(control::kAnalyze)->isDefault());
     }
 
-    void QuitAndEscapeRunTheCloseSequence_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier);
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-    }
-    void QuitAndEscapeRunTheCloseSequence() {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
+    void QuitRunsTheCloseSequence() {
         WindowDriver& d = *driver_;
         d.Find<QCheckBox>(control::kCheckSize)->setChecked(true);
         QVERIFY(d.Activate());
-        QTest::keyClick(d.Find<QWidget>(control::kAnalyze), static_cast<Qt::Key>(key),
-                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QTest::keyClick(d.Find<QWidget>(control::kAnalyze), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(d.Window().Closed());
         QVERIFY(!d.Window().isVisible());
         QVERIFY(ReadWholeFile(d.SettingsPath()).find("<CheckSize>1</CheckSize>") != std::string::npos);

@@ -216,6 +216,27 @@ private slots:
         QCOMPARE(d.StartedCommands.size(), std::size_t{1});
     }
 
+    // A shutdown that failed says why, in a box and in the error log, and the window stays.
+    void AFailedShutDownSaysSoAndTheWindowStays() {
+        WindowDriver& d = *driver_;
+        d.CommandAnswer = {false, "systemctl ended with exit status 1 (Access denied)"};
+        d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);
+        d.Find<QComboBox>(control::kEndAction)->setCurrentIndex(2);
+        d.Click(control::kSynchronize);
+        QVERIFY(d.WaitForIdle());
+        const QString message =
+            QStringLiteral("The computer could not be shut down: systemctl ended with exit status 1 (Access denied)");
+        // The failure is itself an entry of the error log, which the message counts.
+        QTRY_COMPARE(d.BoxTexts, QStringList{message + "\n\n1 problem(s) were written to the error log."});
+        QCOMPARE(d.StartedCommands.size(), std::size_t{1});
+        QTest::qWait(300);
+        QVERIFY(!d.Window().Closed());
+        QVERIFY(d.Window().isVisible());
+        d.Action(command::kViewErrorLog)->trigger();
+        QCOMPARE(d.OpenedPaths.size(), 1);
+        QVERIFY(ReadWholeFile(ToUtf8(d.OpenedPaths.front())).find(ToUtf8(message)) != std::string::npos);
+    }
+
 private:
     std::unique_ptr<TwoTrees> trees_;
     std::unique_ptr<WindowDriver> driver_;

@@ -92,9 +92,12 @@ struct Rig {
             ScanLeft.store(true);
         };
         steps.Check = [](JobContext&, const std::string&, const std::string&) {};
-        auto runner =
-            std::make_unique<JobRunner>(JobRunnerParts{Settings, SourceRows, DestinationRows, State, Host, Texts, Logs,
-                                                       Runs, [](const std::vector<std::string>&) {}, std::move(steps)});
+        auto runner = std::make_unique<JobRunner>(JobRunnerParts{Settings, SourceRows, DestinationRows, State, Host,
+                                                                 Texts, Logs, Runs,
+                                                                 [](const std::vector<std::string>&) {
+                                                                     return CommandOutcome{true, {}};
+                                                                 },
+                                                                 std::move(steps)});
         Runner = runner.get();
         Runs.SetRunner(std::move(runner));
     }

@@ -107,7 +107,8 @@ private slots:
         d.Action(command::kFolderLists)->trigger();  // shown at first: now hidden
         d.Action(command::kEnableLog)->trigger();
         const bool logEnabled = d.Action(command::kEnableLog)->isChecked();
-        d.Window().setGeometry(40, 50, 800, 600);
+        // A place that fits the offscreen screen (800x600), which a restored place is kept on.
+        d.Window().setGeometry(40, 50, 700, 500);
         QTest::qWait(50);
         const QRect geometry = d.Window().geometry();
         QVERIFY(d.Close());

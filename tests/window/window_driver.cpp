@@ -47,7 +47,10 @@ void WindowDriver::Start(const QStringList& arguments) {
         FolderAnswers.pop_front();
         return answer;
     };
-    start.Seams.StartCommand = [this](const std::vector<std::string>& command) { StartedCommands.push_back(command); };
+    start.Seams.StartCommand = [this](const std::vector<std::string>& command) {
+        StartedCommands.push_back(command);
+        return CommandAnswer;
+    };
     window_ = std::make_unique<window::MainWindow>(std::move(start));
     window_->show();
     static_cast<void>(QTest::qWaitForWindowExposed(window_.get()));

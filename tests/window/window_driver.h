@@ -80,6 +80,8 @@ public:
     QStringList FolderStarts;
     QStringList OpenedPaths;
     std::vector<std::vector<std::string>> StartedCommands;
+    // What each started command answers.
+    CommandOutcome CommandAnswer{true, {}};
 
     [[nodiscard]] const IsolatedHome& Home() const { return home_; }
     [[nodiscard]] const TempFolder& ProgramFolder() const { return program_; }

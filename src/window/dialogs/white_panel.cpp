@@ -13,6 +13,9 @@ QFrame* WhitePanel(QWidget* parent, int id) {
     QPalette white = panel->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
+    // A disabled text (the options during a run) stays readable on white: a dark theme's own
+    // disabled grey is made for a dark background.
+    white.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x5a, 0x5a, 0x5a));
     panel->setPalette(white);
     return panel;
 }
