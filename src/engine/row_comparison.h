@@ -22,7 +22,8 @@ namespace vantro {
 [[nodiscard]] bool SizeTextMatches(std::string_view sizeText, std::int64_t actualSize);
 
 // The date test's verdict for a date mode, the source date text (already moved by the mode's offset)
-// and the destination date text. The texts are zero-padded, so byte order is time order. An empty
+// and the destination date text. The texts are zero-padded, so byte order is time order; years past
+// 9999 or before 0 are compared as numbers. An empty
 // destination text never fires; a mode without a selection never fires.
 [[nodiscard]] bool DateTestFires(int dateMode, std::string_view sourceDate, std::string_view destinationDate);
 

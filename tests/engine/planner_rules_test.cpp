@@ -60,6 +60,16 @@ TEST(DateTestFires, ComparesTheTextsByTheModesRule) {
     EXPECT_TRUE(DateTestFires(0, "", now));
     EXPECT_FALSE(DateTestFires(3, "", now));
     EXPECT_TRUE(DateTestFires(9, "", now));
+    // Years of other lengths or signs, as far times give them, in time order.
+    const char* far = "292277026596-12-04 15:30:07";
+    const char* beforeYearOne = "-0044-03-15 12:00:00";
+    const char* longBefore = "-292277022657-01-27 08:29:52";
+    for (const auto& [later, sooner] : {std::pair{far, now}, std::pair{now, beforeYearOne},
+                                        std::pair{beforeYearOne, longBefore}, std::pair{"10000-01-01 00:00:00", now}}) {
+        EXPECT_TRUE(DateTestFires(3, later, sooner)) << later << " after " << sooner;
+        EXPECT_FALSE(DateTestFires(3, sooner, later)) << sooner << " before " << later;
+        EXPECT_TRUE(DateTestFires(9, sooner, later)) << sooner << " before " << later;
+    }
 }
 
 }  // namespace

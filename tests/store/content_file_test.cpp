@@ -52,6 +52,32 @@ TEST_F(ContentFileTest, WorkedExampleIsWrittenByteForByteWithoutTheMarks) {
     EXPECT_TRUE(source_.IsMarked(0)) << "saving leaves the catalogue as it was";
 }
 
+// A scan's rows keep numbers; saved, their dates are the texts of today's files, far times included.
+TEST_F(ContentFileTest, RowsFromNumbersSaveTheDatesTheTextsWouldGiveFarTimesToo) {
+    const vantro::testing::ScopedTimeZone zone("UTC");
+    source_.AppendEntry("photos\\2019\\a.jpg", RowKind::File, 183421, {1547226189, 999'999'999});
+    source_.AppendEntry("photos\\empty\\", RowKind::Folder, 0, {});
+    const std::string path = folder_ / "photos.vtrc";
+    ASSERT_EQ(SaveContent(source_, path), ContentSave::Saved);
+    EXPECT_EQ(ReadWholeFile(path), WorkedExample()) << "byte for byte as before";
+
+    destination_.AppendEntry("1960.bin", RowKind::File, 1, {-305'121'600, 123'456'789});
+    destination_.AppendEntry("2446.bin", RowKind::File, 2, {15'031'526'400, 750'000'000});
+    const std::string far = folder_ / "far.vtrc";
+    ASSERT_EQ(SaveContent(destination_, far), ContentSave::Saved);
+    EXPECT_EQ(ReadWholeFile(far), CrLfLines({
+                                      R"(<?xml version="1.0" encoding="utf-8"?>)",
+                                      "<InitFile>",
+                                      "  <CF>1960.bin</CF>",
+                                      "  <CF>1</CF>",
+                                      "  <CF>1960-05-01 12:00:00</CF>",
+                                      "  <CF>2446.bin</CF>",
+                                      "  <CF>2</CF>",
+                                      "  <CF>2446-05-01 00:00:00</CF>",
+                                      "</InitFile>",
+                                  }));
+}
+
 // Texts another program wrote, or an older one: sizes no number gives back, dates in another form.
 std::string OddTexts() {
     return CrLfLines({
