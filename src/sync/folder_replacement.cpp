@@ -1,32 +1,17 @@
 #include "sync/folder_replacement.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <map>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "engine/entry_names.h"
 #include "engine/exclude_patterns.h"
 
 namespace vantro {
 
 namespace {
-
-std::string_view KindName(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::File:
-            return "a file";
-        case EntryKind::Link:
-            return "a link";
-        case EntryKind::Folder:
-            return "a folder";
-        case EntryKind::Special:
-            return "a special file";
-        case EntryKind::Missing:
-            break;
-    }
-    return "gone";
-}
 
 // The marks of the destination rows below a folder, by path.
 std::map<std::string, bool, std::less<>> MarksBelow(const FolderCatalogue& catalogue, std::string_view folderRow) {
@@ -85,7 +70,8 @@ std::optional<std::string> SourceNoLongerPlanned(RowKind planned, EntryKind foun
                              : planned == RowKind::Folder ? EntryKind::Folder
                                                           : EntryKind::File;
     if (found == wanted) return std::nullopt;
-    return fmt::format("the source is {} now, not the {} the plan puts in the place of a folder", KindName(found),
+    return fmt::format("the source is {} now, not the {} the plan puts in the place of a folder",
+                       EntryKindText(found, SpecialKind::None),
                        wanted == EntryKind::Link     ? "link"
                        : wanted == EntryKind::Folder ? "folder"
                                                      : "file");
