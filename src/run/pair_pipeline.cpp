@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/mount_meeting.h"
+
 namespace vantro {
 
 PairPipeline::PairPipeline(JobContext& job, const JobSteps& steps, PairGuards guards)
@@ -21,6 +23,9 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
             steps_.Check(job_, source, destination);
             return {};
         case PairJob::Execute:
+            // A plan that no scan came before (a content file, a check again) was never looked at for
+            // the mounts between the trees.
+            if (std::optional<std::string> met = MountRefusal(pair)) return PairResult{PairOutcome::Refused, *met};
             steps_.Execute(job_, source, destination, position);
             return {};
         case PairJob::Synchronize:
@@ -35,6 +40,7 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
         if (std::optional<std::string> overlapping = job_.State.ChangesRefused())
             return PairResult{PairOutcome::Refused, std::move(*overlapping)};
         if (std::optional<std::string> refusal = GuardRefusal(pair)) return Refuse(std::move(*refusal));
+        if (std::optional<std::string> met = MountRefusal(pair)) return PairResult{PairOutcome::Refused, *met};
     }
     steps_.Execute(job_, source, destination, position);
     carriedOut_.push_back({guards_.Shown(source), guards_.Shown(destination)});
@@ -56,6 +62,16 @@ std::optional<std::string> PairPipeline::GuardRefusal(const FolderPair& pair) co
     if (job_.Settings.AskOperation && guards_.NobodyToAsk && guards_.NobodyToAsk())
         return NobodyToAskRefusal(job_.Source, job_.Destination, changes);
     return std::nullopt;
+}
+
+// The trees may meet through a mount where no walk went (an excluded folder) or when no walk came
+// before: the mount table is read right before anything is copied or deleted. Refused like a meeting
+// the scan found.
+std::optional<std::string> PairPipeline::MountRefusal(const FolderPair& pair) const {
+    if (job_.State.Stopped() || job_.State.ChangesRefused()) return std::nullopt;
+    std::optional<std::string> met = MountMeetingRefusal(job_.State.Roots, pair.SourceRoot, pair.DestinationRoot);
+    if (met) job_.Log.WriteLogEntry(*met, LogTarget::Error);
+    return met;
 }
 
 // A refused plan is held back: the error log says why, and the end says what was not carried out.

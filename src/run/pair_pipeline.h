@@ -53,6 +53,7 @@ public:
 
 private:
     [[nodiscard]] std::optional<std::string> GuardRefusal(const FolderPair& pair) const;
+    [[nodiscard]] std::optional<std::string> MountRefusal(const FolderPair& pair) const;
     PairResult Refuse(std::string text);
 
     JobContext& job_;
