@@ -22,8 +22,10 @@ std::optional<MountMeeting> OneFolder(std::string_view sourceFolder, std::string
 // its place there lies within the other's.
 std::optional<MountMeeting> RootsMeeting(const fs::FileSystemPlace& source, const fs::FileSystemPlace& destination) {
     if (source.Mount == destination.Mount || !source.Mount->SameFileSystem(*destination.Mount)) return std::nullopt;
-    if (fs::PathWithin(destination.Path, source.Path)) return OneFolder(fs::PathBelow(destination.Path, source.Path), "");
-    if (fs::PathWithin(source.Path, destination.Path)) return OneFolder("", fs::PathBelow(source.Path, destination.Path));
+    if (fs::PathWithin(destination.Path, source.Path))
+        return OneFolder(fs::PathBelow(destination.Path, source.Path), "");
+    if (fs::PathWithin(source.Path, destination.Path))
+        return OneFolder("", fs::PathBelow(source.Path, destination.Path));
     return std::nullopt;
 }
 
@@ -48,9 +50,10 @@ std::optional<MountMeeting> MountsMeeting(const std::vector<fs::MountEntry>& tab
                                     side == Side::Destination ? std::string(inside) : std::string(),
                                     {}};
             case MountOverlap::Unknown:
-                return CannotTell(fmt::format("the mount at {} shows a folder of the other tree's file system that "
-                                              "has no path ({})",
-                                              mount->Point, mount->Root));
+                return CannotTell(
+                    fmt::format("the mount at {} shows a folder of the other tree's file system that "
+                                "has no path ({})",
+                                mount->Point, mount->Root));
         }
     }
     return std::nullopt;

@@ -70,8 +70,7 @@ struct FileSystemPlace {
 // The mounts a walk from the held folder can reach: mounted strictly below its path, on its own mount
 // or on such a mount in turn (one mounted over the folder's path, or over a folder above it, is not
 // reached from the folder held). In the table's order.
-[[nodiscard]] std::vector<const MountEntry*> MountsInside(const std::vector<MountEntry>& table,
-                                                          const HeldPlace& held);
+[[nodiscard]] std::vector<const MountEntry*> MountsInside(const std::vector<MountEntry>& table, const HeldPlace& held);
 
 // How a mount's folder lies to a folder: apart (or on another file system), the folder itself or
 // below it (the mount shows a part of it), above it (the mount shows it with more around it), or

@@ -105,11 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeetingCase{"SourceUnknownNoMountInsideTheDestination", {}, std::nullopt, std::nullopt},
         MeetingCase{"DestinationsMountNotListed", {}, Expected{Kind::CannotTell}, kSource, fs::HeldPlace{99, "/x"}},
         MeetingCase{"SourceNotBelowItsMountsPoint", {}, Expected{Kind::CannotTell}, fs::HeldPlace{40, "/data/src"}},
-        MeetingCase{"DestinationNotOpen",
-                    {{50, 22, 8, 17, "/", "/data/src/disk"}},
-                    std::nullopt,
-                    kSource,
-                    std::nullopt}),
+        MeetingCase{
+            "DestinationNotOpen", {{50, 22, 8, 17, "/", "/data/src/disk"}}, std::nullopt, kSource, std::nullopt}),
     [](const ::testing::TestParamInfo<MeetingCase>& row) { return std::string(row.param.Case); });
 
 }  // namespace

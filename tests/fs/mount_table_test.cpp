@@ -53,8 +53,8 @@ TEST(MountTableParse, ReadsEveryLineOrNone) {
     EXPECT_TRUE(bind.SameFileSystem((*table)[0]));
     EXPECT_FALSE(bind.SameFileSystem((*table)[2]));
 
-    for (const char* broken : {"22 1 8:1 / / rw\nnot a mount line\n", "22 1 81 / / rw\n", "22 x 8:1 / / rw\n",
-                               "22 1 8:1 /\n"})
+    for (const char* broken :
+         {"22 1 8:1 / / rw\nnot a mount line\n", "22 1 81 / / rw\n", "22 x 8:1 / / rw\n", "22 1 8:1 /\n"})
         EXPECT_FALSE(ParseMountTable(broken)) << broken;
     EXPECT_EQ(ParseMountTable("")->size(), 0u);
 }
@@ -75,16 +75,14 @@ TEST_P(PathWithinTable, ComparesWholeNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PathWithinTable,
-                         ::testing::Values(WithinCase{"/a/b", "/a/b", true, ""}, WithinCase{"/a/b/c", "/a/b", true, "c"},
-                                           WithinCase{"/a/bc", "/a/b", false, ""},
-                                           WithinCase{"/a", "/a/b", false, ""},
-                                           WithinCase{"/a/b/c/d", "/", true, "a/b/c/d"},
-                                           WithinCase{"/", "/", true, ""}),
-                         [](const ::testing::TestParamInfo<WithinCase>& row) {
-                             return testing::ParamName(std::string(row.param.Path) + " in " + row.param.Folder,
-                                                       row.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathWithinTable,
+    ::testing::Values(WithinCase{"/a/b", "/a/b", true, ""}, WithinCase{"/a/b/c", "/a/b", true, "c"},
+                      WithinCase{"/a/bc", "/a/b", false, ""}, WithinCase{"/a", "/a/b", false, ""},
+                      WithinCase{"/a/b/c/d", "/", true, "a/b/c/d"}, WithinCase{"/", "/", true, ""}),
+    [](const ::testing::TestParamInfo<WithinCase>& row) {
+        return testing::ParamName(std::string(row.param.Path) + " in " + row.param.Folder, row.index);
+    });
 
 // Disk 8:1 at "/"; its /srv/data bound at /mnt/data, a tmpfs inside that and a bind of /srv/x inside
 // the tmpfs; /srv/y bound elsewhere; a tmpfs mounted over /mnt/data later, with a bind inside it; and
@@ -117,18 +115,17 @@ TEST_P(PlaceTable, JoinsTheMountsRootAndThePathBelowItsPoint) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, PlaceTable,
-    ::testing::Values(PlaceCase{"OnTheTopMount", {22, "/home/u"}, "/home/u"},
-                      PlaceCase{"TheTopItself", {22, "/"}, "/"},
-                      PlaceCase{"BindMountPoint", {30, "/mnt/data"}, "/srv/data"},
-                      PlaceCase{"BelowABindMount", {30, "/mnt/data/a/b"}, "/srv/data/a/b"},
-                      PlaceCase{"TmpfsBelow", {31, "/mnt/data/cache/k"}, "/k"},
-                      PlaceCase{"MountNotListed", {99, "/home/u"}, std::nullopt},
-                      PlaceCase{"PathElsewhereThanItsMount", {30, "/mnt/database"}, std::nullopt},
-                      PlaceCase{"RelativePath", {22, "home/u"}, std::nullopt},
-                      PlaceCase{"RootFieldOfADeletedFolder", {36, "/mnt/gone"}, std::nullopt}),
-    [](const ::testing::TestParamInfo<PlaceCase>& row) { return std::string(row.param.Case); });
+INSTANTIATE_TEST_SUITE_P(Places, PlaceTable,
+                         ::testing::Values(PlaceCase{"OnTheTopMount", {22, "/home/u"}, "/home/u"},
+                                           PlaceCase{"TheTopItself", {22, "/"}, "/"},
+                                           PlaceCase{"BindMountPoint", {30, "/mnt/data"}, "/srv/data"},
+                                           PlaceCase{"BelowABindMount", {30, "/mnt/data/a/b"}, "/srv/data/a/b"},
+                                           PlaceCase{"TmpfsBelow", {31, "/mnt/data/cache/k"}, "/k"},
+                                           PlaceCase{"MountNotListed", {99, "/home/u"}, std::nullopt},
+                                           PlaceCase{"PathElsewhereThanItsMount", {30, "/mnt/database"}, std::nullopt},
+                                           PlaceCase{"RelativePath", {22, "home/u"}, std::nullopt},
+                                           PlaceCase{"RootFieldOfADeletedFolder", {36, "/mnt/gone"}, std::nullopt}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& row) { return std::string(row.param.Case); });
 
 struct InsideCase {
     const char* Case;
