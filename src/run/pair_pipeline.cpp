@@ -23,8 +23,8 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
             steps_.Check(job_, source, destination);
             return {};
         case PairJob::Execute:
-            // A plan that no scan came before (a content file, a check again) was never looked at for
-            // the mounts between the trees.
+            // Whatever made the plan (an analyze, a content file, a check again), the mounts between
+            // the trees are looked at now.
             if (std::optional<std::string> met = MountRefusal(pair)) return PairResult{PairOutcome::Refused, *met};
             steps_.Execute(job_, source, destination, position);
             return {};
@@ -39,8 +39,8 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
         // The scan met one tree inside the other: nothing may change.
         if (std::optional<std::string> overlapping = job_.State.ChangesRefused())
             return PairResult{PairOutcome::Refused, std::move(*overlapping)};
-        if (std::optional<std::string> refusal = GuardRefusal(pair)) return Refuse(std::move(*refusal));
         if (std::optional<std::string> met = MountRefusal(pair)) return PairResult{PairOutcome::Refused, *met};
+        if (std::optional<std::string> refusal = GuardRefusal(pair)) return Refuse(std::move(*refusal));
     }
     steps_.Execute(job_, source, destination, position);
     carriedOut_.push_back({guards_.Shown(source), guards_.Shown(destination)});

@@ -1,10 +1,14 @@
 #include "engine/mount_meeting.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace vantro {
 namespace {
@@ -108,6 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         MeetingCase{
             "DestinationNotOpen", {{50, 22, 8, 17, "/", "/data/src/disk"}}, std::nullopt, kSource, std::nullopt}),
     [](const ::testing::TestParamInfo<MeetingCase>& row) { return std::string(row.param.Case); });
+
+// On this machine's own mount table: two folders apart pass; a root deleted after the run opened it
+// has no place to compare, which refuses rather than lets the run go ahead.
+TEST(MountMeetingRefusal, ReadsTheTableAndCannotTellWhereARootHasNoPath) {
+    const testing::TempFolder source;
+    const testing::TempFolder work;
+    const std::string destination = work.MakeFolder("destination");
+    RunRoots roots;
+    EXPECT_EQ(MountMeetingRefusal(roots, source.Path(), destination), std::nullopt);
+
+    ASSERT_TRUE(roots.Open(destination));
+    ASSERT_EQ(::rmdir(destination.c_str()), 0);
+    const std::optional<std::string> refusal = MountMeetingRefusal(roots, source.Path(), destination);
+    ASSERT_TRUE(refusal);
+    EXPECT_THAT(*refusal, ::testing::StartsWith("Refused: cannot tell whether a mount joins the source folder " +
+                                                source.Path() + " and the destination folder " + destination +
+                                                ": the destination folder has no path here ("));
+    EXPECT_THAT(*refusal, ::testing::EndsWith("). Nothing was changed."));
+}
 
 }  // namespace
 }  // namespace vantro

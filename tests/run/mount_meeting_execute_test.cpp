@@ -50,11 +50,11 @@ TEST_P(MountedExecuteTest, AnExecuteWithoutAScanLooksAtTheMountsBetweenTheTrees)
 
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool mounted =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            (GetParam().BindOfASourceFolder
-                 ? ::mount((source / "sub").c_str(), inner.c_str(), nullptr, MS_BIND, nullptr) == 0
-                 : ::mount("tmpfs", inner.c_str(), "tmpfs", 0, "mode=0755") == 0);
+        const bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             (GetParam().BindOfASourceFolder
+                                  ? ::mount((source / "sub").c_str(), inner.c_str(), nullptr, MS_BIND, nullptr) == 0
+                                  : ::mount("tmpfs", inner.c_str(), "tmpfs", 0, "mode=0755") == 0);
         if (!mounted) ::_exit(kCannotMount);
         if (!GetParam().BindOfASourceFolder)
             for (int index = 0; index < kFiles; ++index) destination.WriteFile("inner/" + FileName(index), "stale\n");
@@ -73,7 +73,8 @@ TEST_P(MountedExecuteTest, AnExecuteWithoutAScanLooksAtTheMountsBetweenTheTrees)
         int left = 0;
         for (int index = 0; index < kFiles; ++index) left += std::filesystem::exists(inner + FileName(index)) ? 1 : 0;
         std::ofstream out(report);
-        out << (result.Outcome == PairOutcome::Refused ? "refused" : "completed") << "\n" << left << "\n"
+        out << (result.Outcome == PairOutcome::Refused ? "refused" : "completed") << "\n"
+            << left << "\n"
             << result.Refusal << "\n";
         for (const std::string& line : log.Entries(LogTarget::Error)) out << line << "\n";
         out.close();
