@@ -45,5 +45,15 @@ TEST(SeenPath, FollowsTheHeldFolderAndHasNoneOnceItIsDeleted) {
     EXPECT_EQ(seen.Error().Code, ENOENT);
 }
 
+TEST(SeenPath, AFolderNamedAsIfDeletedKeepsItsPath) {
+    const TempFolder work;
+    const std::string named = work.MakeFolder("old (deleted)");
+    Result<FolderHandle> folder = OpenRoot(named, FolderUse::Reach);
+    ASSERT_TRUE(folder);
+    const Result<std::string> seen = SeenPathOf(folder.Value(), named);
+    ASSERT_TRUE(seen) << seen.Error().Message();
+    EXPECT_EQ(seen.Value(), RealPath(named));
+}
+
 }  // namespace
 }  // namespace vantro::fs

@@ -39,10 +39,14 @@ Result<std::string> SeenPathOf(const FolderHandle& folder, std::string_view show
         if (path.size() >= 1U << 20U) return Failure(ENAMETOOLONG, "readlink", shownPath);
         path.resize(path.size() * 2);
     }
-    // A folder since deleted is shown with " (deleted)" after its old path, which names nothing.
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return LastFailure("fstat", shownPath);
-    if (!path.starts_with('/') || status.st_nlink == 0) return Failure(ENOENT, "readlink", shownPath);
+    if (!path.starts_with('/')) return Failure(ENOENT, "readlink", shownPath);
+    // A folder since deleted is shown with " (deleted)" after its old path, which names nothing; a
+    // folder may have that name too, but then it has links.
+    if (path.ends_with(" (deleted)")) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0) return LastFailure("fstat", shownPath);
+        if (status.st_nlink == 0) return Failure(ENOENT, "readlink", shownPath);
+    }
     return path;
 }
 
