@@ -50,10 +50,9 @@ std::optional<MountMeeting> MountsMeeting(const std::vector<fs::MountEntry>& tab
                                     side == Side::Destination ? std::string(inside) : std::string(),
                                     {}};
             case MountOverlap::Unknown:
-                return CannotTell(
-                    fmt::format("the mount at {} shows a folder of the other tree's file system that "
-                                "has no path ({})",
-                                mount->Point, mount->Root));
+                return CannotTell(fmt::format(
+                    "the mount at {} shows a folder of the other tree's file system that is no longer there ({})",
+                    mount->Point, mount->Root));
         }
     }
     return std::nullopt;
