@@ -1,7 +1,9 @@
 #include "fs/mount_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <unordered_map>
 
 #include "fs/document_file.h"
 
@@ -9,11 +11,20 @@ namespace vantro::fs {
 
 namespace {
 
+constexpr const char* kTablePath = "/proc/self/mountinfo";
+
 std::string_view NextField(std::string_view& line) {
     const std::size_t end = line.find(' ');
     const std::string_view field = line.substr(0, end);
     line.remove_prefix(end == std::string_view::npos ? line.size() : end + 1);
     return field;
+}
+
+std::string_view NextLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
 }
 
 bool IsOctalDigit(char c) {
@@ -37,35 +48,131 @@ std::string Unescaped(std::string_view field) {
     return text;
 }
 
+template <typename Number>
+bool ReadNumber(std::string_view text, Number& number) {
+    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return !text.empty() && error == std::errc{} && last == text.data() + text.size();
+}
+
+// "id parent major:minor root mount-point options ..."
+std::optional<MountEntry> ParseLine(std::string_view line) {
+    MountEntry mount;
+    const std::string_view id = NextField(line);
+    const std::string_view parent = NextField(line);
+    const std::string_view device = NextField(line);
+    const std::string_view root = NextField(line);
+    const std::string_view point = NextField(line);
+    const std::size_t colon = device.find(':');
+    if (colon == std::string_view::npos || !ReadNumber(id, mount.Id) || !ReadNumber(parent, mount.Parent) ||
+        !ReadNumber(device.substr(0, colon), mount.Major) || !ReadNumber(device.substr(colon + 1), mount.Minor) ||
+        root.empty() || point.empty())
+        return std::nullopt;
+    mount.Root = Unescaped(root);
+    mount.Point = Unescaped(point);
+    return mount;
+}
+
+bool IsPlainPath(std::string_view path) {
+    return path.starts_with('/') && path.find("//") == std::string_view::npos &&
+           (path.size() == 1 || !path.ends_with('/'));
+}
+
 }  // namespace
+
+std::optional<std::vector<MountEntry>> ParseMountTable(std::string_view mountinfo) {
+    std::vector<MountEntry> table;
+    while (!mountinfo.empty()) {
+        const std::string_view line = NextLine(mountinfo);
+        if (line.empty()) continue;
+        std::optional<MountEntry> mount = ParseLine(line);
+        if (!mount) return std::nullopt;
+        table.push_back(std::move(*mount));
+    }
+    return table;
+}
+
+Result<std::vector<MountEntry>> ReadMountTable() {
+    std::string mountinfo;
+    if (!ReadRegularFile(kTablePath, mountinfo)) return OsError{EIO, "read", kTablePath};
+    std::optional<std::vector<MountEntry>> table = ParseMountTable(mountinfo);
+    if (!table) return OsError{EBADMSG, "mountinfo", kTablePath};
+    return std::move(*table);
+}
 
 std::optional<std::string> MountPointIn(std::string_view mountinfo, std::uint64_t mountId) {
     while (!mountinfo.empty()) {
-        const std::size_t end = mountinfo.find('\n');
-        std::string_view line = mountinfo.substr(0, end);
-        mountinfo.remove_prefix(end == std::string_view::npos ? mountinfo.size() : end + 1);
-        // "id parent major:minor root mount-point options ..."
-        const std::string_view id = NextField(line);
-        std::uint64_t number = 0;
-        const auto [last, error] = std::from_chars(id.data(), id.data() + id.size(), number);
-        if (error != std::errc{} || last != id.data() + id.size() || number != mountId) continue;
-        NextField(line);
-        NextField(line);
-        NextField(line);
-        const std::string_view point = NextField(line);
-        if (point.empty()) return std::nullopt;
-        return Unescaped(point);
+        const std::optional<MountEntry> mount = ParseLine(NextLine(mountinfo));
+        if (mount && mount->Id == mountId) return mount->Point;
     }
     return std::nullopt;
 }
 
 Result<std::string> MountPointOf(std::uint64_t mountId) {
-    static const std::string kTable = "/proc/self/mountinfo";
     std::string mountinfo;
-    if (!ReadRegularFile(kTable, mountinfo)) return OsError{EIO, "read", kTable};
+    if (!ReadRegularFile(kTablePath, mountinfo)) return OsError{EIO, "read", kTablePath};
     std::optional<std::string> point = MountPointIn(mountinfo, mountId);
-    if (!point) return OsError{ENOENT, "mountinfo", kTable};
+    if (!point) return OsError{ENOENT, "mountinfo", kTablePath};
     return std::move(*point);
+}
+
+bool PathWithin(std::string_view path, std::string_view folder) {
+    if (!path.starts_with(folder)) return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+std::string_view PathBelow(std::string_view path, std::string_view folder) {
+    path.remove_prefix(std::min(folder.size(), path.size()));
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return path;
+}
+
+std::optional<FileSystemPlace> PlaceOnFileSystem(const std::vector<MountEntry>& table, const HeldPlace& held) {
+    for (const MountEntry& mount : table) {
+        if (mount.Id != held.Mount) continue;
+        if (!IsPlainPath(held.Path) || !IsPlainPath(mount.Root) || !PathWithin(held.Path, mount.Point))
+            return std::nullopt;
+        const std::string_view below = PathBelow(held.Path, mount.Point);
+        FileSystemPlace place{&mount, mount.Root};
+        if (!below.empty()) {
+            if (place.Path != "/") place.Path += '/';
+            place.Path += below;
+        }
+        return place;
+    }
+    return std::nullopt;
+}
+
+std::vector<const MountEntry*> MountsInside(const std::vector<MountEntry>& table, const HeldPlace& held) {
+    const auto strictlyInside = [&held](const MountEntry& mount) {
+        return mount.Point != held.Path && PathWithin(mount.Point, held.Path);
+    };
+    std::unordered_map<std::uint64_t, const MountEntry*> byId;
+    for (const MountEntry& mount : table) byId.emplace(mount.Id, &mount);
+    std::vector<const MountEntry*> inside;
+    for (const MountEntry& mount : table) {
+        if (!strictlyInside(mount)) continue;
+        // Up the mounts it hangs on, each inside too, to the held folder's own; bounded in case the
+        // table names a loop.
+        const MountEntry* step = &mount;
+        for (std::size_t hops = 0; hops <= table.size(); ++hops) {
+            if (step->Parent == held.Mount) {
+                inside.push_back(&mount);
+                break;
+            }
+            const auto parent = byId.find(step->Parent);
+            if (parent == byId.end() || parent->second == step || !strictlyInside(*parent->second)) break;
+            step = parent->second;
+        }
+    }
+    return inside;
+}
+
+MountOverlap OverlapOf(const MountEntry& mount, const FileSystemPlace& folder) {
+    if (folder.Mount == nullptr || !mount.SameFileSystem(*folder.Mount)) return MountOverlap::Apart;
+    if (!IsPlainPath(mount.Root)) return MountOverlap::Unknown;
+    if (PathWithin(mount.Root, folder.Path)) return MountOverlap::Within;
+    if (PathWithin(folder.Path, mount.Root)) return MountOverlap::Holds;
+    return MountOverlap::Apart;
 }
 
 }  // namespace vantro::fs

@@ -183,6 +183,9 @@ enum class LockWait { Wait, DontWait };
 // The mount the folder is reached through (the number /proc/self/mountinfo lists first): two bind
 // mounts of one file system are two mounts, and a rename between them fails with EXDEV.
 [[nodiscard]] Result<std::uint64_t> MountOf(const FolderHandle& folder, std::string_view shownPath);
+// The path by which this process reaches the folder now (from /proc/self/fd; the kernel follows
+// renames), read from the handle alone: ENOENT when the folder has none (it was deleted).
+[[nodiscard]] Result<std::string> SeenPathOf(const FolderHandle& folder, std::string_view shownPath);
 // The longest single name, in bytes, the folder's file system takes.
 [[nodiscard]] Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath);
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/mount_meeting.h"
+
 namespace vantro {
 
 PairPipeline::PairPipeline(JobContext& job, const JobSteps& steps, PairGuards guards)
@@ -21,6 +23,9 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
             steps_.Check(job_, source, destination);
             return {};
         case PairJob::Execute:
+            // Whatever made the plan (an analyze, a content file, a check again), the mounts between
+            // the trees are looked at now.
+            if (std::optional<std::string> met = MountRefusal(pair)) return RefuseMeeting(std::move(*met));
             steps_.Execute(job_, source, destination, position);
             return {};
         case PairJob::Synchronize:
@@ -33,10 +38,9 @@ PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition p
         if (planMade) planMade();
         // The scan met one tree inside the other: nothing may change, and the run ends saying so
         // rather than with the comparison's "Analyze done.".
-        if (std::optional<std::string> overlapping = job_.State.ChangesRefused()) {
-            job_.Host.SetStatus(*overlapping);
-            return PairResult{PairOutcome::Refused, std::move(*overlapping)};
-        }
+        if (std::optional<std::string> overlapping = job_.State.ChangesRefused())
+            return RefuseMeeting(std::move(*overlapping));
+        if (std::optional<std::string> met = MountRefusal(pair)) return RefuseMeeting(std::move(*met));
         if (std::optional<std::string> refusal = GuardRefusal(pair)) return Refuse(std::move(*refusal));
     }
     steps_.Execute(job_, source, destination, position);
@@ -59,6 +63,22 @@ std::optional<std::string> PairPipeline::GuardRefusal(const FolderPair& pair) co
     if (job_.Settings.AskOperation && guards_.NobodyToAsk && guards_.NobodyToAsk())
         return NobodyToAskRefusal(job_.Source, job_.Destination, changes);
     return std::nullopt;
+}
+
+// The trees may meet through a mount where no walk went (an excluded folder) or when no walk came
+// before: the mount table is read right before anything is copied or deleted. Refused like a meeting
+// the scan found.
+std::optional<std::string> PairPipeline::MountRefusal(const FolderPair& pair) const {
+    if (job_.State.Stopped() || job_.State.ChangesRefused()) return std::nullopt;
+    std::optional<std::string> met = MountMeetingRefusal(job_.State.Roots, pair.SourceRoot, pair.DestinationRoot);
+    if (met) job_.Log.WriteLogEntry(*met, LogTarget::Error);
+    return met;
+}
+
+// The trees meet: the run ends with the refusal itself, which the error log holds already.
+PairResult PairPipeline::RefuseMeeting(std::string text) {
+    job_.Host.SetStatus(text);
+    return PairResult{PairOutcome::Refused, std::move(text)};
 }
 
 // A refused plan is held back: the error log says why, and the end says what was not carried out.

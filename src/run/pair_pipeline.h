@@ -53,7 +53,9 @@ public:
 
 private:
     [[nodiscard]] std::optional<std::string> GuardRefusal(const FolderPair& pair) const;
+    [[nodiscard]] std::optional<std::string> MountRefusal(const FolderPair& pair) const;
     PairResult Refuse(std::string text);
+    PairResult RefuseMeeting(std::string text);
 
     JobContext& job_;
     const JobSteps& steps_;

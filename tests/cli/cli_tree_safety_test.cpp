@@ -757,6 +757,141 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.Name); });
 
 // ---------------------------------------------------------------------------------------------------
+// Where no walk goes: an excluded source folder mounted in the destination (or as it) has no identity
+// the scan could compare, so the mount table is read before anything is changed. A mount of something
+// else in the destination is no reason to refuse.
+
+// Runs vantro-cli in a private mount namespace after the shell commands mounts, whose "$1".. are
+// values; exit status 99 when a mount failed.
+ProcessOptions MountedFirst(const std::string& unshare, const std::string& mounts,
+                            const std::vector<std::string>& values) {
+    ProcessOptions options;
+    options.Launcher = {unshare,
+                        "-m",
+                        "--propagation",
+                        "private",
+                        "/bin/sh",
+                        "-c",
+                        "{ " + mounts + "; } || exit 99; shift " + std::to_string(values.size()) + "; exec \"$@\"",
+                        "sh"};
+    options.Launcher.insert(options.Launcher.end(), values.begin(), values.end());
+    return options;
+}
+
+#define VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare)                                                \
+    do {                                                                                          \
+        if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("mounting needs root");                         \
+        if ((unshare).empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");                   \
+        if (std::system(((unshare) + " -m --propagation private true 2>/dev/null").c_str()) != 0) \
+            VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");                   \
+    } while (false)
+
+struct ExcludedMeetingCase {
+    const char* Name;
+    bool AsTheDestination;  // mounted over the destination root itself, else at destination/inner
+    bool DeleteFirst;
+};
+
+std::ostream& operator<<(std::ostream& out, const ExcludedMeetingCase& meeting) {
+    return out << meeting.Name;
+}
+
+class CliExcludedMeetingTest : public ::testing::TestWithParam<ExcludedMeetingCase> {};
+
+TEST_P(CliExcludedMeetingTest, AnExcludedSourceFolderMountedInTheDestinationRefusesTheRun) {
+    const std::string unshare = FindProgram("unshare");
+    VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare);
+
+    IsolatedHome home;
+    TempFolder source;
+    TempFolder destination;
+    for (int index = 0; index < 20; ++index)
+        source.WriteFile("node_modules/" + FileName(index), "module " + FileName(index));
+    source.WriteFile("top.txt", "top\n");
+    destination.WriteFile("stale.txt", "stale\n");
+    const std::string mounted = source / "node_modules";
+    const std::string mountPoint = GetParam().AsTheDestination ? destination.Path() : destination.MakeFolder("inner");
+    const auto sourceBefore = SnapshotTree(source.Path());
+    const auto destinationBefore = SnapshotTree(destination.Path());
+
+    std::vector<std::string> arguments{"sync", source.Path(), destination.Path(), "--exclude", "node_modules/"};
+    if (GetParam().DeleteFirst) arguments.push_back("--delete-first");
+    const ProcessResult run =
+        RunCli(arguments, MountedFirst(unshare, "mount --bind \"$1\" \"$2\"", {mounted, mountPoint}));
+    if (run.ExitStatus == 99) VANTRO_SKIP_BECAUSE("mount --bind failed: " + run.Errors);
+
+    EXPECT_EQ(run.ExitStatus, 2) << "refused\n" << run.Output << run.Errors;
+    const std::string said = run.Output + run.Errors;
+    EXPECT_TRUE(Contains(said, "Refused: the source folder " + WithoutSlash(mounted) + "/ and the destination folder " +
+                                   WithoutSlash(mountPoint) + "/ are one folder"))
+        << said;
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFolder(home) + "VantroErrorLog.txt"), WithoutSlash(mountPoint) + "/"));
+    EXPECT_EQ(Changes(sourceBefore, SnapshotTree(source.Path())), "");
+    EXPECT_EQ(Changes(destinationBefore, SnapshotTree(destination.Path())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, CliExcludedMeetingTest,
+                         ::testing::Values(ExcludedMeetingCase{"InsideTheDestinationCopyFirst", false, false},
+                                           ExcludedMeetingCase{"InsideTheDestinationDeleteFirst", false, true},
+                                           ExcludedMeetingCase{"AsTheDestination", true, false}),
+                         [](const auto& instance) { return std::string(instance.param.Name); });
+
+struct UnrelatedMountCase {
+    const char* Name;
+    const char* Mount;  // the shell command; "$1" is the destination's mount point, "$2" another folder
+};
+
+std::ostream& operator<<(std::ostream& out, const UnrelatedMountCase& mount) {
+    return out << mount.Name;
+}
+
+class CliUnrelatedMountTest : public ::testing::TestWithParam<UnrelatedMountCase> {};
+
+TEST_P(CliUnrelatedMountTest, AMountOfSomethingElseInsideTheDestinationIsMirroredInto) {
+    const std::string unshare = FindProgram("unshare");
+    VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare);
+
+    IsolatedHome home;
+    TempFolder source;
+    TempFolder destination;
+    TempFolder elsewhere;  // on the file system of both trees
+    TempFolder report;
+    source.WriteFile("top.txt", "top\n");
+    source.WriteFile("cache/inner.txt", "inner\n");
+    destination.WriteFile("stale.txt", "stale\n");
+    const std::string mountPoint = destination.MakeFolder("cache");
+
+    // What the mount holds after the run is listed in the namespace, which a tmpfs does not outlive.
+    ProcessOptions options;
+    options.Launcher = {unshare,
+                        "-m",
+                        "--propagation",
+                        "private",
+                        "/bin/sh",
+                        "-c",
+                        std::string(GetParam().Mount) +
+                            " || exit 99; echo old > \"$1/old.txt\"; mounted=$1; listing=$3; shift 3; \"$@\"; "
+                            "status=$?; (cd \"$mounted\" && find . -type f | sort && cat inner.txt) > \"$listing\"; "
+                            "exit $status",
+                        "sh",
+                        mountPoint,
+                        elsewhere.Path(),
+                        report / "listing"};
+    const ProcessResult run = RunCli({"sync", source.Path(), destination.Path()}, options);
+    if (run.ExitStatus == 99) VANTRO_SKIP_BECAUSE("mounting failed: " + run.Errors);
+
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output << run.Errors;
+    EXPECT_EQ(ReadWholeFile(report / "listing"), "./inner.txt\ninner\n");
+    EXPECT_EQ(ReadWholeFile(destination / "top.txt"), "top\n");
+    EXPECT_FALSE(fs::exists(destination / "stale.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, CliUnrelatedMountTest,
+                         ::testing::Values(UnrelatedMountCase{"Tmpfs", "mount -t tmpfs none \"$1\""},
+                                           UnrelatedMountCase{"BindOfAnotherFolder", "mount --bind \"$2\" \"$1\""}),
+                         [](const auto& instance) { return std::string(instance.param.Name); });
+
+// ---------------------------------------------------------------------------------------------------
 // Temporary copies of other runs: a locked one is in use, whatever its process number says (another
 // pid namespace sees other numbers); an unlocked one of a gone process is a leftover.
 
