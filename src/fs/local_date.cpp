@@ -52,7 +52,9 @@ std::string FarDateText(std::int64_t utcSeconds, int offsetMinutes) {
     const std::int64_t zoneSeconds = ::localtime_r(&nearest, &zone) != nullptr ? zone.tm_gmtoff : 0;
     // Split first, so that no sum passes the 64-bit limits.
     std::int64_t days = FloorDivide(utcSeconds, kSecondsPerDay);
-    std::int64_t secondOfDay = utcSeconds - days * kSecondsPerDay + zoneSeconds + std::int64_t{offsetMinutes} * 60;
+    std::int64_t secondOfDay = utcSeconds % kSecondsPerDay;
+    if (secondOfDay < 0) secondOfDay += kSecondsPerDay;
+    secondOfDay += zoneSeconds + std::int64_t{offsetMinutes} * 60;
     days += FloorDivide(secondOfDay, kSecondsPerDay);
     secondOfDay -= FloorDivide(secondOfDay, kSecondsPerDay) * kSecondsPerDay;
     const WallClock wall = DateOfDay(days);
