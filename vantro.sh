@@ -10,7 +10,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
   dbus at-spi2-core python3-pyatspi
   fuse fusefat dosfstools exfat-fuse exfatprogs
   dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils shared-mime-info groff man-db
-  bash-completion zsh fish util-linux)
+  bash-completion zsh fish util-linux systemd)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 

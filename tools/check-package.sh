@@ -189,6 +189,8 @@ verify_units() {
   [ $status -eq 0 ] && [ ! -s "$work/verify.txt" ]
 }
 check "systemd-analyze verify passes on both units" verify_units --man=no
+check "vantro-cli(1) tells how to enable the timer" bash -c \
+  "MANWIDTH=200 man -l '$cli_root/usr/share/man/man1/vantro-cli.1.gz' 2>/dev/null | grep -q 'systemctl --user enable --now vantro-cli@NAME.timer'"
 timer="$cli_root/usr/lib/systemd/user/vantro-cli@.timer"
 check "the timer runs daily, and a missed run at the next start" bash -c \
   "grep -qx 'OnCalendar=daily' '$timer' && grep -qx 'Persistent=true' '$timer' && grep -qx 'WantedBy=timers.target' '$timer'"
