@@ -189,6 +189,20 @@ verify_units() {
   [ $status -eq 0 ] && [ ! -s "$work/verify.txt" ]
 }
 check "systemd-analyze verify passes on both units" verify_units --man=no
+# Another schedule by a drop-in, as vantro-cli(1) shows it: it is read (one that only clears the
+# daily time leaves the timer without one, which verify refuses), and the page's own passes.
+dropin="$units/vantro-cli@nightly.timer.d"
+mkdir -p "$dropin"
+printf '[Timer]\nOnCalendar=\n' >"$dropin/schedule.conf"
+verify_units --man=no >/dev/null 2>&1
+cleared=$?
+zcat "$cli_root/usr/share/man/man1/vantro-cli.1.gz" | sed -n '/^\[Timer\]$/,/^\.fi$/p' | grep -v '^\.fi$' | \
+  sed 's/\\-/-/g' >"$dropin/schedule.conf"
+sed 's/^/  drop-in: /' "$dropin/schedule.conf"
+check "the drop-in of vantro-cli(1) gives the timer another schedule" bash -c \
+  "[ $cleared -ne 0 ] && grep -qx 'OnCalendar=' '$dropin/schedule.conf' && grep -q '^OnCalendar=.' '$dropin/schedule.conf'"
+check "systemd-analyze verify passes with that drop-in" verify_units --man=no
+rm -r "$dropin"
 check "vantro-cli(1) tells how to enable the timer" bash -c \
   "MANWIDTH=200 man -l '$cli_root/usr/share/man/man1/vantro-cli.1.gz' 2>/dev/null | grep -q 'systemctl --user enable --now vantro-cli@NAME.timer'"
 timer="$cli_root/usr/lib/systemd/user/vantro-cli@.timer"
