@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up entry points: `./vantro.sh run` builds and starts Vantro, `./vantro.sh test` builds and runs every test,
-# `./vantro.sh package` makes the Debian package in build-package/.
+# `./vantro.sh package` makes the Debian packages (vantro-cli and vantro) in build-package/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,8 +9,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
   qt6-translations-l10n strace clang clang-tidy clang-format libclang-rt-14-dev rsync openssl xxhash xvfb xauth
   dbus at-spi2-core python3-pyatspi
   fuse fusefat dosfstools exfat-fuse exfatprogs
-  dpkg-dev fakeroot file lintian appstream desktop-file-utils shared-mime-info groff man-db
-  bash-completion zsh fish util-linux)
+  dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils shared-mime-info groff man-db
+  bash-completion zsh fish util-linux systemd)
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -117,7 +117,8 @@ command_test() {
   echo "== the Debian package"
   local log
   log=$(mktemp)
-  if command_package && tools/check-package.sh build-package/vantro_*.deb | tee "$log"; then :; else status=1; fi
+  if command_package && tools/check-package.sh build-package/vantro-cli_*.deb build-package/vantro_*.deb | tee "$log"
+  then :; else status=1; fi
   local line
   line=$(grep -E '^package checks: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
   if [ -n "$line" ]; then
@@ -126,23 +127,55 @@ command_test() {
   else
     TOTAL_FAILED=$((TOTAL_FAILED + 1))
   fi
+  echo "== the packages again, byte for byte"
+  check_reproducible | tee "$log" || status=1
+  TOTAL_PASSED=$((TOTAL_PASSED + $(grep -c '^ok ' "$log" || true)))
+  TOTAL_FAILED=$((TOTAL_FAILED + $(grep -c '^FAIL ' "$log" || true)))
+  grep -q '^reproducible: ' "$log" || TOTAL_FAILED=$((TOTAL_FAILED + 1))
   rm -f "$log"
   echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
   return $status
 }
 
-# A Release tree with the install prefix /usr and Debian's hardening flags, packed by CPack.
+# The source package's build (debian/) in a copy of the tree below FOLDER, so dpkg-buildpackage's
+# results, which it writes beside the tree it builds, land in FOLDER: vantro-cli and vantro, their
+# -dbgsym packages, .buildinfo and .changes. Further arguments are set in its environment.
+build_debian_packages() {
+  local folder=$1; shift
+  rm -rf "$folder" && mkdir -p "$folder/src" || return 1
+  rsync -a --exclude=/.git --filter=':- .gitignore' ./ "$folder/src/" || return 1
+  if ! (cd "$folder/src" && env DEB_BUILD_OPTIONS="parallel=$(jobs)" "$@" dpkg-buildpackage -us -uc -b \
+      >../dpkg-buildpackage.log 2>&1); then
+    tail -n 25 "$folder/dpkg-buildpackage.log" | cut -c 1-400
+    echo "PACKAGE FAILED: dpkg-buildpackage, see $folder/dpkg-buildpackage.log"
+    return 1
+  fi
+  rm -rf "$folder/src"
+}
+
 command_package() {
   install_missing
   local started=$SECONDS
-  cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-  cmake --build build-package -j "$(jobs)"
-  rm -f build-package/vantro_*.deb
-  (cd build-package && cpack -G DEB >/dev/null)
-  echo "package: $(ls build-package/vantro_*.deb) ($((SECONDS - started))s)"
+  build_debian_packages build-package || return 1
+  echo "packages: $(cd build-package && ls ./*.deb | tr '\n' ' ')($((SECONDS - started))s)"
+}
+
+# Builds the packages a second time from another folder, in another time zone and with another
+# umask, and compares every .deb with the first build's byte for byte.
+check_reproducible() {
+  local started=$SECONDS status=0 deb
+  build_debian_packages build-package/again TZ=Pacific/Kiritimati bash -c 'umask 0002 && exec "$@"' umask || return 1
+  for deb in build-package/*.deb; do
+    if cmp -s "$deb" "build-package/again/$(basename "$deb")"; then
+      echo "ok $(basename "$deb") is the same in a second build"
+    else
+      echo "FAIL $(basename "$deb") differs in a second build"
+      diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "build-package/again/$(basename "$deb")") | head -n 40
+      status=1
+    fi
+  done
+  echo "reproducible: $((SECONDS - started))s"
+  return $status
 }
 
 command_run() {

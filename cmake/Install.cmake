@@ -86,4 +86,9 @@ add_custom_command(OUTPUT ${VANTRO_PACKAGING_OUT}/changelog.gz
 add_custom_target(vantro_changelog ALL DEPENDS ${VANTRO_PACKAGING_OUT}/changelog.gz)
 install(FILES ${VANTRO_PACKAGING_OUT}/changelog.gz DESTINATION ${VANTRO_DOCDIR})
 
-include(${CMAKE_SOURCE_DIR}/cmake/Packaging.cmake)
+# The systemd user timer of a saved task (vantro-cli@NAME.timer); below the prefix, not LIBDIR,
+# as systemd looks in lib/systemd/user without a multiarch part.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/systemd/vantro-cli@.service.in
+  ${VANTRO_PACKAGING_OUT}/vantro-cli@.service @ONLY)
+install(FILES ${VANTRO_PACKAGING_OUT}/vantro-cli@.service ${CMAKE_SOURCE_DIR}/packaging/systemd/vantro-cli@.timer
+  DESTINATION lib/systemd/user)

@@ -16,9 +16,11 @@ expected=$( { grep -oP "$long" <<<"$help_lines" || true; grep -oP "$short" <<<"$
 [ -n "$expected" ] || { echo "no options found in $program --help"; exit 1; }
 expected_short=$(grep -E '^-[a-zA-Z]$' <<<"$expected" || true)
 
-# Roff source with its escapes taken out: \- is a dash, \fB and the like are font changes.
+# Roff source with its escapes taken out: \- is a dash, \fB and the like are font changes. Lines
+# that show a systemd tool's command line (the user timer's section) carry that tool's options.
 man_options() {
   sed -E 's/\\-/-/g; s/\\f[BIRP]//g; s/\\f\([A-Z]{2}//g' "$1" | grep -v '^\.\\"' |
+    grep -vE '(^|[ "])(systemctl|journalctl) ' |
     { grep -oP "$long|$short" || true; } | sort -u
 }
 # fish names options as "-l name" and "-s x".
