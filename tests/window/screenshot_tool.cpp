@@ -1,13 +1,17 @@
 // Not a test: draws the window after an Analyze of a small job into the PNG file named by
-// VANTRO_SCREENSHOT, for the documentation. Run it on a real (virtual) screen:
-//   VANTRO_SCREENSHOT=docs/screenshot.png xvfb-run -a -s "-screen 0 1280x900x24"
-//       build/tests/vantro_window_tests screenshot
+// VANTRO_SCREENSHOT, for the documentation, and the same under a dark desktop palette (Fusion) into
+// the one named by VANTRO_SCREENSHOT_DARK. Run it on a real (virtual) screen:
+//   VANTRO_SCREENSHOT=docs/screenshot.png VANTRO_SCREENSHOT_DARK=docs/screenshot-dark.png
+//       xvfb-run -a -s "-screen 0 1280x900x24" build/tests/vantro_window_tests screenshot
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "window/catalogue_view.h"
+#include "window/dark_palette.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 
@@ -31,6 +35,17 @@ private slots:
     void DrawTheWindowAfterAnAnalyze() {
         const QByteArray target = qgetenv("VANTRO_SCREENSHOT");
         if (target.isEmpty()) QSKIP("VANTRO_SCREENSHOT names no file");
+        Draw(target);
+        if (QTest::currentTestFailed()) return;
+        const QByteArray dark = qgetenv("VANTRO_SCREENSHOT_DARK");
+        if (dark.isEmpty()) return;
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(DarkPalette());
+        Draw(dark);
+    }
+
+private:
+    static void Draw(const QByteArray& target) {
         TwoTrees trees;
         const struct {
             const char* Path;
