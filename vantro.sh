@@ -106,6 +106,13 @@ command_test() {
   # Our own code builds without a warning: -Werror with -Wshadow -Wconversion -Wold-style-cast.
   build build -DVANTRO_STRICT=ON
   run_ctest build || status=1
+  # A case shown as raw bytes hides which row failed: each table's case struct has a PrintTo.
+  local unprinted
+  unprinted=$(ctest --test-dir build -N | grep 'byte object' | sed -E 's/.*Test +#[0-9]+: ([^.]+)\..*/\1/' | sort -u || true)
+  if [ -n "$unprinted" ]; then
+    echo "FAILED: these suites print their cases as bytes; give the case struct a PrintTo:" $unprinted
+    status=1
+  fi
   echo "== clang-tidy over the core"
   tools/run-clang-tidy.sh build || status=1
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -138,6 +138,10 @@ struct StickCase {
     const char* RefusedNameReason;  // what the stick answers for "what?.txt"
 };
 
+void PrintTo(const StickCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class CliFatStick : public ::testing::TestWithParam<StickCase> {
 protected:
     IsolatedHome home_;
@@ -371,6 +375,10 @@ struct FarTimeCase {
     TimeDestination Destination;
     bool OwnCopy;  // the program's own copy sets the times after the rename, by name
 };
+
+void PrintTo(const FarTimeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class CliFarTimes : public ::testing::TestWithParam<FarTimeCase> {
 protected:

@@ -526,6 +526,10 @@ struct ReadAheadCase {
     std::size_t StopAt = 0;    // steps after which the read-ahead is let go; 0: never
 };
 
+void PrintTo(const ReadAheadCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class ReadAhead : public ::testing::TestWithParam<ReadAheadCase> {};
 
 // Reading folders ahead on other threads must not change a single step: the same order, the same

@@ -38,6 +38,10 @@ struct MeetingCase {
     std::optional<fs::HeldPlace> Destination = kDestination;
 };
 
+void PrintTo(const MeetingCase& c, std::ostream* out) {
+    *out << c.Case;
+}
+
 class MountMeetingTable : public ::testing::TestWithParam<MeetingCase> {};
 
 TEST_P(MountMeetingTable, FindsWhereTheTreesMeet) {

@@ -23,6 +23,10 @@ struct MountCase {
     std::optional<std::string> Point;
 };
 
+void PrintTo(const MountCase& c, std::ostream* out) {
+    *out << c.Case;
+}
+
 class MountPointTable : public ::testing::TestWithParam<MountCase> {};
 
 // The mount point is matched by the whole mount number and read with the kernel's escapes undone.
@@ -66,6 +70,10 @@ struct WithinCase {
     const char* Below;
 };
 
+void PrintTo(const WithinCase& c, std::ostream* out) {
+    *out << c.Path << " in " << c.Folder;
+}
+
 class PathWithinTable : public ::testing::TestWithParam<WithinCase> {};
 
 TEST_P(PathWithinTable, ComparesWholeNames) {
@@ -104,6 +112,10 @@ struct PlaceCase {
     std::optional<std::string> Path;  // on the file system
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.Case;
+}
+
 class PlaceTable : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceTable, JoinsTheMountsRootAndThePathBelowItsPoint) {
@@ -133,6 +145,10 @@ struct InsideCase {
     std::vector<std::uint64_t> Inside;
 };
 
+void PrintTo(const InsideCase& c, std::ostream* out) {
+    *out << c.Case;
+}
+
 class MountsInsideTable : public ::testing::TestWithParam<InsideCase> {};
 
 TEST_P(MountsInsideTable, OnlyMountsAWalkFromTheHeldFolderReaches) {
@@ -159,6 +175,10 @@ struct OverlapCase {
     const char* PlacePath;
     MountOverlap Overlap;
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* out) {
+    *out << c.Case;
+}
 
 class OverlapTable : public ::testing::TestWithParam<OverlapCase> {};
 

@@ -38,6 +38,10 @@ struct ExecuteCase {
     bool Refused;
 };
 
+void PrintTo(const ExecuteCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class MountedExecuteTest : public ::testing::TestWithParam<ExecuteCase>, public testing::RunWorld {};
 
 TEST_P(MountedExecuteTest, AnExecuteWithoutAScanLooksAtTheMountsBetweenTheTrees) {

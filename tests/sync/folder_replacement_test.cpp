@@ -86,6 +86,10 @@ struct KeptCase {
     std::string Reason;  // the copy's failure, empty when it replaces the folder
 };
 
+void PrintTo(const KeptCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 const KeptCase kKeptCases[] = {
     {"everything below is marked", {"p/x/a.txt", "p/x/deep/b.txt"}, {}, {}, {}, ""},
     {"an unmarked row", {"p/x/a.txt"}, {"p/x/b.txt"}, {}, {}, "keeps p/x/b.txt, which the plan does not delete"},
@@ -174,6 +178,10 @@ struct QuestionCase {
     bool LaterCopied;
     std::string Error;  // after "<destination>x - FAILED to create: a folder stands at this name and "
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 using A = ConfirmAnswer;
 const QuestionCase kQuestionCases[] = {

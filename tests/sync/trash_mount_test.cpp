@@ -359,6 +359,10 @@ struct BindCase {
     bool HomeInsideTheMount;
 };
 
+void PrintTo(const BindCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class TrashOfABindMount : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(TrashOfABindMount, GoesToTheTrashOnTheEntrysOwnMount) {

@@ -174,6 +174,10 @@ struct LongName {
     std::string Name;
 };
 
+void PrintTo(const LongName& c, std::ostream* out) {
+    *out << c.Case << ": " << c.Name.size() << " bytes";
+}
+
 class RecycleLongName : public RecycleFileTest, public ::testing::WithParamInterface<LongName> {};
 
 // A name too long for its record beside it (255 bytes at most, ".trashinfo" included) is shortened
@@ -226,6 +230,10 @@ struct TrashNameCase {
     int Attempt;
     std::string Expected;
 };
+
+void PrintTo(const TrashNameCase& c, std::ostream* out) {
+    *out << c.Case;
+}
 
 class TrashNameTable : public ::testing::TestWithParam<TrashNameCase> {};
 

@@ -112,6 +112,10 @@ struct PrintCase {
     Print Expected;
 };
 
+void PrintTo(const PrintCase& c, std::ostream* out) {
+    *out << c.Name << ": " << ::testing::PrintToString(c.Arguments);
+}
+
 class CommandLinePrintTest : public ::testing::TestWithParam<PrintCase> {};
 
 // --help and --version win over every other form, a task that would run included.
@@ -142,6 +146,10 @@ struct FolderCase {
     std::string Destination;
     std::string Notice;  // a text the notice must hold, or "" for none
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.Name << ": " << ::testing::PrintToString(c.Arguments);
+}
 
 class CommandLineFolderTest : public ::testing::TestWithParam<FolderCase> {};
 

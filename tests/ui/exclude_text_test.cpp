@@ -13,6 +13,10 @@ struct TextCase {
     std::vector<std::string> Patterns;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << "the text " << ::testing::PrintToString(c.Text);
+}
+
 class ExcludeTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ExcludeTextTest, OnePatternALineWithoutBlankLines) {

@@ -15,6 +15,10 @@ struct PlaceCase {
     PlainRectangle Expected;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 // A laptop screen (1366x768 with a 32-pixel panel at the bottom) and a larger one to its right.
 const PlainRectangle kLaptop{0, 0, 1366, 736};
 const PlainRectangle kRight{1366, 0, 1920, 1050};
