@@ -116,6 +116,7 @@ public:
                     fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
             PrintPlan(screen_, job_.Source, job_.Destination, order, job_.Texts);
         };
+        if (json_ != nullptr) json_->SetRoots(pair.SourceRoot, pair.DestinationRoot);
         const bool cancelledBefore = host_.Cancelled();
         const PairResult result = pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze,
                                                 FolderPair{pair.SourceRoot, pair.DestinationRoot}, position, printPlan);
@@ -154,6 +155,28 @@ private:
     const JobSteps steps_;
     PairPipeline pipeline_;
 };
+
+// The status follows the end text: what was held back counts as failed, a mere warning does not.
+ExitStatus EndStatus(PairOutcome outcome, bool cancelled, const RunState& state) {
+    if (outcome == PairOutcome::Refused) return ExitStatus::Refused;
+    if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
+    if (cancelled || state.NotCopiedInAll() > 0 || state.NotDeletedInAll() > 0) return ExitStatus::Failed;
+    return ExitStatus::Done;
+}
+
+RunEnd EndOf(ExitStatus status) {
+    switch (status) {
+        case ExitStatus::Failed:
+            return RunEnd::Failed;
+        case ExitStatus::Refused:
+            return RunEnd::Refused;
+        case ExitStatus::Interrupted:
+            return RunEnd::Interrupted;
+        case ExitStatus::Done:
+            break;
+    }
+    return RunEnd::Done;
+}
 
 }  // namespace
 
@@ -237,6 +260,7 @@ bool CliRun::PrepareTaskJob() {
 bool CliRun::CheckPairs(RunRoots& roots) {
     const EnglishTexts texts;
     for (const RootPair& pair : pairs_) {
+        if (json_ != nullptr) json_->SetRoots(pair.SourceRoot, pair.DestinationRoot);
         refusalPath_ = pair.SourceRoot;
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
@@ -275,7 +299,7 @@ ExitStatus CliRun::Run() {
     if (options_.Json) json_ = &json.emplace(screen_);
     if (!PrepareJob(state.Roots)) {
         const ExitStatus refused = Refuse(refusal_);
-        if (json_ != nullptr) json_->PrintSummary({});
+        if (json_ != nullptr) json_->PrintSummary({}, RunEnd::Refused);
         return refused;
     }
 
@@ -319,19 +343,18 @@ ExitStatus CliRun::Run() {
     host.FinishProgress();
     screen_.FlushOutput();
 
-    const ExitStatus refused = outcome == PairOutcome::Refused ? Refuse(runner.Refusal) : ExitStatus::Done;
+    const ExitStatus status = EndStatus(outcome, cancelled, state);
+    // The plan's entries a refusal or a stop left undone come before the refusal's own object.
+    if (json_ != nullptr) json_->PrintNotDone();
+    if (outcome == PairOutcome::Refused) static_cast<void>(Refuse(runner.Refusal));
     if (json_ != nullptr) {
         JsonTotals totals = options_.Command == CliCommand::Sync ? json_->CarriedOut() : runner.Planned;
         // What the run held back or could not read counts as failed, as in the exit status.
         totals.Failed = std::max<std::int64_t>(totals.Failed, state.NotCopiedInAll() + state.NotDeletedInAll());
-        json_->PrintSummary(totals);
+        json_->PrintSummary(totals, EndOf(status));
     }
     if (options_.Output != Verbosity::Quiet) screen_.PrintError(PrintableText(host.LastStatus()));
-    if (outcome == PairOutcome::Refused) return refused;
-    if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
-    // The status follows the end text: what was held back counts as failed, a mere warning does not.
-    if (cancelled || state.NotCopiedInAll() > 0 || state.NotDeletedInAll() > 0) return ExitStatus::Failed;
-    return ExitStatus::Done;
+    return status;
 }
 
 }  // namespace vantro::cli

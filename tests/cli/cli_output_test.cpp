@@ -220,21 +220,25 @@ TEST_F(CliOutput, JsonTellsRefusalsAndWalkErrorsAsObjects) {
     const Json& error = objects[objects.size() - 2];
     ASSERT_TRUE(error.contains("error")) << refused.Output;
     EXPECT_TRUE(Contains(error["error"].get<std::string>(), "--max-delete")) << refused.Output;
-    EXPECT_EQ(error["path"], destination_.Path());
+    EXPECT_EQ(error["path"], ".");
+    EXPECT_EQ(error["side"], "destination");
     EXPECT_EQ(objects.back()["summary"]["copy"], 0);
+    EXPECT_EQ(objects.back()["summary"]["status"], "refused");
     EXPECT_TRUE(fs::exists(destination_ / "x.txt")) << "a refused plan changes nothing";
 
+    // A named pipe is never mirrored: a warning, not an error.
     ASSERT_EQ(::mkfifo((source_ / "pipe").c_str(), 0600), 0);
     const ProcessResult walked = RunCli({"analyze", source_.Path(), destination_.Path(), "--json"});
     EXPECT_EQ(walked.ExitStatus, 0) << walked.Errors;
-    bool found = false;
+    std::vector<Json> warnings;
     for (const Json& object : JsonLines(walked.Output)) {
-        if (!object.contains("error")) continue;
-        found = true;
-        EXPECT_EQ(object["path"], source_ / "pipe") << object.dump();
-        EXPECT_TRUE(Contains(object["error"].get<std::string>(), "named pipe")) << object.dump();
+        EXPECT_FALSE(object.contains("error")) << object.dump();
+        if (object.contains("warning")) warnings.push_back(object);
     }
-    EXPECT_TRUE(found) << walked.Output;
+    ASSERT_EQ(warnings.size(), 1u) << walked.Output;
+    EXPECT_EQ(warnings.front()["path"], "pipe");
+    EXPECT_EQ(warnings.front()["side"], "source");
+    EXPECT_TRUE(Contains(warnings.front()["warning"].get<std::string>(), "named pipe")) << walked.Output;
 
     const ProcessResult asked = RunCli({"sync", source_.Path(), destination_.Path(), "--json", "--ask"});
     EXPECT_EQ(asked.ExitStatus, 2);
@@ -248,11 +252,11 @@ TEST_F(CliOutput, JsonTellsAnErrorWhateverTheNameItHolds) {
     ASSERT_EQ(::mkfifo(named.c_str(), 0600), 0);
     const ProcessResult walked = RunCli({"analyze", source_.Path(), destination_.Path(), "--json"});
     EXPECT_EQ(walked.ExitStatus, 0) << walked.Errors;
-    std::vector<Json> errors;
+    std::vector<Json> warnings;
     for (const Json& object : JsonLines(walked.Output))
-        if (object.contains("error")) errors.push_back(object);
-    ASSERT_EQ(errors.size(), 1u) << walked.Output;
-    EXPECT_EQ(errors.front()["path"], named) << errors.front().dump();
+        if (object.contains("warning")) warnings.push_back(object);
+    ASSERT_EQ(warnings.size(), 1u) << walked.Output;
+    EXPECT_EQ(warnings.front()["path"], "old - FAILED to create - skipped: copy") << warnings.front().dump();
     ASSERT_EQ(::unlink(named.c_str()), 0);
 
     // A failed copy is told once, with its entry, and not again as an error of its own.
