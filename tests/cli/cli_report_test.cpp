@@ -108,5 +108,22 @@ TEST_F(CliReport, AnEntryNoMirrorHoldsIsAWarningNotAnError) {
     }
 }
 
+// A dry run plans as an analyze does and changes nothing, whichever way it is spelled.
+TEST_F(CliReport, ADryRunChangesNothing) {
+    source_.WriteFile("new.txt", "n");
+    destination_.WriteFile("extra.txt", "x");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-n"}, {"--dry-run"}, {"-ny"}, {"-qn"}}) {
+        SCOPED_TRACE(options.front());
+        std::vector<std::string> arguments{"sync", source_.Path(), destination_.Path()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProcessResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_TRUE(Contains(run.Output, "+ new.txt") && Contains(run.Output, "- extra.txt")) << run.Output;
+        EXPECT_FALSE(fs::exists(destination_ / "new.txt"));
+        EXPECT_TRUE(fs::exists(destination_ / "extra.txt"));
+    }
+}
+
 }  // namespace
 }  // namespace vantro::testing
