@@ -20,6 +20,7 @@
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "engine/comparison_planner.h"
+#include "engine/entry_names.h"
 #include "engine/folder_catalogue.h"
 #include "engine/folder_scan.h"
 #include "engine/job_context.h"
@@ -140,6 +141,8 @@ private:
         PairGuards guards;
         guards.RefuseEmptySource = !options.AllowEmptySource;
         if (options.MaxDelete) guards.MostDeletions = static_cast<std::uint64_t>(*options.MaxDelete);
+        // A quiet sync prints no plan, and --json tells its entries as objects, not as a plan above.
+        guards.PlanShown = !options.Json && !(options.Command == CliCommand::Sync && options.Output == Verbosity::Quiet);
         guards.NobodyToAsk = [] { return ::isatty(STDIN_FILENO) == 0; };
         guards.Shown = [](std::string_view root) { return PrintableText(root); };
         // Straight to the logs: the sink would show it a second time on standard error.
@@ -155,6 +158,16 @@ private:
     const JobSteps steps_;
     PairPipeline pipeline_;
 };
+
+// Why a root is no folder: "Folder … does not exist!" when nothing is there (or it cannot be told),
+// otherwise what stands there instead.
+std::string NoFolderText(std::string_view side, const std::string& root, const std::string& given) {
+    const Result<EntryInfo> seen = LookAtFollowingLinks(WithoutTrailingSeparator(root));
+    if (seen && seen->Kind != EntryKind::Missing && seen->Kind != EntryKind::Folder)
+        return fmt::format("{} '{}' is {}, not a folder.", side, PrintableText(given),
+                           EntryKindText(seen->Kind, seen->Special));
+    return FormatText(EnglishTexts(), "FrmMain.m_acMFolderExists", PrintableText(given));
+}
 
 // The status follows the end text: what was held back counts as failed, a mere warning does not.
 ExitStatus EndStatus(PairOutcome outcome, bool cancelled, const RunState& state) {
@@ -266,7 +279,7 @@ bool CliRun::CheckPairs(RunRoots& roots) {
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         // The messages name the folders as given, not as the run's roots.
         if (!IsRootFolder(pair.SourceRoot, roots))
-            return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenSource)), false;
+            return refusal_ = NoFolderText("Source", pair.SourceRoot, pair.GivenSource), false;
         refusalPath_ = pair.DestinationRoot;
         if (!CheckDestination(pair, roots)) return false;
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
@@ -283,7 +296,7 @@ bool CliRun::CheckDestination(const RootPair& pair, RunRoots& roots) {
     const bool making = destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync;
     const Status made = making ? MakeFolderChain(pair.DestinationRoot) : Status::Success();
     if (IsRootFolder(pair.DestinationRoot, roots)) return true;
-    refusal_ = FormatText(EnglishTexts(), "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
+    refusal_ = NoFolderText("Destination", pair.DestinationRoot, pair.GivenDestination);
     if (!made)
         refusal_ += fmt::format(" (--mkdir could not create it: {})", PrintableText(made.Error().Message()));
     else if (destinationMissing && !making)

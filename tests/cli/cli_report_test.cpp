@@ -125,5 +125,72 @@ TEST_F(CliReport, ADryRunChangesNothing) {
     }
 }
 
+// A refusal's text says what is wrong and points only to what the user can see.
+TEST_F(CliReport, ARefusalSaysWhatStandsThereAndWhereThePlanIs) {
+    source_.WriteFile("a.txt", "a");
+    destination_.WriteFile("x.txt", "x");
+    destination_.WriteFile("y.txt", "y");
+    const std::string file = source_ / "a.txt";
+    const struct {
+        const char* Title;
+        std::vector<std::string> Arguments;
+        std::string Says;
+        std::string NotSays;
+    } cases[] = {
+        {"a source that is a file", {"sync", file, destination_.Path()}, "Source '" + file + "' is a file, not a folder.",
+         "does not exist"},
+        {"a destination that is a file", {"sync", source_.Path(), destination_ / "x.txt"},
+         "Destination '" + (destination_ / "x.txt") + "' is a file, not a folder.", "does not exist"},
+        {"a missing source", {"sync", source_ / "gone", destination_.Path()}, "does not exist", "not a folder"},
+        {"a shown plan", {"sync", source_.Path(), destination_.Path(), "--max-delete", "1"}, "Check the plan above",
+         "See the plan"},
+        {"a quiet sync", {"sync", source_.Path(), destination_.Path(), "--max-delete", "1", "-q"},
+         "See the plan with analyze and the same folders and options", "above"},
+        {"a json sync", {"sync", source_.Path(), destination_.Path(), "--max-delete", "1", "--json"},
+         "See the plan with analyze and the same folders and options", "above"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        const ProcessResult run = RunCli(c.Arguments);
+        EXPECT_EQ(run.ExitStatus, 2) << run.Errors;
+        EXPECT_TRUE(Contains(run.Errors, c.Says)) << run.Errors;
+        EXPECT_FALSE(Contains(run.Errors, c.NotSays)) << run.Errors;
+        EXPECT_TRUE(fs::exists(destination_ / "y.txt"));
+    }
+}
+
+// A source file that cannot be read fails its copy with a line that names the source and the reading.
+TEST_F(CliReport, AnUnreadableSourceFileIsNamedAsTheSourceOfTheFailure) {
+    source_.WriteFile("secret.txt", "s");
+    source_.WriteFile("open.txt", "o");
+    ProcessOptions options;
+    if (::geteuid() == 0) {
+        const std::string setpriv = FindProgram("setpriv");
+        if (setpriv.empty()) VANTRO_SKIP_BECAUSE("setpriv is not installed, so the run cannot drop root");
+        options.Launcher = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+        ChownTree(destination_.Path(), 65534, 65534);
+        ChownTree(home_.Folder().Path(), 65534, 65534);
+    }
+    ASSERT_EQ(::chmod(source_.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((source_ / "secret.txt").c_str(), 0), 0);
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--no-log"}, options);
+    const ProcessResult json = RunCli({"sync", source_.Path(), destination_.Path(), "--no-log", "--json"}, options);
+    ASSERT_EQ(::chmod((source_ / "secret.txt").c_str(), 0644), 0);
+    EXPECT_EQ(run.ExitStatus, 1) << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, (destination_ / "secret.txt") +
+                                         " - FAILED to create: Permission denied (reading the source: open '" +
+                                         (source_ / "secret.txt") + "')"))
+        << run.Errors;
+    EXPECT_EQ(ReadWholeFile(destination_ / "open.txt"), "o");
+    bool told = false;
+    for (const Json& object : JsonLines(json.Output)) {
+        if (object.value("path", "") != "secret.txt") continue;
+        told = true;
+        EXPECT_EQ(object["result"], "failed");
+        EXPECT_EQ(object["error"], "Permission denied (reading the source)");
+    }
+    EXPECT_TRUE(told) << json.Output;
+}
+
 }  // namespace
 }  // namespace vantro::testing
