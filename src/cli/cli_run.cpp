@@ -366,7 +366,9 @@ ExitStatus CliRun::Run() {
         totals.Failed = std::max<std::int64_t>(totals.Failed, state.NotCopiedInAll() + state.NotDeletedInAll());
         json_->PrintSummary(totals, EndOf(status));
     }
-    if (options_.Output != Verbosity::Quiet) screen_.PrintError(PrintableText(host.LastStatus()));
+    // The end text once: -vv printed it with its step lines already.
+    if (options_.Output != Verbosity::Quiet && !host.LastStatusShown())
+        screen_.PrintError(PrintableText(host.LastStatus()));
     return status;
 }
 

@@ -74,7 +74,7 @@ TEST_F(CliOutput, AFolderPairComparesDatesUnlessTold) {
     WriteSameSizeOlderCopy("notes.txt");
     const ProcessResult dated = RunCli({"analyze", source_.Path(), destination_.Path()});
     EXPECT_EQ(dated.ExitStatus, 0) << dated.Errors;
-    EXPECT_TRUE(Contains(dated.Output, "+ notes.txt\n")) << dated.Output;
+    EXPECT_TRUE(Contains(dated.Output, "+ notes.txt\t")) << dated.Output;
 
     const ProcessResult undated = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-date"});
     EXPECT_EQ(undated.ExitStatus, 0) << undated.Errors;
@@ -84,7 +84,7 @@ TEST_F(CliOutput, AFolderPairComparesDatesUnlessTold) {
     source_.WriteFile("new.txt", "n");
     destination_.WriteFile("extra.txt", "x");
     const ProcessResult both = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-date"});
-    EXPECT_TRUE(Contains(both.Output, "+ new.txt\n") && Contains(both.Output, "- extra.txt\n")) << both.Output;
+    EXPECT_TRUE(Contains(both.Output, "+ new.txt\t") && Contains(both.Output, "- extra.txt\t")) << both.Output;
 }
 
 TEST_F(CliOutput, AQuietSyncIsSilentUnlessSomethingFails) {
@@ -102,7 +102,7 @@ TEST_F(CliOutput, AQuietSyncIsSilentUnlessSomethingFails) {
     // An analyze's plan is its output, quiet or not.
     source_.WriteFile("b.txt", "b");
     const ProcessResult analyze = RunCli({"analyze", source_.Path(), destination_.Path(), "-q"});
-    EXPECT_TRUE(Contains(analyze.Output, "+ b.txt\n")) << analyze.Output;
+    EXPECT_TRUE(Contains(analyze.Output, "+ b.txt\t")) << analyze.Output;
     EXPECT_EQ(analyze.Errors, "");
 
     source_.WriteFile("large.bin", std::string(256 * 1024, 'L'));
@@ -325,7 +325,7 @@ TEST_F(CliOutput, AWildcardNameIsWarnedOfAndTakenAsItIs) {
     const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--name", "a*b"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
     EXPECT_TRUE(Contains(run.Errors, "--exclude")) << run.Errors;
-    EXPECT_TRUE(Contains(run.Output, "+ a*b.txt\n")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "+ a*b.txt\t")) << run.Output;
     EXPECT_FALSE(Contains(run.Output, "axb.txt")) << run.Output;
     const ProcessResult quiet = RunCli({"analyze", source_.Path(), destination_.Path(), "--name", "a*b", "-q"});
     EXPECT_EQ(quiet.Errors, "");
@@ -336,7 +336,7 @@ TEST_F(CliOutput, ExtensionsWithoutDotsFilterLikeDottedOnes) {
     source_.WriteFile("p.png", "p");
     source_.WriteFile("p.txt", "t");
     const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--ext", "jpg;png"});
-    EXPECT_TRUE(Contains(run.Output, "+ p.jpg\n") && Contains(run.Output, "+ p.png\n")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "+ p.jpg\t") && Contains(run.Output, "+ p.png\t")) << run.Output;
     EXPECT_FALSE(Contains(run.Output, "p.txt")) << run.Output;
 }
 

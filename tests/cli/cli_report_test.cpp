@@ -192,5 +192,52 @@ TEST_F(CliReport, AnUnreadableSourceFileIsNamedAsTheSourceOfTheFailure) {
     EXPECT_TRUE(told) << json.Output;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// -v is a line per operation or problem, -vv also a line per step of the scans and the comparison;
+// the end text comes once either way.
+TEST_F(CliReport, VerboseTellsEachOperationOnceAndTheEndOnce) {
+    const struct {
+        const char* Flag;
+        bool StepLines;
+    } cases[] = {{"-v", false}, {"--verbose", false}, {"-vv", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Flag);
+        source_.WriteFile("a.txt", "a");
+        source_.WriteFile("sub/b.txt", "bb");
+        destination_.WriteFile("x.txt", "x");
+        const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), c.Flag});
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_EQ(Count(run.Errors, "Synchronization done."), 1u) << run.Errors;
+        EXPECT_EQ(Count(run.Errors, "Checking") > 0, c.StepLines) << run.Errors;
+        EXPECT_EQ(Count(run.Errors, "Scanning") > 0, c.StepLines) << run.Errors;
+        if (!c.StepLines) {
+            EXPECT_EQ(Count(run.Errors, "\n"), 4u) << "three operations and the end:\n" << run.Errors;
+            EXPECT_EQ(Count(run.Errors, "] + sub/b.txt\n"), 1u) << run.Errors;
+            EXPECT_EQ(Count(run.Errors, "] - x.txt\n"), 1u) << run.Errors;
+        }
+        fs::remove_all(destination_ / "a.txt");
+        fs::remove_all(destination_ / "sub");
+    }
+}
+
+// The text plan gives each file's size after a tab, and the bytes to copy after the counts.
+TEST_F(CliReport, ThePlanTellsSizesAndTheBytesToCopy) {
+    source_.WriteFile("big.bin", std::string(3000, 'b'));
+    source_.WriteFile("tab\there.txt", "12345");
+    source_.MakeFolder("empty");
+    destination_.WriteFile("old.txt", "1234567");
+    const ProcessResult run =
+        RunCli({"analyze", source_.Path(), destination_.Path(), "--empty-folders"});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    for (const char* line : {"+ big.bin\t2.9 KiB\n", "+ tab\\there.txt\t5 B\n", "+ empty/\n", "- old.txt\t7 B\n",
+                             "\n2.9 KiB to be copied (3005 bytes)\n"})
+        EXPECT_TRUE(Contains(run.Output, line)) << line << " in\n" << run.Output;
+}
+
 }  // namespace
 }  // namespace vantro::testing
