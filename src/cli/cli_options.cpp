@@ -405,8 +405,10 @@ Output:
                            per row compared
   --json                   JSON Lines on standard output instead of the plan: one object per
                            entry ({"op", "path" or "path_base64", "reason", "kind", "size"}; for
-                           sync after it was carried out, with "result" and "error"), errors
-                           as {"error", "path"}, and a last {"summary": {...}}; not with --ask
+                           sync after it was carried out, with "result" and "error"; "not
+                           done" for what a stopped or refused sync left), errors as {"error",
+                           "path", "side"}, warnings as {"warning", "path", "side"}, and a last
+                           {"summary": {"status", ...}}; not with --ask
   -h, --help, --version
 
 The plan goes to standard output ("+ path" to copy, "- path" to delete, then the counts);

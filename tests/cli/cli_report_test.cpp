@@ -192,6 +192,51 @@ TEST_F(CliReport, AnUnreadableSourceFileIsNamedAsTheSourceOfTheFailure) {
     EXPECT_TRUE(told) << json.Output;
 }
 
+// The summary says how the run ended, as the exit status does, and a stopped run lists what it
+// did not do.
+TEST_F(CliReport, TheJsonSummaryTellsHowTheRunEnded) {
+    source_.WriteFile("a.txt", "a");
+    destination_.WriteFile("x.txt", "x");
+    destination_.WriteFile("y.txt", "y");
+    const struct {
+        const char* Title;
+        std::vector<std::string> Arguments;
+        int Exit;
+        const char* Status;
+    } cases[] = {
+        {"refused before the scan", {"sync", source_ / "gone", destination_.Path(), "--json"}, 2, "refused"},
+        {"refused plan", {"sync", source_.Path(), destination_.Path(), "--json", "--max-delete", "1"}, 2, "refused"},
+        {"analyze", {"analyze", source_.Path(), destination_.Path(), "--json"}, 0, "done"},
+        {"sync", {"sync", source_.Path(), destination_.Path(), "--json"}, 0, "done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        const ProcessResult run = RunCli(c.Arguments);
+        EXPECT_EQ(run.ExitStatus, c.Exit) << run.Errors;
+        const std::vector<Json> objects = JsonLines(run.Output);
+        ASSERT_FALSE(objects.empty());
+        EXPECT_EQ(objects.back()["summary"]["status"], c.Status) << run.Output;
+    }
+
+    // Stopped in the middle of a long copy: the summary says so, and what was not done is listed.
+    source_.WriteFile("huge.bin", std::string(std::size_t{64} << 20, 'h'));
+    ProcessOptions interrupt;
+    interrupt.InterruptWhen = [](const ProcessResult& soFar) { return Contains(soFar.Errors, "]: huge.bin"); };
+    const ProcessResult stopped = RunCli(
+        {"sync", source_.Path(), destination_.Path(), "--json", "--own-copy", "--buffer", "1", "-vv"}, interrupt);
+    EXPECT_EQ(stopped.ExitStatus, 130) << stopped.Errors;
+    const std::vector<Json> objects = JsonLines(stopped.Output);
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.back()["summary"]["status"], "interrupted") << stopped.Output;
+    bool listed = false;
+    for (const Json& object : objects) {
+        if (object.value("path", "") != "huge.bin") continue;
+        listed = true;
+        EXPECT_EQ(object["result"], "not done") << stopped.Output;
+    }
+    EXPECT_TRUE(listed) << stopped.Output;
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
