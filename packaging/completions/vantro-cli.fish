@@ -20,6 +20,7 @@ complete -c vantro-cli -l ext -x -d 'Only files with these extensions (.jpg;.png
 complete -c vantro-cli -l skip-hidden -d 'Leave out files whose names begin with a dot'
 complete -c vantro-cli -l exclude -x -d 'Leave out what the pattern matches'
 complete -c vantro-cli -l exclude-from -r -F -d 'Leave out the patterns of a file'
+complete -c vantro-cli -s x -l one-file-system -d 'Leave out folders on another device, on both sides'
 complete -c vantro-cli -l recycle -d 'Move deleted files to the trash'
 complete -c vantro-cli -l ignore-protection -d 'Also delete and replace write-protected files'
 complete -c vantro-cli -l own-copy -d "Copy with the program's own buffered copy"

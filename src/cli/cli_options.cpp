@@ -152,6 +152,8 @@ private:
             {"--no-date", [&] { noDate_ = true; }},
             {"--json", [&] { options.Json = true; }},
             {"--mkdir", [&] { options.MakeDestination = true; }},
+            {"--one-file-system", [&] { options.OneFileSystem = true; }},
+            {"-x", [&] { options.OneFileSystem = true; }},
             {"--allow-empty-source", [&] { options.AllowEmptySource = true; }},
             {"--help", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
             {"--version", [&] { result_.Outcome = ParseOutcome::ShowVersion; }},
@@ -374,6 +376,8 @@ What counts as a difference (defaults for SOURCE DEST: --add --size --date any -
                            rules (repeatable; "dir/" folders only, "!" takes back)
   --exclude-from FILE      the same for each line of FILE ("#" lines and blank lines ignored;
                            "-" reads standard input)
+  -x, --one-file-system    leave out, on both sides, every folder on another device than its
+                           root (a mount point); its copy in DEST is kept
 
 How the work is done:
   --mkdir                  create DEST (with its parents) when it does not exist

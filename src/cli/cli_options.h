@@ -30,6 +30,8 @@ struct CliOptions {
     bool Json = false;
     // A missing destination folder is made, with its parents.
     bool MakeDestination = false;
+    // A folder on another device than its root (a mount point) is left out on both sides.
+    bool OneFileSystem = false;
 
     [[nodiscard]] bool IsTaskMode() const { return Targets.size() == 1; }
 };

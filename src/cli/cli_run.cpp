@@ -8,11 +8,13 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "cli/json_report.h"
+#include "cli/one_file_system.h"
 #include "cli/plan_listing.h"
 #include "cli/reporting_log_sink.h"
 #include "cli/root_overlap.h"
@@ -27,6 +29,7 @@
 #include "engine/root_relation.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
+#include "fs/document_file.h"
 #include "fs/program_paths.h"
 #include "run/pair_pipeline.h"
 #include "run/run_guards.h"
@@ -73,21 +76,43 @@ struct RunParts {
     FolderCatalogue Destination;
 };
 
+// The mount points below root whose folder is on another device than root itself (a bind mount of
+// the same file system is not); relative to root. Looked at by path: the answer only chooses what
+// the run leaves out, on both sides alike.
+std::vector<std::string> OtherDevicesBelow(const std::string& mountinfo, const std::string& root) {
+    std::vector<std::string> found;
+    const Result<std::string> resolved = ResolvedPath(root);
+    const Result<EntryInfo> rootInfo = LookAtFollowingLinks(root);
+    if (!resolved || !rootInfo) return found;
+    std::string resolvedRoot = resolved.Value();
+    if (!resolvedRoot.ends_with('/')) resolvedRoot += '/';
+    for (std::string& relative : MountPointsBelow(mountinfo, resolvedRoot)) {
+        const Result<EntryInfo> info = LookAtFollowingLinks(resolvedRoot + relative);
+        if (info && info->Kind == EntryKind::Folder && info->Identity.Device != rootInfo->Identity.Device)
+            found.push_back(std::move(relative));
+    }
+    return found;
+}
+
 // The cli's side of the one pipeline: the plan printed once it is made, the guards a terminal job
 // needs, and a Cancel answered at a question.
 class PairRunner {
 public:
-    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host, LogSink& logs,
-               JsonReport* json)
+    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, SyncSettings& settings,
+               TerminalHost& host, LogSink& logs, JsonReport* json)
         : options_(options),
           screen_(screen),
           job_(job),
           host_(host),
           json_(json),
+          settings_(settings),
+          basePatterns_(settings.ExcludePatterns),
+          logs_(job.Log),
           steps_(StandardJobSteps()),
           pipeline_(job, steps_, Guards(options, logs)) {}
 
     PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
+        if (options_.OneFileSystem) LeaveOutOtherDevices(pair);
         const bool synchronize = options_.Command == CliCommand::Sync;
         const PhaseOrder order = job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst;
         const auto printPlan = [&] {
@@ -137,6 +162,26 @@ public:
     JsonTotals Planned;
 
 private:
+    // The folders on another device than their root, on either side, as excludes of this pair only,
+    // with a note for each.
+    void LeaveOutOtherDevices(const RootPair& pair) {
+        std::set<std::string> relatives;
+        std::string mountinfo;
+        if (ReadRegularFile("/proc/self/mountinfo", mountinfo)) {
+            for (const std::string& root : {pair.SourceRoot, pair.DestinationRoot}) {
+                for (std::string& relative : OtherDevicesBelow(mountinfo, root)) {
+                    logs_.WriteLogEntry(fmt::format("{}{}/ - skipped: another file system than its root "
+                                                    "(--one-file-system); left as it is on both sides",
+                                                    root, relative),
+                                        LogTarget::Warning);
+                    relatives.insert(std::move(relative));
+                }
+            }
+        }
+        settings_.ExcludePatterns = basePatterns_;
+        for (const std::string& relative : relatives) settings_.ExcludePatterns.push_back(ExactFolderPattern(relative));
+    }
+
     static PairGuards Guards(const CliOptions& options, LogSink& logs) {
         PairGuards guards;
         guards.RefuseEmptySource = !options.AllowEmptySource;
@@ -155,6 +200,9 @@ private:
     JobContext& job_;
     TerminalHost& host_;
     JsonReport* json_;
+    SyncSettings& settings_;  // job_'s, whose excludes -x sets per pair
+    const std::vector<std::string> basePatterns_;
+    LogSink& logs_;
     const JobSteps steps_;
     PairPipeline pipeline_;
 };
@@ -338,7 +386,7 @@ ExitStatus CliRun::Run() {
     state.NotDeletedCount = 0;
     host.LockControls();
 
-    PairRunner runner(options_, screen_, job, host, logs, json_);
+    PairRunner runner(options_, screen_, job, settings_, host, logs, json_);
     PairOutcome outcome = PairOutcome::Completed;
     bool cancelled = false;
     for (std::size_t index = 0; index < pairs_.size(); ++index) {

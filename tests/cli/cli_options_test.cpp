@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                          return o.Overrides.Exclude ==
                                 std::vector<SettingsOverrides::ExcludeSource>{{true, "-"}};
                      }},
+        AcceptedCase{"OneFileSystemBundled", PairWith({"-xq"}),
+                     [](const CliOptions& o, const SyncSettings&) {
+                         return o.OneFileSystem && o.Output == Verbosity::Quiet;
+                     }},
         AcceptedCase{"JsonAndMkdir", PairWith({"--json", "--mkdir"}),
                      [](const CliOptions& o, const SyncSettings&) { return o.Json && o.MakeDestination; }},
         AcceptedCase{"ExtensionsWithoutDots", PairWith({"--ext", "jpg;png"}),
