@@ -116,25 +116,7 @@ public:
         const bool synchronize = options_.Command == CliCommand::Sync;
         const PhaseOrder order = job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst;
         const auto printPlan = [&] {
-            if (json_ != nullptr) {
-                std::vector<PlannedEntry> entries =
-                    PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons, job_.State.Roots,
-                                   pair.SourceRoot, pair.DestinationRoot, order);
-                for (const PlannedEntry& entry : entries) {
-                    if (entry.What == CarriedOutEntry::Operation::Copy) {
-                        ++Planned.Copies;
-                        Planned.Bytes += entry.Size;
-                    } else {
-                        ++Planned.Deletions;
-                    }
-                }
-                // A sync tells each entry once it is carried out.
-                if (synchronize)
-                    json_->Expect(entries);
-                else
-                    json_->PrintPlan(entries);
-                return;
-            }
+            if (json_ != nullptr) return TellPlanAsJson(pair, synchronize, order);
             // A quiet sync is for scripts that only look at the exit status.
             if (synchronize && options_.Output == Verbosity::Quiet) return;
             if (announcePair)
@@ -162,6 +144,25 @@ public:
     JsonTotals Planned;
 
 private:
+    void TellPlanAsJson(const RootPair& pair, bool synchronize, PhaseOrder order) {
+        std::vector<PlannedEntry> entries =
+            PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons, job_.State.Roots, pair.SourceRoot,
+                           pair.DestinationRoot, order);
+        for (const PlannedEntry& entry : entries) {
+            if (entry.What == CarriedOutEntry::Operation::Copy) {
+                ++Planned.Copies;
+                Planned.Bytes += entry.Size;
+            } else {
+                ++Planned.Deletions;
+            }
+        }
+        // A sync tells each entry once it is carried out.
+        if (synchronize)
+            json_->Expect(entries);
+        else
+            json_->PrintPlan(entries);
+    }
+
     // The folders on another device than their root, on either side, as excludes of this pair only,
     // with a note for each.
     void LeaveOutOtherDevices(const RootPair& pair) {
@@ -187,7 +188,8 @@ private:
         guards.RefuseEmptySource = !options.AllowEmptySource;
         if (options.MaxDelete) guards.MostDeletions = static_cast<std::uint64_t>(*options.MaxDelete);
         // A quiet sync prints no plan, and --json tells its entries as objects, not as a plan above.
-        guards.PlanShown = !options.Json && !(options.Command == CliCommand::Sync && options.Output == Verbosity::Quiet);
+        guards.PlanShown =
+            !options.Json && !(options.Command == CliCommand::Sync && options.Output == Verbosity::Quiet);
         guards.NobodyToAsk = [] { return ::isatty(STDIN_FILENO) == 0; };
         guards.Shown = [](std::string_view root) { return PrintableText(root); };
         // Straight to the logs: the sink would show it a second time on standard error.

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/root_entry_lookup.h"
 
@@ -168,7 +168,7 @@ void JsonReport::Expect(const std::vector<PlannedEntry>& entries) {
     expectedDeletions_.clear();
     for (std::size_t index = 0; index < entries.size(); ++index)
         (entries[index].What == CarriedOutEntry::Operation::Copy ? expectedCopies_
-                                                                  : expectedDeletions_)[entries[index].Path] = index;
+                                                                 : expectedDeletions_)[entries[index].Path] = index;
 }
 
 void JsonReport::PrintNotDone() {

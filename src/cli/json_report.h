@@ -56,8 +56,7 @@ struct SidePath {
     std::string Path;
     std::string_view Side;  // "source", "destination" or empty
 };
-[[nodiscard]] SidePath PathOnSide(std::string_view path, std::string_view sourceRoot,
-                                  std::string_view destinationRoot);
+[[nodiscard]] SidePath PathOnSide(std::string_view path, std::string_view sourceRoot, std::string_view destinationRoot);
 
 // JSON Lines on standard output, one object per line: entries, errors, warnings and the summary.
 class JsonReport {

@@ -43,8 +43,8 @@ std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destinati
                                                 std::uint64_t most, std::string_view changes, bool planShown) {
     const std::size_t deletions = destination.CountMarked();
     if (deletions <= most) return std::nullopt;
-    const std::string_view look = planShown ? "Check the plan above"
-                                            : "See the plan with analyze and the same folders and options";
+    const std::string_view look =
+        planShown ? "Check the plan above" : "See the plan with analyze and the same folders and options";
     return fmt::format(
         "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. {} "
         "{}; if it is right, run again with a higher --max-delete.",

@@ -2,8 +2,8 @@
 // entries a run did not do, and the texts of a source that cannot be mirrored.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -112,8 +112,7 @@ TEST_F(CliReport, AnEntryNoMirrorHoldsIsAWarningNotAnError) {
 TEST_F(CliReport, ADryRunChangesNothing) {
     source_.WriteFile("new.txt", "n");
     destination_.WriteFile("extra.txt", "x");
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"-n"}, {"--dry-run"}, {"-ny"}, {"-qn"}}) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"-n"}, {"--dry-run"}, {"-ny"}, {"-qn"}}) {
         SCOPED_TRACE(options.front());
         std::vector<std::string> arguments{"sync", source_.Path(), destination_.Path()};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -137,17 +136,27 @@ TEST_F(CliReport, ARefusalSaysWhatStandsThereAndWhereThePlanIs) {
         std::string Says;
         std::string NotSays;
     } cases[] = {
-        {"a source that is a file", {"sync", file, destination_.Path()}, "Source '" + file + "' is a file, not a folder.",
+        {"a source that is a file",
+         {"sync", file, destination_.Path()},
+         "Source '" + file + "' is a file, not a folder.",
          "does not exist"},
-        {"a destination that is a file", {"sync", source_.Path(), destination_ / "x.txt"},
-         "Destination '" + (destination_ / "x.txt") + "' is a file, not a folder.", "does not exist"},
+        {"a destination that is a file",
+         {"sync", source_.Path(), destination_ / "x.txt"},
+         "Destination '" + (destination_ / "x.txt") + "' is a file, not a folder.",
+         "does not exist"},
         {"a missing source", {"sync", source_ / "gone", destination_.Path()}, "does not exist", "not a folder"},
-        {"a shown plan", {"sync", source_.Path(), destination_.Path(), "--max-delete", "1"}, "Check the plan above",
+        {"a shown plan",
+         {"sync", source_.Path(), destination_.Path(), "--max-delete", "1"},
+         "Check the plan above",
          "See the plan"},
-        {"a quiet sync", {"sync", source_.Path(), destination_.Path(), "--max-delete", "1", "-q"},
-         "See the plan with analyze and the same folders and options", "above"},
-        {"a json sync", {"sync", source_.Path(), destination_.Path(), "--max-delete", "1", "--json"},
-         "See the plan with analyze and the same folders and options", "above"},
+        {"a quiet sync",
+         {"sync", source_.Path(), destination_.Path(), "--max-delete", "1", "-q"},
+         "See the plan with analyze and the same folders and options",
+         "above"},
+        {"a json sync",
+         {"sync", source_.Path(), destination_.Path(), "--max-delete", "1", "--json"},
+         "See the plan with analyze and the same folders and options",
+         "above"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
@@ -276,8 +285,7 @@ TEST_F(CliReport, ThePlanTellsSizesAndTheBytesToCopy) {
     source_.WriteFile("tab\there.txt", "12345");
     source_.MakeFolder("empty");
     destination_.WriteFile("old.txt", "1234567");
-    const ProcessResult run =
-        RunCli({"analyze", source_.Path(), destination_.Path(), "--empty-folders"});
+    const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--empty-folders"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
     for (const char* line : {"+ big.bin\t2.9 KiB\n", "+ tab\\there.txt\t5 B\n", "+ empty/\n", "- old.txt\t7 B\n",
                              "\n2.9 KiB to be copied (3005 bytes)\n"})
