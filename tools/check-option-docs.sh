@@ -32,7 +32,7 @@ fish_options() {
 # from bash and zsh files; each short option of the program must still appear there.
 shell_options() {
   { grep -oP "$long" "$1" || true
-    for option in $expected_short; do grep -qP "(?<![\w-])$option(?![\w-])" "$1" && echo "$option"; done; } | sort -u
+    for option in $expected_short; do grep -qP "(?<![\w-])$option(?![\w-])" "$1" && printf '%s\n' "$option"; done; } | sort -u
 }
 
 status=0
@@ -42,7 +42,7 @@ compare() {
   missing=$(comm -23 <(echo "$expected") <(echo "$found"))
   extra=$(comm -13 <(echo "$expected") <(echo "$found"))
   if [ -n "$missing" ] || [ -n "$extra" ]; then
-    echo "FAIL $what: missing [$(echo $missing)] not accepted [$(echo $extra)]"
+    echo "FAIL $what: missing [$(printf '%s ' $missing)] not accepted [$(printf '%s ' $extra)]"
     status=1
   else
     echo "ok $what: $(wc -l <<<"$found") options"

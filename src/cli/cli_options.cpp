@@ -58,6 +58,8 @@ public:
                 positionals.push_back(argument);
             } else if (argument == "--") {
                 optionsEnded = true;
+            } else if (IsBundle(argument)) {
+                TakeBundle(argument);
             } else {
                 TakeOption(argument);
             }
@@ -97,6 +99,19 @@ private:
         Fail(fmt::format("unknown option '{}'", argument));
     }
 
+    // "-qv" is "-q -v": only options that take no value are bundled.
+    [[nodiscard]] static bool IsBundle(const std::string& argument) {
+        return argument.size() > 2 && argument[0] == '-' && argument[1] != '-';
+    }
+
+    void TakeBundle(const std::string& argument) {
+        for (std::size_t at = 1; at < argument.size() && result_.Error.empty(); ++at) {
+            const std::string single{'-', argument[at]};
+            if (!TakeFlag({single, std::nullopt}))
+                return Fail(fmt::format("unknown option '{}' in '{}'", single, argument));
+        }
+    }
+
     // Only a long option carries its value after "=".
     [[nodiscard]] static SplitOption SplitAtEquals(const std::string& argument) {
         const auto equals = argument.find('=');
@@ -126,15 +141,20 @@ private:
             {"--no-fsync", [&] { TakeFlush(Durability::NoFlush); }},
             {"--ask", [&] { asked_ = true; }},
             {"--yes", [&] { answeredYes_ = true; }},
+            {"-y", [&] { answeredYes_ = true; }},
+            {"--dry-run", [&] { dryRun_ = true; }},
+            {"-n", [&] { dryRun_ = true; }},
             {"--no-log", [&] { options.NoLog = true; }},
             {"--log-changes-only", [&] { overrides.LogChangesOnly = true; }},
             {"--quiet", [&] { quiet_ = true; }},
             {"-q", [&] { quiet_ = true; }},
-            {"--verbose", [&] { verbose_ = true; }},
-            {"-v", [&] { verbose_ = true; }},
+            {"--verbose", [&] { ++verbose_; }},
+            {"-v", [&] { ++verbose_; }},
             {"--no-date", [&] { noDate_ = true; }},
             {"--json", [&] { options.Json = true; }},
             {"--mkdir", [&] { options.MakeDestination = true; }},
+            {"--one-file-system", [&] { options.OneFileSystem = true; }},
+            {"-x", [&] { options.OneFileSystem = true; }},
             {"--allow-empty-source", [&] { options.AllowEmptySource = true; }},
             {"--help", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
             {"--version", [&] { result_.Outcome = ParseOutcome::ShowVersion; }},
@@ -206,7 +226,10 @@ private:
 
     void TakeExcludePattern(const std::string& text) { result_.Options.Overrides.Exclude.push_back({false, text}); }
 
-    void TakeExcludeFile(const std::string& text) { result_.Options.Overrides.Exclude.push_back({true, text}); }
+    void TakeExcludeFile(const std::string& text) {
+        if (text == "-") patternsFromInput_ = true;
+        result_.Options.Overrides.Exclude.push_back({true, text});
+    }
 
     void TakeBuffer(const std::string& text) {
         if (const auto bytes = WholeNumber<int>(text, 1, kLargestCopyBuffer)) {
@@ -234,7 +257,8 @@ private:
 
     void TakePositionals(std::vector<std::string> positionals) {
         if (positionals.empty()) return Fail("no command given (analyze or sync)");
-        const std::string& command = positionals.front();
+        // A copy: the erase below takes the element away.
+        const std::string command = positionals.front();
         if (command == "analyze")
             result_.Options.Command = CliCommand::Analyze;
         else if (command == "sync")
@@ -253,15 +277,19 @@ private:
 
     void CheckCombinations() {
         if (asked_ && answeredYes_) return Fail("--ask and --yes contradict each other");
-        if (quiet_ && verbose_) return Fail("--quiet and --verbose contradict each other");
+        if (quiet_ && verbose_ > 0) return Fail("--quiet and --verbose contradict each other");
         if (dateGiven_ && noDate_) return Fail("--date and --no-date contradict each other");
         // The answers would come from the same terminal a script reads the objects from.
         if (asked_ && result_.Options.Json) return Fail("--json and --ask cannot be used together");
+        if (asked_ && patternsFromInput_)
+            return Fail("--exclude-from - and --ask cannot be used together: both read standard input");
+        // A dry run is the analyze of the same folders: it plans and changes nothing.
+        if (dryRun_) result_.Options.Command = CliCommand::Analyze;
         if (noDate_) result_.Options.Overrides.CheckDate = false;
         if (asked_) result_.Options.Overrides.AskOperation = true;
         if (answeredYes_) result_.Options.Overrides.AskOperation = false;
         if (quiet_) result_.Options.Output = Verbosity::Quiet;
-        if (verbose_) result_.Options.Output = Verbosity::Verbose;
+        if (verbose_ > 0) result_.Options.Output = verbose_ > 1 ? Verbosity::Detailed : Verbosity::Verbose;
     }
 
     const std::vector<std::string>& arguments_;
@@ -270,7 +298,9 @@ private:
     bool asked_ = false;
     bool answeredYes_ = false;
     bool quiet_ = false;
-    bool verbose_ = false;
+    int verbose_ = 0;
+    bool dryRun_ = false;
+    bool patternsFromInput_ = false;
     bool dateGiven_ = false;
     bool noDate_ = false;
 };
@@ -325,6 +355,7 @@ std::string UsageText() {
   vantro-cli sync SOURCE DEST [options]      scan, compare and make DEST a mirror of SOURCE
   vantro-cli analyze|sync TASK.vtrt|TASK.vtrta [options]
                                              the same for the folders and options of a task
+Short options may be bundled: -qy is -q -y.
 
 What counts as a difference (defaults for SOURCE DEST: --add --size --date any --remove):
   --add, --no-add          copy files missing in DEST
@@ -344,7 +375,10 @@ What counts as a difference (defaults for SOURCE DEST: --add --size --date any -
                            mirrored like any other; folders are entered either way)
   --exclude PATTERN        leave out what PATTERN matches on both sides, with .gitignore's
                            rules (repeatable; "dir/" folders only, "!" takes back)
-  --exclude-from FILE      the same for each line of FILE ("#" lines and blank lines ignored)
+  --exclude-from FILE      the same for each line of FILE ("#" lines and blank lines ignored;
+                           "-" reads standard input)
+  -x, --one-file-system    leave out, on both sides, every folder on another device than its
+                           root (a mount point); its copy in DEST is kept
 
 How the work is done:
   --mkdir                  create DEST (with its parents) when it does not exist
@@ -358,7 +392,8 @@ How the work is done:
   --fsync                  also write each copy that replaces a file to the device before it
                            takes the old version's place
   --ask                    ask before every operation: y(es), a(ll), n(o), c(ancel)
-  --yes                    never ask (the default for SOURCE DEST; overrides a task)
+  -y, --yes                never ask (the default for SOURCE DEST; overrides a task)
+  -n, --dry-run            carry nothing out: sync does what analyze does
   --no-log                 write no activity or error log
   --log-changes-only       leave the scan lists out of the activity log: only the operations,
                            failures and totals (the settings' LogChangesOnly sets it too)
@@ -372,11 +407,15 @@ Output:
   -q, --quiet              sync prints nothing unless something failed or was refused (errors
                            are still shown; warnings stay in the error log); analyze still
                            prints its plan
-  -v, --verbose            one line per step on standard error, also when it is no terminal
+  -v, --verbose            one line per operation and per problem on standard error, also
+                           when it is no terminal; -vv also a line per folder scanned and
+                           per row compared
   --json                   JSON Lines on standard output instead of the plan: one object per
                            entry ({"op", "path" or "path_base64", "reason", "kind", "size"}; for
-                           sync after it was carried out, with "result" and "error"), errors
-                           as {"error", "path"}, and a last {"summary": {...}}; not with --ask
+                           sync after it was carried out, with "result" and "error"; "not
+                           done" for what a stopped or refused sync left), errors as {"error",
+                           "path", "side"}, warnings as {"warning", "path", "side"}, and a last
+                           {"summary": {"status", ...}}; not with --ask
   -h, --help, --version
 
 The plan goes to standard output ("+ path" to copy, "- path" to delete, then the counts);

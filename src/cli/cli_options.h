@@ -11,7 +11,9 @@
 namespace vantro::cli {
 
 enum class CliCommand { Analyze, Sync };
-enum class Verbosity { Quiet, Normal, Verbose };
+// Verbose: a line per operation and per problem; Detailed (-vv): also a line per step of the scans
+// and the comparison.
+enum class Verbosity { Quiet, Normal, Verbose, Detailed };
 enum class ParseOutcome { Run, ShowHelp, ShowVersion, UsageError };
 
 // What the command line asks for, before anything is looked at on disk.
@@ -28,6 +30,8 @@ struct CliOptions {
     bool Json = false;
     // A missing destination folder is made, with its parents.
     bool MakeDestination = false;
+    // A folder on another device than its root (a mount point) is left out on both sides.
+    bool OneFileSystem = false;
 
     [[nodiscard]] bool IsTaskMode() const { return Targets.size() == 1; }
 };

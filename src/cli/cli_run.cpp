@@ -8,11 +8,13 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "cli/json_report.h"
+#include "cli/one_file_system.h"
 #include "cli/plan_listing.h"
 #include "cli/reporting_log_sink.h"
 #include "cli/root_overlap.h"
@@ -20,12 +22,14 @@
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "engine/comparison_planner.h"
+#include "engine/entry_names.h"
 #include "engine/folder_catalogue.h"
 #include "engine/folder_scan.h"
 #include "engine/job_context.h"
 #include "engine/root_relation.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
+#include "fs/document_file.h"
 #include "fs/program_paths.h"
 #include "run/pair_pipeline.h"
 #include "run/run_guards.h"
@@ -72,43 +76,47 @@ struct RunParts {
     FolderCatalogue Destination;
 };
 
+// The mount points below root whose folder is on another device than root itself (a bind mount of
+// the same file system is not); relative to root. Looked at by path: the answer only chooses what
+// the run leaves out, on both sides alike.
+std::vector<std::string> OtherDevicesBelow(const std::string& mountinfo, const std::string& root) {
+    std::vector<std::string> found;
+    const Result<std::string> resolved = ResolvedPath(root);
+    const Result<EntryInfo> rootInfo = LookAtFollowingLinks(root);
+    if (!resolved || !rootInfo) return found;
+    std::string resolvedRoot = resolved.Value();
+    if (!resolvedRoot.ends_with('/')) resolvedRoot += '/';
+    for (std::string& relative : MountPointsBelow(mountinfo, resolvedRoot)) {
+        const Result<EntryInfo> info = LookAtFollowingLinks(resolvedRoot + relative);
+        if (info && info->Kind == EntryKind::Folder && info->Identity.Device != rootInfo->Identity.Device)
+            found.push_back(std::move(relative));
+    }
+    return found;
+}
+
 // The cli's side of the one pipeline: the plan printed once it is made, the guards a terminal job
 // needs, and a Cancel answered at a question.
 class PairRunner {
 public:
-    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, TerminalHost& host, LogSink& logs,
-               JsonReport* json)
+    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, SyncSettings& settings,
+               TerminalHost& host, LogSink& logs, JsonReport* json)
         : options_(options),
           screen_(screen),
           job_(job),
           host_(host),
           json_(json),
+          settings_(settings),
+          basePatterns_(settings.ExcludePatterns),
+          logs_(job.Log),
           steps_(StandardJobSteps()),
           pipeline_(job, steps_, Guards(options, logs)) {}
 
     PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
+        if (options_.OneFileSystem) LeaveOutOtherDevices(pair);
         const bool synchronize = options_.Command == CliCommand::Sync;
         const PhaseOrder order = job_.Settings.CopyFirst ? PhaseOrder::CopyFirst : PhaseOrder::DeleteFirst;
         const auto printPlan = [&] {
-            if (json_ != nullptr) {
-                std::vector<PlannedEntry> entries =
-                    PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons, job_.State.Roots,
-                                   pair.SourceRoot, pair.DestinationRoot, order);
-                for (const PlannedEntry& entry : entries) {
-                    if (entry.What == CarriedOutEntry::Operation::Copy) {
-                        ++Planned.Copies;
-                        Planned.Bytes += entry.Size;
-                    } else {
-                        ++Planned.Deletions;
-                    }
-                }
-                // A sync tells each entry once it is carried out.
-                if (synchronize)
-                    json_->Expect(entries);
-                else
-                    json_->PrintPlan(entries);
-                return;
-            }
+            if (json_ != nullptr) return TellPlanAsJson(pair, synchronize, order);
             // A quiet sync is for scripts that only look at the exit status.
             if (synchronize && options_.Output == Verbosity::Quiet) return;
             if (announcePair)
@@ -116,6 +124,7 @@ public:
                     fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
             PrintPlan(screen_, job_.Source, job_.Destination, order, job_.Texts);
         };
+        if (json_ != nullptr) json_->SetRoots(pair.SourceRoot, pair.DestinationRoot);
         const bool cancelledBefore = host_.Cancelled();
         const PairResult result = pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze,
                                                 FolderPair{pair.SourceRoot, pair.DestinationRoot}, position, printPlan);
@@ -135,10 +144,52 @@ public:
     JsonTotals Planned;
 
 private:
+    void TellPlanAsJson(const RootPair& pair, bool synchronize, PhaseOrder order) {
+        std::vector<PlannedEntry> entries =
+            PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons, job_.State.Roots, pair.SourceRoot,
+                           pair.DestinationRoot, order);
+        for (const PlannedEntry& entry : entries) {
+            if (entry.What == CarriedOutEntry::Operation::Copy) {
+                ++Planned.Copies;
+                Planned.Bytes += entry.Size;
+            } else {
+                ++Planned.Deletions;
+            }
+        }
+        // A sync tells each entry once it is carried out.
+        if (synchronize)
+            json_->Expect(entries);
+        else
+            json_->PrintPlan(entries);
+    }
+
+    // The folders on another device than their root, on either side, as excludes of this pair only,
+    // with a note for each.
+    void LeaveOutOtherDevices(const RootPair& pair) {
+        std::set<std::string> relatives;
+        std::string mountinfo;
+        if (ReadRegularFile("/proc/self/mountinfo", mountinfo)) {
+            for (const std::string& root : {pair.SourceRoot, pair.DestinationRoot}) {
+                for (std::string& relative : OtherDevicesBelow(mountinfo, root)) {
+                    logs_.WriteLogEntry(fmt::format("{}{}/ - skipped: another file system than its root "
+                                                    "(--one-file-system); left as it is on both sides",
+                                                    root, relative),
+                                        LogTarget::Warning);
+                    relatives.insert(std::move(relative));
+                }
+            }
+        }
+        settings_.ExcludePatterns = basePatterns_;
+        for (const std::string& relative : relatives) settings_.ExcludePatterns.push_back(ExactFolderPattern(relative));
+    }
+
     static PairGuards Guards(const CliOptions& options, LogSink& logs) {
         PairGuards guards;
         guards.RefuseEmptySource = !options.AllowEmptySource;
         if (options.MaxDelete) guards.MostDeletions = static_cast<std::uint64_t>(*options.MaxDelete);
+        // A quiet sync prints no plan, and --json tells its entries as objects, not as a plan above.
+        guards.PlanShown =
+            !options.Json && !(options.Command == CliCommand::Sync && options.Output == Verbosity::Quiet);
         guards.NobodyToAsk = [] { return ::isatty(STDIN_FILENO) == 0; };
         guards.Shown = [](std::string_view root) { return PrintableText(root); };
         // Straight to the logs: the sink would show it a second time on standard error.
@@ -151,9 +202,44 @@ private:
     JobContext& job_;
     TerminalHost& host_;
     JsonReport* json_;
+    SyncSettings& settings_;  // job_'s, whose excludes -x sets per pair
+    const std::vector<std::string> basePatterns_;
+    LogSink& logs_;
     const JobSteps steps_;
     PairPipeline pipeline_;
 };
+
+// Why a root is no folder: "Folder … does not exist!" when nothing is there (or it cannot be told),
+// otherwise what stands there instead.
+std::string NoFolderText(std::string_view side, const std::string& root, const std::string& given) {
+    const Result<EntryInfo> seen = LookAtFollowingLinks(WithoutTrailingSeparator(root));
+    if (seen && seen->Kind != EntryKind::Missing && seen->Kind != EntryKind::Folder)
+        return fmt::format("{} '{}' is {}, not a folder.", side, PrintableText(given),
+                           EntryKindText(seen->Kind, seen->Special));
+    return FormatText(EnglishTexts(), "FrmMain.m_acMFolderExists", PrintableText(given));
+}
+
+// The status follows the end text: what was held back counts as failed, a mere warning does not.
+ExitStatus EndStatus(PairOutcome outcome, bool cancelled, const RunState& state) {
+    if (outcome == PairOutcome::Refused) return ExitStatus::Refused;
+    if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
+    if (cancelled || state.NotCopiedInAll() > 0 || state.NotDeletedInAll() > 0) return ExitStatus::Failed;
+    return ExitStatus::Done;
+}
+
+RunEnd EndOf(ExitStatus status) {
+    switch (status) {
+        case ExitStatus::Failed:
+            return RunEnd::Failed;
+        case ExitStatus::Refused:
+            return RunEnd::Refused;
+        case ExitStatus::Interrupted:
+            return RunEnd::Interrupted;
+        case ExitStatus::Done:
+            break;
+    }
+    return RunEnd::Done;
+}
 
 }  // namespace
 
@@ -240,12 +326,13 @@ bool CliRun::PrepareTaskJob() {
 bool CliRun::CheckPairs(RunRoots& roots) {
     const EnglishTexts texts;
     for (const RootPair& pair : pairs_) {
+        if (json_ != nullptr) json_->SetRoots(pair.SourceRoot, pair.DestinationRoot);
         refusalPath_ = pair.SourceRoot;
         if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
         if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         // The messages name the folders as given, not as the run's roots.
         if (!IsRootFolder(pair.SourceRoot, roots))
-            return refusal_ = FormatText(texts, "FrmMain.m_acMFolderExists", PrintableText(pair.GivenSource)), false;
+            return refusal_ = NoFolderText("Source", pair.SourceRoot, pair.GivenSource), false;
         refusalPath_ = pair.DestinationRoot;
         if (!CheckDestination(pair, roots)) return false;
         if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
@@ -262,7 +349,7 @@ bool CliRun::CheckDestination(const RootPair& pair, RunRoots& roots) {
     const bool making = destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync;
     const Status made = making ? MakeFolderChain(pair.DestinationRoot) : Status::Success();
     if (IsRootFolder(pair.DestinationRoot, roots)) return true;
-    refusal_ = FormatText(EnglishTexts(), "FrmMain.m_acMFolderExists", PrintableText(pair.GivenDestination));
+    refusal_ = NoFolderText("Destination", pair.DestinationRoot, pair.GivenDestination);
     if (!made)
         refusal_ += fmt::format(" (--mkdir could not create it: {})", PrintableText(made.Error().Message()));
     else if (destinationMissing && !making)
@@ -278,7 +365,7 @@ ExitStatus CliRun::Run() {
     if (options_.Json) json_ = &json.emplace(screen_);
     if (!PrepareJob(state.Roots)) {
         const ExitStatus refused = Refuse(refusal_);
-        if (json_ != nullptr) json_->PrintSummary({});
+        if (json_ != nullptr) json_->PrintSummary({}, RunEnd::Refused);
         return refused;
     }
 
@@ -305,7 +392,7 @@ ExitStatus CliRun::Run() {
     state.NotDeletedCount = 0;
     host.LockControls();
 
-    PairRunner runner(options_, screen_, job, host, logs, json_);
+    PairRunner runner(options_, screen_, job, settings_, host, logs, json_);
     PairOutcome outcome = PairOutcome::Completed;
     bool cancelled = false;
     for (std::size_t index = 0; index < pairs_.size(); ++index) {
@@ -323,19 +410,20 @@ ExitStatus CliRun::Run() {
     host.FinishProgress();
     screen_.FlushOutput();
 
-    const ExitStatus refused = outcome == PairOutcome::Refused ? Refuse(runner.Refusal) : ExitStatus::Done;
+    const ExitStatus status = EndStatus(outcome, cancelled, state);
+    // The plan's entries a refusal or a stop left undone come before the refusal's own object.
+    if (json_ != nullptr) json_->PrintNotDone();
+    if (outcome == PairOutcome::Refused) static_cast<void>(Refuse(runner.Refusal));
     if (json_ != nullptr) {
         JsonTotals totals = options_.Command == CliCommand::Sync ? json_->CarriedOut() : runner.Planned;
         // What the run held back or could not read counts as failed, as in the exit status.
         totals.Failed = std::max<std::int64_t>(totals.Failed, state.NotCopiedInAll() + state.NotDeletedInAll());
-        json_->PrintSummary(totals);
+        json_->PrintSummary(totals, EndOf(status));
     }
-    if (options_.Output != Verbosity::Quiet) screen_.PrintError(PrintableText(host.LastStatus()));
-    if (outcome == PairOutcome::Refused) return refused;
-    if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
-    // The status follows the end text: what was held back counts as failed, a mere warning does not.
-    if (cancelled || state.NotCopiedInAll() > 0 || state.NotDeletedInAll() > 0) return ExitStatus::Failed;
-    return ExitStatus::Done;
+    // The end text once: -vv printed it with its step lines already.
+    if (options_.Output != Verbosity::Quiet && !host.LastStatusShown())
+        screen_.PrintError(PrintableText(host.LastStatus()));
+    return status;
 }
 
 }  // namespace vantro::cli

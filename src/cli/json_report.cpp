@@ -2,8 +2,10 @@
 
 #include <glib.h>
 
+#include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/root_entry_lookup.h"
 
@@ -143,11 +145,41 @@ void JsonReport::PrintPlan(const std::vector<PlannedEntry>& entries) {
     screen_.FlushOutput();
 }
 
+SidePath PathOnSide(std::string_view path, std::string_view sourceRoot, std::string_view destinationRoot) {
+    for (const auto& [root, side] : {std::pair{sourceRoot, "source"}, std::pair{destinationRoot, "destination"}}) {
+        if (root.empty()) continue;
+        const std::string_view bare = root.ends_with('/') ? root.substr(0, root.size() - 1) : root;
+        if (path == root || path == bare) return {".", side};
+        if (path.starts_with(root)) return {std::string(path.substr(root.size())), side};
+    }
+    return {std::string(path), {}};
+}
+
+void JsonReport::SetRoots(std::string sourceRoot, std::string destinationRoot) {
+    sourceRoot_ = std::move(sourceRoot);
+    destinationRoot_ = std::move(destinationRoot);
+}
+
 void JsonReport::Expect(const std::vector<PlannedEntry>& entries) {
+    PrintNotDone();
+    expected_ = entries;
+    told_.assign(entries.size(), false);
     expectedCopies_.clear();
     expectedDeletions_.clear();
-    for (const PlannedEntry& entry : entries)
-        (entry.What == CarriedOutEntry::Operation::Copy ? expectedCopies_ : expectedDeletions_)[entry.Path] = entry;
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        (entries[index].What == CarriedOutEntry::Operation::Copy ? expectedCopies_
+                                                                 : expectedDeletions_)[entries[index].Path] = index;
+}
+
+void JsonReport::PrintNotDone() {
+    for (std::size_t index = 0; index < expected_.size(); ++index) {
+        if (told_[index]) continue;
+        told_[index] = true;
+        Json object = EntryObject(expected_[index]);
+        object["result"] = "not done";
+        PrintLine(Dump(object), false);
+    }
+    screen_.FlushOutput();
 }
 
 void JsonReport::PrintCarriedOut(const CarriedOutEntry& done) {
@@ -156,7 +188,10 @@ void JsonReport::PrintCarriedOut(const CarriedOutEntry& done) {
     PlannedEntry entry{done.What, std::string(done.RelativePath), copy ? "missing" : "extra", "file", done.Bytes};
     auto found = expected.find(entry.Path);
     if (found == expected.end()) found = expected.find(entry.Path + '/');
-    if (found != expected.end()) entry = found->second;
+    if (found != expected.end()) {
+        entry = expected_[found->second];
+        told_[found->second] = true;
+    }
     Json object = EntryObject(entry);
     object["result"] = done.Done ? "done" : "failed";
     if (!done.Done) object["error"] = done.Error;
@@ -169,15 +204,29 @@ void JsonReport::PrintCarriedOut(const CarriedOutEntry& done) {
     PrintLine(Dump(object), true);
 }
 
-void JsonReport::PrintError(std::string_view text, std::string_view path) {
+void JsonReport::PrintProblem(std::string_view key, std::string_view text, std::string_view path) {
     Json object;
-    object["error"] = text;
-    PutPath(object, "path", path);
+    object[std::string(key)] = text;
+    if (!path.empty()) {
+        const SidePath named = PathOnSide(path, sourceRoot_, destinationRoot_);
+        PutPath(object, "path", named.Path);
+        if (!named.Side.empty()) object["side"] = named.Side;
+    }
     PrintLine(Dump(object), true);
 }
 
-void JsonReport::PrintSummary(const JsonTotals& totals) {
+void JsonReport::PrintError(std::string_view text, std::string_view path) {
+    PrintProblem("error", text, path);
+}
+
+void JsonReport::PrintWarning(std::string_view text, std::string_view path) {
+    PrintProblem("warning", text, path);
+}
+
+void JsonReport::PrintSummary(const JsonTotals& totals, RunEnd end) {
+    static constexpr std::array<std::string_view, 4> kStatus{"done", "failed", "interrupted", "refused"};
     Json summary;
+    summary["status"] = kStatus.at(static_cast<std::size_t>(end));
     summary["copy"] = totals.Copies;
     summary["delete"] = totals.Deletions;
     summary["bytes"] = totals.Bytes;

@@ -47,28 +47,52 @@ struct JsonTotals {
 // there is none.
 [[nodiscard]] std::string PathInMessage(std::string_view text);
 
-// JSON Lines on standard output, one object per line: entries, errors and the summary.
+// How the run ended, as the exit status tells it.
+enum class RunEnd { Done, Failed, Interrupted, Refused };
+
+// A path as --json names it: relative to the root of the side it lies in ("." for the root itself),
+// with the side; a path in neither root is given as it is, without a side.
+struct SidePath {
+    std::string Path;
+    std::string_view Side;  // "source", "destination" or empty
+};
+[[nodiscard]] SidePath PathOnSide(std::string_view path, std::string_view sourceRoot, std::string_view destinationRoot);
+
+// JSON Lines on standard output, one object per line: entries, errors, warnings and the summary.
 class JsonReport {
 public:
     explicit JsonReport(TerminalScreen& screen) : screen_(screen) {}
 
+    // The roots of the pair now begun ("/" at their ends), which the paths of errors are told against.
+    void SetRoots(std::string sourceRoot, std::string destinationRoot);
     // analyze: every entry of the plan, without results.
     void PrintPlan(const std::vector<PlannedEntry>& entries);
-    // sync: the plan of the pair now begun, so that each entry can be told once carried out.
+    // sync: the plan of the pair now begun, so that each entry can be told once carried out. The
+    // entries of an earlier plan not told by then are told as not done.
     void Expect(const std::vector<PlannedEntry>& entries);
     void PrintCarriedOut(const CarriedOutEntry& entry);
+    // The entries of the plan that were not carried out (a stop, a refusal), with "result": "not done".
+    void PrintNotDone();
+    // {"error": text, "path", "side"} or {"warning": ...}; path absolute, or empty for none.
     void PrintError(std::string_view text, std::string_view path);
-    void PrintSummary(const JsonTotals& totals);
+    void PrintWarning(std::string_view text, std::string_view path);
+    void PrintSummary(const JsonTotals& totals, RunEnd end);
 
     // What the sync carried out and what failed so far.
     [[nodiscard]] const JsonTotals& CarriedOut() const { return carriedOut_; }
 
 private:
     void PrintLine(const std::string& line, bool flush);
+    void PrintProblem(std::string_view key, std::string_view text, std::string_view path);
 
     TerminalScreen& screen_;
-    std::unordered_map<std::string, PlannedEntry> expectedCopies_;
-    std::unordered_map<std::string, PlannedEntry> expectedDeletions_;
+    std::string sourceRoot_;
+    std::string destinationRoot_;
+    // The plan in its order, whether each entry was told, and each entry's index by path.
+    std::vector<PlannedEntry> expected_;
+    std::vector<bool> told_;
+    std::unordered_map<std::string, std::size_t> expectedCopies_;
+    std::unordered_map<std::string, std::size_t> expectedDeletions_;
     JsonTotals carriedOut_;
 };
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     if (options.Output != Verbosity::Quiet)
         for (const std::string& warning : parsed.Warnings) std::fprintf(stderr, "vantro-cli: %s\n", warning.c_str());
     ProgressStyle style = ProgressStyle::None;
-    if (options.Output == Verbosity::Verbose)
+    if (options.Output == Verbosity::Verbose || options.Output == Verbosity::Detailed)
         style = ProgressStyle::Lines;
     else if (options.Output == Verbosity::Normal && ::isatty(STDERR_FILENO))
         style = ProgressStyle::RefreshedLine;

@@ -2,16 +2,29 @@
 
 #include "cli/terminal_text.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+
 namespace vantro::cli {
 
 namespace {
 
+// A file's size stands after a tab, which no printed name holds (it is escaped there).
 void PrintMarked(TerminalScreen& screen, const FolderCatalogue& catalogue, std::string_view sign) {
     for (const MarkedRow& marked : catalogue.MarkedRows()) {
         std::string line(sign);
         line += PrintableText(marked.Row.RelativePath);
+        if (!marked.Row.IsFolder()) line += '\t' + ByteText(marked.Row.ListedSize());
         screen.PrintOutput(line);
     }
+}
+
+std::int64_t BytesToCopy(const FolderCatalogue& source) {
+    std::int64_t bytes = 0;
+    for (const MarkedRow& marked : source.MarkedRows())
+        if (!marked.Row.IsFolder()) bytes += marked.Row.ListedSize();
+    return bytes;
 }
 
 }  // namespace
@@ -32,6 +45,8 @@ void PrintPlan(TerminalScreen& screen, const FolderCatalogue& source, const Fold
     const PlanCounts counts = CountPlan(source, destination);
     screen.PrintOutput(FormatText(texts, "FrmMain.m_acMRptMaster", static_cast<int>(counts.Copies)));
     screen.PrintOutput(FormatText(texts, "FrmMain.m_acMRptSlave", static_cast<int>(counts.Deletions)));
+    const std::int64_t bytes = BytesToCopy(source);
+    screen.PrintOutput(fmt::format("{} to be copied ({} bytes)", ByteText(bytes), bytes));
     screen.FlushOutput();
 }
 

@@ -16,7 +16,8 @@ struct PlanCounts {
 [[nodiscard]] PlanCounts CountPlan(const FolderCatalogue& source, const FolderCatalogue& destination);
 
 // The marked rows on standard output in the order the run takes them: "+ path" for each copy,
-// "- path" for each deletion, then the two counts in the program's report texts.
+// "- path" for each deletion, a file's followed by a tab and its size, then the two counts in the
+// program's report texts and the bytes to copy.
 enum class PhaseOrder { CopyFirst, DeleteFirst };
 void PrintPlan(TerminalScreen& screen, const FolderCatalogue& source, const FolderCatalogue& destination,
                PhaseOrder order, const TextLookup& texts);

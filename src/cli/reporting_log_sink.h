@@ -12,7 +12,7 @@ namespace vantro::cli {
 // Hands every entry to the run's logs and shows the error-log entries on standard error as well,
 // so a script sees what failed even with logging switched off. Warnings are shown unless the run is
 // quiet; they stay in the error log either way. With --json the errors that are no entry's failure
-// (walk errors, refusals) are objects on standard output too.
+// (walk errors, refusals) and the warnings are objects on standard output too.
 class ReportingLogSink final : public LogSink {
 public:
     ReportingLogSink(LogSink& logs, TerminalScreen& screen, bool showWarnings = true, JsonReport* json = nullptr)

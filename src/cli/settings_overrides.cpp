@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+
 #include "engine/exclude_patterns.h"
 #include "fs/document_file.h"
 
@@ -12,6 +14,15 @@ namespace {
 template <typename T>
 void Take(const std::optional<T>& given, T& field) {
     if (given) field = *given;
+}
+
+// "--exclude-from -": the patterns a pipe or a here-document gives.
+std::string ReadStandardInput() {
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, got);
+    return text;
 }
 
 }  // namespace
@@ -52,7 +63,9 @@ bool ReadExcludePatterns(const std::vector<SettingsOverrides::ExcludeSource>& so
             continue;
         }
         std::string text;
-        if (!ReadRegularFile(source.Text, text)) {
+        if (source.Text == "-") {
+            text = ReadStandardInput();
+        } else if (!ReadRegularFile(source.Text, text)) {
             error = fmt::format("--exclude-from: cannot read '{}'", source.Text);
             return false;
         }

@@ -22,17 +22,6 @@ constexpr int kAnswerPollMilliseconds = 200;
 // Files above this size get their own bytes on the progress line while they are copied.
 constexpr std::int64_t kLargeFileBytes = std::int64_t{64} << 20;
 
-std::string ByteText(std::int64_t bytes) {
-    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-    double value = static_cast<double>(bytes);
-    std::size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return unit == 0 ? fmt::format("{} B", bytes) : fmt::format("{:.1f} {}", value, kUnits[unit]);
-}
-
 std::string DurationText(std::int64_t seconds) {
     if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
@@ -138,6 +127,11 @@ void TerminalHost::FileBytesCopied(std::string_view relativePath, std::int64_t d
 }
 
 void TerminalHost::EntryCarriedOut(const CarriedOutEntry& entry) {
+    // --verbose tells each operation done, in the plan's signs; a failure is told by its error line.
+    if (verbosity_ == Verbosity::Verbose && entry.Done)
+        screen_.ShowProgress(fmt::format("[{}] {} {}", state_.ElapsedText(),
+                                         entry.What == CarriedOutEntry::Operation::Copy ? '+' : '-',
+                                         PrintableText(entry.RelativePath)));
     if (entry.What == CarriedOutEntry::Operation::Copy) {
         std::lock_guard lock(mutex_);
         if (const auto found = largeFiles_.find(entry.RelativePath); found != largeFiles_.end())
@@ -154,7 +148,13 @@ void TerminalHost::SetStatus(std::string_view text) {
         std::lock_guard lock(mutex_);
         status_ = std::string(text);
         changed_ = true;
-        if (screen_.Style() == ProgressStyle::Lines && !status_.empty()) lineText = ProgressText();
+        // Every step's line only with -vv: --verbose keeps to operations and problems.
+        if (screen_.Style() == ProgressStyle::Lines && verbosity_ == Verbosity::Detailed && !status_.empty()) {
+            lineText = ProgressText();
+            statusShownAsLine_ = true;
+        } else {
+            statusShownAsLine_ = false;
+        }
     }
     if (!lineText.empty()) screen_.ShowProgress(lineText);
 }
@@ -183,6 +183,11 @@ void TerminalHost::UnlockControls() {}
 std::string TerminalHost::LastStatus() const {
     std::lock_guard lock(mutex_);
     return status_;
+}
+
+bool TerminalHost::LastStatusShown() const {
+    std::lock_guard lock(mutex_);
+    return statusShownAsLine_;
 }
 
 void TerminalHost::ShowMessage(std::string_view text, MessageIcon icon) {

@@ -56,6 +56,8 @@ public:
 
     // The status line as last written: after a run, its end-of-run message.
     [[nodiscard]] std::string LastStatus() const;
+    // True when the last status was printed as a line of its own already (-vv).
+    [[nodiscard]] bool LastStatusShown() const;
     // True once a question was answered Cancel.
     [[nodiscard]] bool Cancelled() const { return cancelled_.load(); }
     // Stops the clock and wipes the progress line.
@@ -79,6 +81,7 @@ private:
     std::size_t progressMaximum_ = 0;
     std::size_t progressPosition_ = 0;
     bool changed_ = false;
+    bool statusShownAsLine_ = false;
     bool prompting_ = false;
     bool clockEnds_ = false;
     std::condition_variable clockWake_;

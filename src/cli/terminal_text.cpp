@@ -1,5 +1,9 @@
 #include "cli/terminal_text.h"
 
+#include <fmt/format.h>
+
+#include <iterator>
+
 namespace vantro::cli {
 
 std::string_view FitToColumns(std::string_view printable, std::size_t columns) {
@@ -11,6 +15,17 @@ std::string_view FitToColumns(std::string_view printable, std::size_t columns) {
         ++used;
     }
     return printable;
+}
+
+std::string ByteText(std::int64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return unit == 0 ? fmt::format("{} B", bytes) : fmt::format("{:.1f} {}", value, kUnits[unit]);
 }
 
 }  // namespace vantro::cli

@@ -366,8 +366,9 @@ public:
             } else if (step->Problem == WalkProblem::ForbiddenFolder) {
                 ReportForbidden(folder);
             } else if (step->Problem == WalkProblem::SpecialEntry) {
-                // A FIFO, socket or device is never mirrored, but never passed over in silence either.
-                job_.Log.WriteLogEntry(chunk.TextAt(step->NameOffset, step->NameLength), LogTarget::Error);
+                // A FIFO, socket or device is never mirrored, but never passed over in silence either:
+                // a warning, since nothing the tree can hold was left out.
+                job_.Log.WriteLogEntry(chunk.TextAt(step->NameOffset, step->NameLength), LogTarget::Warning);
             } else if (step->Problem == WalkProblem::TemporaryCopy) {
                 if (texts_.Side == CaptionSide::Destination)
                     job_.State.NoteTemporaryLeftover(

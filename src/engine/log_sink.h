@@ -5,7 +5,8 @@
 namespace vantro {
 
 // A Warning goes to the error log as well, but says of something done that it was done in part (a
-// copy without its permission bits); a terminal may keep it off the screen where errors are shown.
+// copy without its permission bits) or of an entry that no mirror holds (a socket, a named pipe, a
+// device); a terminal may keep it off the screen where errors are shown.
 enum class LogTarget { Activity, Error, Warning };
 
 // Where the engine and the run hand their log entries. The log writer appends CR LF to each entry

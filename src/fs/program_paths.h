@@ -38,6 +38,8 @@ enum class FolderScope { DeepestOnly, AllAncestors };
 // What a path names, links followed (a task file given as a link is a task file); Missing when
 // nothing is there.
 [[nodiscard]] Result<EntryInfo> LookAtFollowingLinks(const std::string& path);
+// The path with every link and "." or ".." resolved, as the kernel's table of mounts names places.
+[[nodiscard]] Result<std::string> ResolvedPath(const std::string& path);
 // The target text of the link at path; an OsError (EINVAL) when it is no link.
 [[nodiscard]] Result<std::string> ReadLinkAt(const std::string& path);
 // Whether path opens for reading as a folder (true) or as something else (false).

@@ -57,7 +57,8 @@ std::optional<std::string> PairPipeline::GuardRefusal(const FolderPair& pair) co
         if (auto refusal = EmptySourceRefusal(job_.Source, job_.Destination, shown, changes)) return refusal;
     }
     if (guards_.MostDeletions) {
-        if (auto refusal = MostDeletionsRefusal(job_.Destination, shown, *guards_.MostDeletions, changes))
+        if (auto refusal =
+                MostDeletionsRefusal(job_.Destination, shown, *guards_.MostDeletions, changes, guards_.PlanShown))
             return refusal;
     }
     if (job_.Settings.AskOperation && guards_.NobodyToAsk && guards_.NobodyToAsk())

@@ -24,6 +24,8 @@ struct PairGuards {
     bool RefuseEmptySource = false;
     // A plan that deletes more entries than this is refused.
     std::optional<std::uint64_t> MostDeletions;
+    // The plan is printed where a refusal can point to it (not so for a quiet sync).
+    bool PlanShown = true;
     // When the job asks before each operation and nobody can answer, a plan with operations is refused.
     std::function<bool()> NobodyToAsk;
     // How a root is named in a refusal.

@@ -40,13 +40,15 @@ std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source, con
 }
 
 std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destination, const ShownPair& pair,
-                                                std::uint64_t most, std::string_view changes) {
+                                                std::uint64_t most, std::string_view changes, bool planShown) {
     const std::size_t deletions = destination.CountMarked();
     if (deletions <= most) return std::nullopt;
+    const std::string_view look =
+        planShown ? "Check the plan above" : "See the plan with analyze and the same folders and options";
     return fmt::format(
         "refused: the plan deletes {} {} from '{}', more than --max-delete {} allows. {} "
-        "Check the plan above; if it is right, run again with a higher --max-delete.",
-        deletions, Entries(deletions), pair.Destination, most, changes);
+        "{}; if it is right, run again with a higher --max-delete.",
+        deletions, Entries(deletions), pair.Destination, most, changes, look);
 }
 
 std::optional<std::string> NobodyToAskRefusal(const FolderCatalogue& source, const FolderCatalogue& destination,

@@ -29,8 +29,10 @@ struct ShownPair {
                                                             std::string_view changes);
 
 // A plan that deletes more than most entries from the destination.
+// planShown: the plan was printed before the refusal, so the text can point to it.
 [[nodiscard]] std::optional<std::string> MostDeletionsRefusal(const FolderCatalogue& destination, const ShownPair& pair,
-                                                              std::uint64_t most, std::string_view changes);
+                                                              std::uint64_t most, std::string_view changes,
+                                                              bool planShown = true);
 
 // A plan with operations for a job that asks before each one, where nobody can answer.
 [[nodiscard]] std::optional<std::string> NobodyToAskRefusal(const FolderCatalogue& source,

@@ -473,6 +473,21 @@ void RespellRows(FolderCatalogue& destination, const std::string& from, const st
     }
 }
 
+// A failure on the source's side (a file that cannot be read) is said to be there: the line names
+// the destination, which the copy was to create.
+[[nodiscard]] bool FailedAtTheSource(const PlanCall& call, const CopyResult& result) {
+    return result.Reason.empty() && result.Error.Code != 0 && !call.SourceRoot.empty() &&
+           result.Error.Path.starts_with(call.SourceRoot);
+}
+
+std::string CopyFailureText(const PlanCall& call, const std::string& destination, const CopyResult& result) {
+    if (!result.Reason.empty()) return destination + " - FAILED to create: " + result.Reason;
+    std::string text = WithReason(destination + " - FAILED to create", result.Error);
+    if (FailedAtTheSource(call, result))
+        text += fmt::format(" (reading the source: {} '{}')", result.Error.Operation, result.Error.Path);
+    return text;
+}
+
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
 void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, const CopyResult& result) {
     JobContext& job = call.Job;
@@ -488,6 +503,7 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     if (result.Outcome == CopyOutcome::Failed) {
         const char* systemReason = strerrordesc_np(result.Error.Code);
         error = !result.Reason.empty() ? result.Reason : systemReason != nullptr ? systemReason : "unknown error";
+        if (FailedAtTheSource(call, result)) error += " (reading the source)";
         told.Error = error;
     }
     if (result.Outcome != CopyOutcome::Interrupted) job.Host.EntryCarriedOut(told);
@@ -504,8 +520,7 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
             break;
         case CopyOutcome::Failed:
             job.State.NotCopiedCount.fetch_add(1);
-            LogEntryFailure(job, result.Reason.empty() ? WithReason(destination + " - FAILED to create", result.Error)
-                                                       : destination + " - FAILED to create: " + result.Reason);
+            LogEntryFailure(job, CopyFailureText(call, destination, result));
             break;
         case CopyOutcome::Interrupted:
             break;

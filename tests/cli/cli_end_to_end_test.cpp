@@ -54,11 +54,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The "+ " and "- " lines of a plan, sorted (the walk's order is the listing's).
+// The "+ " and "- " lines of a plan without their sizes, sorted (the walk's order is the listing's).
 std::vector<std::string> PlanLines(const std::string& output) {
     std::vector<std::string> plan;
     for (const std::string& line : Lines(output))
-        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line);
+        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line.substr(0, line.find('\t')));
     std::sort(plan.begin(), plan.end());
     return plan;
 }
@@ -337,7 +337,7 @@ TEST_F(CliEndToEnd, CtrlCStopsALongCopyCleanlyWithStatus130) {
     interrupt.InterruptWhen = [](const ProcessResult& soFar) { return Contains(soFar.Errors, "Copying"); };
 
     const ProcessResult run =
-        RunCli({"sync", source_.Path(), destination_.Path(), "--own-copy", "--buffer", "1", "--verbose"}, interrupt);
+        RunCli({"sync", source_.Path(), destination_.Path(), "--own-copy", "--buffer", "1", "-vv"}, interrupt);
     EXPECT_EQ(run.ExitStatus, 130) << run.Errors;
     EXPECT_TRUE(Contains(run.Errors, "Synchronization interrupted. (")) << run.Errors;
     EXPECT_TRUE(fs::is_empty(destination_.Path())) << "the abandoned copy leaves nothing behind";

@@ -116,6 +116,18 @@ TEST_F(CliExclude, PatternsFromAFileAndNegationsWhereTheLastWins) {
     EXPECT_TRUE(Contains(missing.Errors, "none.txt")) << missing.Errors;
 }
 
+TEST_F(CliExclude, PatternsFromStandardInput) {
+    source_.WriteFile("a.log", "a\n");
+    source_.WriteFile("keep.log", "keep\n");
+    ProcessOptions piped;
+    piped.Input = ChildInput::Text;
+    piped.InputText = "*.log\n!keep.log\n";
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--exclude-from", "-"}, piped);
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_FALSE(fs::exists(destination_ / "a.log"));
+    EXPECT_EQ(ReadWholeFile(destination_ / "keep.log"), "keep\n");
+}
+
 TEST_F(CliExclude, ATaskRunAddsTheCommandLinePatternsToTheTasks) {
     source_.WriteFile("a.tmp", "a\n");
     source_.WriteFile("b.bak", "b\n");

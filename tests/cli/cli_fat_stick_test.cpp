@@ -32,7 +32,7 @@ std::vector<std::string> PlanLines(const std::string& output) {
     while (start < output.size()) {
         const std::size_t end = output.find('\n', start);
         const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line);
+        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line.substr(0, line.find('\t')));
         if (end == std::string::npos) break;
         start = end + 1;
     }

@@ -131,9 +131,9 @@ TEST_F(CliKindChange, AFolderGivesWayToAFileOnlyByTheDeletionsThePlanShows) {
 
         const ProcessResult plan = RunCli(with({"analyze"}, {}));
         EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
-        EXPECT_TRUE(Contains(plan.Output, "+ was-folder\n")) << plan.Output;
-        EXPECT_TRUE(Contains(plan.Output, "- was-folder/old.txt\n")) << plan.Output;
-        EXPECT_TRUE(Contains(plan.Output, "- was-folder/deep/older.txt\n")) << plan.Output;
+        EXPECT_TRUE(Contains(plan.Output, "+ was-folder\t")) << plan.Output;
+        EXPECT_TRUE(Contains(plan.Output, "- was-folder/old.txt\t")) << plan.Output;
+        EXPECT_TRUE(Contains(plan.Output, "- was-folder/deep/older.txt\t")) << plan.Output;
         EXPECT_TRUE(Contains(plan.Output, "2 file(s) have to be deleted from destination folder")) << plan.Output;
         EXPECT_FALSE(Contains(plan.Output, "node_modules")) << plan.Output;
 

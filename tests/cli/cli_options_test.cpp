@@ -140,6 +140,32 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Quiet; }},
         AcceptedCase{"ShortVerbose", PairWith({"-v"}),
                      [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Verbose; }},
+        AcceptedCase{"DryRunIsAnAnalyze", PairWith({"-n"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Command == CliCommand::Analyze; }},
+        AcceptedCase{"LongDryRun", PairWith({"--dry-run"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Command == CliCommand::Analyze; }},
+        AcceptedCase{"BundledQuietAndYes", PairWith({"-qy"}),
+                     [](const CliOptions& o, const SyncSettings&) {
+                         return o.Output == Verbosity::Quiet && o.Overrides.AskOperation == false &&
+                                o.Command == CliCommand::Sync;
+                     }},
+        AcceptedCase{"BundledDryRunAndYes", PairWith({"-ny"}),
+                     [](const CliOptions& o, const SyncSettings&) {
+                         return o.Command == CliCommand::Analyze && o.Overrides.AskOperation == false;
+                     }},
+        AcceptedCase{"TwiceVerboseIsDetailed", PairWith({"-vv"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Detailed; }},
+        AcceptedCase{"VerboseShortAndLongAddUp", PairWith({"-v", "--verbose"}),
+                     [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Detailed; }},
+        AcceptedCase{"ExcludeFromStandardInput", PairWith({"--exclude-from", "-"}),
+                     [](const CliOptions& o, const SyncSettings&) {
+                         return o.Overrides.Exclude ==
+                                std::vector<SettingsOverrides::ExcludeSource>{{true, "-"}};
+                     }},
+        AcceptedCase{"OneFileSystemBundled", PairWith({"-xq"}),
+                     [](const CliOptions& o, const SyncSettings&) {
+                         return o.OneFileSystem && o.Output == Verbosity::Quiet;
+                     }},
         AcceptedCase{"JsonAndMkdir", PairWith({"--json", "--mkdir"}),
                      [](const CliOptions& o, const SyncSettings&) { return o.Json && o.MakeDestination; }},
         AcceptedCase{"ExtensionsWithoutDots", PairWith({"--ext", "jpg;png"}),
@@ -191,7 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"FsyncAndNoFsync", PairWith({"--no-fsync", "--fsync"}), "--fsync and --no-fsync"},
                       RefusedCase{"DateAndNoDate", PairWith({"--date", "older", "--no-date"}), "--date and --no-date"},
                       RefusedCase{"JsonAndAsk", PairWith({"--ask", "--json"}), "--json and --ask"},
-                      RefusedCase{"ShortQuietAndVerbose", PairWith({"-q", "-v"}), "--quiet and --verbose"}),
+                      RefusedCase{"ShortQuietAndVerbose", PairWith({"-q", "-v"}), "--quiet and --verbose"},
+                      RefusedCase{"BundledQuietAndVerbose", PairWith({"-qv"}), "--quiet and --verbose"},
+                      RefusedCase{"BundleWithAnUnknownLetter", PairWith({"-qz"}), "unknown option '-z' in '-qz'"},
+                      RefusedCase{"OneFolderNamesTheCommand", {"sync", "onlyone"}, "sync needs SOURCE and DEST"},
+                      RefusedCase{"NoFolderNamesTheCommand", {"sync"}, "sync needs SOURCE and DEST"},
+                      RefusedCase{"AnalyzeWithoutFoldersNamesIt", {"analyze"}, "analyze needs SOURCE and DEST"},
+                      RefusedCase{"PatternsFromInputAndAsk", PairWith({"--exclude-from", "-", "--ask"}),
+                                  "both read standard input"}),
     [](const ::testing::TestParamInfo<RefusedCase>& instance) { return std::string(instance.param.Title); });
 
 TEST(CommandLine, ExtensionsGetTheirDotAndWildcardsStayAsTheyAre) {

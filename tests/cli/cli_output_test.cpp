@@ -74,7 +74,7 @@ TEST_F(CliOutput, AFolderPairComparesDatesUnlessTold) {
     WriteSameSizeOlderCopy("notes.txt");
     const ProcessResult dated = RunCli({"analyze", source_.Path(), destination_.Path()});
     EXPECT_EQ(dated.ExitStatus, 0) << dated.Errors;
-    EXPECT_TRUE(Contains(dated.Output, "+ notes.txt\n")) << dated.Output;
+    EXPECT_TRUE(Contains(dated.Output, "+ notes.txt\t")) << dated.Output;
 
     const ProcessResult undated = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-date"});
     EXPECT_EQ(undated.ExitStatus, 0) << undated.Errors;
@@ -84,7 +84,7 @@ TEST_F(CliOutput, AFolderPairComparesDatesUnlessTold) {
     source_.WriteFile("new.txt", "n");
     destination_.WriteFile("extra.txt", "x");
     const ProcessResult both = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-date"});
-    EXPECT_TRUE(Contains(both.Output, "+ new.txt\n") && Contains(both.Output, "- extra.txt\n")) << both.Output;
+    EXPECT_TRUE(Contains(both.Output, "+ new.txt\t") && Contains(both.Output, "- extra.txt\t")) << both.Output;
 }
 
 TEST_F(CliOutput, AQuietSyncIsSilentUnlessSomethingFails) {
@@ -102,7 +102,7 @@ TEST_F(CliOutput, AQuietSyncIsSilentUnlessSomethingFails) {
     // An analyze's plan is its output, quiet or not.
     source_.WriteFile("b.txt", "b");
     const ProcessResult analyze = RunCli({"analyze", source_.Path(), destination_.Path(), "-q"});
-    EXPECT_TRUE(Contains(analyze.Output, "+ b.txt\n")) << analyze.Output;
+    EXPECT_TRUE(Contains(analyze.Output, "+ b.txt\t")) << analyze.Output;
     EXPECT_EQ(analyze.Errors, "");
 
     source_.WriteFile("large.bin", std::string(256 * 1024, 'L'));
@@ -220,21 +220,25 @@ TEST_F(CliOutput, JsonTellsRefusalsAndWalkErrorsAsObjects) {
     const Json& error = objects[objects.size() - 2];
     ASSERT_TRUE(error.contains("error")) << refused.Output;
     EXPECT_TRUE(Contains(error["error"].get<std::string>(), "--max-delete")) << refused.Output;
-    EXPECT_EQ(error["path"], destination_.Path());
+    EXPECT_EQ(error["path"], ".");
+    EXPECT_EQ(error["side"], "destination");
     EXPECT_EQ(objects.back()["summary"]["copy"], 0);
+    EXPECT_EQ(objects.back()["summary"]["status"], "refused");
     EXPECT_TRUE(fs::exists(destination_ / "x.txt")) << "a refused plan changes nothing";
 
+    // A named pipe is never mirrored: a warning, not an error.
     ASSERT_EQ(::mkfifo((source_ / "pipe").c_str(), 0600), 0);
     const ProcessResult walked = RunCli({"analyze", source_.Path(), destination_.Path(), "--json"});
     EXPECT_EQ(walked.ExitStatus, 0) << walked.Errors;
-    bool found = false;
+    std::vector<Json> warnings;
     for (const Json& object : JsonLines(walked.Output)) {
-        if (!object.contains("error")) continue;
-        found = true;
-        EXPECT_EQ(object["path"], source_ / "pipe") << object.dump();
-        EXPECT_TRUE(Contains(object["error"].get<std::string>(), "named pipe")) << object.dump();
+        EXPECT_FALSE(object.contains("error")) << object.dump();
+        if (object.contains("warning")) warnings.push_back(object);
     }
-    EXPECT_TRUE(found) << walked.Output;
+    ASSERT_EQ(warnings.size(), 1u) << walked.Output;
+    EXPECT_EQ(warnings.front()["path"], "pipe");
+    EXPECT_EQ(warnings.front()["side"], "source");
+    EXPECT_TRUE(Contains(warnings.front()["warning"].get<std::string>(), "named pipe")) << walked.Output;
 
     const ProcessResult asked = RunCli({"sync", source_.Path(), destination_.Path(), "--json", "--ask"});
     EXPECT_EQ(asked.ExitStatus, 2);
@@ -248,11 +252,11 @@ TEST_F(CliOutput, JsonTellsAnErrorWhateverTheNameItHolds) {
     ASSERT_EQ(::mkfifo(named.c_str(), 0600), 0);
     const ProcessResult walked = RunCli({"analyze", source_.Path(), destination_.Path(), "--json"});
     EXPECT_EQ(walked.ExitStatus, 0) << walked.Errors;
-    std::vector<Json> errors;
+    std::vector<Json> warnings;
     for (const Json& object : JsonLines(walked.Output))
-        if (object.contains("error")) errors.push_back(object);
-    ASSERT_EQ(errors.size(), 1u) << walked.Output;
-    EXPECT_EQ(errors.front()["path"], named) << errors.front().dump();
+        if (object.contains("warning")) warnings.push_back(object);
+    ASSERT_EQ(warnings.size(), 1u) << walked.Output;
+    EXPECT_EQ(warnings.front()["path"], "old - FAILED to create - skipped: copy") << warnings.front().dump();
     ASSERT_EQ(::unlink(named.c_str()), 0);
 
     // A failed copy is told once, with its entry, and not again as an error of its own.
@@ -321,7 +325,7 @@ TEST_F(CliOutput, AWildcardNameIsWarnedOfAndTakenAsItIs) {
     const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--name", "a*b"});
     EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
     EXPECT_TRUE(Contains(run.Errors, "--exclude")) << run.Errors;
-    EXPECT_TRUE(Contains(run.Output, "+ a*b.txt\n")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "+ a*b.txt\t")) << run.Output;
     EXPECT_FALSE(Contains(run.Output, "axb.txt")) << run.Output;
     const ProcessResult quiet = RunCli({"analyze", source_.Path(), destination_.Path(), "--name", "a*b", "-q"});
     EXPECT_EQ(quiet.Errors, "");
@@ -332,7 +336,7 @@ TEST_F(CliOutput, ExtensionsWithoutDotsFilterLikeDottedOnes) {
     source_.WriteFile("p.png", "p");
     source_.WriteFile("p.txt", "t");
     const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--ext", "jpg;png"});
-    EXPECT_TRUE(Contains(run.Output, "+ p.jpg\n") && Contains(run.Output, "+ p.png\n")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "+ p.jpg\t") && Contains(run.Output, "+ p.png\t")) << run.Output;
     EXPECT_FALSE(Contains(run.Output, "p.txt")) << run.Output;
 }
 

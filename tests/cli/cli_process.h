@@ -27,12 +27,14 @@ struct ProcessResult {
     std::string Errors;
 };
 
-enum class ChildInput { Nothing, Terminal };
+enum class ChildInput { Nothing, Terminal, Text };
 
 struct ProcessOptions {
     ChildInput Input = ChildInput::Nothing;
     // Written to the terminal that is the child's standard input (ChildInput::Terminal).
     std::string TerminalAnswers;
+    // The whole of the child's standard input, through a pipe (ChildInput::Text).
+    std::string InputText;
     // A limit on the size of any file the child writes (RLIMIT_FSIZE), to simulate a full disk.
     std::optional<rlim_t> FileSizeLimit;
     // Called whenever new output has arrived; returning true sends SIGINT once.
@@ -54,6 +56,8 @@ inline ProcessResult RunCli(const std::vector<std::string>& arguments, const Pro
 
     int terminalMaster = -1;
     std::string terminalName;
+    int inputPipe[2] = {-1, -1};
+    if (options.Input == ChildInput::Text && ::pipe2(inputPipe, O_CLOEXEC) != 0) return result;
     if (options.Input == ChildInput::Terminal) {
         terminalMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (terminalMaster < 0 || ::grantpt(terminalMaster) != 0 || ::unlockpt(terminalMaster) != 0) return result;
@@ -71,6 +75,7 @@ inline ProcessResult RunCli(const std::vector<std::string>& arguments, const Pro
     if (child == 0) {
         // Only async-signal-safe calls between fork and exec.
         int input = options.Input == ChildInput::Terminal ? ::open(terminalName.c_str(), O_RDWR)
+                    : options.Input == ChildInput::Text   ? inputPipe[0]
                                                           : ::open("/dev/null", O_RDONLY);
         if (input < 0) ::_exit(126);
         ::dup2(input, STDIN_FILENO);
@@ -87,6 +92,12 @@ inline ProcessResult RunCli(const std::vector<std::string>& arguments, const Pro
     }
     ::close(outputPipe[1]);
     ::close(errorPipe[1]);
+    if (inputPipe[0] >= 0) {
+        // Small texts only: the pipe's buffer holds them without the child reading.
+        ::close(inputPipe[0]);
+        (void)!::write(inputPipe[1], options.InputText.data(), options.InputText.size());
+        ::close(inputPipe[1]);
+    }
     if (terminalMaster >= 0 && !options.TerminalAnswers.empty())
         (void)!::write(terminalMaster, options.TerminalAnswers.data(), options.TerminalAnswers.size());
 

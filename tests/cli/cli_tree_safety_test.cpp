@@ -45,10 +45,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The plan's lines without their sizes.
 std::vector<std::string> PlanLines(const std::string& output) {
     std::vector<std::string> plan;
     for (const std::string& line : Lines(output))
-        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line);
+        if (line.starts_with("+ ") || line.starts_with("- ")) plan.push_back(line.substr(0, line.find('\t')));
     std::sort(plan.begin(), plan.end());
     return plan;
 }
@@ -160,7 +161,7 @@ TEST_P(CliRaceTest, ALinkSwappedInDuringTheRunLeavesTheOutsideFolderAlone) {
             if (Contains(soFar.Errors, "Analyze done.")) exchanger.Start();
             return false;
         };
-        std::vector<std::string> arguments{"sync", source, destination, "--verbose"};
+        std::vector<std::string> arguments{"sync", source, destination, "-vv"};
         arguments.insert(arguments.end(), race.Options.begin(), race.Options.end());
         const ProcessResult run = RunCli(arguments, options);
         const long exchanges = exchanger.Stop();

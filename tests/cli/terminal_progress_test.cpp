@@ -24,7 +24,7 @@ protected:
         EXPECT_EQ(::pipe2(errors_, O_CLOEXEC | O_NONBLOCK), 0);
         EXPECT_EQ(::pipe2(output_, O_CLOEXEC | O_NONBLOCK), 0);
         screen_.emplace(ProgressStyle::Lines, errors_[1], output_[1]);
-        host_.emplace(*screen_, state_, texts_, Verbosity::Verbose, false, -1);
+        host_.emplace(*screen_, state_, texts_, Verbosity::Detailed, false, -1);
     }
     ~ProgressLines() override {
         host_.reset();

@@ -341,7 +341,8 @@ TEST_F(FolderScan, EntriesThatAreNoFileLinkOrFolderAreWarnedOfOnceEach) {
     Scan();
     EXPECT_THAT(RowTexts(sourceRows).size(), 1u);
     EXPECT_EQ(destinationRows.Count(), 0u);
-    EXPECT_THAT(log.Entries(LogTarget::Error),
+    EXPECT_THAT(log.Entries(LogTarget::Error), ::testing::IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Warning),
                 ElementsAre(source.Path() + "pipe - skipped: a named pipe, neither file, link nor folder",
                             destination.Path() + "deep/.fifo - skipped: a named pipe, neither file, link nor folder"));
 
@@ -350,7 +351,7 @@ TEST_F(FolderScan, EntriesThatAreNoFileLinkOrFolderAreWarnedOfOnceEach) {
     settings.SkipHidden = true;
     settings.Name = "a";
     Scan();
-    EXPECT_THAT(log.Entries(LogTarget::Error), ::testing::IsEmpty());
+    EXPECT_THAT(log.Entries(LogTarget::Warning), ::testing::IsEmpty());
 }
 
 // Changes only: neither tree's list reaches the activity log, but the rows are all catalogued and
@@ -364,7 +365,7 @@ TEST_F(FolderScan, ChangesOnlyLeavesTheListsOutAndKeepsTheWarnings) {
     settings.LogChangesOnly = true;
     Scan();
     EXPECT_THAT(log.Entries(LogTarget::Activity), ::testing::IsEmpty());
-    EXPECT_THAT(log.Entries(LogTarget::Error),
+    EXPECT_THAT(log.Entries(LogTarget::Warning),
                 ElementsAre(source.Path() + "pipe - skipped: a named pipe, neither file, link nor folder"));
     EXPECT_EQ(sourceRows.Count(), 2u);
     EXPECT_EQ(destinationRows.Count(), 1u);

@@ -145,8 +145,12 @@ TEST_F(EndToEnd, AFailedCopyIsInBothLogsAndKeepsThePreviousFile) {
     Synchronize();
 
     EXPECT_EQ(Contents(destination / "a.txt"), "alpha");
-    EXPECT_THAT(ErrorLog(), HasSubstr(destination / "a.txt" + " - FAILED to create: No such file or directory\r\n"));
-    EXPECT_THAT(ActivityLog(), HasSubstr(destination / "a.txt" + " - FAILED to create: No such file or directory\r\n"));
+    EXPECT_THAT(ErrorLog(), HasSubstr(destination / "a.txt" +
+                                      " - FAILED to create: No such file or directory (reading the source: lstat '" +
+                                      source / "a.txt" + "')\r\n"));
+    EXPECT_THAT(ActivityLog(), HasSubstr(destination / "a.txt" +
+                                         " - FAILED to create: No such file or directory (reading the source: lstat '" +
+                                         source / "a.txt" + "')\r\n"));
     EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 1, not deleted: 0 ("));
 }
 

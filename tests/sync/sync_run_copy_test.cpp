@@ -32,8 +32,13 @@ TEST_F(CopyPhase, AddsNewFilesLogsThemAndCountsAFailureOnlyInBothLogs) {
     EXPECT_THAT(ActivityLines(),
                 ElementsAre("\r\nResult of folder syncronization\r\n------------------------------------------\r\n",
                             "docs/a.txt\t1200\t" + date, destination / "docs/a.txt" + " - created successfully",
-                            destination / "b.txt" + " - FAILED to create: No such file or directory"));
-    EXPECT_THAT(ErrorLines(), ElementsAre(destination / "b.txt" + " - FAILED to create: No such file or directory"));
+                            destination / "b.txt" +
+                                " - FAILED to create: No such file or directory (reading the source: lstat '" +
+                                source / "b.txt" + "')"));
+    EXPECT_THAT(ErrorLines(),
+                ElementsAre(destination / "b.txt" +
+                            " - FAILED to create: No such file or directory (reading the source: lstat '" +
+                            source / "b.txt" + "')"));
     EXPECT_EQ(Contents(destination / "docs/a.txt"), std::string(1200, 'a'));
     EXPECT_EQ(Contents(destination / "b.txt"), "keep");
 
@@ -178,7 +183,9 @@ TEST_F(CopyPhase, ManyRowsAreReportedInTheirOrderWithFailuresInPlace) {
         }
         MarkSource(name);
         if (index % 7 == 3) {
-            expected.push_back(destination / name + " - FAILED to create: No such file or directory");
+            expected.push_back(destination / name +
+                               " - FAILED to create: No such file or directory (reading the source: lstat '" +
+                               source / name + "')");
             expectedErrors.push_back(expected.back());
             continue;
         }

@@ -188,8 +188,10 @@ TEST_F(RunSafety, UnreadableSourcesFailInBothLogsAndLeaveThePreviousDestination)
     EXPECT_EQ(Contents(destination / "vanished.txt"), "previous");
     EXPECT_EQ(Snapshot(destination.Path()).size(), 2u);  // no temporary copy left behind
     const std::vector<std::string> failed = {
-        destination / "pipe" + " - FAILED to create: Operation not supported",
-        destination / "vanished.txt" + " - FAILED to create: No such file or directory"};
+        destination / "pipe" + " - FAILED to create: Operation not supported (reading the source: copy '" +
+            source / "pipe" + "')",
+        destination / "vanished.txt" + " - FAILED to create: No such file or directory (reading the source: lstat '" +
+            source / "vanished.txt" + "')"};
     EXPECT_EQ(ErrorLines(), failed);
     EXPECT_THAT(ActivityLines(), Contains(failed[0]));
     EXPECT_THAT(ActivityLines(), Contains(failed[1]));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "fs/posix/status_conversion.h"
@@ -60,6 +61,14 @@ Result<EntryInfo> LookAtFollowingLinks(const std::string& path) {
         return LastOsError("stat", path);
     }
     return fs::posix::EntryInfoFromStatus(status);
+}
+
+Result<std::string> ResolvedPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return LastOsError("realpath", path);
+    std::string text(resolved);
+    std::free(resolved);
+    return text;
 }
 
 Result<std::string> ReadLinkAt(const std::string& path) {
