@@ -5,6 +5,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -83,6 +84,11 @@ std::string CaseClashReason(const std::string& otherPath) {
     return fmt::format("the destination does not tell letter case apart, and {} takes this name already", otherPath);
 }
 
+// Rows below one file in their way are copied on several threads. One at a time looks at what stands
+// there and takes it away: a look, then a removal by name, must never meet the folder another thread
+// made in the file's place a moment ago (the trash would take it, with what was copied into it).
+std::mutex makingWay;
+
 // The folder holding relativePath's entry, made where missing. A file standing where the path needs a
 // folder gives way to one, as at a folder row's own name (the source has a folder there); a link there
 // still fails the row, and nothing is ever made through it.
@@ -90,6 +96,7 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
                                                 std::vector<std::string>& replaced) {
     Result<const fs::FolderHandle*> parent = chain.ParentOf(relativePath, fs::MissingFolders::Create);
     if (parent || parent.Error().Code != ENOTDIR) return parent;
+    const std::lock_guard<std::mutex> alone(makingWay);
     const std::string_view folders = fs::FolderPartOf(relativePath);
     for (std::size_t slash = 0; slash != std::string_view::npos;) {
         slash = folders.find('/', slash == 0 ? 0 : slash + 1);
