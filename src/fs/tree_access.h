@@ -183,6 +183,9 @@ enum class LockWait { Wait, DontWait };
 // The mount the folder is reached through (the number /proc/self/mountinfo lists first): two bind
 // mounts of one file system are two mounts, and a rename between them fails with EXDEV.
 [[nodiscard]] Result<std::uint64_t> MountOf(const FolderHandle& folder, std::string_view shownPath);
+// Whether a mount begins at the folder (another file system, or a bind mount of the same one); false
+// where the system cannot tell.
+[[nodiscard]] Result<bool> IsMountTop(const FolderHandle& folder, std::string_view shownPath);
 // The longest single name, in bytes, the folder's file system takes.
 [[nodiscard]] Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath);
 
