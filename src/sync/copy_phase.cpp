@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -652,11 +653,29 @@ private:
         for (const HandedOutRow& other : handedOut_) {
             if (other.Result) other.Result->wait();
         }
+        LetWorkersGo();
         CopyResult again =
             call_.Job.State.Stopped() ? Interrupted() : CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
         again.Replaced.insert(again.Replaced.begin(), first.Replaced.begin(), first.Replaced.end());
         again.Respelled.insert(again.Respelled.begin(), first.Respelled.begin(), first.Respelled.end());
         return again;
+    }
+
+    // Each idle copy thread closes the folders it holds, which a copy alone may need: each task waits
+    // until every thread has one, so no thread takes two.
+    void LetWorkersGo() {
+        const std::size_t threads = workers_->ThreadCount();
+        std::latch everyThread(static_cast<std::ptrdiff_t>(threads));
+        std::vector<std::future<bool>> letGo;
+        letGo.reserve(threads);
+        for (std::size_t thread = 0; thread < threads; ++thread) {
+            letGo.push_back(workers_->Submit<bool>([&everyThread](TreeSides& sides) {
+                sides.LetGo();
+                everyThread.arrive_and_wait();
+                return true;
+            }));
+        }
+        for (std::future<bool>& done : letGo) done.wait();
     }
 
     // Every row handed out, also after a Cancel: what was carried out is reported.
