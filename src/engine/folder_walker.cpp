@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "base/worker_pool.h"
@@ -204,6 +205,7 @@ struct FolderWalker::Reader {
     std::string Scratch;
     std::string ScratchPath;
     std::size_t Visited = 0;
+    std::optional<bool> MountTop;
 
     static void Clear(Listing& listing) {
         listing.Folder.reset();
@@ -374,11 +376,22 @@ private:
         return WalkRules.Filter.Exclude->Excludes(ScratchPath, isFolder);
     }
 
+    // A mount that begins inside the tree has its own lost+found and trash folders (the trash takes
+    // what a run recycles there), as much the system's as a root's. Asked once per folder, and only
+    // when such a name is met.
+    [[nodiscard]] bool AtMountTop() {
+        if (!MountTop) {
+            const Result<bool> top = fs::IsMountTop(*Out.Folder, Path);
+            MountTop = top && top.Value();
+        }
+        return *MountTop;
+    }
+
     // One entry of the listing: kept, reported as a problem, or left out by the filters.
     void Take(const fs::ListedEntry& listed) {
         const ScanFilter& filter = WalkRules.Filter;
         const std::string_view nameText(listed.Name, listed.NameLength);
-        if (IsRoot && IsSystemOwnedRootName(nameText)) return;
+        if (IsSystemOwnedRootName(nameText) && (IsRoot || AtMountTop())) return;
         if (OwnerOfTemporaryCopy(nameText)) {
             Out.Empty = false;
             AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", std::string(Path).append(nameText)});

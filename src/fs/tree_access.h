@@ -186,6 +186,9 @@ enum class LockWait { Wait, DontWait };
 // The path by which this process reaches the folder now (from /proc/self/fd; the kernel follows
 // renames), read from the handle alone: ENOENT when the folder has none (it was deleted).
 [[nodiscard]] Result<std::string> SeenPathOf(const FolderHandle& folder, std::string_view shownPath);
+// Whether a mount begins at the folder (another file system, or a bind mount of the same one); false
+// where the system cannot tell.
+[[nodiscard]] Result<bool> IsMountTop(const FolderHandle& folder, std::string_view shownPath);
 // The longest single name, in bytes, the folder's file system takes.
 [[nodiscard]] Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath);
 

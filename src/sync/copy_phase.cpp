@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -83,6 +85,11 @@ std::string CaseClashReason(const std::string& otherPath) {
     return fmt::format("the destination does not tell letter case apart, and {} takes this name already", otherPath);
 }
 
+// Rows below one file in their way are copied on several threads. One at a time looks at what stands
+// there and takes it away: a look, then a removal by name, must never meet the folder another thread
+// made in the file's place a moment ago (the trash would take it, with what was copied into it).
+std::mutex makingWay;
+
 // The folder holding relativePath's entry, made where missing. A file standing where the path needs a
 // folder gives way to one, as at a folder row's own name (the source has a folder there); a link there
 // still fails the row, and nothing is ever made through it.
@@ -90,6 +97,7 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
                                                 std::vector<std::string>& replaced) {
     Result<const fs::FolderHandle*> parent = chain.ParentOf(relativePath, fs::MissingFolders::Create);
     if (parent || parent.Error().Code != ENOTDIR) return parent;
+    const std::lock_guard<std::mutex> alone(makingWay);
     const std::string_view folders = fs::FolderPartOf(relativePath);
     for (std::size_t slash = 0; slash != std::string_view::npos;) {
         slash = folders.find('/', slash == 0 ? 0 : slash + 1);
@@ -660,11 +668,29 @@ private:
         for (const HandedOutRow& other : handedOut_) {
             if (other.Result) other.Result->wait();
         }
+        LetWorkersGo();
         CopyResult again =
             call_.Job.State.Stopped() ? Interrupted() : CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
         again.Replaced.insert(again.Replaced.begin(), first.Replaced.begin(), first.Replaced.end());
         again.Respelled.insert(again.Respelled.begin(), first.Respelled.begin(), first.Respelled.end());
         return again;
+    }
+
+    // Each idle copy thread closes the folders it holds, which a copy alone may need: each task waits
+    // until every thread has one, so no thread takes two.
+    void LetWorkersGo() {
+        const std::size_t threads = workers_->ThreadCount();
+        std::latch everyThread(static_cast<std::ptrdiff_t>(threads));
+        std::vector<std::future<bool>> letGo;
+        letGo.reserve(threads);
+        for (std::size_t thread = 0; thread < threads; ++thread) {
+            letGo.push_back(workers_->Submit<bool>([&everyThread](TreeSides& sides) {
+                sides.LetGo();
+                everyThread.arrive_and_wait();
+                return true;
+            }));
+        }
+        for (std::future<bool>& done : letGo) done.wait();
     }
 
     // Every row handed out, also after a Cancel: what was carried out is reported.

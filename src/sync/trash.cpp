@@ -81,11 +81,20 @@ Status RecycleEntry(const EntryPlace& entry, const std::string& folderPath, Writ
         "[Trash Info]\nPath=" + EscapedTrashPath(path) + "\nDeletionDate=" + DeletionDate() + "\n";
     const Result<std::string> name = ClaimName(trash.Value(), entry.Name, record, entry.Shown);
     if (!name) return TrashFailure(name.Error(), entry.Shown);
-    const Status moved =
-        fs::Rename(*entry.Folder, entry.Name, trash->Files, name.Value(), fs::RenameRule::NeverReplace, entry.Shown);
+    const std::string recordName = name.Value() + std::string(kTrashRecordSuffix);
+    // The entry replaces an empty file made in its place in files/: a rename never puts a folder where
+    // a file is (ENOTDIR), so a folder that took the entry's name since the look stays where it is.
+    Result<fs::FileHandle> placeholder = fs::CreateFile(trash->Files, name.Value(), 0600, entry.Shown);
+    if (placeholder) static_cast<void>(placeholder.Value().Close());
+    const Status moved = placeholder ? fs::Rename(*entry.Folder, entry.Name, trash->Files, name.Value(),
+                                                  fs::RenameRule::Replace, entry.Shown)
+                                     : Status(placeholder.Error());
     if (!moved) {
-        static_cast<void>(fs::RemoveFile(trash->Info, name.Value() + std::string(kTrashRecordSuffix), entry.Shown));
-        return TrashFailure(moved.Error(), entry.Shown);
+        if (placeholder) static_cast<void>(fs::RemoveFile(trash->Files, name.Value(), entry.Shown));
+        static_cast<void>(fs::RemoveFile(trash->Info, recordName, entry.Shown));
+        OsError failure = TrashFailure(moved.Error(), entry.Shown);
+        if (failure.Code == ENOTDIR) failure.Detail = "a folder took its name since it was looked at";
+        return failure;
     }
     return {};
 }

@@ -45,6 +45,11 @@ TreeSides::OneSide TreeSides::Open(JobContext& job, const std::string& rootText)
     return side;
 }
 
+void TreeSides::LetGo() {
+    if (source_.Chain) source_.Chain->Forget();
+    if (destination_.Chain) destination_.Chain->Forget();
+}
+
 Result<fs::HeldChain*> TreeSides::Side(OneSide& side) {
     if (side.Error) return *side.Error;
     return &*side.Chain;

@@ -24,6 +24,9 @@ public:
     [[nodiscard]] Result<fs::HeldChain*> Source() { return Side(source_); }
     [[nodiscard]] Result<fs::HeldChain*> Destination() { return Side(destination_); }
 
+    // Closes the folders both chains hold; the next row reaches its folders afresh.
+    void LetGo();
+
     [[nodiscard]] std::string SourceShown(std::string_view relativePath) const;
     [[nodiscard]] std::string DestinationShown(std::string_view relativePath) const;
 

@@ -137,24 +137,33 @@ constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
 constexpr bool kSanitizedBuild = false;
 #endif
 
-TEST_F(CopyAlone, CopiesThatRunOutOfHandlesSideBySideAreCopiedOneAfterTheOther) {
+// Files at the root, and files each in folders of their own, whose folders the copy threads hold.
+struct HandleCase {
+    const char* Name;
+    std::vector<std::string> Files;
+    int FoldersPerSide;  // what one copy's chain holds open on each side
+};
+
+class CopyAloneOfHandles : public CopyAlone, public ::testing::WithParamInterface<HandleCase> {};
+
+TEST_P(CopyAloneOfHandles, CopiesThatRunOutOfHandlesSideBySideAreCopiedOneAfterTheOther) {
     if (kSanitizedBuild)
         GTEST_SKIP() << "the undefined-behaviour checks open files of their own (to read the memory map), so "
                         "with every handle taken they report the program's objects as broken";
-    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+    const std::vector<std::string>& names = GetParam().Files;
     for (const std::string& name : names) {
         WriteFileAt(destination, name, "old " + name, kOld);
         WriteFileAt(source, name, "new " + name, kNew);
         MarkSource(name);
     }
-    // The limit binds the whole process, so the run goes in a child. Left free: the two roots and
-    // one copy's handles (source, copy, and the one that keeps its lock through the rename), so two
-    // copies side by side run out.
+    // The limit binds the whole process, so the run goes in a child. Left free: the two roots, one
+    // copy's handles (source, copy, and the one that keeps its lock through the rename) and its
+    // folders on both sides, so two copies side by side run out.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const LingeringCopies lingering;
-        const rlim_t limit = LimitLeaving(2 + 3);
+        const rlim_t limit = LimitLeaving(2 + 3 + 2 * GetParam().FoldersPerSide);
         const struct rlimit lowered = {limit, limit};
         if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) ::_exit(2);
         Execute();
@@ -168,6 +177,14 @@ TEST_F(CopyAlone, CopiesThatRunOutOfHandlesSideBySideAreCopiedOneAfterTheOther) 
     for (const std::string& name : names) EXPECT_EQ(Contents(destination / name), "new " + name);
     EXPECT_THAT(TemporaryCopiesIn(destination.Path()), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Trees, CopyAloneOfHandles,
+                         ::testing::Values(HandleCase{"AtTheRoot", {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}, 0},
+                                           HandleCase{"InFoldersOfTheirOwn",
+                                                      {"a/x/a.txt", "b/x/b.txt", "c/x/c.txt", "d/x/d.txt", "e/x/e.txt",
+                                                       "f/x/f.txt", "g/x/g.txt", "h/x/h.txt", "i/x/i.txt"},
+                                                      2}),
+                         [](const auto& instance) { return std::string(instance.param.Name); });
 
 }  // namespace
 }  // namespace vantro::synctest

@@ -236,6 +236,44 @@ TEST_F(CopyPhase, StopEndsThePhaseAtTheNextRowAndSaysInterrupted) {
     EXPECT_TRUE(host.Messages().empty());
 }
 
+// Copies below a file that gives way to their folder run side by side: one of them takes the file
+// away, and none may take away the folder made in its place, nor anything copied into it, whether the
+// file goes to the trash or not.
+TEST(CopyPhaseBesideOthers, RowsBelowAFileInTheirWayTakeAwayOnlyTheFile) {
+    constexpr int kRows = 48;
+    for (const bool recycle : {false, true}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(fmt::format("recycle {} round {}", recycle, round));
+            testing::IsolatedHome home;
+            testing::RunWorld world;
+            world.settings.Recycle = recycle;
+            for (int index = 0; index < kRows; ++index) {
+                const std::string name = fmt::format("p/s{}/f{:02}", index % 3, index);
+                world.source.WriteFile(name, name);
+                world.sourceRows.SetMarked(world.sourceRows.AppendRow(name, "1", "2020-01-01 00:00:00"), true);
+            }
+            world.destination.WriteFile("p", "a file where the source has a folder");
+            world.destinationRows.SetMarked(world.destinationRows.AppendRow("p", "1", "2020-01-01 00:00:00"), true);
+
+            world.state.StopFlag.store(false);
+            JobContext job = world.Job();
+            ExecutePlan(job, world.source.Path(), world.destination.Path(), PairPosition::Last);
+
+            EXPECT_THAT(world.log.Entries(LogTarget::Error), IsEmpty());
+            EXPECT_EQ(world.state.NotCopiedCount.load(), 0);
+            for (int index = 0; index < kRows; ++index) {
+                const std::string name = fmt::format("p/s{}/f{:02}", index % 3, index);
+                EXPECT_EQ(Contents(world.destination / name), name);
+            }
+            const std::string trashed = home.Home() + "/.local/share/Trash/files";
+            if (recycle) {
+                EXPECT_EQ(Contents(trashed + "/p"), "a file where the source has a folder");
+                EXPECT_FALSE(PathExists(trashed + "/p.2"));
+            }
+        }
+    }
+}
+
 mode_t BitsOf(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : ~mode_t{0};

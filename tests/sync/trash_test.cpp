@@ -2,10 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -102,6 +108,33 @@ TEST_F(RecycleFileTest, RefusesMissingEntriesAndFolders) {
     EXPECT_EQ(Recycle(folder_ / "missing.txt", WriteProtection::Ignore), ENOENT);
     EXPECT_EQ(Recycle(folder_ / "subfolder", WriteProtection::Ignore), EISDIR);
     EXPECT_TRUE(Exists(folder_ / "subfolder/inside.txt"));
+}
+
+// A folder swapped in at the file's name between the look and the move stays where it is: the move
+// goes onto a file in the trash, which a folder cannot replace.
+TEST_F(RecycleFileTest, AFolderSwappedInForTheFileIsNeverTrashed) {
+    const std::string path = folder_ / "swapped";
+    const std::string away = folder_.MakeFolder("away") + "/swapped";
+    int folderTrashed = 0;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        folder_.WriteFile("swapped", "a file");
+        folder_.WriteFile("away/swapped/inside.txt", "a folder's file");
+        std::atomic<bool> swapping{true};
+        std::thread swapper([&] {
+            while (swapping.load()) ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, away.c_str(), RENAME_EXCHANGE);
+        });
+        static_cast<void>(RecycleFile(path, WriteProtection::Respect));
+        swapping.store(false);
+        swapper.join();
+        for (const std::string& name : NamesIn(trash_ + "/files")) {
+            struct stat status {};
+            if (::lstat(Trashed(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) ++folderTrashed;
+        }
+        std::filesystem::remove_all(trash_);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(away);
+    }
+    EXPECT_EQ(folderTrashed, 0);
 }
 
 TEST_F(RecycleFileTest, TrashesANameThatIsNotUtf8) {

@@ -50,6 +50,14 @@ Result<std::string> SeenPathOf(const FolderHandle& folder, std::string_view show
     return path;
 }
 
+Result<bool> IsMountTop(const FolderHandle& folder, std::string_view shownPath) {
+    struct statx status {};
+    if (::statx(Descriptor(folder.Native()), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, 0, &status) != 0)
+        return LastFailure("statx", shownPath);
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath) {
     struct statfs status {};
     if (::fstatfs(Descriptor(folder.Native()), &status) != 0) return LastFailure("fstatfs", shownPath);
