@@ -40,15 +40,28 @@ echo "== vantro-cli sync"
 status=0
 "$cli" sync "$source" "$destination" --empty-folders || status=$?
 echo
+# The sync's own logs, before the second analyze writes new ones.
+logs="$XDG_STATE_HOME/Orvane/Vantro/Vantro_Log"
+echo "== The sync's activity log from the check on ($logs/VantroLog.txt)"
+if [ -f "$logs/VantroLog.txt" ]; then
+  tr -d '\r' <"$logs/VantroLog.txt" | sed -n '/^Result of folder check/,$p' | sed '/^$/d; s/^/  /'
+else
+  echo "  (none was written)"
+fi
+# Its first line is the run's date; the rest are the problems.
+echo "== The sync's error log ($logs/VantroErrorLog.txt)"
+problems=$([ -f "$logs/VantroErrorLog.txt" ] && tr -d '\r' <"$logs/VantroErrorLog.txt" | sed '1d; /^$/d' || true)
+if [ -n "$problems" ]; then
+  sed 's/^/  /' <<<"$problems"
+else
+  echo "  (no problems)"
+fi
+echo
 echo "== The destination now holds"
 (cd "$destination" && find . -mindepth 1 | sort | sed 's|^\./|  |')
 echo
 echo "== A second analyze finds nothing left to do"
 "$cli" analyze "$source" "$destination" --empty-folders
-echo
-log="$XDG_STATE_HOME/Orvane/Vantro/Vantro_Log/VantroLog.txt"
-echo "== The end of the activity log ($log)"
-[ -f "$log" ] && tail -n 8 "$log" | tr -d '\r' | sed 's/^/  /'
 echo
 echo "vantro-cli sync finished with exit status $status."
 exit $status

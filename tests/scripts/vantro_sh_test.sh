@@ -69,8 +69,8 @@ grep -q -- '-B build-run .*-DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF' "$work/cmake.c
 grep -q -- '-B build ' "$work/cmake.calls" && fail "vantro.sh run configures the test command's build folder"
 written=$(cd "$home" && find . -mindepth 1)
 [ -z "$written" ] || fail "vantro.sh run wrote into the home folder: $written"
-shown=$(sed -n '/^== The end of the activity log/,/^vantro-cli sync finished/p' <<<"$output" | grep -c '^  ' || true)
-[ "$shown" -gt 0 ] || fail "vantro.sh run shows no activity log: $output"
+shown=$(sed -n "/^== The sync's activity log/,/^== The sync's error log/p" <<<"$output" | grep -c ' - created successfully$' || true)
+[ "$shown" -gt 0 ] || fail "vantro.sh run does not show the sync's operations from its log: $output"
 
 # `test`: skipped tests count apart, and every failed step is named, also those that run no tests.
 rm -f "$work/cmake.calls"
