@@ -73,21 +73,30 @@ run_tsan() {
 
 TOTAL_PASSED=0
 TOTAL_FAILED=0
+TOTAL_SKIPPED=0
+FAILED_STEPS=()
+
+# Notes a step that failed for the closing summary line, which names every one of them.
+step_failed() {
+  FAILED_STEPS+=("$1")
+}
 
 # Runs one ctest folder (further arguments go to ctest), keeping its counts for the closing summary line.
+# ctest counts a skipped test among the passed ones; here it counts apart.
 run_ctest() {
   local folder=$1 log status=0
   shift
   log=$(mktemp)
   ctest --test-dir "$folder" --output-on-failure -j "$(jobs)" "$@" 2>&1 | tee "$log" || status=1
-  local line passed total failed
+  local line total failed skipped
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [ -n "$line" ]; then
     failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
     total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-    passed=$((total - failed))
-    TOTAL_PASSED=$((TOTAL_PASSED + passed))
+    skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    TOTAL_PASSED=$((TOTAL_PASSED + total - failed - skipped))
     TOTAL_FAILED=$((TOTAL_FAILED + failed))
+    TOTAL_SKIPPED=$((TOTAL_SKIPPED + skipped))
   else
     status=1
   fi
@@ -95,37 +104,48 @@ run_ctest() {
   return $status
 }
 
+# The closing line: the tests' counts, and every step that failed, also one that runs no tests.
+summary_line() {
+  local line="tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed, ${TOTAL_SKIPPED} skipped" steps
+  if [ ${#FAILED_STEPS[@]} -gt 0 ]; then
+    steps=$(printf ', %s' "${FAILED_STEPS[@]}")
+    line+="; failed steps: ${steps:2}"
+  fi
+  echo "$line"
+}
+
 command_test() {
   install_missing
   export QT_QPA_PLATFORM=offscreen
   local status=0
   echo "== the layers' rules"
-  tools/check-layers.sh || status=1
-  tools/check-file-calls.sh || status=1
-  tools/check-format.sh || status=1
+  tools/check-layers.sh || { status=1; step_failed layers; }
+  tools/check-file-calls.sh || { status=1; step_failed file-calls; }
+  tools/check-format.sh || { status=1; step_failed format; }
   # Our own code builds without a warning: -Werror with -Wshadow -Wconversion -Wold-style-cast.
   build build -DVANTRO_STRICT=ON
-  run_ctest build || status=1
+  run_ctest build || { status=1; step_failed tests; }
   # A case shown as raw bytes hides which row failed: each table's case struct has a PrintTo.
   local unprinted
   unprinted=$(ctest --test-dir build -N | grep 'byte object' | sed -E 's/.*Test +#[0-9]+: ([^.]+)\..*/\1/' | sort -u || true)
   if [ -n "$unprinted" ]; then
     echo "FAILED: these suites print their cases as bytes; give the case struct a PrintTo:" $unprinted
     status=1
+    step_failed case-names
   fi
   echo "== clang-tidy over the core"
-  tools/run-clang-tidy.sh build || status=1
+  tools/run-clang-tidy.sh build || { status=1; step_failed clang-tidy; }
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
   build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || status=1
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || { status=1; step_failed asan; }
   echo "== the base, fs, engine, sync and run tests again under ThreadSanitizer"
-  run_tsan || status=1
-  run_fuzzers || status=1
+  run_tsan || { status=1; step_failed tsan; }
+  run_fuzzers || { status=1; step_failed fuzz; }
   echo "== the Debian package"
   local log
   log=$(mktemp)
   if command_package && tools/check-package.sh build-package/vantro-cli_*.deb build-package/vantro_*.deb | tee "$log"
-  then :; else status=1; fi
+  then :; else status=1; step_failed package; fi
   local line
   line=$(grep -E '^package checks: [0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
   if [ -n "$line" ]; then
@@ -135,12 +155,12 @@ command_test() {
     TOTAL_FAILED=$((TOTAL_FAILED + 1))
   fi
   echo "== the packages again, byte for byte"
-  check_reproducible | tee "$log" || status=1
+  check_reproducible | tee "$log" || { status=1; step_failed reproducible; }
   TOTAL_PASSED=$((TOTAL_PASSED + $(grep -c '^ok ' "$log" || true)))
   TOTAL_FAILED=$((TOTAL_FAILED + $(grep -c '^FAIL ' "$log" || true)))
   grep -q '^reproducible: ' "$log" || TOTAL_FAILED=$((TOTAL_FAILED + 1))
   rm -f "$log"
-  echo "tests: ${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
+  summary_line
   return $status
 }
 
@@ -185,14 +205,16 @@ check_reproducible() {
   return $status
 }
 
+# The programs only, in a folder of their own: the tests and benchmarks would take as long again, and the
+# test command's build folder keeps its configuration.
 command_run() {
   install_missing
-  build build
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/vantro ]; then
-    exec build/vantro "$@"
+  build build-run -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build-run/vantro ]; then
+    exec build-run/vantro "$@"
   fi
   echo "No display found: running the bundled example job with vantro-cli instead."
-  examples/run-example.sh build/vantro-cli
+  examples/run-example.sh build-run/vantro-cli
 }
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Mirrors a small generated source tree into a temporary destination with vantro-cli and shows what
 # happened: the plan, the run, the resulting tree and the activity log. Nothing outside a temporary
-# folder is touched; the logs go to a temporary configuration folder too.
+# folder is touched: the home, configuration and state folders of this run are temporary too, so the
+# logs it shows are its own.
 set -euo pipefail
 cli=${1:-build/vantro-cli}
 if [ ! -x "$cli" ]; then
@@ -26,7 +27,9 @@ printf 'milk\n' > "$destination/notes-list-draft.txt"
 printf 'stale\n' > "$destination/old/stale.txt"
 mkdir -p "$destination/notes" && printf 'milk\n' > "$destination/notes/list.txt"
 
-export XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
 echo "Source:      $source/"
 echo "Destination: $destination/"
 echo
@@ -37,15 +40,28 @@ echo "== vantro-cli sync"
 status=0
 "$cli" sync "$source" "$destination" --empty-folders || status=$?
 echo
+# The sync's own logs, before the second analyze writes new ones.
+logs="$XDG_STATE_HOME/Orvane/Vantro/Vantro_Log"
+echo "== The sync's activity log from the check on ($logs/VantroLog.txt)"
+if [ -f "$logs/VantroLog.txt" ]; then
+  tr -d '\r' <"$logs/VantroLog.txt" | sed -n '/^Result of folder check/,$p' | sed '/^$/d; s/^/  /'
+else
+  echo "  (none was written)"
+fi
+# Its first line is the run's date; the rest are the problems.
+echo "== The sync's error log ($logs/VantroErrorLog.txt)"
+problems=$([ -f "$logs/VantroErrorLog.txt" ] && tr -d '\r' <"$logs/VantroErrorLog.txt" | sed '1d; /^$/d' || true)
+if [ -n "$problems" ]; then
+  sed 's/^/  /' <<<"$problems"
+else
+  echo "  (no problems)"
+fi
+echo
 echo "== The destination now holds"
 (cd "$destination" && find . -mindepth 1 | sort | sed 's|^\./|  |')
 echo
 echo "== A second analyze finds nothing left to do"
 "$cli" analyze "$source" "$destination" --empty-folders
-echo
-log="$XDG_CONFIG_HOME/Orvane/Vantro/Vantro_Log/VantroLog.txt"
-echo "== The end of the activity log ($log)"
-[ -f "$log" ] && tail -n 8 "$log" | tr -d '\r' | sed 's/^/  /'
 echo
 echo "vantro-cli sync finished with exit status $status."
 exit $status

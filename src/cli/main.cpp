@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
             std::fputs(UsageText().c_str(), stdout);
             return 0;
         case ParseOutcome::ShowVersion:
-            std::printf("vantro-cli %s\n", VANTRO_VERSION_TEXT);
+            std::printf("vantro-cli %s\n", VANTRO_PACKAGE_VERSION);
             return 0;
         case ParseOutcome::UsageError:
             std::fprintf(stderr, "vantro-cli: %s\nTry 'vantro-cli --help' for more.\n", parsed.Error.c_str());

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -143,6 +144,10 @@ struct HandleCase {
     std::vector<std::string> Files;
     int FoldersPerSide;  // what one copy's chain holds open on each side
 };
+
+void PrintTo(const HandleCase& handleCase, std::ostream* out) {
+    *out << handleCase.Name;
+}
 
 class CopyAloneOfHandles : public CopyAlone, public ::testing::WithParamInterface<HandleCase> {};
 
