@@ -65,6 +65,7 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     // During a run the catalogues change on the worker's thread; the lists look a few times a second.
     catalogueTimer_.setInterval(150);
     connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::RefreshCatalogues);
+    connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::ShowRunningCaptions);
 }
 
 void MainWindow::BuildControls() {

@@ -204,6 +204,8 @@ private:
     [[nodiscard]] ConfirmAnswer AskConfirmation(const std::string& question) override;
     void ShowMessageBox(const std::string& text, MessageIcon icon) override;
     void ShowResultSummaryWindow() override;
+    void ShowRunTitle();
+    void ShowRunningCaptions();
 
     WindowStart start_;
     WidgetFontTarget fontTarget_{*this};
@@ -253,6 +255,10 @@ private:
     QMenu* viewMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QAction* recentSeparator_ = nullptr;
+
+    // The run's own title, and the range its bar counts (main_window_runs.cpp).
+    QString runTitle_ = QStringLiteral("Vantro");
+    std::size_t progressMaximum_ = 0;
 };
 
 }  // namespace vantro::window

@@ -19,6 +19,7 @@
 
 #include "store/program_settings.h"
 #include "store/task_file.h"
+#include "ui/caption_texts.h"
 #include "ui/command_line.h"
 #include "ui/startup_plan.h"
 #include "window/folder_side_panel.h"
@@ -27,6 +28,23 @@
 #include "window/qt_text.h"
 
 namespace vantro::window {
+
+namespace {
+
+// The bar counts in int: a larger range is shown in proportion.
+constexpr std::size_t kMostBarSteps = 1'000'000'000;
+
+int BarSteps(std::size_t maximum) {
+    return static_cast<int>(std::min(maximum, kMostBarSteps));
+}
+
+int BarValue(std::size_t position, std::size_t maximum) {
+    position = std::min(position, maximum);
+    if (maximum <= kMostBarSteps) return static_cast<int>(position);
+    return static_cast<int>(static_cast<long double>(position) * kMostBarSteps / static_cast<long double>(maximum));
+}
+
+}  // namespace
 
 void MainWindow::Start() {
     if (started_) return;
@@ -130,6 +148,7 @@ void MainWindow::FollowRefusal(RefusalFollowUp followUp) {
 
 void MainWindow::FollowRun() {
     catalogueTimer_.start();
+    ShowRunningCaptions();
 }
 
 void MainWindow::ShowRunEnd() {
@@ -173,6 +192,13 @@ void MainWindow::ShowLocked(bool locked) {
         }
     }
     stop_->setVisible(locked);
+    // A new run starts with an empty bar that moves while nothing can be counted yet (a scan); the
+    // last run's full bar would say it is done.
+    if (locked) {
+        progressMaximum_ = 0;
+        progress_->setRange(0, 0);
+        progress_->reset();
+    }
     progress_->setVisible(locked);
     elapsed_->setVisible(locked);
     for (FolderSidePanel* half : panels_) half->SetLocked(locked);
@@ -202,13 +228,34 @@ void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
 }
 
 void MainWindow::ShowProgressRange(std::size_t maximum) {
-    // The bar counts in int; a larger range is shown in proportion.
-    progress_->setRange(0, static_cast<int>(std::min<std::size_t>(maximum, 1'000'000'000)));
+    progressMaximum_ = maximum;
+    progress_->setRange(0, BarSteps(maximum));
     progress_->setValue(0);
+    if (progress_->isVisible()) ShowRunTitle();
 }
 
 void MainWindow::ShowProgressPosition(std::size_t position) {
-    progress_->setValue(static_cast<int>(std::min<std::size_t>(position, progress_->maximum())));
+    progress_->setValue(BarValue(position, progressMaximum_));
+    if (progress_->isVisible()) ShowRunTitle();
+}
+
+void MainWindow::ShowRunTitle() {
+    QString title = runTitle_;
+    // While a run goes, the task bar and the window list tell how far it is.
+    if (progress_->isVisible() && progress_->maximum() > 0) {
+        const int percent = static_cast<int>(100LL * progress_->value() / progress_->maximum());
+        title = QStringLiteral("%1% %2").arg(percent).arg(runTitle_);
+    }
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void MainWindow::ShowRunningCaptions() {
+    // Rows come and go during a run (a scan, the copies, the removals): the captions count them as
+    // they are now. The counters stay clear until the run has ended.
+    for (const FolderSidePanel* half : panels_) {
+        const std::string caption = HeadingFor(texts_, half->Side(), half->Catalogue().Count(), 0).Caption;
+        half->Caption().setText(FromUtf8(caption));
+    }
 }
 
 void MainWindow::ShowElapsed(const std::string& text) {
@@ -216,7 +263,8 @@ void MainWindow::ShowElapsed(const std::string& text) {
 }
 
 void MainWindow::ShowTitle(const std::string& text) {
-    setWindowTitle(FromUtf8(text));
+    runTitle_ = FromUtf8(text);
+    ShowRunTitle();
     ShowAccessibleCounts();
 }
 
