@@ -22,6 +22,8 @@ CatalogueView::CatalogueView(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // In a deep tree the file name is what tells the rows apart: a long path gives way in its middle.
+    setTextElideMode(Qt::ElideMiddle);
     setShowGrid(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
