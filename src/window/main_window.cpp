@@ -97,6 +97,7 @@ void MainWindow::BuildControls() {
         auto* half = new FolderSidePanel(side, source ? sourceCatalogue_ : destinationCatalogue_, panel);
         panels_[static_cast<std::size_t>(side)] = half;
         grid->addWidget(half, 0, source ? 0 : 1);
+        half->Caption().setBuddy(&half->FolderBox());
     }
     grid->setRowStretch(0, 1);
 
@@ -127,6 +128,7 @@ void MainWindow::BuildControls() {
     endRow->addWidget(endActionCaption_, 1);
     endRow->addWidget(endAction_);
     endActionCaption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    endActionCaption_->setBuddy(endAction_);
     grid->addWidget(addMaster_, 1, 0);
     grid->addWidget(removeSlave_, 1, 1);
     grid->addWidget(checkSize_, 2, 0);

@@ -104,9 +104,15 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     int row = 0;
     for (const TranslatorRow& translator : texts.Translators) {
         translators->addWidget(Label(translator.Label, translator.LabelId, panel), row, 0, Qt::AlignVCenter);
-        for (const AboutField& field : translator.Fields) {
+        for (std::size_t place = 0; place < translator.Fields.size(); ++place) {
+            const AboutField& field = translator.Fields[place];
             ClickEdit* edit = Field(field, panel);
-            edit->setAccessibleName(FromUtf8(translator.Label));
+            // The label with the field's own text, as a row may hold two translators; an empty field
+            // is told apart by its place.
+            const std::string own = !field.Text.empty()            ? field.Text
+                                    : translator.Fields.size() > 1 ? std::to_string(place + 1)
+                                                                   : "";
+            edit->setAccessibleName(FromUtf8(own.empty() ? translator.Label : translator.Label + " " + own));
             translators->addWidget(edit, row++, 1);
         }
     }
