@@ -166,7 +166,9 @@ private:
     void SaveContent(CaptionSide side);
     void ToggleFolderLists();
     void OpenTaskFile(const std::string& path);
-    [[nodiscard]] QString ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix);
+    [[nodiscard]] QString ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix,
+                                     const QString& title = {});
+    [[nodiscard]] QString ContentDialogTitle(CaptionSide side, int command) const;
 
     // The dialogs and documents of the View and "?" menus (main_window_dialogs.cpp).
     void OpenOptionsDialog();

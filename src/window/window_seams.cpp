@@ -23,6 +23,7 @@ WindowSeams DesktopSeams() {
         QFileDialog dialog(owner);
         dialog.setNameFilters(request.NameFilters);
         dialog.setDefaultSuffix(request.DefaultSuffix);
+        if (!request.Title.isEmpty()) dialog.setWindowTitle(request.Title);
         if (request.Kind == FileDialogKind::Save) {
             // Saving over an existing file is what the user asked for; no second question.
             dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -12,9 +12,10 @@ namespace vantro::window {
 
 enum class FileDialogKind { Open, Save };
 
-// One request for a file name: the title-less open or save dialog of the task and content commands.
+// One request for a file name: the open or save dialog of the task and content commands.
 struct FileDialogRequest {
     FileDialogKind Kind = FileDialogKind::Open;
+    QString Title;            // the content dialogs name their side; empty: the dialog's own title
     QStringList NameFilters;  // "Vantro task(*.vtrt)", one per entry
     QString DefaultSuffix;
 };

@@ -57,6 +57,7 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
                          FontSettings& fonts, ClickEdit::Opener opener, QWidget* parent)
     : QDialog(parent), opener_(std::move(opener)) {
     setObjectName(QString::number(about::kDialog));
+    OfferNoMaximise(*this);
     setWindowTitle(QStringLiteral("Info"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);

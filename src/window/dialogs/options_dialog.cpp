@@ -42,6 +42,7 @@ OptionsDialog::OptionsDialog(const std::string& languageFilePath, FontSettings& 
                              DialogSeams seams, QWidget* parent)
     : QDialog(parent), mainFonts_(mainFonts), settings_(settings), seams_(std::move(seams)) {
     setObjectName(QStringLiteral("145"));
+    OfferNoMaximise(*this);
     setMinimumWidth(480);
     BuildControls();
     mainFonts_.Apply(target_, HeightSwitch::ReplaceHeight, mainFonts_.Definition());
