@@ -87,6 +87,8 @@ public:
 
     // Language: the default language for an empty name; applies the texts to every control.
     void SelectLanguage(const std::string& name);
+    // The first start speaks the desktop's language when one of the program's languages matches it.
+    void FollowDesktopLanguage();
     void ApplyTexts(const std::string& languageFilePath);
 
 protected:

@@ -60,8 +60,10 @@ void MainWindow::Start() {
     }
     SelectLanguage(std::string());
     ApplyTexts(texts_.Path());
+    const bool firstStart = !QFileInfo::exists(FromUtf8(SettingsFilePath(model_)));
     LoadSettings(model_, SettingsFilePath(model_));
     if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
+    if (firstStart) FollowDesktopLanguage();
     logs_ = std::make_unique<RunLogs>(model_.LogStorageFolder.empty() ? model_.StorageFolder : model_.LogStorageFolder);
     logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
     logs_->ArchiveMaxMB.store(model_.ArchiveLogMaxMB);

@@ -68,6 +68,19 @@ void MainWindow::SelectLanguage(const std::string& name) {
     model_.LanguageName = choice->Name;
 }
 
+void MainWindow::FollowDesktopLanguage() {
+    const std::string code =
+        DesktopLanguageCode(ToUtf8(qEnvironmentVariable("LC_ALL")), ToUtf8(qEnvironmentVariable("LC_MESSAGES")),
+                            ToUtf8(qEnvironmentVariable("LANG")));
+    const std::optional<LanguageChoice> choice = LanguageForCode(model_.ProgramFolder, code);
+    // A listed language whose file cannot be read keeps the default.
+    if (!choice || !LanguageCatalogue().Load(choice->FilePath)) return;
+    ApplyTexts(choice->FilePath);
+    // Kept as if chosen in the Language dialog.
+    model_.LanguageName = choice->Name;
+    model_.DefaultLanguage = false;
+}
+
 void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     // A missing file leaves every text at its English default.
     LanguageCatalogue texts;

@@ -14,6 +14,10 @@ namespace vantro::testing {
 WindowDriver::WindowDriver() {
     // The program folder is where the language files and documents would lie.
     program_.WriteFile("vantro", "");
+    // A first start follows the desktop's language: whatever this machine's is, the window's is none.
+    home_.SetVariable("LC_ALL", "");
+    home_.SetVariable("LC_MESSAGES", "");
+    home_.SetVariable("LANG", "C.UTF-8");
     boxTimer_.setInterval(20);
     QObject::connect(&boxTimer_, &QTimer::timeout, [this] { AnswerModalBox(); });
     boxTimer_.start();

@@ -82,6 +82,8 @@ public:
     std::vector<std::vector<std::string>> StartedCommands;
 
     [[nodiscard]] const IsolatedHome& Home() const { return home_; }
+    // The desktop's locale the window meets (LC_ALL, LC_MESSAGES, LANG); at first none.
+    void SetLocaleVariable(const char* name, const std::string& value) { home_.SetVariable(name, value); }
     [[nodiscard]] const TempFolder& ProgramFolder() const { return program_; }
     [[nodiscard]] std::string SettingsPath() const;
 
