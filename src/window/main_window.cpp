@@ -79,6 +79,7 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     : QMainWindow(parent), start_(std::move(start)), host_(*this), runs_(state_, host_, start_.Presence, *this) {
     setObjectName(QStringLiteral("102"));
     UseProgramIcon();
+    UseDesktopEntry();
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Vantro"));
     setAcceptDrops(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -48,6 +49,8 @@ struct WindowStart {
     QStringList Arguments;  // after the program name
     WindowSeams Seams = DesktopSeams();
     ScreenPresence Presence = ScreenPresence::Person;
+    // A run at least this long that ends while the window is not the active one gives a notice.
+    int LongRunMilliseconds = 10'000;
 };
 
 // The program's one window: a thin shell over the program model, the two catalogues and the job
@@ -210,6 +213,7 @@ private:
     void ShowResultSummaryWindow() override;
     void ShowRunTitle();
     void ShowRunningCaptions();
+    void NoticeLongRunEnd();
 
     WindowStart start_;
     WidgetFontTarget fontTarget_{*this};
@@ -263,6 +267,7 @@ private:
     // The run's own title, and the range its bar counts (main_window_runs.cpp).
     QString runTitle_ = QStringLiteral("Vantro");
     std::size_t progressMaximum_ = 0;
+    QElapsedTimer runClock_;
 };
 
 }  // namespace vantro::window

@@ -149,6 +149,7 @@ void MainWindow::FollowRefusal(RefusalFollowUp followUp) {
 }
 
 void MainWindow::FollowRun() {
+    runClock_.start();
     catalogueTimer_.start();
     ShowRunningCaptions();
 }
@@ -159,6 +160,15 @@ void MainWindow::ShowRunEnd() {
     // The run's last captions may describe rows it removed (Execute), or none at all (an empty or
     // folders-only scan, a side without marks): the lists themselves are the truth.
     ShowCatalogueHeadings();
+    NoticeLongRunEnd();
+}
+
+void MainWindow::NoticeLongRunEnd() {
+    // Someone working in another window learns that a long run has ended, and how.
+    const bool longRun = runClock_.isValid() && runClock_.elapsed() >= start_.LongRunMilliseconds;
+    runClock_.invalidate();
+    if (!longRun || isActiveWindow() || start_.Presence == ScreenPresence::Nobody || !start_.Seams.Notify) return;
+    start_.Seams.Notify(QStringLiteral("Vantro"), status_->text());
 }
 
 void MainWindow::StartAnalyze() {

@@ -1,9 +1,15 @@
 #include "window/window_seams.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
+#include <QVariantMap>
 
 #include "run/end_action.h"
 
@@ -15,6 +21,22 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix) {
     if (name.contains(u'.')) return path;
     return path + u'.' + suffix;
 }
+
+namespace {
+
+// The freedesktop notification service on the session bus, asked without waiting for its answer.
+void SendDesktopNotification(const QString& title, const QString& text) {
+    static const QString service = QStringLiteral("org.freedesktop.Notifications");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr || !bus.interface()->isServiceRegistered(service)) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       service, QStringLiteral("Notify"));
+    call << QCoreApplication::applicationName() << 0U << QGuiApplication::desktopFileName() << title << text
+         << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()}} << -1;
+    static_cast<void>(bus.asyncCall(call));
+}
+
+}  // namespace
 
 WindowSeams DesktopSeams() {
     WindowSeams seams;
@@ -40,6 +62,7 @@ WindowSeams DesktopSeams() {
         return QFileDialog::getExistingDirectory(owner, title, QFileInfo(start).isDir() ? start : QString());
     };
     seams.StartCommand = [](const std::vector<std::string>& arguments) { StartDetachedCommand(arguments); };
+    seams.Notify = [](const QString& title, const QString& text) { SendDesktopNotification(title, text); };
     return seams;
 }
 

@@ -31,6 +31,8 @@ struct WindowSeams {
     std::function<QString(QWidget* owner, const QString& title, const QString& start)> ChooseFolder;
     // Starts the shutdown command (the end action "Shut down computer").
     std::function<void(const std::vector<std::string>& arguments)> StartCommand;
+    // A desktop notification; nothing where no notification service runs.
+    std::function<void(const QString& title, const QString& text)> Notify;
 };
 
 // The desktop's own services.

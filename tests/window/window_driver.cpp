@@ -52,6 +52,8 @@ void WindowDriver::Start(const QStringList& arguments) {
         return answer;
     };
     start.Seams.StartCommand = [this](const std::vector<std::string>& command) { StartedCommands.push_back(command); };
+    start.Seams.Notify = [this](const QString& title, const QString& text) { Notifications << title + u'|' + text; };
+    start.LongRunMilliseconds = LongRunMilliseconds;
     window_ = std::make_unique<window::MainWindow>(std::move(start));
     window_->show();
     static_cast<void>(QTest::qWaitForWindowExposed(window_.get()));

@@ -80,6 +80,9 @@ public:
     QStringList FolderStarts;
     QStringList OpenedPaths;
     std::vector<std::vector<std::string>> StartedCommands;
+    // Desktop notifications as "title|text", and how long a run must be for one (read at Start).
+    QStringList Notifications;
+    int LongRunMilliseconds = 10'000;
 
     [[nodiscard]] const IsolatedHome& Home() const { return home_; }
     // The desktop's locale the window meets (LC_ALL, LC_MESSAGES, LANG); at first none.
