@@ -17,6 +17,10 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "store/program_settings.h"
 #include "store/task_file.h"
 #include "ui/caption_texts.h"
@@ -38,6 +42,25 @@ int BarSteps(std::size_t maximum) {
     return static_cast<int>(std::min(maximum, kMostBarSteps));
 }
 
+// Every run starts threads of its own; the allocator gives threads arenas of their own and keeps
+// the freed end of each (malloc_trim cannot hand that part back, and each large free raised the
+// threshold at which a free does, up to 64 MiB). Over six runs of the same trees in one window the
+// arenas, nearly empty, added up to twice the first run's memory. A few arenas, shared by the runs'
+// threads, and a fixed threshold keep it at the first run's figure (bench/window), at no cost in time.
+void LimitAllocatorArenas() {
+#ifdef __GLIBC__
+    static_cast<void>(mallopt(M_ARENA_MAX, 4));
+    static_cast<void>(mallopt(M_TRIM_THRESHOLD, 4 << 20));
+#endif
+}
+
+// What a run freed into the arenas' free lists goes back to the system; what the lists hold stays.
+void HandBackFreedMemory() {
+#ifdef __GLIBC__
+    static_cast<void>(malloc_trim(0));
+#endif
+}
+
 int BarValue(std::size_t position, std::size_t maximum) {
     position = std::min(position, maximum);
     if (maximum <= kMostBarSteps) return static_cast<int>(position);
@@ -49,6 +72,7 @@ int BarValue(std::size_t position, std::size_t maximum) {
 void MainWindow::Start() {
     if (started_) return;
     started_ = true;
+    LimitAllocatorArenas();
     state_.NotCopiedCount.store(0);
     state_.NotDeletedCount.store(0);
     PrepareInterfaceFont();
@@ -161,6 +185,8 @@ void MainWindow::ShowRunEnd() {
     // folders-only scan, a side without marks): the lists themselves are the truth.
     ShowCatalogueHeadings();
     NoticeLongRunEnd();
+    // Once the run's threads have left: their caches of freed memory go back to the allocator then.
+    QTimer::singleShot(250, this, [] { HandBackFreedMemory(); });
 }
 
 void MainWindow::NoticeLongRunEnd() {
