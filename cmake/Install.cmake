@@ -3,13 +3,7 @@
 # at DATADIR/vantro beside BINDIR.
 include(GNUInstallDirs)
 
-# The desktop id is the reverse of the update page's host followed by the program name
-# (https://vantro.example.org gives org.example.vantro.Vantro).
-string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" VANTRO_WEB_HOST "${VANTRO_WEB_ADDRESS}")
-string(REPLACE "." ";" vantro_host_parts "${VANTRO_WEB_HOST}")
-list(REVERSE vantro_host_parts)
-list(JOIN vantro_host_parts "." vantro_reversed_host)
-set(VANTRO_APP_ID "${vantro_reversed_host}.Vantro" CACHE STRING "Desktop and AppStream id of the window")
+# VANTRO_APP_ID, the desktop id: cmake/AppId.cmake.
 set(VANTRO_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 # GNUInstallDirs would name the documents after the project, "Vantro"; the package is "vantro".
 set(VANTRO_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vantro)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Analyze of the bench/analyze trees inside the main window (offscreen, drawn as it would be on a
 # screen) against `vantro-cli analyze` of the same trees, warm cache, best of 3 each, in one run; then
-# the same with 1% of the destination's files changed. Both with the size and date tests, logging on.
+# the same with 1% of the destination's files changed; last, six Analyze runs of the same trees in one
+# window, with its resident memory after the first and after the sixth. Both with the size and date tests, logging on.
 # Wall time and peak memory are those of the whole process (/usr/bin/time); memory per row is the peak
 # above the same program's peak for two empty folders, so Qt's own start-up is not counted. Smaller
 # trees (the goals are for FILES=1000000 FOLDERS=10000):
@@ -69,3 +70,5 @@ variant() {
 
 variant "identical trees" "$work/src" "$work/dst"
 variant "1% of the files changed" "$work/src" "$work/changed"
+echo "== six Analyze runs in one window"
+echo "   $("$window" "$work/src/" "$work/dst/" 6 2>/dev/null | tail -n 1)"

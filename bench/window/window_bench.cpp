@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "ui/resource_numbers.h"
 #include "window/main_window.h"
@@ -35,14 +39,29 @@ void ChooseOptions(const QWidget& window) {
     Find<QComboBox>(window, control::kDateMode)->setCurrentIndex(0);
 }
 
+// The resident memory of this process now, in MiB (0 when it cannot be read).
+double ResidentMiB() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr) return 0;
+    long pages = 0;
+    long resident = 0;
+    const int read = std::fscanf(file, "%ld %ld", &pages, &resident);
+    std::fclose(file);
+    if (read != 2) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SOURCE DESTINATION\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s SOURCE DESTINATION [RUNS]\n", argv[0]);
         return 2;
     }
+    // More than one run: the same Analyze again in the same window, and the memory after the first
+    // and after the last.
+    const int runs = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
     vantro::window::WindowStart start;
     start.Location.FirstArgument = argv[0];
     start.Presence = vantro::window::ScreenPresence::Nobody;
@@ -56,7 +75,9 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     int status = 0;
-    QTimer::singleShot(0, [&] {
+    int done = 0;
+    double firstMiB = 0;
+    const auto startRun = [&] {
         clock.start();
         Find<QPushButton>(window, control::kAnalyze)->click();
         if (!window.Running()) {
@@ -64,17 +85,36 @@ int main(int argc, char** argv) {
             status = 1;
             QApplication::quit();
         }
-    });
+    };
+    QTimer::singleShot(0, startRun);
     QTimer watcher;
     watcher.setInterval(5);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!clock.isValid() || window.Running()) return;
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        std::printf("analyze_s=%.4f status=\"%s\" source=\"%s\"\n", seconds,
-                    Find<QLabel>(window, control::kStatusLine)->text().toUtf8().constData(),
-                    Find<QLabel>(window, control::kSourceCaption)->text().toUtf8().constData());
-        watcher.stop();
-        window.close();
+        clock.invalidate();
+        ++done;
+        if (done == 1) {
+            std::printf("analyze_s=%.4f status=\"%s\" source=\"%s\"\n", seconds,
+                        Find<QLabel>(window, control::kStatusLine)->text().toUtf8().constData(),
+                        Find<QLabel>(window, control::kSourceCaption)->text().toUtf8().constData());
+        }
+        // The memory a moment after the end, once the window has handed back what the run freed.
+        QTimer::singleShot(runs > 1 ? 500 : 0, [&] {
+            if (done == 1) firstMiB = ResidentMiB();
+            if (done < runs) {
+                startRun();
+                return;
+            }
+            if (runs > 1) {
+                const double lastMiB = ResidentMiB();
+                std::printf("resident_mib_after_1=%.1f resident_mib_after_%d=%.1f ratio=%.3f (goal <= 1.1)\n", firstMiB,
+                            runs, lastMiB, firstMiB > 0 ? lastMiB / firstMiB : 0.0);
+            }
+            std::fflush(stdout);
+            watcher.stop();
+            window.close();
+        });
     });
     watcher.start();
     const int result = QApplication::exec();

@@ -53,8 +53,8 @@ public:
     // The summary of pending operations; returns when the user has closed it.
     virtual void ShowResultSummary() = 0;
 
-    // Optional reports for front ends that show them; the window ignores them.
-    // Before the copy phase: the bytes its marked files hold.
+    // Optional reports for front ends that show them.
+    // At the start of the copy phase, after its SetProgressRange: the bytes its marked files hold.
     virtual void SetBytesToCopy(std::int64_t /*total*/) {}
     // From the copy threads, while a file's content is moved: its bytes so far. May come from
     // several threads at once.

@@ -715,9 +715,10 @@ PhaseEnd RunCopyPhase(PlanCall& call) {
     WriteCopyHeader(call.Job);
     std::int64_t bytes = 0;
     for (const MarkedRow& marked : call.Job.Source.MarkedRows()) bytes += marked.Row.ListedSize();
-    call.Job.Host.SetBytesToCopy(bytes);
     PhaseConfirmation confirmation(call, "FrmMain.m_acMCopyConfirm");
     CopyPipeline pipeline(call);
+    // After the phase's count of entries: a front end may show bytes in its place.
+    call.Job.Host.SetBytesToCopy(bytes);
     const PhaseEnd end = pipeline.Run(confirmation);
     pipeline.WriteAttributeWarnings();
     return end;

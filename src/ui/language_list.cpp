@@ -44,6 +44,26 @@ std::string LanguageCode(const std::string& programFolder, std::string_view lang
     return {};
 }
 
+std::string DesktopLanguageCode(std::string_view lcAll, std::string_view lcMessages, std::string_view lang) {
+    std::string_view locale = !lcAll.empty() ? lcAll : !lcMessages.empty() ? lcMessages : lang;
+    locale = locale.substr(0, locale.find_first_of("_.@"));
+    if (locale == "C" || locale == "POSIX") return {};
+    std::string code;
+    for (const char letter : locale) {
+        if (letter < 'A' || (letter > 'Z' && letter < 'a') || letter > 'z') return {};
+        code += static_cast<char>(letter | 0x20);
+    }
+    return code;
+}
+
+std::optional<LanguageChoice> LanguageForCode(const std::string& programFolder, std::string_view code) {
+    if (code.empty()) return std::nullopt;
+    for (LanguageChoice& language : ListLanguages(programFolder)) {
+        if (LanguageCode(programFolder, language.FilePath) == code) return std::move(language);
+    }
+    return std::nullopt;
+}
+
 LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder, std::string_view currentLanguagePath) {
     LanguageDialogChoices choices;
     choices.Entries.push_back(LanguageChoice{std::string(kBuiltInLanguageName), std::string()});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ inline constexpr std::string_view kBuiltInLanguageName = "English";
 // file the list does not name, and for a language without a code. The window loads Qt's own
 // translations for it, so that Qt's dialogs speak the same language.
 [[nodiscard]] std::string LanguageCode(const std::string& programFolder, std::string_view languageFilePath);
+
+// The language of the desktop's locale, as the C library picks the messages' one: LC_ALL, else
+// LC_MESSAGES, else LANG, the first that is set; its part before "_", "." or "@" in lower case
+// ("de_AT.UTF-8" gives "de"). "" for none, and for the C and POSIX locales.
+[[nodiscard]] std::string DesktopLanguageCode(std::string_view lcAll, std::string_view lcMessages,
+                                              std::string_view lang);
+
+// The first listed language whose LanguageCode is code; none for "" or a code the list does not give.
+[[nodiscard]] std::optional<LanguageChoice> LanguageForCode(const std::string& programFolder, std::string_view code);
 
 [[nodiscard]] LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder,
                                                           std::string_view currentLanguagePath);

@@ -25,6 +25,8 @@ CatalogueView::CatalogueView(QWidget* parent) : QTableView(parent) {
     setWordWrap(false);
     // Tab moves on to the next control, not from cell to cell.
     setTabKeyNavigation(false);
+    // In a deep tree the file name is what tells the rows apart: a long path gives way in its middle.
+    setTextElideMode(Qt::ElideMiddle);
     setShowGrid(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

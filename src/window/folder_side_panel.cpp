@@ -86,7 +86,8 @@ void FitSmallButton(QPushButton* button) {
     const int side = button->fontMetrics().height() + 8;
     QStyleOptionButton option;
     option.initFrom(button);
-    option.text = button->text();
+    // The style's margins around the text, without the width it gives every button with a text.
+    option.text.clear();
     const QSize needed = button->style()->sizeFromContents(
         QStyle::CT_PushButton, &option, QSize(button->fontMetrics().horizontalAdvance(button->text()), side), button);
     button->setFixedSize(std::max(side + 4, needed.width()), side);

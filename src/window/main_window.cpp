@@ -42,6 +42,31 @@ QCheckBox* OptionBox(int id, QWidget* parent) {
     return Named(new QCheckBox(parent), id);
 }
 
+// The two halves of the panel share its width equally at every width: what the columns hold gives no
+// width of its own (an ignored policy), and both columns get the minimum of the widest item (below).
+void KeepHalf(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    widget->setSizePolicy(policy);
+}
+
+void EqualizeHalves(QGridLayout& grid) {
+    int half = 0;
+    for (int index = 0; index < grid.count(); ++index) {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid.getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        const QWidget* widget = grid.itemAt(index)->widget();
+        if (columnSpan != 1 || widget == nullptr) continue;
+        half = std::max({half, widget->minimumSizeHint().width(), widget->minimumWidth()});
+    }
+    for (const int column : {0, 1}) {
+        if (grid.columnMinimumWidth(column) != half) grid.setColumnMinimumWidth(column, half);
+    }
+}
+
 void KeepPlaceWhenHidden(QWidget* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -54,6 +79,7 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     : QMainWindow(parent), start_(std::move(start)), host_(*this), runs_(state_, host_, start_.Presence, *this) {
     setObjectName(QStringLiteral("102"));
     UseProgramIcon();
+    UseDesktopEntry();
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Vantro"));
     setAcceptDrops(true);
@@ -67,6 +93,7 @@ MainWindow::MainWindow(WindowStart start, QWidget* parent)
     // Alt+letter is for shortcuts and mnemonics: one that matches none must not type its letter.
     QCoreApplication::instance()->installEventFilter(this);
     connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::RefreshCatalogues);
+    connect(&catalogueTimer_, &QTimer::timeout, this, &MainWindow::ShowRunningCaptions);
 }
 
 void MainWindow::BuildControls() {
@@ -92,7 +119,9 @@ void MainWindow::BuildControls() {
         const bool source = side == CaptionSide::Source;
         auto* half = new FolderSidePanel(side, source ? sourceCatalogue_ : destinationCatalogue_, panel);
         panels_[static_cast<std::size_t>(side)] = half;
+        KeepHalf(half);
         grid->addWidget(half, 0, source ? 0 : 1);
+        half->Caption().setBuddy(&half->FolderBox());
     }
     grid->setRowStretch(0, 1);
 
@@ -115,24 +144,35 @@ void MainWindow::BuildControls() {
     // Each option keeps room for its whole text: a longer language widens the window's minimum.
     for (QCheckBox* box :
          {addMaster_, removeSlave_, checkSize_, emptyFolders_, checkDate_, askOperation_, checkContent_})
-        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* dateRow = new QHBoxLayout;
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Inside its row, beside the date mode: the row is what the column measures.
+    checkDate_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* dateRowBox = new QWidget(panel);
+    auto* dateRow = new QHBoxLayout(dateRowBox);
+    dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(5);
     dateRow->addWidget(checkDate_, 1);
     dateRow->addWidget(dateMode_);
-    auto* endRow = new QHBoxLayout;
+    auto* endRowBox = new QWidget(panel);
+    auto* endRow = new QHBoxLayout(endRowBox);
+    endRow->setContentsMargins(0, 0, 0, 0);
     endRow->setSpacing(5);
     endRow->addWidget(endActionCaption_, 1);
     endRow->addWidget(endAction_);
     endActionCaption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    endActionCaption_->setBuddy(endAction_);
     grid->addWidget(addMaster_, 1, 0);
     grid->addWidget(removeSlave_, 1, 1);
     grid->addWidget(checkSize_, 2, 0);
     grid->addWidget(emptyFolders_, 2, 1);
-    grid->addLayout(dateRow, 3, 0);
+    for (QWidget* row : {dateRowBox, endRowBox}) {
+        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        KeepHalf(row);
+    }
+    grid->addWidget(dateRowBox, 3, 0);
     grid->addWidget(askOperation_, 3, 1);
     grid->addWidget(checkContent_, 4, 0);
-    grid->addLayout(endRow, 4, 1);
+    grid->addWidget(endRowBox, 4, 1);
 
     progress_ = Named(new QProgressBar(panel), ui::control::kProgressBar);
     progress_->setTextVisible(false);
@@ -290,6 +330,9 @@ void MainWindow::ConnectControls() {
 }
 
 void MainWindow::UpdateMinimumSize() {
+    if (auto* panel = findChild<QFrame*>(IdName(ui::control::kBackgroundPanel))) {
+        if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) EqualizeHalves(*grid);
+    }
     // The layouts' own minimum, with room for every menu title, never below the classic size.
     QSize needed = QMainWindow::minimumSizeHint();
     if (QWidget* bar = menuWidget()) needed.setWidth(std::max(needed.width(), bar->sizeHint().width()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -48,6 +49,8 @@ struct WindowStart {
     QStringList Arguments;  // after the program name
     WindowSeams Seams = DesktopSeams();
     ScreenPresence Presence = ScreenPresence::Person;
+    // A run at least this long that ends while the window is not the active one gives a notice.
+    int LongRunMilliseconds = 10'000;
 };
 
 // The program's one window: a thin shell over the program model, the two catalogues and the job
@@ -87,6 +90,8 @@ public:
 
     // Language: the default language for an empty name; applies the texts to every control.
     void SelectLanguage(const std::string& name);
+    // The first start speaks the desktop's language when one of the program's languages matches it.
+    void FollowDesktopLanguage();
     void ApplyTexts(const std::string& languageFilePath);
 
 protected:
@@ -168,7 +173,9 @@ private:
     void SaveContent(CaptionSide side);
     void ToggleFolderLists();
     void OpenTaskFile(const std::string& path);
-    [[nodiscard]] QString ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix);
+    [[nodiscard]] QString ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix,
+                                     const QString& title = {});
+    [[nodiscard]] QString ContentDialogTitle(CaptionSide side, int command) const;
 
     // The dialogs and documents of the View and "?" menus (main_window_dialogs.cpp).
     void OpenOptionsDialog();
@@ -208,6 +215,9 @@ private:
     void ShowResultSummaryWindow() override;
     // During a run: with the count of the run's error-log entries, and a button that opens the log.
     void ShowMessageCountingProblems(const std::string& text, MessageIcon icon);
+    void ShowRunTitle();
+    void ShowRunningCaptions();
+    void NoticeLongRunEnd();
 
     WindowStart start_;
     WidgetFontTarget fontTarget_{*this};
@@ -257,6 +267,11 @@ private:
     QMenu* viewMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QAction* recentSeparator_ = nullptr;
+
+    // The run's own title, and the range its bar counts (main_window_runs.cpp).
+    QString runTitle_ = QStringLiteral("Vantro");
+    std::size_t progressMaximum_ = 0;
+    QElapsedTimer runClock_;
 };
 
 }  // namespace vantro::window

@@ -33,10 +33,12 @@ private:
 
 }  // namespace
 
-QString MainWindow::ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix) {
+QString MainWindow::ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix,
+                               const QString& title) {
     if (!start_.Seams.ChooseFile) return {};
     FileDialogRequest request;
     request.Kind = kind;
+    request.Title = title;
     for (const std::string& filter : FileDialogNameFilters(texts_, filterKey)) request.NameFilters << FromUtf8(filter);
     request.DefaultSuffix = suffix;
     const QString chosen = start_.Seams.ChooseFile(this, request);
@@ -139,8 +141,20 @@ void MainWindow::SaveDestinationContent() {
     SaveContent(CaptionSide::Destination);
 }
 
+// "Source folder content: Open": the menu and its command, as the two sides' dialogs look alike.
+QString MainWindow::ContentDialogTitle(CaptionSide side, int command) const {
+    const QMenu* menu = side == CaptionSide::Source ? sourceContentMenu_ : destinationContentMenu_;
+    QString action = Command(command) != nullptr ? Command(command)->text() : QString();
+    action = action.section(u'\t', 0, 0).remove(u'&').trimmed();
+    while (action.endsWith(u'.') || action.endsWith(QChar(0x2026))) action.chop(1);
+    return menu->title().remove(u'&').trimmed() + QStringLiteral(": ") + action.trimmed();
+}
+
 void MainWindow::OpenContent(CaptionSide side) {
-    const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
+    const int command =
+        side == CaptionSide::Source ? ui::command::kOpenSourceContent : ui::command::kOpenDestinationContent;
+    const QString path = ChooseFile(FileDialogKind::Open, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"),
+                                    ContentDialogTitle(side, command));
     if (path.isEmpty()) return;
     FolderCatalogue& catalogue = Panel(side).Catalogue();
     static_cast<void>(LoadContent(catalogue, ToUtf8(path)));
@@ -153,7 +167,10 @@ void MainWindow::SaveContent(CaptionSide side) {
     const FolderCatalogue& catalogue = Panel(side).Catalogue();
     // An empty list has nothing to save, so no dialog either.
     if (catalogue.Count() == 0) return;
-    const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"));
+    const int command =
+        side == CaptionSide::Source ? ui::command::kSaveSourceContent : ui::command::kSaveDestinationContent;
+    const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"),
+                                    ContentDialogTitle(side, command));
     if (path.isEmpty()) return;
     static_cast<void>(vantro::SaveContent(catalogue, ToUtf8(path)));
 }

@@ -18,8 +18,13 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "store/program_settings.h"
 #include "store/task_file.h"
+#include "ui/caption_texts.h"
 #include "ui/command_line.h"
 #include "ui/problem_note.h"
 #include "ui/startup_plan.h"
@@ -30,9 +35,46 @@
 
 namespace vantro::window {
 
+namespace {
+
+// The bar counts in int: a larger range is shown in proportion.
+constexpr std::size_t kMostBarSteps = 1'000'000'000;
+
+int BarSteps(std::size_t maximum) {
+    return static_cast<int>(std::min(maximum, kMostBarSteps));
+}
+
+// Every run starts threads of its own; the allocator gives threads arenas of their own and keeps
+// the freed end of each (malloc_trim cannot hand that part back, and each large free raised the
+// threshold at which a free does, up to 64 MiB). Over six runs of the same trees in one window the
+// arenas, nearly empty, added up to twice the first run's memory. A few arenas, shared by the runs'
+// threads, and a fixed threshold keep it at the first run's figure (bench/window), at no cost in time.
+void LimitAllocatorArenas() {
+#ifdef __GLIBC__
+    static_cast<void>(mallopt(M_ARENA_MAX, 4));
+    static_cast<void>(mallopt(M_TRIM_THRESHOLD, 4 << 20));
+#endif
+}
+
+// What a run freed into the arenas' free lists goes back to the system; what the lists hold stays.
+void HandBackFreedMemory() {
+#ifdef __GLIBC__
+    static_cast<void>(malloc_trim(0));
+#endif
+}
+
+int BarValue(std::size_t position, std::size_t maximum) {
+    position = std::min(position, maximum);
+    if (maximum <= kMostBarSteps) return static_cast<int>(position);
+    return static_cast<int>(static_cast<long double>(position) * kMostBarSteps / static_cast<long double>(maximum));
+}
+
+}  // namespace
+
 void MainWindow::Start() {
     if (started_) return;
     started_ = true;
+    LimitAllocatorArenas();
     state_.NotCopiedCount.store(0);
     state_.NotDeletedCount.store(0);
     PrepareInterfaceFont();
@@ -44,8 +86,10 @@ void MainWindow::Start() {
     }
     SelectLanguage(std::string());
     ApplyTexts(texts_.Path());
+    const bool firstStart = !QFileInfo::exists(FromUtf8(SettingsFilePath(model_)));
     LoadSettings(model_, SettingsFilePath(model_));
     if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
+    if (firstStart) FollowDesktopLanguage();
     logs_ = std::make_unique<RunLogs>(model_.LogStorageFolder.empty() ? model_.StorageFolder : model_.LogStorageFolder);
     logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
     logs_->ArchiveMaxMB.store(model_.ArchiveLogMaxMB);
@@ -131,7 +175,9 @@ void MainWindow::FollowRefusal(RefusalFollowUp followUp) {
 }
 
 void MainWindow::FollowRun() {
+    runClock_.start();
     catalogueTimer_.start();
+    ShowRunningCaptions();
 }
 
 void MainWindow::ShowRunEnd() {
@@ -146,6 +192,17 @@ void MainWindow::ShowRunEnd() {
         status_->setText(status_->text() + FromUtf8(ProblemsStatusNote(problems, logs_->EnableLog.load())));
         ShowAccessibleCounts();
     }
+    NoticeLongRunEnd();
+    // Once the run's threads have left: their caches of freed memory go back to the allocator then.
+    QTimer::singleShot(250, this, [] { HandBackFreedMemory(); });
+}
+
+void MainWindow::NoticeLongRunEnd() {
+    // Someone working in another window learns that a long run has ended, and how.
+    const bool longRun = runClock_.isValid() && runClock_.elapsed() >= start_.LongRunMilliseconds;
+    runClock_.invalidate();
+    if (!longRun || isActiveWindow() || start_.Presence == ScreenPresence::Nobody || !start_.Seams.Notify) return;
+    start_.Seams.Notify(QStringLiteral("Vantro"), status_->text());
 }
 
 void MainWindow::StartAnalyze() {
@@ -181,6 +238,13 @@ void MainWindow::ShowLocked(bool locked) {
         }
     }
     stop_->setVisible(locked);
+    // A new run starts with an empty bar that moves while nothing can be counted yet (a scan); the
+    // last run's full bar would say it is done.
+    if (locked) {
+        progressMaximum_ = 0;
+        progress_->setRange(0, 0);
+        progress_->reset();
+    }
     progress_->setVisible(locked);
     elapsed_->setVisible(locked);
     for (FolderSidePanel* half : panels_) half->SetLocked(locked);
@@ -210,13 +274,34 @@ void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
 }
 
 void MainWindow::ShowProgressRange(std::size_t maximum) {
-    // The bar counts in int; a larger range is shown in proportion.
-    progress_->setRange(0, static_cast<int>(std::min<std::size_t>(maximum, 1'000'000'000)));
+    progressMaximum_ = maximum;
+    progress_->setRange(0, BarSteps(maximum));
     progress_->setValue(0);
+    if (progress_->isVisible()) ShowRunTitle();
 }
 
 void MainWindow::ShowProgressPosition(std::size_t position) {
-    progress_->setValue(static_cast<int>(std::min<std::size_t>(position, progress_->maximum())));
+    progress_->setValue(BarValue(position, progressMaximum_));
+    if (progress_->isVisible()) ShowRunTitle();
+}
+
+void MainWindow::ShowRunTitle() {
+    QString title = runTitle_;
+    // While a run goes, the task bar and the window list tell how far it is.
+    if (progress_->isVisible() && progress_->maximum() > 0) {
+        const int percent = static_cast<int>(100LL * progress_->value() / progress_->maximum());
+        title = QStringLiteral("%1% %2").arg(percent).arg(runTitle_);
+    }
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void MainWindow::ShowRunningCaptions() {
+    // Rows come and go during a run (a scan, the copies, the removals): the captions count them as
+    // they are now. The counters stay clear until the run has ended.
+    for (const FolderSidePanel* half : panels_) {
+        const std::string caption = HeadingFor(texts_, half->Side(), half->Catalogue().Count(), 0).Caption;
+        half->Caption().setText(FromUtf8(caption));
+    }
 }
 
 void MainWindow::ShowElapsed(const std::string& text) {
@@ -224,7 +309,8 @@ void MainWindow::ShowElapsed(const std::string& text) {
 }
 
 void MainWindow::ShowTitle(const std::string& text) {
-    setWindowTitle(FromUtf8(text));
+    runTitle_ = FromUtf8(text);
+    ShowRunTitle();
     ShowAccessibleCounts();
 }
 

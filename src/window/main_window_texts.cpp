@@ -68,6 +68,19 @@ void MainWindow::SelectLanguage(const std::string& name) {
     model_.LanguageName = choice->Name;
 }
 
+void MainWindow::FollowDesktopLanguage() {
+    const std::string code =
+        DesktopLanguageCode(ToUtf8(qEnvironmentVariable("LC_ALL")), ToUtf8(qEnvironmentVariable("LC_MESSAGES")),
+                            ToUtf8(qEnvironmentVariable("LANG")));
+    const std::optional<LanguageChoice> choice = LanguageForCode(model_.ProgramFolder, code);
+    // A listed language whose file cannot be read keeps the default.
+    if (!choice || !LanguageCatalogue().Load(choice->FilePath)) return;
+    ApplyTexts(choice->FilePath);
+    // Kept as if chosen in the Language dialog.
+    model_.LanguageName = choice->Name;
+    model_.DefaultLanguage = false;
+}
+
 void MainWindow::ApplyTexts(const std::string& languageFilePath) {
     // A missing file leaves every text at its English default.
     LanguageCatalogue texts;
@@ -135,13 +148,22 @@ void MainWindow::ApplyAccessibleNames() {
         half->FolderList().setAccessibleName(side + QStringLiteral(": ") + Text("FrmMain.MenFolderLists"));
         half->View().setAccessibleName(Text(source ? "FrmMain.MenMasterContent" : "FrmMain.MenSlaveContent"));
     }
-    // The small buttons show a sign ("...", "X", "+", "-"); their tip says what they do.
+    // The small buttons show a sign ("...", "X", "+", "-"); each name says what the button does and
+    // on which side, as no two controls of the window may share one.
     namespace control = ui::control;
-    for (const int id : {control::kSourceBrowse, control::kDestinationBrowse, control::kSourceClearHistory,
-                         control::kDestinationClearHistory, control::kSourceAddFolder, control::kDestinationAddFolder,
-                         control::kSourceRemoveFolders, control::kDestinationRemoveFolders, control::kSourceClearList,
-                         control::kDestinationClearList}) {
-        if (auto* button = findChild<QAbstractButton*>(IdName(id))) button->setAccessibleName(button->toolTip());
+    const auto name = [this](int id, const QString& prefix, const QString& text = QString()) {
+        if (auto* button = findChild<QAbstractButton*>(IdName(id)))
+            button->setAccessibleName(prefix + (text.isEmpty() ? button->toolTip() : text));
+    };
+    for (const bool source : {true, false}) {
+        const QString side = Text(source ? "FrmMain.m_LBLMaster" : "FrmMain.m_LBLSlave") + QStringLiteral(": ");
+        const QString list = side + Text("FrmMain.MenFolderLists") + QStringLiteral(": ");
+        name(source ? control::kSourceBrowse : control::kDestinationBrowse, QString(),
+             Text(source ? "FrmMain.m_acMSelectMaster" : "FrmMain.m_acMSelectSlave"));
+        name(source ? control::kSourceClearHistory : control::kDestinationClearHistory, side);
+        name(source ? control::kSourceAddFolder : control::kDestinationAddFolder, list);
+        name(source ? control::kSourceRemoveFolders : control::kDestinationRemoveFolders, list);
+        name(source ? control::kSourceClearList : control::kDestinationClearList, list);
     }
     ShowAccessibleCounts();
 }

@@ -26,4 +26,8 @@ void UseProgramIcon() {
     QGuiApplication::setWindowIcon(ProgramIcon());
 }
 
+void UseDesktopEntry() {
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTRO_APP_ID));
+}
+
 }  // namespace vantro::window

@@ -11,4 +11,8 @@ namespace vantro::window {
 // Makes ProgramIcon the application's window icon, which every window and dialog then shows.
 void UseProgramIcon();
 
+// Tells the desktop the program's desktop entry (VANTRO_APP_ID), by which a shell ties the window to
+// its launcher; the entry's StartupWMClass is the application name, "Vantro".
+void UseDesktopEntry();
+
 }  // namespace vantro::window

@@ -1,6 +1,7 @@
 #include "window/window_run_host.h"
 
 #include <QThread>
+#include <algorithm>
 #include <utility>
 
 namespace vantro::window {
@@ -9,6 +10,8 @@ namespace {
 
 // Ten screen updates a second keep the display lively at no cost to the run.
 constexpr int kRefreshMilliseconds = 100;
+// Smaller files count once carried out: a lock for each of their chunks is not worth it.
+constexpr std::int64_t kLargeFileBytes = std::int64_t{4} << 20;
 
 std::size_t SideIndex(CaptionSide side) {
     return side == CaptionSide::Source ? 0 : 1;
@@ -54,6 +57,7 @@ void WindowRunHost::SetCounter(CaptionSide side, std::string_view text) {
 
 void WindowRunHost::SetProgressRange(std::size_t maximum) {
     std::lock_guard lock(mutex_);
+    bytes_ = ByteProgress{};
     pending_.ProgressRange = maximum;
     pending_.ProgressPosition = 0;
     Wake();
@@ -61,7 +65,48 @@ void WindowRunHost::SetProgressRange(std::size_t maximum) {
 
 void WindowRunHost::SetProgressPosition(std::size_t position) {
     std::lock_guard lock(mutex_);
+    if (bytes_.Active) return;
     pending_.ProgressPosition = position;
+    Wake();
+}
+
+void WindowRunHost::SetBytesToCopy(std::int64_t total) {
+    std::lock_guard lock(mutex_);
+    bytes_ = ByteProgress{};
+    // Nothing to count in bytes (folders, empty files): the entries are counted.
+    if (total <= 0) return;
+    bytes_.Active = true;
+    pending_.ProgressRange = static_cast<std::size_t>(total);
+    pending_.ProgressPosition = 0;
+    Wake();
+}
+
+void WindowRunHost::FileBytesCopied(std::string_view relativePath, std::int64_t done, std::int64_t total) {
+    if (total <= kLargeFileBytes) return;
+    std::lock_guard lock(mutex_);
+    if (!bytes_.Active) return;
+    auto found = bytes_.Files.find(relativePath);
+    if (found == bytes_.Files.end()) found = bytes_.Files.emplace(std::string(relativePath), 0).first;
+    bytes_.Moving += done - found->second;
+    found->second = done;
+    ShowBytePosition();
+}
+
+void WindowRunHost::EntryCarriedOut(const CarriedOutEntry& entry) {
+    if (entry.What != CarriedOutEntry::Operation::Copy) return;
+    std::lock_guard lock(mutex_);
+    if (!bytes_.Active) return;
+    if (const auto found = bytes_.Files.find(entry.RelativePath); found != bytes_.Files.end()) {
+        bytes_.Moving -= found->second;
+        bytes_.Files.erase(found);
+    }
+    // A failed file has had its turn too: the bar tells how far the phase is, not what it copied.
+    bytes_.Finished += std::max<std::int64_t>(entry.Bytes, 0);
+    ShowBytePosition();
+}
+
+void WindowRunHost::ShowBytePosition() {
+    pending_.ProgressPosition = static_cast<std::size_t>(bytes_.Finished + bytes_.Moving);
     Wake();
 }
 
@@ -81,6 +126,7 @@ void WindowRunHost::LockControls() {
     {
         std::lock_guard lock(mutex_);
         pending_.Locked = true;
+        bytes_ = ByteProgress{};
         pending_.Status = std::string();
         pending_.Counters[0] = std::string();
         pending_.Counters[1] = std::string();

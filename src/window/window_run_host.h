@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,6 +42,10 @@ public:
     [[nodiscard]] ConfirmAnswer Confirm(std::string_view question) override;
     void ShowMessage(std::string_view text, MessageIcon icon) override;
     void ShowResultSummary() override;
+    // The copy phase's bar counts bytes, so one large file moves it from its first chunk on.
+    void SetBytesToCopy(std::int64_t total) override;
+    void FileBytesCopied(std::string_view relativePath, std::int64_t done, std::int64_t total) override;
+    void EntryCarriedOut(const CarriedOutEntry& entry) override;
 
     // Mirrors of the two controls a worker reads during a run, kept by the window.
     void SetAskOperation(bool checked) { askOperation_.store(checked); }
@@ -63,7 +70,17 @@ private:
         std::optional<std::string> Title;
     };
 
+    // The bar of a copy phase: from SetBytesToCopy until the next SetProgressRange it shows bytes,
+    // and the phase's own count of entries is not shown.
+    struct ByteProgress {
+        bool Active = false;
+        std::int64_t Finished = 0;                               // files carried out or failed, at their listed size
+        std::int64_t Moving = 0;                                 // the sum of Files
+        std::map<std::string, std::int64_t, std::less<>> Files;  // large files under way: bytes so far
+    };
+
     [[nodiscard]] bool OnWindowThread() const;
+    void ShowBytePosition();  // with the mutex held
     // The next timer tick shows what is pending; the first update after a quiet time is shown at once.
     void Wake();
     template <typename Call>
@@ -73,6 +90,7 @@ private:
     QTimer timer_;
     std::mutex mutex_;
     Pending pending_;
+    ByteProgress bytes_;
     bool wakeQueued_ = false;
     std::atomic<bool> askOperation_{true};
     std::atomic<int> endAction_{0};

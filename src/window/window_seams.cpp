@@ -1,9 +1,15 @@
 #include "window/window_seams.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
+#include <QVariantMap>
 
 #include "run/end_action.h"
 
@@ -16,6 +22,22 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix) {
     return path + u'.' + suffix;
 }
 
+namespace {
+
+// The freedesktop notification service on the session bus, asked without waiting for its answer.
+void SendDesktopNotification(const QString& title, const QString& text) {
+    static const QString service = QStringLiteral("org.freedesktop.Notifications");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr || !bus.interface()->isServiceRegistered(service)) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       service, QStringLiteral("Notify"));
+    call << QCoreApplication::applicationName() << 0U << QGuiApplication::desktopFileName() << title << text
+         << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()}} << -1;
+    static_cast<void>(bus.asyncCall(call));
+}
+
+}  // namespace
+
 WindowSeams DesktopSeams() {
     WindowSeams seams;
     seams.OpenPath = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
@@ -23,6 +45,7 @@ WindowSeams DesktopSeams() {
         QFileDialog dialog(owner);
         dialog.setNameFilters(request.NameFilters);
         dialog.setDefaultSuffix(request.DefaultSuffix);
+        if (!request.Title.isEmpty()) dialog.setWindowTitle(request.Title);
         if (request.Kind == FileDialogKind::Save) {
             // Saving over an existing file is what the user asked for; no second question.
             dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -42,6 +65,7 @@ WindowSeams DesktopSeams() {
     seams.StartCommand = [](const std::vector<std::string>& arguments) {
         return RunCommandAndWait(arguments, std::chrono::seconds(30));
     };
+    seams.Notify = [](const QString& title, const QString& text) { SendDesktopNotification(title, text); };
     return seams;
 }
 

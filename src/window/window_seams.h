@@ -14,9 +14,10 @@ namespace vantro::window {
 
 enum class FileDialogKind { Open, Save };
 
-// One request for a file name: the title-less open or save dialog of the task and content commands.
+// One request for a file name: the open or save dialog of the task and content commands.
 struct FileDialogRequest {
     FileDialogKind Kind = FileDialogKind::Open;
+    QString Title;            // the content dialogs name their side; empty: the dialog's own title
     QStringList NameFilters;  // "Vantro task(*.vtrt)", one per entry
     QString DefaultSuffix;
 };
@@ -32,6 +33,8 @@ struct WindowSeams {
     std::function<QString(QWidget* owner, const QString& title, const QString& start)> ChooseFolder;
     // Runs the shutdown command (the end action "Shut down computer") and tells how it went.
     CommandStarter StartCommand;
+    // A desktop notification; nothing where no notification service runs.
+    std::function<void(const QString& title, const QString& text)> Notify;
 };
 
 // The desktop's own services.

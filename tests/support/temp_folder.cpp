@@ -1,5 +1,6 @@
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,20 @@ IsolatedHome::IsolatedHome() {
         ::setenv(name, target.c_str(), 1);
     }
     fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+void IsolatedHome::SetVariable(const char* name, const std::string& value) {
+    const bool saved =
+        std::any_of(saved_.begin(), saved_.end(), [&](const SavedVariable& kept) { return kept.Name == name; });
+    if (!saved) {
+        SavedVariable kept{name, false, {}};
+        if (const char* before = std::getenv(name)) {
+            kept.WasSet = true;
+            kept.Value = before;
+        }
+        saved_.push_back(kept);
+    }
+    ::setenv(name, value.c_str(), 1);
 }
 
 IsolatedHome::~IsolatedHome() {

@@ -39,6 +39,8 @@ public:
 
     [[nodiscard]] const TempFolder& Folder() const { return folder_; }
     [[nodiscard]] std::string Home() const { return folder_ / "home"; }
+    // Sets one more variable of the environment for as long as the home lives (a desktop's LANG).
+    void SetVariable(const char* name, const std::string& value);
 
 private:
     struct SavedVariable {

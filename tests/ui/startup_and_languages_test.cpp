@@ -52,6 +52,32 @@ TEST_F(LanguageListTest, DialogOffersBuiltInEnglishThenTheListAndSelectsTheCurre
     EXPECT_EQ(LanguageDialogEntries(program_.Path(), "/elsewhere/x.ini").Selected, 0u);
 }
 
+TEST(DesktopLanguage, TheMessagesLocaleGivesTheCode) {
+    struct Case {
+        std::string_view LcAll, LcMessages, Lang, Code;
+    };
+    for (const Case& c : {Case{"", "", "de_DE.UTF-8", "de"}, Case{"", "", "fr", "fr"},
+                          Case{"", "it_IT.UTF-8", "de_DE.UTF-8", "it"}, Case{"es_ES@euro", "it_IT", "de_DE", "es"},
+                          Case{"", "", "DE_at", "de"}, Case{"C", "", "de_DE.UTF-8", ""}, Case{"", "POSIX", "de_DE", ""},
+                          Case{"", "", "C.UTF-8", ""}, Case{"", "", "", ""}, Case{"", "", "../x", ""}}) {
+        EXPECT_EQ(DesktopLanguageCode(c.LcAll, c.LcMessages, c.Lang), c.Code)
+            << c.LcAll << "|" << c.LcMessages << "|" << c.Lang;
+    }
+}
+
+TEST_F(LanguageListTest, ACodeFindsTheListedLanguageWithIt) {
+    WriteList(
+        "LanguageDefault=\"English\"\r\n"
+        "LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\nLanguageCode=\"de\"\r\n"
+        "LanguageName=\"Italiano\"\r\nLanguageFile=\"Vantro_Italian.ini\"\r\nLanguageCode=\"it\"\r\n");
+    const std::optional<LanguageChoice> italian = LanguageForCode(program_.Path(), "it");
+    ASSERT_TRUE(italian.has_value());
+    EXPECT_EQ(italian->Name, "Italiano");
+    EXPECT_EQ(italian->FilePath, program_ / "Vantro_Italian.ini");
+    EXPECT_FALSE(LanguageForCode(program_.Path(), "ja").has_value());
+    EXPECT_FALSE(LanguageForCode(program_.Path(), "").has_value());
+}
+
 TEST_F(LanguageListTest, AListedEnglishReplacesTheBuiltInOne) {
     WriteList(
         "LanguageName=\"Deutsch\"\r\nLanguageFile=\"Vantro_German.ini\"\r\n"

@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "window/dialog_test_support.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
@@ -36,6 +40,46 @@ bool NeedsName(QAccessible::Role role) {
         default:
             return true;
     }
+}
+
+// The names a screen reader announces for the controls of one window, with what carries them.
+struct NamedControl {
+    QString Name;
+    QString What;
+};
+
+void CollectNames(QAccessibleInterface* node, std::vector<NamedControl>& names, int depth = 0) {
+    if (node == nullptr || !node->isValid() || depth > 40) return;
+    auto* widget = qobject_cast<QWidget*>(node->object());
+    const bool control = widget != nullptr && QAccessible::queryAccessibleInterface(widget) == node;
+    // A combo box and the edit field inside it are one control to a person.
+    const bool innerEdit = widget != nullptr && qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr;
+    if (control && !innerEdit && !node->state().invisible && widget->isVisible() && NeedsName(node->role()) &&
+        node->role() != QAccessible::StaticText && node->role() != QAccessible::Graphic)
+        names.push_back({node->text(QAccessible::Name),
+                         QStringLiteral("%1 #%2").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                      widget->objectName())});
+    if (node->role() == QAccessible::Table || node->role() == QAccessible::List || node->role() == QAccessible::Tree)
+        return;
+    for (int index = 0; index < node->childCount(); ++index) CollectNames(node->child(index), names, depth + 1);
+}
+
+// Names two controls share, and names of punctuation alone ("...", "<", "X" would pass as a letter).
+QStringList NameFaults(QWidget& top) {
+    std::vector<NamedControl> names;
+    CollectNames(QAccessible::queryAccessibleInterface(&top), names);
+    QStringList faults;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const QString& name = names[index].Name;
+        const auto letters = std::count_if(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
+        if (!name.trimmed().isEmpty() && letters < 2)
+            faults << QStringLiteral("%1 is named \"%2\"").arg(names[index].What, name);
+        for (std::size_t other = index + 1; other < names.size(); ++other) {
+            if (!name.isEmpty() && names[other].Name == name)
+                faults << QStringLiteral("%1 and %2 share \"%3\"").arg(names[index].What, names[other].What, name);
+        }
+    }
+    return faults;
 }
 
 void Walk(QAccessibleInterface* node, QStringList& unnamed, int depth = 0) {
@@ -108,6 +152,19 @@ private slots:
         QCOMPARE(NameOf(d.Find<QWidget>(control::kSourceCatalogue)), sourceList);
         QVERIFY(NameOf(d.Find<QWidget>(control::kSourceFolderList)).startsWith(source));
         QVERIFY(NameOf(d.Find<QWidget>(control::kDestinationCounter)).contains(QStringLiteral("0")));
+        const QStringList faults = NameFaults(d.Window());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The combo boxes are labelled by the text beside them.
+        for (const auto& [label, combo] : {std::pair{control::kEndActionLabel, control::kEndAction},
+                                           std::pair{control::kSourceCaption, control::kSourceFolder},
+                                           std::pair{control::kDestinationCaption, control::kDestinationFolder}}) {
+            QWidget* labelWidget = d.Find<QWidget>(label);
+            bool labelled = false;
+            for (const auto& [other, relation] :
+                 QAccessible::queryAccessibleInterface(d.Find<QWidget>(combo))->relations(QAccessible::Label))
+                labelled = labelled || other->object() == labelWidget;
+            QVERIFY2(labelled, qPrintable(QString::number(combo)));
+        }
     }
 
     void EveryDialogControlHasAName_data() {
@@ -131,10 +188,15 @@ private slots:
         StartInLanguage(d, language);
         QAccessible::setActive(true);
         QStringList unnamed{QStringLiteral("the dialog never came up")};
-        DialogWatcher watcher(dialog, [&](QDialog& shown) { unnamed = Unnamed(shown); });
+        QStringList faults;
+        DialogWatcher watcher(dialog, [&](QDialog& shown) {
+            unnamed = Unnamed(shown);
+            faults = NameFaults(shown);
+        });
         d.Action(menuCommand)->trigger();
         QVERIFY(watcher.Handled());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void TheSummaryDialogControlsHaveNames() {

@@ -83,6 +83,26 @@ private slots:
         QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro"));
     }
 
+    void DeepPathKeepsItsFileNameInItsRow() {
+        WindowDriver& d = *driver_;
+        const std::string deep = "level-one/level-two/level-three/level-four/level-five/level-six/";
+        trees_->WriteSource(deep + "the-name.txt", "deep");
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
+        QVERIFY(d.WaitForIdle());
+        auto* view = d.Find<window::CatalogueView>(control::kSourceCatalogue);
+        const QStringList paths = Column(view->model(), 0);
+        const QString path = paths.value(static_cast<int>(paths.indexOf(Q(deep + "the-name.txt"))));
+        QVERIFY(!path.isEmpty());
+        // The row's text as the view cuts it to its column.
+        const int width = view->columnWidth(0) - 30;
+        QVERIFY(view->fontMetrics().horizontalAdvance(path) > width);
+        const QString shown = view->fontMetrics().elidedText(path, view->textElideMode(), width);
+        QVERIFY2(shown.endsWith(QStringLiteral("the-name.txt")) && shown.startsWith(QStringLiteral("level")),
+                 qPrintable(shown));
+    }
+
     void UntickedRowIsNotCarriedOut() {
         WindowDriver& d = *driver_;
         d.Find<QCheckBox>(control::kAskOperation)->setChecked(false);

@@ -214,6 +214,31 @@ private slots:
         }
     }
 
+    void ContentDialogsNameTheirSide_data() {
+        QTest::addColumn<int>("menuCommand");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("open source") << int(command::kOpenSourceContent) << "Source folder content: Open";
+        QTest::newRow("save source") << int(command::kSaveSourceContent) << "Source folder content: Save as";
+        QTest::newRow("open destination")
+            << int(command::kOpenDestinationContent) << "Destination folder content: Open";
+        QTest::newRow("save destination")
+            << int(command::kSaveDestinationContent) << "Destination folder content: Save as";
+    }
+    void ContentDialogsNameTheirSide() {
+        QFETCH(int, menuCommand);
+        QFETCH(QString, title);
+        WindowDriver& d = *driver_;
+        trees_->WriteSource("a.txt", "a");
+        trees_->WriteDestination("b.txt", "b");
+        d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
+        d.TypeFolder(control::kDestinationFolder, Q(trees_->Destination()));
+        d.Click(control::kAnalyze);
+        QVERIFY(d.WaitForIdle());
+        d.Action(menuCommand)->trigger();
+        QCOMPARE(d.FileRequests.size(), std::size_t{1});
+        QCOMPARE(d.FileRequests.front().Title, title);
+    }
+
     // Analyze is the window's default button: Enter starts it from any control but another button
     // or a list, which take Enter for themselves.
     void EnterStartsAnalyzeUnlessAButtonOrAListHasTheFocus_data() {

@@ -118,7 +118,8 @@ private slots:
         QVERIFY(!d.Find<QPushButton>(control::kAnalyze)->isEnabled());
         QVERIFY(!d.Action(command::kOpenTask)->isEnabled());
         QVERIFY(d.Action(command::kHelp)->isEnabled());
-        QCOMPARE(d.Window().windowTitle(), QStringLiteral("Vantro - Analyze"));
+        // The title may lead with how far the run is.
+        QVERIFY(d.Window().windowTitle().endsWith(QStringLiteral("Vantro - Analyze")));
         QTRY_VERIFY(d.TextOf(control::kStatusLine).startsWith(QStringLiteral("Checking")));
         d.Click(control::kStop);
         QVERIFY(d.WaitForIdle(5000));

@@ -19,10 +19,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/folder_catalogue.h"
 #include "ui/language_list.h"
 #include "window/catalogue_view.h"
+#include "window/dialog_test_support.h"
+#include "window/folder_side_panel.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 
@@ -154,6 +157,77 @@ class LayoutFitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void TheHalvesAreEqualAtEveryWidth_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("English");
+        QTest::newRow("Deutsch") << QStringLiteral("Deutsch");
+    }
+    void TheHalvesAreEqualAtEveryWidth() {
+        QFETCH(QString, language);
+        WindowDriver d;
+        const QDir data(QStringLiteral(VANTRO_SOURCE_DIR "/data"));
+        for (const QString& file : data.entryList({QStringLiteral("*.ini")}, QDir::Files))
+            QVERIFY(QFile::copy(data.filePath(file), Q(d.ProgramFolder() / ToUtf8(file))));
+        d.Start();
+        d.Window().SelectLanguage(ToUtf8(language));
+        QApplication::processEvents();
+        const QList<window::FolderSidePanel*> halves = d.Window().findChildren<window::FolderSidePanel*>();
+        QCOMPARE(halves.size(), 2);
+        const int minimum = d.Window().minimumWidth();
+        for (const int width : {minimum, minimum + 1, minimum + 37, minimum + 211, 1600}) {
+            d.Window().resize(width, d.Window().height());
+            QTRY_COMPARE(d.Window().width(), width);
+            QApplication::processEvents();
+            const int left = halves[0]->width();
+            const int right = halves[1]->width();
+            QVERIFY2(std::abs(left - right) <= 1,
+                     qPrintable(QStringLiteral("%1: %2 | %3").arg(width).arg(left).arg(right)));
+            // Neither half is below what it needs.
+            for (const window::FolderSidePanel* half : halves)
+                QVERIFY(half->width() >= half->minimumSizeHint().width());
+        }
+    }
+
+    void SmallButtonsAreAsWideAsTheirText() {
+        WindowDriver d;
+        d.Start();
+        d.Action(command::kFolderLists)->setChecked(false);
+        d.Action(command::kFolderLists)->trigger();
+        for (const int id : {control::kSourceBrowse, control::kDestinationClearHistory, control::kSourceAddFolder,
+                             control::kSourceRemoveFolders, control::kDestinationClearList}) {
+            auto* button = d.Find<QPushButton>(id);
+            QVERIFY(button != nullptr);
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            // Room for the sign and the style's margins, not the width of a button with a word on it.
+            QVERIFY2(button->width() >= text && button->width() <= std::max(text + 24, button->height() + 4),
+                     qPrintable(QStringLiteral("#%1 %2: %3 px").arg(id).arg(button->text()).arg(button->width())));
+        }
+    }
+
+    void SmallDialogsOfferNoMaximise_data() {
+        QTest::addColumn<int>("menuCommand");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Options") << int(command::kOptions) << QStringLiteral("145");
+        QTest::newRow("Language") << int(command::kLanguage) << QStringLiteral("146");
+        QTest::newRow("Info") << int(command::kInfo) << QStringLiteral("100");
+    }
+    void SmallDialogsOfferNoMaximise() {
+        QFETCH(int, menuCommand);
+        QFETCH(QString, dialog);
+        WindowDriver d;
+        d.Start();
+        Qt::WindowFlags flags;
+        DialogWatcher watcher(dialog, [&](QDialog& shown) { flags = shown.windowFlags(); });
+        d.Action(menuCommand)->trigger();
+        QVERIFY(watcher.Handled());
+        // Only with the customize hint does the desktop leave out the buttons not asked for.
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    }
+
     void EveryLanguageFitsAtTheMinimumSize_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<double>("fontScale");

@@ -56,6 +56,35 @@ class RunHostTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void CopyPhaseBarCountsBytesUntilTheNextPhase() {
+        CountingScreen screen;
+        window::WindowRunHost host(screen);
+        constexpr std::int64_t kBig = std::int64_t{64} << 20;
+        host.LockControls();
+        host.SetProgressRange(2);  // the copy phase's entries
+        host.SetBytesToCopy(kBig + 10);
+        host.SetProgressPosition(1);  // the big file's turn comes: no bytes moved yet
+        host.Flush();
+        QCOMPARE(screen.ProgressMaximum, std::size_t(kBig + 10));
+        QCOMPARE(screen.ProgressPosition, std::size_t{0});
+        host.FileBytesCopied("big.bin", kBig / 4, kBig);
+        host.Flush();
+        QCOMPARE(screen.ProgressPosition, std::size_t(kBig / 4));
+        host.EntryCarriedOut({CarriedOutEntry::Operation::Copy, "big.bin", true, {}, kBig});
+        host.FileBytesCopied("small.txt", 10, 10);  // small files count once carried out
+        host.Flush();
+        QCOMPARE(screen.ProgressPosition, std::size_t(kBig));
+        host.EntryCarriedOut({CarriedOutEntry::Operation::Copy, "small.txt", false, "No space left", 10});
+        host.Flush();
+        QCOMPARE(screen.ProgressPosition, std::size_t(kBig + 10));
+        // The delete phase counts its entries again.
+        host.SetProgressRange(3);
+        host.SetProgressPosition(2);
+        host.Flush();
+        QCOMPARE(screen.ProgressMaximum, std::size_t{3});
+        QCOMPARE(screen.ProgressPosition, std::size_t{2});
+    }
+
     void FloodOfUpdatesIsShownAsFewRefreshesWithTheLatestValues() {
         CountingScreen screen;
         window::WindowRunHost host(screen);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -190,6 +191,50 @@ private slots:
         // Back to English.
         d.Window().ApplyTexts(std::string());
         QCOMPARE(d.TextOf(control::kAnalyze), QStringLiteral("Analyze"));
+    }
+
+    void TheFirstStartSpeaksTheDesktopsLanguage_data() {
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("analyze");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("German desktop") << ""
+                                        << "de_DE.UTF-8"
+                                        << "Analysieren"
+                                        << "<LanguageName>Deutsch</LanguageName>";
+        QTest::newRow("LC_ALL rules") << "fr_CA.UTF-8"
+                                      << "de_DE.UTF-8"
+                                      << "Analyser"
+                                      << "<LanguageName>Français</LanguageName>";
+        QTest::newRow("no such language") << ""
+                                          << "ja_JP.UTF-8"
+                                          << "Analyze"
+                                          << "<LanguageName></LanguageName>";
+        QTest::newRow("C locale") << ""
+                                  << "C.UTF-8"
+                                  << "Analyze"
+                                  << "<LanguageName></LanguageName>";
+    }
+    void TheFirstStartSpeaksTheDesktopsLanguage() {
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lang);
+        QFETCH(QString, analyze);
+        QFETCH(QString, saved);
+        WindowDriver d;
+        const QDir data(QStringLiteral(VANTRO_SOURCE_DIR "/data"));
+        for (const QString& file : data.entryList({QStringLiteral("*.ini")}, QDir::Files))
+            QVERIFY(QFile::copy(data.filePath(file), Q(d.ProgramFolder() / ToUtf8(file))));
+        d.SetLocaleVariable("LC_ALL", ToUtf8(lcAll));
+        d.SetLocaleVariable("LANG", ToUtf8(lang));
+        d.Start();
+        QCOMPARE(d.TextOf(control::kAnalyze), analyze);
+        QVERIFY(d.Close());
+        const std::string settings = ReadWholeFile(d.SettingsPath());
+        QVERIFY2(settings.find(ToUtf8(saved)) != std::string::npos, settings.c_str());
+        // Later starts keep what the settings say, whatever the desktop says then.
+        d.SetLocaleVariable("LC_ALL", "it_IT.UTF-8");
+        d.Start();
+        QCOMPARE(d.TextOf(control::kAnalyze), analyze);
     }
 
     void DefaultLanguageOfTheListAppliesAtStart() {

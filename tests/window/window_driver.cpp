@@ -14,6 +14,10 @@ namespace vantro::testing {
 WindowDriver::WindowDriver() {
     // The program folder is where the language files and documents would lie.
     program_.WriteFile("vantro", "");
+    // A first start follows the desktop's language: whatever this machine's is, the window's is none.
+    home_.SetVariable("LC_ALL", "");
+    home_.SetVariable("LC_MESSAGES", "");
+    home_.SetVariable("LANG", "C.UTF-8");
     boxTimer_.setInterval(20);
     QObject::connect(&boxTimer_, &QTimer::timeout, [this] { AnswerModalBox(); });
     boxTimer_.start();
@@ -51,6 +55,8 @@ void WindowDriver::Start(const QStringList& arguments) {
         StartedCommands.push_back(command);
         return CommandAnswer;
     };
+    start.Seams.Notify = [this](const QString& title, const QString& text) { Notifications << title + u'|' + text; };
+    start.LongRunMilliseconds = LongRunMilliseconds;
     window_ = std::make_unique<window::MainWindow>(std::move(start));
     window_->show();
     static_cast<void>(QTest::qWaitForWindowExposed(window_.get()));

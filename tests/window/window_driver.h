@@ -82,8 +82,13 @@ public:
     std::vector<std::vector<std::string>> StartedCommands;
     // What each started command answers.
     CommandOutcome CommandAnswer{true, {}};
+    // Desktop notifications as "title|text", and how long a run must be for one (read at Start).
+    QStringList Notifications;
+    int LongRunMilliseconds = 10'000;
 
     [[nodiscard]] const IsolatedHome& Home() const { return home_; }
+    // The desktop's locale the window meets (LC_ALL, LC_MESSAGES, LANG); at first none.
+    void SetLocaleVariable(const char* name, const std::string& value) { home_.SetVariable(name, value); }
     [[nodiscard]] const TempFolder& ProgramFolder() const { return program_; }
     [[nodiscard]] std::string SettingsPath() const;
 

@@ -10,6 +10,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/resource_numbers.h"
 #include "window/dialogs/white_panel.h"
 #include "window/dialogs/widget_font_target.h"
@@ -43,6 +46,23 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
+QPixmap AboutPicture(const QString& path, QSize shown, qreal ratio) {
+    ratio = std::max<qreal>(ratio, 1.0);
+    const QSize needed = (QSizeF(shown) * ratio).toSize();
+    // The largest "@Nx" picture up to the ratio the screen needs, else the picture itself.
+    QPixmap image;
+    const QString base = path.endsWith(QStringLiteral(".png")) ? path.chopped(4) : path;
+    for (int times = static_cast<int>(std::ceil(ratio)); times >= 2 && image.isNull(); --times)
+        image.load(base + QStringLiteral("@%1x.png").arg(times));
+    if (image.isNull()) image.load(path);
+    if (image.isNull()) return image;
+    // Scaled once, to the screen's pixels: the label then draws it without scaling again.
+    QPixmap scaled =
+        image.size() == needed ? image : image.scaled(needed, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
 ClickEdit* AboutDialog::Field(const AboutField& field, QWidget* parent) {
     auto* edit = new ClickEdit(opener_, parent);
     edit->setObjectName(QString::number(field.Id));
@@ -57,6 +77,7 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
                          FontSettings& fonts, ClickEdit::Opener opener, QWidget* parent)
     : QDialog(parent), opener_(std::move(opener)) {
     setObjectName(QString::number(about::kDialog));
+    OfferNoMaximise(*this);
     setWindowTitle(QStringLiteral("Info"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
@@ -74,12 +95,13 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     icon->setAccessibleName(FromUtf8(texts.ProductName));
     left->addWidget(icon);
     auto* picture = Label({}, about::kPicture, panel);
-    const QPixmap image(FromUtf8(programFolder + std::string(kAboutPictureFileName)));
     const int dpi = logicalDpiX();
     const QSize shown(ScaledForScreen(kPictureWidth, dpi), ScaledForScreen(kPictureHeight, dpi));
     picture->setFixedSize(shown);
     picture->setAccessibleName(FromUtf8(texts.ProductName));
-    if (!image.isNull()) picture->setPixmap(image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QPixmap image =
+        AboutPicture(FromUtf8(programFolder + std::string(kAboutPictureFileName)), shown, devicePixelRatioF());
+    if (!image.isNull()) picture->setPixmap(image);
     left->addWidget(picture);
     for (const AboutField* address : {&texts.Web, &texts.Contact}) {
         ClickEdit* field = Field(*address, panel);
@@ -104,9 +126,15 @@ AboutDialog::AboutDialog(const AboutTexts& texts, const QString& okText, const s
     int row = 0;
     for (const TranslatorRow& translator : texts.Translators) {
         translators->addWidget(Label(translator.Label, translator.LabelId, panel), row, 0, Qt::AlignVCenter);
-        for (const AboutField& field : translator.Fields) {
+        for (std::size_t place = 0; place < translator.Fields.size(); ++place) {
+            const AboutField& field = translator.Fields[place];
             ClickEdit* edit = Field(field, panel);
-            edit->setAccessibleName(FromUtf8(translator.Label));
+            // The label with the field's own text, as a row may hold two translators; an empty field
+            // is told apart by its place.
+            const std::string own = !field.Text.empty()            ? field.Text
+                                    : translator.Fields.size() > 1 ? std::to_string(place + 1)
+                                                                   : "";
+            edit->setAccessibleName(FromUtf8(own.empty() ? translator.Label : translator.Label + " " + own));
             translators->addWidget(edit, row++, 1);
         }
     }

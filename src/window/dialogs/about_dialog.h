@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 
 #include <string>
 
@@ -9,6 +10,11 @@
 #include "window/dialogs/click_edit.h"
 
 namespace vantro::window {
+
+// The About picture for a place of `shown` (device-independent pixels) on a screen of `ratio` device
+// pixels each: drawn at the screen's own pixels, from "name@2x.png" (and so on) beside the picture
+// where one is as large as the screen needs. Null without a picture.
+[[nodiscard]] QPixmap AboutPicture(const QString& path, QSize shown, qreal ratio);
 
 // The About dialog (resource 100): product, version, the maker's addresses and the translators, in
 // fields whose links open on a double click.

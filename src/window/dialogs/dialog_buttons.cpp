@@ -11,6 +11,12 @@ QPushButton* NumberedButton(QWidget* parent, int id, ButtonRole role, const QStr
     return button;
 }
 
+void OfferNoMaximise(QWidget& dialog) {
+    // Without the customize hint the desktop adds the buttons it likes, maximise among them.
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+}
+
 void AddCenteredButtons(QBoxLayout& outer, std::initializer_list<QPushButton*> buttons) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);

@@ -27,6 +27,7 @@ LanguageDialog::LanguageDialog(const std::string& programFolder, LanguageChoice 
                                QWidget* parent)
     : QDialog(parent), choices_(LanguageDialogEntries(programFolder, current.FilePath)), chosen_(std::move(current)) {
     setObjectName(QStringLiteral("146"));
+    OfferNoMaximise(*this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
     QFrame* panel = WhitePanel(this, 0);

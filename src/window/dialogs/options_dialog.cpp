@@ -42,6 +42,7 @@ OptionsDialog::OptionsDialog(const std::string& languageFilePath, FontSettings& 
                              DialogSeams seams, QWidget* parent)
     : QDialog(parent), mainFonts_(mainFonts), settings_(settings), seams_(std::move(seams)) {
     setObjectName(QStringLiteral("145"));
+    OfferNoMaximise(*this);
     setMinimumWidth(480);
     BuildControls();
     mainFonts_.Apply(target_, HeightSwitch::ReplaceHeight, mainFonts_.Definition());
@@ -49,6 +50,7 @@ OptionsDialog::OptionsDialog(const std::string& languageFilePath, FontSettings& 
     LanguageCatalogue texts;
     if (!languageFilePath.empty()) static_cast<void>(texts.Load(languageFilePath));
     ApplyFormTexts(*this, TextForm::Options, texts);
+    NameResetButtons();
     FillControls();
     font_->setText(FromUtf8(mainFonts_.FaceName()));
     copy_.emplace(settings_, mainFonts_, workingFonts_);
@@ -134,6 +136,22 @@ void OptionsDialog::BuildControls() {
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OptionsDialog::NameResetButtons() {
+    // Each "<" says to a screen reader what it resets: its row's label and its tip ("Name: Reset").
+    const std::pair<int, int> rows[] = {{id::kOptionsResetName, id::kOptionsNameLabel},
+                                        {id::kOptionsResetExtension, id::kOptionsExtensionLabel},
+                                        {id::kOptionsResetCopyBuffer, id::kOptionsCopyBufferLabel},
+                                        {id::kOptionsResetFont, id::kOptionsFontLabel}};
+    for (const auto& [button, label] : rows) {
+        auto* reset = findChild<QPushButton*>(QString::number(button));
+        const auto* caption = findChild<QLabel*>(QString::number(label));
+        if (reset == nullptr || caption == nullptr) continue;
+        QString row = caption->text().remove(u'&').trimmed();
+        if (row.endsWith(u':')) row.chop(1);
+        reset->setAccessibleName(row + QStringLiteral(": ") + reset->toolTip());
+    }
 }
 
 void OptionsDialog::FillControls() {

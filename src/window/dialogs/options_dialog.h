@@ -31,6 +31,7 @@ public:
 
 private:
     void BuildControls();
+    void NameResetButtons();
     void FillControls();
     void ChooseFont();
     void ResetFont();

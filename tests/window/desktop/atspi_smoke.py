@@ -64,6 +64,37 @@ def label_starting(application, prefix):
     return None
 
 
+# The controls a person meets; their names must tell them apart. Menu entries are named within
+# their menu, labels and panels are no controls.
+CONTROL_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_TEXT,
+    pyatspi.ROLE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_RADIO_BUTTON,
+}
+
+
+def name_faults(application):
+    seen = {}
+    faults = []
+    for node in walk(application):
+        try:
+            role = node.getRole()
+            name = node.name
+            parent_role = node.parent.getRole() if node.parent is not None else None
+        except Exception:
+            continue
+        # The edit field of a combo box is the box itself to a person.
+        if role not in CONTROL_ROLES or parent_role == pyatspi.ROLE_COMBO_BOX:
+            continue
+        if parent_role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_LIST):
+            continue
+        if name and sum(character.isalpha() for character in name) < 2:
+            faults.append(f"a {node.getRoleName()} is named {name!r}")
+        if name and name in seen:
+            faults.append(f"a {seen[name]} and a {node.getRoleName()} share the name {name!r}")
+        seen.setdefault(name, node.getRoleName())
+    return faults
+
+
 failures = []
 window = subprocess.Popen([program, source, destination])
 try:
@@ -85,6 +116,7 @@ try:
             for name in ("Source folder", "Destination folder"):
                 if named(application, pyatspi.ROLE_TEXT, name) is None:
                     failures.append(f'no text field named "{name}"')
+            failures.extend(name_faults(application))
             analyze.queryAction().doAction(0)
             source_caption = wait_for(lambda: label_starting(application, "Source folder: "))
             destination_caption = wait_for(lambda: label_starting(application, "Destination folder: "))
