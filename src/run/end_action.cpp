@@ -14,12 +14,22 @@ extern char** environ;
 
 namespace vantro {
 
-bool StartDetachedCommand(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return false;
+namespace {
+
+// posix_spawn's argument vector over the texts, which must outlive it.
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+bool StartDetachedCommand(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return false;
+    std::vector<char*> argv = ArgumentVector(arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -72,10 +82,7 @@ CommandOutcome RunCommandAndWait(const std::vector<std::string>& arguments, std:
     if (arguments.empty()) return {false, "no command"};
     int errorPipe[2] = {-1, -1};
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return {false, arguments.front() + " could not be started"};
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
