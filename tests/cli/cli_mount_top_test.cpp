@@ -19,12 +19,9 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST(CliMountTopTest, TheSystemFoldersAtTheTopOfAMountInsideATreeAreNeitherCopiedNorDeleted) {
-    if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("a bind mount needs root");
     const std::string unshare = FindProgram("unshare");
-    if (unshare.empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");
     // The mounts live in the run's own mount namespace: they are gone with the run.
-    if (std::system((unshare + " -m --propagation private true 2>/dev/null").c_str()) != 0)
-        VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");
+    VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare);
 
     IsolatedHome home;
     TempFolder source;

@@ -35,6 +35,16 @@ inline bool SkipMustFail() {
         GTEST_SKIP() << (reason);                                                                     \
     } while (false)
 
+// Skips (fails under CI as root) unless this process may mount in a private mount namespace made by
+// unshare (the program's path; "" when it is not installed), so that the mounts go with the run.
+#define VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare)                                                \
+    do {                                                                                          \
+        if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("mounting needs root");                         \
+        if ((unshare).empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");                   \
+        if (std::system(((unshare) + " -m --propagation private true 2>/dev/null").c_str()) != 0) \
+            VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");                   \
+    } while (false)
+
 // The full path of a program found on PATH, or "" when there is none.
 inline std::string FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");

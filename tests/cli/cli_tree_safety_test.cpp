@@ -648,12 +648,9 @@ INSTANTIATE_TEST_SUITE_P(Roots, CliLinkedRootTest,
 // folders' identities, and mirroring would delete the source through the destination.
 
 TEST(CliBindMountTest, ASourceMountedFromInsideTheDestinationIsRefused) {
-    if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("a bind mount needs root");
     const std::string unshare = FindProgram("unshare");
-    if (unshare.empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");
     // A private mount namespace: the mount disappears with the run, whatever happens to the test.
-    if (std::system((unshare + " -m --propagation private true 2>/dev/null").c_str()) != 0)
-        VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");
+    VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare);
 
     IsolatedHome home;
     TempFolder source;
@@ -702,12 +699,9 @@ std::ostream& operator<<(std::ostream& out, const MeetingCase& meeting) {
 class CliMeetingTreesTest : public ::testing::TestWithParam<MeetingCase> {};
 
 TEST_P(CliMeetingTreesTest, AFolderMountedFromTheOtherTreeRefusesTheRunAndChangesNothing) {
-    if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("a bind mount needs root");
     const std::string unshare = FindProgram("unshare");
-    if (unshare.empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");
     // The mount lives in the run's own mount namespace: it is gone with the run, whatever the test does.
-    if (std::system((unshare + " -m --propagation private true 2>/dev/null").c_str()) != 0)
-        VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");
+    VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare);
 
     IsolatedHome home;
     TempFolder source;
@@ -778,14 +772,6 @@ ProcessOptions MountedFirst(const std::string& unshare, const std::string& mount
     options.Launcher.insert(options.Launcher.end(), values.begin(), values.end());
     return options;
 }
-
-#define VANTRO_SKIP_UNLESS_PRIVATE_MOUNTS(unshare)                                                \
-    do {                                                                                          \
-        if (::geteuid() != 0) VANTRO_SKIP_BECAUSE("mounting needs root");                         \
-        if ((unshare).empty()) VANTRO_SKIP_BECAUSE("unshare is not installed");                   \
-        if (std::system(((unshare) + " -m --propagation private true 2>/dev/null").c_str()) != 0) \
-            VANTRO_SKIP_BECAUSE("no permission for a private mount namespace");                   \
-    } while (false)
 
 struct ExcludedMeetingCase {
     const char* Name;
