@@ -2,6 +2,7 @@
 // links that open on a double click (the desktop's opener is a recorder here).
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,14 @@ private slots:
 
     // The program's own icon, from PNGs inside the program (no image plugin needed), on the window,
     // on every dialog through the application, and in the About box instead of a stock picture.
+    // A screen at scale 2 draws the double-size picture the program ships, not the small one enlarged.
+    void ThePictureShipsAtTwiceItsSizeToo() {
+        const QImage picture(QStringLiteral(VANTRO_SOURCE_DIR "/data/Vantro_About.png"));
+        const QImage doubled(QStringLiteral(VANTRO_SOURCE_DIR "/data/Vantro_About@2x.png"));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(doubled.size(), picture.size() * 2);
+    }
+
     void TheProgramIconIsEverywhere() {
         StartRecordingAddresses();
         for (const QIcon& icon : {QApplication::windowIcon(), driver_->Window().windowIcon()}) {
