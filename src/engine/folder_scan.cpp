@@ -17,6 +17,7 @@
 #include "base/printable_text.h"
 #include "engine/entry_names.h"
 #include "engine/folder_walker.h"
+#include "engine/mount_meeting.h"
 #include "engine/root_relation.h"
 #include "fs/local_date.h"
 
@@ -479,20 +480,14 @@ void RefuseWhereTreesMeet(JobContext& job, const std::string& sourceRoot, const 
     std::string reason;
     if (const std::optional<FolderMeeting> met = FirstMeeting(destination, source, above(sourceRoot))) {
         const std::string destinationFolder = destinationRoot + destination.RelativePathOf(met->Folder);
-        reason = met->Other ? fmt::format(
-                                  "Refused: the source folder {} and the destination folder {} are one "
-                                  "folder (a mount joins the two trees). Nothing was changed.",
-                                  sourceRoot + source.RelativePathOf(*met->Other), destinationFolder)
-                            : fmt::format(
-                                  "Refused: the destination folder {} holds the source folder {} (a mount "
-                                  "joins the two trees). Nothing was changed.",
-                                  destinationFolder, sourceRoot);
+        reason = met->Other
+                     ? MeetingRefusalText(MountMeeting::Kind::OneFolder,
+                                          sourceRoot + source.RelativePathOf(*met->Other), destinationFolder)
+                     : MeetingRefusalText(MountMeeting::Kind::DestinationHoldsSource, sourceRoot, destinationFolder);
     } else if (const std::optional<FolderMeeting> holds =
                    FirstMeeting(source, FolderIdentities{}, above(destinationRoot))) {
-        reason = fmt::format(
-            "Refused: the source folder {} holds the destination folder {} (a mount joins the two trees). Nothing "
-            "was changed.",
-            sourceRoot + source.RelativePathOf(holds->Folder), destinationRoot);
+        reason = MeetingRefusalText(MountMeeting::Kind::SourceHoldsDestination,
+                                    sourceRoot + source.RelativePathOf(holds->Folder), destinationRoot);
     } else {
         return;
     }

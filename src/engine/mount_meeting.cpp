@@ -92,6 +92,29 @@ std::optional<MountMeeting> FindMountMeeting(const std::vector<fs::MountEntry>& 
     return MountsMeeting(table, *source, Side::Source, *destinationPlace);
 }
 
+std::string MeetingRefusalText(MountMeeting::Kind kind, std::string_view sourceFolder,
+                               std::string_view destinationFolder) {
+    switch (kind) {
+        case MountMeeting::Kind::DestinationHoldsSource:
+            return fmt::format(
+                "Refused: the destination folder {} holds the source folder {} (a mount joins the two trees). "
+                "Nothing was changed.",
+                destinationFolder, sourceFolder);
+        case MountMeeting::Kind::SourceHoldsDestination:
+            return fmt::format(
+                "Refused: the source folder {} holds the destination folder {} (a mount joins the two trees). "
+                "Nothing was changed.",
+                sourceFolder, destinationFolder);
+        case MountMeeting::Kind::OneFolder:
+        case MountMeeting::Kind::CannotTell:
+            break;
+    }
+    return fmt::format(
+        "Refused: the source folder {} and the destination folder {} are one folder (a mount joins the two trees). "
+        "Nothing was changed.",
+        sourceFolder, destinationFolder);
+}
+
 std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::string& sourceRoot,
                                                const std::string& destinationRoot) {
     const std::string source = AsRoot(sourceRoot);
@@ -122,20 +145,12 @@ std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::strin
     if (!met) return std::nullopt;
     switch (met->What) {
         case MountMeeting::Kind::OneFolder:
-            return fmt::format(
-                "Refused: the source folder {} and the destination folder {} are one folder (a mount joins the two "
-                "trees). Nothing was changed.",
-                Shown(source, met->SourceFolder), Shown(destination, met->DestinationFolder));
+            return MeetingRefusalText(met->What, Shown(source, met->SourceFolder),
+                                      Shown(destination, met->DestinationFolder));
         case MountMeeting::Kind::DestinationHoldsSource:
-            return fmt::format(
-                "Refused: the destination folder {} holds the source folder {} (a mount joins the two trees). "
-                "Nothing was changed.",
-                Shown(destination, met->DestinationFolder), source);
+            return MeetingRefusalText(met->What, source, Shown(destination, met->DestinationFolder));
         case MountMeeting::Kind::SourceHoldsDestination:
-            return fmt::format(
-                "Refused: the source folder {} holds the destination folder {} (a mount joins the two trees). "
-                "Nothing was changed.",
-                Shown(source, met->SourceFolder), destination);
+            return MeetingRefusalText(met->What, Shown(source, met->SourceFolder), destination);
         case MountMeeting::Kind::CannotTell:
             break;
     }

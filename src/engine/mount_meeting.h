@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run_roots.h"
@@ -26,6 +27,11 @@ struct MountMeeting {
     std::string DestinationFolder;
     std::string Why;
 };
+
+// The refusal's text for a meeting of the kind given (not CannotTell), with the two folders as shown:
+// the same words whether a walk or the mount table found it.
+[[nodiscard]] std::string MeetingRefusalText(MountMeeting::Kind kind, std::string_view sourceFolder,
+                                             std::string_view destinationFolder);
 
 // The first place where the trees meet, the destination's mounts looked at first. A null destination
 // is a root the run cannot open (nothing of it changes: no meeting); a null source is one whose place
