@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "window/catalogue_view.h"
+#include "window/sparse_files.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 
@@ -60,17 +61,6 @@ void Drop(QWidget* target, const QString& path) {
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-}
-
-// Large files of zeros that take no disk space: their content test keeps a run busy for seconds.
-void WriteSparseFiles(const std::string& folder, int count) {
-    for (int index = 0; index < count; ++index) {
-        const std::string path = folder + "big" + std::to_string(index) + ".bin";
-        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (descriptor < 0) continue;
-        static_cast<void>(::ftruncate(descriptor, off_t{64} << 20));
-        ::close(descriptor);
-    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "window/dark_palette.h"
+#include "window/sparse_files.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 
@@ -71,16 +72,6 @@ QRect TextArea(QWidget* widget, QWidget* window) {
         local = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
     }
     return QRect(widget->mapTo(window, local.topLeft()), local.size());
-}
-
-void WriteSparseFiles(const std::string& folder, int count) {
-    for (int index = 0; index < count; ++index) {
-        const std::string path = folder + "big" + std::to_string(index) + ".bin";
-        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (descriptor < 0) continue;
-        static_cast<void>(::ftruncate(descriptor, off_t{64} << 20));
-        ::close(descriptor);
-    }
 }
 
 }  // namespace

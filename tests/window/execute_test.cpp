@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "window/catalogue_view.h"
+#include "window/sparse_files.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 
@@ -23,17 +24,6 @@ namespace {
 
 bool Exists(const std::string& path) {
     return QFileInfo::exists(Q(path));
-}
-
-// Large files of zeros that take no disk space: their content test keeps a run busy for seconds.
-void WriteSparseFiles(const std::string& folder, int count, off_t size) {
-    for (int index = 0; index < count; ++index) {
-        const std::string path = folder + "big" + std::to_string(index) + ".bin";
-        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (descriptor < 0) continue;
-        static_cast<void>(::ftruncate(descriptor, size));
-        ::close(descriptor);
-    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "window/catalogue_view.h"
+#include "window/sparse_files.h"
 #include "window/window_driver.h"
 #include "window/window_test_registry.h"
 
@@ -32,17 +33,6 @@ QStringList MarkedNames(const QAbstractItemModel* model) {
     }
     names.sort();
     return names;
-}
-
-// Large files of zeros that take no disk space: their content test keeps a run busy for seconds.
-void WriteSparseFiles(const std::string& folder, int count) {
-    for (int index = 0; index < count; ++index) {
-        const std::string path = folder + "big" + std::to_string(index) + ".bin";
-        const int descriptor = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (descriptor < 0) continue;
-        static_cast<void>(::ftruncate(descriptor, off_t{64} << 20));
-        ::close(descriptor);
-    }
 }
 
 }  // namespace
