@@ -37,7 +37,7 @@ bool StartDetachedCommand(const std::vector<std::string>& arguments);
 // The command that asks the system to shut down.
 [[nodiscard]] const std::vector<std::string>& ShutdownCommand();
 
-// Both are given by the owner, deliberately without defaults: the program passes StartDetachedCommand,
+// Both are given by the owner, deliberately without defaults: the window passes RunCommandAndWait,
 // tests a recorder, so no test can start a real shutdown by forgetting a seam. An empty one does nothing.
 struct EndActionSeams {
     std::function<void()> CloseProgram;  // the owner's close sequence
