@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitized_build.h"
 #include "support/temp_folder.h"
 
 namespace vantro {
@@ -21,6 +22,8 @@ Result<EntryInfo> LookAtInTree(const std::string& root, const std::string& relat
 
 namespace {
 
+using vantro::testing::kNoHandlesForTheChecks;
+using vantro::testing::kSanitizedBuild;
 using vantro::testing::TempFolder;
 
 // Shares on several threads give the answers one lookup gives, each in its own place.
@@ -163,6 +166,7 @@ std::string Deep(std::string_view first, int depth) {
 // Out of handles, a look lets go of the folders the lookup threads hold and is taken again, instead
 // of failing its row; and where even that finds none, the answer says so and is never an absence.
 TEST(BatchEntryLookup, RunningOutOfHandlesLetsTheHeldFoldersGoAndLooksAgain) {
+    if (kSanitizedBuild) GTEST_SKIP() << kNoHandlesForTheChecks;
     const TempFolder first;
     const TempFolder second;
     const std::string held = Deep("held", 12) + "/file.txt";

@@ -20,6 +20,7 @@
 #include "base/worker_pool.h"
 #include "fs/temporary_name.h"
 #include "plan_fixture.h"
+#include "support/sanitized_build.h"
 #include "sync/file_operations.h"
 
 namespace vantro::synctest {
@@ -28,6 +29,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
+using ::vantro::testing::kNoHandlesForTheChecks;
+using ::vantro::testing::kSanitizedBuild;
 
 constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
@@ -130,14 +133,6 @@ rlim_t LimitLeaving(int free) {
     return static_cast<rlim_t>(number);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 // Files at the root, and files each in folders of their own, whose folders the copy threads hold.
 struct HandleCase {
     const char* Name;
@@ -152,9 +147,7 @@ void PrintTo(const HandleCase& handleCase, std::ostream* out) {
 class CopyAloneOfHandles : public CopyAlone, public ::testing::WithParamInterface<HandleCase> {};
 
 TEST_P(CopyAloneOfHandles, CopiesThatRunOutOfHandlesSideBySideAreCopiedOneAfterTheOther) {
-    if (kSanitizedBuild)
-        GTEST_SKIP() << "the undefined-behaviour checks open files of their own (to read the memory map), so "
-                        "with every handle taken they report the program's objects as broken";
+    if (kSanitizedBuild) GTEST_SKIP() << kNoHandlesForTheChecks;
     const std::vector<std::string>& names = GetParam().Files;
     for (const std::string& name : names) {
         WriteFileAt(destination, name, "old " + name, kOld);
