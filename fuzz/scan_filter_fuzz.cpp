@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/folder_walker.h"
+#include "engine/scan/folder_walker.h"
 
 namespace {
 

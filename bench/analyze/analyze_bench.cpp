@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "bench_trees.h"
-#include "engine/comparison_planner.h"
+#include "engine/plan/comparison_planner.h"
 #include "engine/folder_catalogue.h"
-#include "engine/folder_scan.h"
+#include "engine/scan/folder_scan.h"
 #include "engine/job_context.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/file_digest.h"
+#include "engine/digest/file_digest.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/folder_scan.h"
+#include "engine/scan/folder_scan.h"
 #include "sync/run_logs.h"
 
 #include "support/quiet_host.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "engine/root_entry_lookup.h"
+#include "engine/plan/root_entry_lookup.h"
 
 namespace vantro::cli {
 

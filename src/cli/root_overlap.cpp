@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/terminal_text.h"
-#include "engine/root_relation.h"
+#include "engine/scan/root_relation.h"
 
 namespace vantro::cli {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/exclude_patterns.h"
+#include "engine/scan/exclude_patterns.h"
 #include "fs/document_file.h"
 
 namespace vantro::cli {

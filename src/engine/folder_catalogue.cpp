@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/row_comparison.h"
+#include "engine/plan/row_comparison.h"
 #include "fs/entry_info.h"
 #include "fs/local_date.h"
 

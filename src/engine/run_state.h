@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/copy_reasons.h"
-#include "engine/row_notes.h"
+#include "engine/plan/copy_reasons.h"
+#include "engine/plan/row_notes.h"
 #include "engine/run_roots.h"
-#include "engine/time_evidence.h"
+#include "engine/scan/time_evidence.h"
 
 namespace vantro {
 

@@ -1,7 +1,7 @@
 #include "run/job_steps.h"
 
-#include "engine/comparison_planner.h"
-#include "engine/folder_scan.h"
+#include "engine/plan/comparison_planner.h"
+#include "engine/scan/folder_scan.h"
 
 namespace vantro {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/mount_meeting.h"
+#include "engine/scan/mount_meeting.h"
 
 namespace vantro {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/date_tolerance.h"
+#include "engine/plan/date_tolerance.h"
 #include "fs/local_date.h"
 #include "sync/entry_place.h"
 

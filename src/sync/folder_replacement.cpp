@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/entry_names.h"
-#include "engine/exclude_patterns.h"
+#include "engine/scan/entry_names.h"
+#include "engine/scan/exclude_patterns.h"
 
 namespace vantro {
 

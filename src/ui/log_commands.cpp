@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/folder_walker.h"
+#include "engine/scan/folder_walker.h"
 #include "sync/file_operations.h"
 #include "sync/run_logs.h"
 

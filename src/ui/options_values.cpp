@@ -1,6 +1,6 @@
 #include "ui/options_values.h"
 
-#include "engine/exclude_patterns.h"
+#include "engine/scan/exclude_patterns.h"
 
 #include <cctype>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "engine/comparison_planner.h"
+#include "engine/plan/comparison_planner.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_scan.h"
+#include "engine/scan/folder_scan.h"
 #include "support/run_world.h"
 #include "support/temp_folder.h"
 #include "support/time_zone.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/date_tolerance.h"
+#include "engine/plan/date_tolerance.h"
 
 namespace vantro {
 namespace {

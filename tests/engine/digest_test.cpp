@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
-#include "engine/file_digest.h"
-#include "engine/md4.h"
-#include "engine/md5.h"
-#include "engine/sha1.h"
-#include "engine/xxh128.h"
+#include "engine/digest/file_digest.h"
+#include "engine/digest/md4.h"
+#include "engine/digest/md5.h"
+#include "engine/digest/sha1.h"
+#include "engine/digest/xxh128.h"
 #include "support/temp_folder.h"
 
 namespace vantro {

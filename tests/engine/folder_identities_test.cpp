@@ -1,4 +1,4 @@
-#include "engine/folder_identities.h"
+#include "engine/scan/folder_identities.h"
 
 #include <gtest/gtest.h>
 

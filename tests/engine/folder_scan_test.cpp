@@ -1,4 +1,4 @@
-#include "engine/folder_scan.h"
+#include "engine/scan/folder_scan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/folder_walker.h"
+#include "engine/scan/folder_walker.h"
 #include "support/listing_change.h"
 #include "support/run_world.h"
 #include "support/temp_folder.h"

@@ -1,6 +1,6 @@
-#include "engine/folder_walker.h"
-#include "engine/entry_names.h"
-#include "engine/exclude_patterns.h"
+#include "engine/scan/folder_walker.h"
+#include "engine/scan/entry_names.h"
+#include "engine/scan/exclude_patterns.h"
 #include "fs/temporary_name.h"
 
 #include <dirent.h>

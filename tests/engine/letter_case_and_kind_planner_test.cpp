@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/comparison_planner.h"
+#include "engine/plan/comparison_planner.h"
 #include "fs/case_seam.h"
 #include "fs/local_date.h"
 #include "fs/name_case.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/row_comparison.h"
+#include "engine/plan/row_comparison.h"
 
 namespace vantro {
 namespace {

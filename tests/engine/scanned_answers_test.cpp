@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/comparison_planner.h"
-#include "engine/folder_scan.h"
+#include "engine/plan/comparison_planner.h"
+#include "engine/scan/folder_scan.h"
 #include "fs/case_seam.h"
 #include "fs/program_paths.h"
 #include "support/param_name.h"

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "engine/comparison_planner.h"
+#include "engine/plan/comparison_planner.h"
 #include "runner_fixture.h"
 #include "support/listing_change.h"
 

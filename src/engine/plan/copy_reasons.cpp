@@ -1,4 +1,4 @@
-#include "engine/copy_reasons.h"
+#include "engine/plan/copy_reasons.h"
 
 namespace vantro {
 

@@ -1,4 +1,4 @@
-#include "engine/comparison_planner.h"
+#include "engine/plan/comparison_planner.h"
 
 #include <fmt/format.h>
 
@@ -20,12 +20,12 @@
 
 #include "base/result.h"
 #include "base/worker_pool.h"
-#include "engine/batch_entry_lookup.h"
-#include "engine/case_index.h"
-#include "engine/date_tolerance.h"
-#include "engine/exclude_patterns.h"
-#include "engine/file_digest.h"
-#include "engine/row_comparison.h"
+#include "engine/plan/batch_entry_lookup.h"
+#include "engine/plan/case_index.h"
+#include "engine/plan/date_tolerance.h"
+#include "engine/scan/exclude_patterns.h"
+#include "engine/digest/file_digest.h"
+#include "engine/plan/row_comparison.h"
 #include "fs/held_chain.h"
 #include "fs/local_date.h"
 #include "fs/relative_path.h"

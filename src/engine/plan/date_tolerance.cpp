@@ -1,4 +1,4 @@
-#include "engine/date_tolerance.h"
+#include "engine/plan/date_tolerance.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/time_evidence.h"
+#include "engine/scan/time_evidence.h"
 #include "fs/tree_access.h"
 
 namespace vantro {

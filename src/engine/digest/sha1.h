@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/digest_blocks.h"
+#include "engine/digest/digest_blocks.h"
 
 namespace vantro {
 

@@ -1,4 +1,4 @@
-#include "engine/root_relation.h"
+#include "engine/scan/root_relation.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/md4.h"
+#include "engine/digest/md4.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "engine/row_notes.h"
+#include "engine/plan/row_notes.h"
 
 #include <utility>
 

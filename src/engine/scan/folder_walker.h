@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "engine/exclude_patterns.h"
-#include "engine/folder_identities.h"
+#include "engine/scan/exclude_patterns.h"
+#include "engine/scan/folder_identities.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 

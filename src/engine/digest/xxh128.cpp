@@ -1,4 +1,4 @@
-#include "engine/xxh128.h"
+#include "engine/digest/xxh128.h"
 
 #include <xxhash.h>
 #if defined(__x86_64__)

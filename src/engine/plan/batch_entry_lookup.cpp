@@ -1,4 +1,4 @@
-#include "engine/batch_entry_lookup.h"
+#include "engine/plan/batch_entry_lookup.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,14 +1,14 @@
-#include "engine/file_digest.h"
+#include "engine/digest/file_digest.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 
-#include "engine/md4.h"
-#include "engine/md5.h"
-#include "engine/sha1.h"
-#include "engine/xxh128.h"
+#include "engine/digest/md4.h"
+#include "engine/digest/md5.h"
+#include "engine/digest/sha1.h"
+#include "engine/digest/xxh128.h"
 
 namespace vantro {
 namespace {

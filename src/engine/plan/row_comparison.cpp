@@ -1,4 +1,4 @@
-#include "engine/row_comparison.h"
+#include "engine/plan/row_comparison.h"
 
 #include <charconv>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/md5.h"
+#include "engine/digest/md5.h"
 
 #include <bit>
 

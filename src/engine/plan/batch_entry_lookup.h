@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "engine/root_entry_lookup.h"
+#include "engine/plan/root_entry_lookup.h"
 
 namespace vantro {
 

@@ -1,4 +1,4 @@
-#include "engine/exclude_patterns.h"
+#include "engine/scan/exclude_patterns.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "engine/case_index.h"
+#include "engine/plan/case_index.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "engine/entry_names.h"
+#include "engine/scan/entry_names.h"
 
 #include <algorithm>
 

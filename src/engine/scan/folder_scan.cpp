@@ -1,4 +1,4 @@
-#include "engine/folder_scan.h"
+#include "engine/scan/folder_scan.h"
 
 #include <fmt/format.h>
 
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/printable_text.h"
-#include "engine/entry_names.h"
-#include "engine/folder_walker.h"
-#include "engine/mount_meeting.h"
-#include "engine/root_relation.h"
+#include "engine/scan/entry_names.h"
+#include "engine/scan/folder_walker.h"
+#include "engine/scan/mount_meeting.h"
+#include "engine/scan/root_relation.h"
 #include "fs/local_date.h"
 
 namespace vantro {

@@ -1,4 +1,4 @@
-#include "engine/mount_meeting.h"
+#include "engine/scan/mount_meeting.h"
 
 #include <fmt/format.h>
 

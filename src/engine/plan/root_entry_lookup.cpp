@@ -1,4 +1,4 @@
-#include "engine/root_entry_lookup.h"
+#include "engine/plan/root_entry_lookup.h"
 
 #include <cerrno>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/folder_walker.h"
+#include "engine/scan/folder_walker.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "base/worker_pool.h"
-#include "engine/entry_names.h"
+#include "engine/scan/entry_names.h"
 #include "fs/temporary_name.h"
 
 namespace vantro {
