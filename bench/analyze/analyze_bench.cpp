@@ -13,12 +13,12 @@
 #include <string_view>
 
 #include "bench_trees.h"
-#include "engine/plan/comparison_planner.h"
 #include "engine/folder_catalogue.h"
-#include "engine/scan/folder_scan.h"
 #include "engine/job_context.h"
+#include "engine/plan/comparison_planner.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "engine/scan/folder_scan.h"
 #include "engine/sync_settings.h"
 #include "engine/text_lookup.h"
 #include "sync/run_logs.h"

@@ -8,8 +8,8 @@
 
 #include "cli/plan_listing.h"
 #include "cli/terminal_screen.h"
-#include "engine/plan/copy_reasons.h"
 #include "engine/folder_catalogue.h"
+#include "engine/plan/copy_reasons.h"
 #include "engine/run_host.h"
 #include "engine/run_roots.h"
 
