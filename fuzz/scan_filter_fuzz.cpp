@@ -28,20 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t second = input.find('\0', first + 1);
     if (second == std::string_view::npos) return 0;
     const std::string_view name = input.substr(0, first);
-    vantro::ScanFilter filter;
+    vantro::engine::scan::ScanFilter filter;
     filter.NameFilter = std::string(input.substr(first + 1, second - first - 1));
     filter.ExtensionFilter = std::string(input.substr(second + 1));
     filter.SkipHidden = name.size() % 2 == 1;
 
-    const bool passes = vantro::PassesAcceptanceTest(name, filter);
-    vantro::ScanFilter upper = filter;
+    const bool passes = vantro::engine::scan::PassesAcceptanceTest(name, filter);
+    vantro::engine::scan::ScanFilter upper = filter;
     if (upper.NameFilter != "*") upper.NameFilter = UpperAscii(filter.NameFilter);
     if (upper.ExtensionFilter != "*") upper.ExtensionFilter = UpperAscii(filter.ExtensionFilter);
-    if (vantro::PassesAcceptanceTest(UpperAscii(name), upper) != passes) std::abort();
+    if (vantro::engine::scan::PassesAcceptanceTest(UpperAscii(name), upper) != passes) std::abort();
     if (filter.SkipHidden && passes && !name.empty() && name.front() == '.') std::abort();
     // Skipping hidden names only ever takes names away.
-    vantro::ScanFilter skipping = filter;
+    vantro::engine::scan::ScanFilter skipping = filter;
     skipping.SkipHidden = true;
-    if (vantro::PassesAcceptanceTest(name, skipping) && !passes) std::abort();
+    if (vantro::engine::scan::PassesAcceptanceTest(name, skipping) && !passes) std::abort();
     return 0;
 }

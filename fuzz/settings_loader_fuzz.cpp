@@ -10,7 +10,7 @@
 namespace {
 
 // As a load from a file: the text ends at the first zero byte and an empty file does not parse.
-void ParseAsFile(vantro::ProfileStore& store, std::string_view bytes) {
+void ParseAsFile(vantro::store::ProfileStore& store, std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
     if (!bytes.empty()) (void)store.Parse(bytes);
 }
@@ -22,24 +22,24 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vantro::ProfileStore store(vantro::ProfileMode::Wrapped);
+    vantro::store::ProfileStore store(vantro::store::ProfileMode::Wrapped);
     ParseAsFile(store, std::string_view(reinterpret_cast<const char*>(data), size));
-    vantro::ProgramModel model;
-    vantro::ReadSettings(model, store);
+    vantro::store::ProgramModel model;
+    vantro::store::ReadSettings(model, store);
 
-    Check(model.Recent.Entries().size() <= vantro::RecentTasks::kLimit);
-    Check(model.Settings.DateMode == vantro::kNoSelection ||
-          (model.Settings.DateMode >= 0 && model.Settings.DateMode < vantro::kDateModeCount));
-    Check(model.Settings.EndAction == vantro::kNoSelection ||
-          (model.Settings.EndAction >= 0 && model.Settings.EndAction < vantro::kEndActionCount));
+    Check(model.Recent.Entries().size() <= vantro::store::RecentTasks::kLimit);
+    Check(model.Settings.DateMode == vantro::engine::kNoSelection ||
+          (model.Settings.DateMode >= 0 && model.Settings.DateMode < vantro::store::kDateModeCount));
+    Check(model.Settings.EndAction == vantro::engine::kNoSelection ||
+          (model.Settings.EndAction >= 0 && model.Settings.EndAction < vantro::store::kEndActionCount));
     Check(!model.Settings.Name.empty() && !model.Settings.Extension.empty());
     Check(model.DefaultLanguage == model.LanguageName.empty());
 
-    vantro::ProfileStore written(vantro::ProfileMode::Wrapped);
-    vantro::WriteSettings(model, written);
-    vantro::ProfileStore again(vantro::ProfileMode::Wrapped);
+    vantro::store::ProfileStore written(vantro::store::ProfileMode::Wrapped);
+    vantro::store::WriteSettings(model, written);
+    vantro::store::ProfileStore again(vantro::store::ProfileMode::Wrapped);
     Check(again.Parse(written.Compose()));
-    vantro::ProgramModel reread;
-    vantro::ReadSettings(reread, again);
+    vantro::store::ProgramModel reread;
+    vantro::store::ReadSettings(reread, again);
     return 0;
 }

@@ -30,5 +30,25 @@ while IFS= read -r file; do
     fi
   done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
 done < <(find src -name '*.cpp' -o -name '*.h' | sort)
+
+# A layer reads the names of the layers below it through the using-directives of its layer_names.h;
+# those, and any other using-directive in src, may name only layers below (or the file's own layer).
+names_status=0
+while IFS= read -r file; do
+  layer=${file#src/}
+  layer=${layer%%/*}
+  own=$(rank "$layer")
+  while IFS= read -r named; do
+    used=${named#vantro::}
+    used=${used%%::*}
+    theirs=$(rank "$used")
+    [ "$used" = "$layer" ] && continue
+    if [ "$theirs" -lt 0 ] || [ "$theirs" -ge "$own" ]; then
+      echo "layer check: $file ($layer) reads the names of \"$named\" ($used)"
+      names_status=1
+    fi
+  done < <(sed -nE 's/^ *using namespace (vantro::[A-Za-z_:]+);.*/\1/p' "$file")
+done < <(find src -name '*.cpp' -o -name '*.h' | sort)
 [ $status -eq 0 ] && echo "layer check: every include goes to its own layer or one below"
-exit $status
+[ $names_status -eq 0 ] && echo "layer check: every layer reads the names of layers below it only"
+[ $status -eq 0 ] && [ $names_status -eq 0 ]

@@ -58,16 +58,16 @@ int main(int argc, char** argv) {
     const std::string sourceRoot = AsRoot(argv[1]);
     const std::string destinationRoot = AsRoot(argv[2]);
 
-    vantro::SyncSettings settings;
+    vantro::engine::SyncSettings settings;
     settings.CheckSize = true;
     settings.CheckDate = true;
     settings.DateMode = 0;
-    vantro::FolderCatalogue source;
-    vantro::FolderCatalogue destination;
-    vantro::RunState state;
+    vantro::engine::FolderCatalogue source;
+    vantro::engine::FolderCatalogue destination;
+    vantro::engine::RunState state;
     vantro::bench::QuietHost host;
-    vantro::EnglishTexts texts;
-    vantro::RunLogs logs(argv[3]);
+    vantro::engine::EnglishTexts texts;
+    vantro::sync::RunLogs logs(argv[3]);
     logs.EnableLog = true;
     logs.ArchiveLog = false;
     logs.CreateLogFolder();
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
     logs.BeginRunLogs(std::time(nullptr));
     state.RunStartTime = std::time(nullptr);
     state.StopFlag = false;
-    vantro::JobContext job{settings, source, destination, state, host, texts, logs};
-    vantro::ScanFolders(job, sourceRoot, destinationRoot);
+    vantro::engine::JobContext job{settings, source, destination, state, host, texts, logs};
+    vantro::engine::scan::ScanFolders(job, sourceRoot, destinationRoot);
     const double scanSeconds = vantro::bench::SecondsSince(start);
-    vantro::CheckFolders(job, sourceRoot, destinationRoot);
+    vantro::engine::plan::CheckFolders(job, sourceRoot, destinationRoot);
     logs.Flush();
     const double wallSeconds = vantro::bench::SecondsSince(start);
     state.StopFlag = true;

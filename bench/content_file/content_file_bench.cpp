@@ -26,34 +26,34 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder.data()) == nullptr) return 1;
     const std::string path = folder + "/catalogue.vtrc";
 
-    std::vector<vantro::FileEntry> rows;
+    std::vector<vantro::engine::FileEntry> rows;
     rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        rows.push_back(vantro::FileEntry::FromTexts(fmt::format("photos/{}/holiday/IMG_{:07}.jpg", 2000 + i % 24, i),
-                                                    fmt::format("{}", static_cast<int>(i * 7919)),
-                                                    "2023-07-01 12:00:00"));
-    vantro::FolderCatalogue source;
+        rows.push_back(
+            vantro::engine::FileEntry::FromTexts(fmt::format("photos/{}/holiday/IMG_{:07}.jpg", 2000 + i % 24, i),
+                                                 fmt::format("{}", static_cast<int>(i * 7919)), "2023-07-01 12:00:00"));
+    vantro::engine::FolderCatalogue source;
     source.Assign(rows);
 
     Clock::time_point start = Clock::now();
-    const vantro::ContentSave saved = vantro::SaveContent(source, path);
+    const vantro::store::ContentSave saved = vantro::store::SaveContent(source, path);
     const double save = SecondsSince(start);
     const double dd = TimeCommand(fmt::format("dd if={0} of={0}.copy bs=1M conv=fsync status=none", path));
 
-    vantro::FolderCatalogue destination;
+    vantro::engine::FolderCatalogue destination;
     start = Clock::now();
-    const bool loaded = vantro::LoadContent(destination, path);
+    const bool loaded = vantro::store::LoadContent(destination, path);
     const double load = SecondsSince(start);
     const double cat = TimeCommand(fmt::format("cat {} > /dev/null", path));
 
     const bool same =
         destination.Count() == count && destination.GetRow(count - 1).RelativePath == rows.back().RelativePath;
     fmt::print("{} rows, {:.1f} MB, saved {}, loaded {}, rows match {}\n", count,
-               static_cast<double>(std::filesystem::file_size(path)) / 1e6, saved == vantro::ContentSave::Saved, loaded,
-               same);
+               static_cast<double>(std::filesystem::file_size(path)) / 1e6, saved == vantro::store::ContentSave::Saved,
+               loaded, same);
     fmt::print("SaveContent {:7.3f} s   dd conv=fsync {:7.3f} s   ratio {:5.1f}\n", save, dd, save / dd);
     fmt::print("LoadContent {:7.3f} s   cat           {:7.3f} s   ratio {:5.1f}\n", load, cat, load / cat);
 
     std::filesystem::remove_all(folder);
-    return saved == vantro::ContentSave::Saved && loaded && same ? 0 : 1;
+    return saved == vantro::store::ContentSave::Saved && loaded && same ? 0 : 1;
 }

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::string digest = vantro::FileDigest(argv[2], MethodOf(argv[1]));
+    const std::string digest = vantro::engine::digest::FileDigest(argv[2], MethodOf(argv[1]));
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (digest.empty()) {
         fmt::print(stderr, "{}: cannot read\n", argv[2]);

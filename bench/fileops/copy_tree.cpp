@@ -22,11 +22,12 @@ int CopyTree(const std::string& sourceRoot, const std::string& destinationRoot, 
         const std::string relative = it->path().string().substr(sourceRoot.size());
         const std::string destination = destinationRoot + relative;
         if (it->is_directory(error) && !it->is_symlink(error)) {
-            vantro::CreateFolderPath(destination + "/");
+            vantro::fs::CreateFolderPath(destination + "/");
             continue;
         }
-        const vantro::Status copied = buffered ? vantro::BufferedCopyFile(1 << 20, it->path().string(), destination)
-                                               : vantro::ShellCopyFile(it->path().string(), destination);
+        const vantro::Status copied = buffered
+                                          ? vantro::sync::BufferedCopyFile(1 << 20, it->path().string(), destination)
+                                          : vantro::sync::ShellCopyFile(it->path().string(), destination);
         if (!copied) {
             std::fprintf(stderr, "%s\n", copied.Error().Message().c_str());
             ++failures;

@@ -15,20 +15,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SOURCE/ DESTINATION/ STORAGE/\n", argv[0]);
         return 2;
     }
-    vantro::SyncSettings settings;
-    vantro::FolderCatalogue source;
-    vantro::FolderCatalogue destination;
-    vantro::RunState state;
+    vantro::engine::SyncSettings settings;
+    vantro::engine::FolderCatalogue source;
+    vantro::engine::FolderCatalogue destination;
+    vantro::engine::RunState state;
     state.StopFlag = false;
     vantro::bench::QuietHost host;
-    vantro::EnglishTexts texts;
-    vantro::RunLogs logs(argv[3]);
+    vantro::engine::EnglishTexts texts;
+    vantro::sync::RunLogs logs(argv[3]);
     logs.CreateLogFolder();
     logs.BeginRunLogs(std::time(nullptr));
-    vantro::JobContext job{settings, source, destination, state, host, texts, logs};
+    vantro::engine::JobContext job{settings, source, destination, state, host, texts, logs};
 
     const auto start = std::chrono::steady_clock::now();
-    vantro::ScanFolders(job, argv[1], argv[2]);
+    vantro::engine::scan::ScanFolders(job, argv[1], argv[2]);
     logs.Flush();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%.3f %zu %zu\n", elapsed.count(), source.Count(), destination.Count());

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);
         return 1;
     }
-    vantro::FolderCatalogue catalogue;
+    vantro::engine::FolderCatalogue catalogue;
     std::string line;
     while (std::getline(input, line)) {
         const std::size_t tab = line.find('\t');
@@ -28,10 +28,12 @@ int main(int argc, char** argv) {
         catalogue.AppendRow(std::string_view(line).substr(tab + 1), std::string_view(line).substr(0, tab),
                             "2024-01-01 00:00:00");
     }
-    const auto column = by == "size" ? vantro::CatalogueColumn::SizeText : vantro::CatalogueColumn::RelativePath;
-    vantro::SortCatalogue(catalogue, column, vantro::SortDirection::Ascending, vantro::CompareKindOfColumn(column));
+    const auto column =
+        by == "size" ? vantro::engine::CatalogueColumn::SizeText : vantro::engine::CatalogueColumn::RelativePath;
+    vantro::ui::SortCatalogue(catalogue, column, vantro::ui::SortDirection::Ascending,
+                              vantro::ui::CompareKindOfColumn(column));
     std::string out;
-    for (const vantro::FileEntry& row : catalogue.Rows())
+    for (const vantro::engine::FileEntry& row : catalogue.Rows())
         out.append(row.SizeText()).append("\t").append(row.RelativePath).append("\n");
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder.data()) == nullptr) return 1;
     const std::string path = folder + "/content.vtrc";
 
-    vantro::ProfileStore writer(vantro::ProfileMode::Wrapped);
+    vantro::store::ProfileStore writer(vantro::store::ProfileMode::Wrapped);
     Clock::time_point start = Clock::now();
     for (int index = 0; index < count; ++index)
         writer.SetString("Row", fmt::format("photos/2023/holiday/IMG_{:07}.jpg|4194304|2023-07-01 12:00:00", index));
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     const double save = SecondsSince(start);
     const double dd = TimeCommand(fmt::format("dd if={0} of={0}.copy bs=1M conv=fsync status=none", path));
 
-    vantro::ProfileStore reader(vantro::ProfileMode::Wrapped);
+    vantro::store::ProfileStore reader(vantro::store::ProfileMode::Wrapped);
     start = Clock::now();
     const bool loaded = reader.Load(path);
     const double load = SecondsSince(start);

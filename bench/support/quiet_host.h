@@ -4,6 +4,9 @@
 
 namespace vantro::bench {
 
+// The benchmarks drive the engine: its names read unqualified in theirs.
+using namespace vantro::engine;
+
 // A host with no screen that drops every update: the benchmarks measure the engine, not the drawing.
 class QuietHost final : public RunHost {
 public:

@@ -128,7 +128,7 @@ public:
         const bool cancelledBefore = host_.Cancelled();
         const PairResult result = pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze,
                                                 FolderPair{pair.SourceRoot, pair.DestinationRoot}, position, printPlan);
-        if (result.Outcome == vantro::PairOutcome::Refused) {
+        if (result.Outcome == run::PairOutcome::Refused) {
             Refusal = result.Refusal;
             return PairOutcome::Refused;
         }

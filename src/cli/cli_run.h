@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/json_report.h"
+#include "cli/layer_names.h"
 #include "cli/terminal_screen.h"
 #include "engine/sync_settings.h"
 

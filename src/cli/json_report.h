@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/layer_names.h"
 #include "cli/plan_listing.h"
 #include "cli/terminal_screen.h"
 #include "engine/folder_catalogue.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "cli/layer_names.h"
 #include "cli/terminal_screen.h"
 #include "engine/folder_catalogue.h"
 #include "engine/text_lookup.h"

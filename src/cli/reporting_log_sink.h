@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/json_report.h"
+#include "cli/layer_names.h"
 #include "cli/terminal_screen.h"
 #include "engine/log_sink.h"
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/layer_names.h"
 #include "engine/run_roots.h"
 
 namespace vantro::cli {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cli/layer_names.h"
 #include "engine/scan/exclude_patterns.h"
 #include "fs/document_file.h"
 

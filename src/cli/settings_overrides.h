@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/layer_names.h"
 #include "engine/sync_settings.h"
 
 namespace vantro::cli {

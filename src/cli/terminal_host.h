@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/cli_options.h"
+#include "cli/layer_names.h"
 #include "cli/terminal_screen.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"

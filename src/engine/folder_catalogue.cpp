@@ -10,7 +10,7 @@
 #include "fs/entry_info.h"
 #include "fs/local_date.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 namespace {
 // Texts longer than a length field can hold are cut; no real size or date text comes near it.
@@ -390,4 +390,4 @@ std::uint64_t FolderCatalogue::Revision() const {
     return revision_;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

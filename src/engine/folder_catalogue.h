@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/layer_names.h"
 #include "fs/file_time.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 inline constexpr std::string_view kFolderDateText = "FOLDER";
 
@@ -175,4 +176,4 @@ private:
     std::uint64_t revision_ = 0;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine

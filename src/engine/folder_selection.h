@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine {
 
 // What the folder controls show when a run is started: the two folder texts and the two folder lists.
 struct FolderSelection {
@@ -16,4 +18,4 @@ struct FolderSelection {
     [[nodiscard]] bool UsesFolderLists() const { return !SourceList.empty() && !DestinationList.empty(); }
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine

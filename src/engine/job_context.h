@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/folder_catalogue.h"
+#include "engine/layer_names.h"
 #include "engine/log_sink.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "engine/sync_settings.h"
 #include "engine/text_lookup.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 // Everything one run's steps work on. The window (or vantro-cli) owns each piece; a run borrows them.
 // The settings the scan and the planner read do not change while a run is active.
@@ -21,4 +22,4 @@ struct JobContext {
     LogSink& Log;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine

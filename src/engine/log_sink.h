@@ -2,7 +2,9 @@
 
 #include <string_view>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine {
 
 // A Warning goes to the error log as well, but says of something done that it was done in part (a
 // copy without its permission bits) or of an entry that no mirror holds (a socket, a named pipe, a
@@ -26,4 +28,4 @@ public:
     virtual void WriteLogHeading(std::string_view text, LogTarget target) { WriteLogEntry(text, target); }
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine {
 
 enum class ConfirmAnswer { Yes, YesToAll, No, Cancel };
 enum class MessageIcon { Information, Warning, Error, Question };
@@ -62,4 +64,4 @@ public:
     virtual void EntryCarriedOut(const CarriedOutEntry& /*entry*/) {}
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine

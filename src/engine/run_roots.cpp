@@ -1,6 +1,6 @@
 #include "engine/run_roots.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 Result<std::shared_ptr<const fs::FolderHandle>> RunRoots::Open(const std::string& rootText) {
     const std::lock_guard lock(mutex_);
@@ -17,4 +17,4 @@ void RunRoots::Forget() {
     opened_.clear();
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "base/result.h"
+#include "engine/layer_names.h"
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 // The two roots of a run, each opened once, when a step first needs it: links in the root's text are
 // followed then and never again, and every step of the run works on the folder opened.
@@ -24,4 +25,4 @@ private:
     std::map<std::string, std::shared_ptr<const fs::FolderHandle>> opened_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace vantro {
+namespace vantro::engine {
 
 void RunState::RefuseChanges(std::string reason) {
     const std::lock_guard lock(prefixMutex_);
@@ -46,7 +46,7 @@ std::string RunState::StatusPrefix() const {
 std::string RunState::ElapsedText() const {
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return vantro::ElapsedText(RunStartTime.load(), now);
+    return engine::ElapsedText(RunStartTime.load(), now);
 }
 
 std::string ElapsedText(std::int64_t startSeconds, std::int64_t nowSeconds) {
@@ -58,4 +58,4 @@ std::string ElapsedText(std::int64_t startSeconds, std::int64_t nowSeconds) {
     return fmt::format("{:02}:{:02}:{:02}", hours, minutes, seconds);
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

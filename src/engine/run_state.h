@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/layer_names.h"
 #include "engine/plan/copy_reasons.h"
 #include "engine/plan/row_notes.h"
 #include "engine/run_roots.h"
 #include "engine/scan/time_evidence.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 // What every run shares with the window. Only StopFlag is written by several threads.
 struct RunState {
@@ -80,4 +81,4 @@ private:
 
 [[nodiscard]] std::string ElapsedText(std::int64_t startSeconds, std::int64_t nowSeconds);
 
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vantro {
+namespace vantro::engine {
 
 int DateModeOffsetMinutes(int dateMode) {
     static constexpr std::array<int, 5> kSteps{1, 2, 5, 10, 30};
@@ -11,4 +11,4 @@ int DateModeOffsetMinutes(int dateMode) {
     return 0;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

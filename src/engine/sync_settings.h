@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine {
 
 // A combo box selection that is not one of its entries (a stored index out of range).
 inline constexpr int kNoSelection = -1;
@@ -60,4 +62,4 @@ struct SyncSettings {
     return copyBuffer < 1 ? 20480 : copyBuffer;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace vantro {
+namespace vantro::engine {
 
 namespace {
 
@@ -168,4 +168,4 @@ const std::vector<std::pair<std::string_view, std::string_view>>& AllEnglishText
     return all;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine {
 
 // Texts shown on screen, by key ("FrmMain.m_acMAnalyzeDone"). The localization catalogue implements
 // it; until a language is chosen the English defaults serve.
@@ -52,4 +54,4 @@ template <typename... Arguments>
     }
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine

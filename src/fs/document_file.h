@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace vantro {
+namespace vantro::fs {
 
 // The entry a write to path finally lands on: a chain of symbolic links is followed (a relative
 // target is taken from the link's own folder); a dangling link gives its missing target.
@@ -30,4 +30,4 @@ inline constexpr std::string_view kTemporarySavePrefix = ".vantro-saving.";
 // Reads an open stream from its start to its end into data; false on a read error or a folder.
 [[nodiscard]] bool ReadWholeStream(std::FILE* file, std::string& data);
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -4,7 +4,7 @@
 
 #include "fs/file_time.h"
 
-namespace vantro {
+namespace vantro::fs {
 
 enum class EntryKind { Missing, File, Link, Folder, Special };
 
@@ -42,4 +42,4 @@ struct EntryInfo {
     }
 };
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-namespace vantro {
+namespace vantro::fs {
 
 inline constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
@@ -78,4 +78,4 @@ inline void WriteWideTime(FileTime time, char* out) {
     return time;
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace vantro {
+namespace vantro::fs {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string FormatLocalDate(std::int64_t utcSeconds, int offsetMinutes) {
                        local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

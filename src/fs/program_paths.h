@@ -9,7 +9,7 @@
 
 // Paths of the program's own files (settings, tasks, logs, languages) and of things named outside a
 // run. Nothing inside a run's trees is ever reached through these.
-namespace vantro {
+namespace vantro::fs {
 
 [[nodiscard]] Result<EntryInfo> LookAt(const std::string& path);
 
@@ -62,4 +62,4 @@ void CreateFolderChain(const std::string& path);
 // The current directory with a trailing "/", or "" when it cannot be read.
 [[nodiscard]] std::string CurrentFolder();
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vantro {
+namespace vantro::fs {
 
 // Most paths hold few dots, so only the places where one begins a component are looked at.
 bool IsConfinedRelativePath(std::string_view relativePath) {
@@ -22,4 +22,4 @@ bool IsConfinedRelativePath(std::string_view relativePath) {
     return true;
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

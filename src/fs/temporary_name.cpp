@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-namespace vantro {
+namespace vantro::fs {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::optional<long> OwnerOfTemporaryCopy(std::string_view name) {
     return static_cast<long>(*process);
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::fs {
 
 // Name prefix of our temporary copies, so a leftover from a killed run is recognised and removed.
 inline constexpr std::string_view kTemporaryCopyPrefix = ".vantro-partial.";
@@ -16,4 +16,4 @@ inline constexpr std::string_view kTemporaryCopyPrefix = ".vantro-partial.";
 // The process number of a name of exactly that pattern, or nothing for any other name.
 [[nodiscard]] std::optional<long> OwnerOfTemporaryCopy(std::string_view name);
 
-}  // namespace vantro
+}  // namespace vantro::fs

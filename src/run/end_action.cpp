@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace vantro {
+namespace vantro::run {
 
 namespace {
 
@@ -171,4 +171,4 @@ EndActionOutcome RunEndAction(int selectedIndex, RunOrigin origin, const EndActi
     return {EndActionTaken::Nothing, {}};
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

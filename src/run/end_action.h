@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+namespace vantro::run {
 
 // The entries of "After processing:", by index.
 enum class EndActionChoice : int { Nothing = 0, CloseProgram = 1, ShutDown = 2 };
@@ -56,4 +56,4 @@ struct EndActionOutcome {
 // program open, so the person sees why.
 EndActionOutcome RunEndAction(int selectedIndex, RunOrigin origin, const EndActionSeams& seams);
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -4,7 +4,7 @@
 
 #include "fs/program_paths.h"
 
-namespace vantro {
+namespace vantro::run {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::optional<FolderRefusal> CheckFolderSelection(const FolderSelection& selecti
     return std::nullopt;
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

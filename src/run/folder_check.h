@@ -6,8 +6,9 @@
 #include "engine/folder_selection.h"
 #include "engine/sync_settings.h"
 #include "engine/text_lookup.h"
+#include "run/layer_names.h"
 
-namespace vantro {
+namespace vantro::run {
 
 // Analyze checks the two folder texts only; Synchronize checks the folder lists when both hold rows.
 enum class FolderCheckMode { Analyze, Synchronize };
@@ -33,4 +34,4 @@ struct FolderRefusal {
 [[nodiscard]] std::optional<FolderRefusal> CheckFolderSelection(const FolderSelection& selection, FolderCheckMode mode,
                                                                 const TextLookup& texts, SyncSettings& settings);
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vantro {
+namespace vantro::run {
 
 std::string AsRoot(std::string_view folder) {
     std::string root(folder);
@@ -26,4 +26,4 @@ std::vector<FolderPair> SynchronizePairs(const FolderSelection& selection) {
     return pairs;
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/folder_selection.h"
+#include "run/layer_names.h"
 
-namespace vantro {
+namespace vantro::run {
 
 // One source root and one destination root, each ending with "/".
 struct FolderPair {
@@ -25,4 +26,4 @@ struct FolderPair {
 // Synchronize's pairs: the two lists row by row when both hold rows, otherwise the two folder texts.
 [[nodiscard]] std::vector<FolderPair> SynchronizePairs(const FolderSelection& selection);
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vantro {
+namespace vantro::run {
 
 // What a run needs from the program that owns it, beyond the screen (RunHost). Both calls come on
 // the run's worker thread; neither may destroy the runner or start the next run there and then (the
@@ -14,4 +14,4 @@ public:
     virtual void RunEnded() {}
 };
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -5,7 +5,7 @@
 
 #include "run/run_guards.h"
 
-namespace vantro {
+namespace vantro::run {
 
 JobRunner::JobRunner(JobRunnerParts parts)
     : parts_(std::move(parts)), context_{parts_.Settings, parts_.Source, parts_.Destination, parts_.State,
@@ -190,4 +190,4 @@ void JobRunner::JoinThreads() {
     }
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -16,11 +16,12 @@
 #include "run/folder_pairs.h"
 #include "run/job_owner.h"
 #include "run/job_steps.h"
+#include "run/layer_names.h"
 #include "run/pair_pipeline.h"
 #include "run/run_guards.h"
 #include "sync/run_logs.h"
 
-namespace vantro {
+namespace vantro::run {
 
 // Everything a runner works with; the owner keeps each piece alive longer than the runner.
 struct JobRunnerParts {
@@ -94,4 +95,4 @@ private:
     std::thread clock_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::run

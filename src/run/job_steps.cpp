@@ -3,10 +3,10 @@
 #include "engine/plan/comparison_planner.h"
 #include "engine/scan/folder_scan.h"
 
-namespace vantro {
+namespace vantro::run {
 
 JobSteps StandardJobSteps() {
     return {&ScanFolders, &CheckFolders, &ExecutePlan};
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

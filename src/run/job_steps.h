@@ -4,9 +4,10 @@
 #include <string>
 
 #include "engine/job_context.h"
+#include "run/layer_names.h"
 #include "sync/sync_run.h"
 
-namespace vantro {
+namespace vantro::run {
 
 // The three steps a run is made of. The program uses ScanFolders, CheckFolders and ExecutePlan; a test
 // of the run framing can put recorders in their place.
@@ -19,4 +20,4 @@ struct JobSteps {
 
 [[nodiscard]] JobSteps StandardJobSteps();
 
-}  // namespace vantro
+}  // namespace vantro::run

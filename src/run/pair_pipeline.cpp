@@ -4,7 +4,7 @@
 
 #include "engine/scan/mount_meeting.h"
 
-namespace vantro {
+namespace vantro::run {
 
 PairPipeline::PairPipeline(JobContext& job, const JobSteps& steps, PairGuards guards)
     : job_(job), steps_(steps), guards_(std::move(guards)) {}
@@ -91,4 +91,4 @@ PairResult PairPipeline::Refuse(std::string text) {
     return PairResult{PairOutcome::Refused, std::move(text)};
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

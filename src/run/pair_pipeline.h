@@ -11,10 +11,11 @@
 #include "engine/log_sink.h"
 #include "run/folder_pairs.h"
 #include "run/job_steps.h"
+#include "run/layer_names.h"
 #include "run/run_guards.h"
 #include "sync/sync_run.h"
 
-namespace vantro {
+namespace vantro::run {
 
 enum class PairJob { Analyze, CheckAgain, Execute, Synchronize };
 
@@ -66,4 +67,4 @@ private:
     std::vector<ShownPair> carriedOut_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::run

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace vantro {
+namespace vantro::run {
 
 namespace {
 
@@ -65,4 +65,4 @@ void HoldBackPlan(JobContext& job) {
     job.State.HeldBackDeletions.fetch_add(static_cast<int>(job.Destination.CountMarked()));
 }
 
-}  // namespace vantro
+}  // namespace vantro::run

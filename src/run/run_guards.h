@@ -8,8 +8,9 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
+#include "run/layer_names.h"
 
-namespace vantro {
+namespace vantro::run {
 
 // Two roots as the refusal texts show them.
 struct ShownPair {
@@ -46,4 +47,4 @@ void HoldBackPlan(JobContext& job);
 // Whether any row is a file rather than a folder.
 [[nodiscard]] bool HoldsAFile(const FolderCatalogue& catalogue);
 
-}  // namespace vantro
+}  // namespace vantro::run

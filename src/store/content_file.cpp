@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -54,4 +54,4 @@ ContentSave SaveContent(const FolderCatalogue& catalogue, const std::string& pat
     return store.Save(path) ? ContentSave::Saved : ContentSave::NotWritten;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "engine/folder_catalogue.h"
+#include "store/layer_names.h"
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 
 // Replaces the catalogue's rows by the rows of a content file, unmarked and in file order. A file
 // that cannot be loaded changes nothing and returns false. Reading stops at the first empty
@@ -22,4 +23,4 @@ ContentSave SaveContent(const FolderCatalogue& catalogue, const std::string& pat
 // Appends every row's three texts to store; returns the number of rows.
 std::size_t WriteContentRows(const FolderCatalogue& catalogue, ProfileStore& store);
 
-}  // namespace vantro
+}  // namespace vantro::store

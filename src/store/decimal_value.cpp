@@ -3,7 +3,7 @@
 
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 
 std::int32_t DecimalValue(std::string_view text) {
     std::size_t at = 0;
@@ -25,4 +25,4 @@ std::int32_t DecimalValue(std::string_view text) {
     return magnitude >= kCap ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vantro {
+namespace vantro::store {
 
 FontSettings::FontSettings(const FontDescription& detachedFont)
     : systemMessageFont_([detachedFont] { return detachedFont; }), detachedOwnerFont_(detachedFont) {
@@ -74,4 +74,4 @@ void FontSettings::CopyTo(FontSettings& other) const {
     other.applied_ = applied_;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace vantro {
+namespace vantro::store {
 
 // The four fields of a font that the settings keep; the window maps them to its toolkit's font.
 struct FontDescription {
@@ -94,4 +94,4 @@ private:
     bool useFontHeight_ = false;
 };
 
-}  // namespace vantro
+}  // namespace vantro::store

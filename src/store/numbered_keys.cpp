@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::vector<std::string> ReadNumberedItemsByKey(ProfileStore& store, std::string
     return items;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -7,7 +7,7 @@
 
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 
 // Items of a numbered key family in a Wrapped body ("<prefix0>", "<prefix1>", ...): item i is what
 // GetString(prefix + i, "") gives, and the list ends before the first empty item or after `limit`
@@ -20,4 +20,4 @@ namespace vantro {
 [[nodiscard]] std::vector<std::string> ReadNumberedItemsByKey(ProfileStore& store, std::string_view prefix,
                                                               std::size_t limit);
 
-}  // namespace vantro
+}  // namespace vantro::store

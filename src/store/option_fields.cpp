@@ -2,7 +2,7 @@
 
 #include "store/store_lists.h"
 
-namespace vantro {
+namespace vantro::store {
 
 void ReadFields(std::span<const OptionField> fields, ProgramModel& model, ProfileStore& store, StoredFile file) {
     for (const OptionField& field : fields) {
@@ -38,4 +38,4 @@ void WriteFields(std::span<const OptionField> fields, const ProgramModel& model,
     }
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -12,7 +12,7 @@
 #include "store/profile_store.h"
 #include "store/program_model.h"
 
-namespace vantro {
+namespace vantro::store {
 
 // How one value is spelled in a file and read back. The spellings of 0/1 are the same for Flag and
 // Checked; they differ in what other stored numbers mean.
@@ -124,4 +124,4 @@ void ReadFields(std::span<const OptionField> fields, ProgramModel& model, Profil
 // In table order, one entry per field.
 void WriteFields(std::span<const OptionField> fields, const ProgramModel& model, ProfileStore& store);
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -11,8 +11,9 @@
 #include <fmt/format.h>
 
 #include "fs/document_file.h"
+#include "store/layer_names.h"
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -271,4 +272,4 @@ bool ProfileStore::ParseRead(std::string&& data) {
     return ParseOwned(std::move(data));
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace vantro {
+namespace vantro::store {
 
 enum class ProfileMode : std::uint8_t { Plain = 0, Wrapped = 1 };
 
@@ -142,4 +142,4 @@ private:
 [[nodiscard]] std::string WideToUtf8(std::u16string_view text);
 [[nodiscard]] std::u16string Utf8ToWide(std::string_view bytes);
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -6,9 +6,10 @@
 
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
+#include "store/layer_names.h"
 #include "store/recent_tasks.h"
 
-namespace vantro {
+namespace vantro::store {
 
 inline constexpr std::string_view kProgramName = "Vantro";
 inline constexpr std::string_view kSettingsFileName = "Vantro.ini";
@@ -73,4 +74,4 @@ struct ProgramModel {
     return model.StorageFolder + std::string(kSettingsFileName);
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -6,7 +6,7 @@
 #include "store/store_lists.h"
 #include "store/window_position.h"
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -95,4 +95,4 @@ DocumentSave SaveSettings(const ProgramModel& model, const std::string& path) {
     return store.SaveExact(path);
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

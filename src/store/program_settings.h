@@ -9,7 +9,7 @@
 #include "store/profile_store.h"
 #include "store/program_model.h"
 
-namespace vantro {
+namespace vantro::store {
 
 // The plain fields of the settings file in the file's order. The options run follows the folder
 // histories, the filters run the window position, the closing run ends the file; the lists, fonts, window position and
@@ -107,4 +107,4 @@ DocumentSave SaveSettings(const ProgramModel& model, const std::string& path);
 // The entries of the settings file, appended to an empty Wrapped store.
 void WriteSettings(const ProgramModel& model, ProfileStore& store);
 
-}  // namespace vantro
+}  // namespace vantro::store

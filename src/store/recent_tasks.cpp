@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "fs/program_paths.h"
+#include "store/layer_names.h"
 
-namespace vantro {
+namespace vantro::store {
 
 bool RecentTasks::AddRecent(const std::string& path, RecentPosition position) {
     if (deactivated_ || !IsExistingFile(path)) return false;
@@ -18,4 +19,4 @@ bool RecentTasks::AddRecent(const std::string& path, RecentPosition position) {
     return true;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+namespace vantro::store {
 
 enum class RecentPosition { Top, End };
 
@@ -33,4 +33,4 @@ private:
     bool deactivated_ = false;
 };
 
-}  // namespace vantro
+}  // namespace vantro::store

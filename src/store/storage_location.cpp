@@ -12,7 +12,7 @@
 #include "fs/program_paths.h"
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -220,4 +220,4 @@ StorageChoice ChooseStorageNoting(ProgramModel& model, const ProgramLocation& lo
     return choice;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -6,7 +6,7 @@
 
 #include "store/program_model.h"
 
-namespace vantro {
+namespace vantro::store {
 
 inline constexpr std::string_view kStorageLocationFileName = "SavePath.ini";
 inline constexpr std::string_view kInstallationRecordFileName = "Installation.ini";
@@ -106,4 +106,4 @@ InstallationRecordOutcome WriteInstallationRecordAt(const std::string& recordPat
 // The record's place for a program found at location: the state folder once installed.
 [[nodiscard]] std::string InstallationRecordPath(const ProgramLocation& location);
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -7,7 +7,7 @@
 
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 
 // Reads a list stored as one repeated key: the first item from the start, each further one from the
 // previous match, until an item is empty or missing. No other lookup may run in between.
@@ -41,4 +41,4 @@ inline void WriteList(ProfileStore& store, std::string_view key, const std::vect
     return flag ? 1 : 0;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -8,7 +8,7 @@
 #include "store/numbered_keys.h"
 #include "store/store_lists.h"
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -111,4 +111,4 @@ DropOutcome ApplyDroppedPath(ProgramModel& model, const std::string& path) {
     return DropOutcome::Ignored;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -9,7 +9,7 @@
 #include "store/profile_store.h"
 #include "store/program_model.h"
 
-namespace vantro {
+namespace vantro::store {
 
 // The plain fields of a task file in the file's order; the numbered folder lists follow them. A
 // task is only read from a file that exists.
@@ -99,4 +99,4 @@ enum class DropOutcome { SourceFolderSet, DestinationFolderSet, TaskOpened, Igno
 // ignored. The window ignores drops while a run is active.
 DropOutcome ApplyDroppedPath(ProgramModel& model, const std::string& path);
 
-}  // namespace vantro
+}  // namespace vantro::store

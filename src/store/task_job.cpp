@@ -4,7 +4,7 @@
 #include "store/program_settings.h"
 #include "store/task_file.h"
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -39,4 +39,4 @@ LogSwitches JobFromSettingsOnly(const std::string& settingsPath) {
                        model.Settings.LogChangesOnly};
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

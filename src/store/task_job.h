@@ -5,8 +5,9 @@
 
 #include "base/result.h"
 #include "engine/sync_settings.h"
+#include "store/layer_names.h"
 
-namespace vantro {
+namespace vantro::store {
 
 struct LogSwitches {
     bool EnableLog = true;
@@ -38,4 +39,4 @@ struct TaskJob {
 // The SOURCE DEST form keeps the program's defaults and takes only the log switches from the settings.
 [[nodiscard]] LogSwitches JobFromSettingsOnly(const std::string& settingsPath);
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -2,7 +2,7 @@
 
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::u16string Utf8ToWide(std::string_view bytes) {
     return out;
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

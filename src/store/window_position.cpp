@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-namespace vantro {
+namespace vantro::store {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string CanonicalWindowPosition(std::string_view text) {
     return {};
 }
 
-}  // namespace vantro
+}  // namespace vantro::store

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::store {
 
 inline constexpr std::string_view kMaximizedWindowText = "MAX";
 
@@ -38,4 +38,4 @@ struct WindowPlacement {
 // The text in the form the window writes it: "MAX", the rectangle, or "" when nothing valid is given.
 [[nodiscard]] std::string CanonicalWindowPosition(std::string_view text);
 
-}  // namespace vantro
+}  // namespace vantro::store

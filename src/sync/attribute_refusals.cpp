@@ -8,7 +8,7 @@
 #include "fs/local_date.h"
 #include "sync/entry_place.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -140,4 +140,4 @@ Status KeepTimesAfterRename(const EntryInfo& source, const EntryPlace& placed, A
     return {};
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -10,8 +10,9 @@
 
 #include "base/result.h"
 #include "fs/tree_access.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // What a copy keeps of its source besides the content.
 enum class KeptAttribute { Owner, Permissions, Times };
@@ -69,4 +70,4 @@ struct EntryPlace;
 [[nodiscard]] Status KeepTimesAfterRename(const EntryInfo& source, const EntryPlace& placed,
                                           AttributeRefusals* refusals);
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -14,7 +14,7 @@
 #include "sync/stretch_copy.h"
 #include "sync/temporary_copy.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -80,4 +80,4 @@ Status BufferedCopyFile(int readSize, const std::string& source, const std::stri
     return OwnCopy(readSize, from->Place(), to->Place(), cancel);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

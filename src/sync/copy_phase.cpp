@@ -26,7 +26,7 @@
 #include "sync/sync_run.h"
 #include "sync/tree_sides.h"
 
-namespace vantro::plan {
+namespace vantro::sync {
 
 namespace {
 
@@ -724,4 +724,4 @@ PhaseEnd RunCopyPhase(PlanCall& call) {
     return end;
 }
 
-}  // namespace vantro::plan
+}  // namespace vantro::sync

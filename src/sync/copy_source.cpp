@@ -4,7 +4,7 @@
 
 #include "sync/temporary_copy.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 Result<CopySource> OpenCopySource(const EntryPlace& source) {
     CopySource opened;
@@ -54,4 +54,4 @@ Status CopyLink(const CopySource& link, const EntryPlace& destination, Attribute
     return copy->Commit();
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

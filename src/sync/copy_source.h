@@ -8,8 +8,9 @@
 #include "sync/attribute_refusals.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 enum class CopySourceKind { File, Link };
 
@@ -52,4 +53,4 @@ inline constexpr std::string_view kSourceChangedOperation = "source changed";
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

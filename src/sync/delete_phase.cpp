@@ -12,7 +12,7 @@
 #include "sync/plan_phase.h"
 #include "sync/tree_sides.h"
 
-namespace vantro::plan {
+namespace vantro::sync {
 
 namespace {
 
@@ -120,4 +120,4 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
     return PhaseEnd::Completed;
 }
 
-}  // namespace vantro::plan
+}  // namespace vantro::sync

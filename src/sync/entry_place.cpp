@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace vantro {
+namespace vantro::sync {
 
 Result<PathPlace> PathPlace::Open(const std::string& path) {
     if (path.empty()) return OsError{ENOENT, "open", path};
@@ -16,4 +16,4 @@ Result<PathPlace> PathPlace::Open(const std::string& path) {
     return PathPlace(std::move(opened.Value()), path, std::move(name));
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -6,8 +6,9 @@
 
 #include "base/result.h"
 #include "fs/tree_access.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // One entry as the operations reach it: a held folder and a single name in it, with the path that
 // messages show. The folder is the caller's and outlives the operation.
@@ -32,4 +33,4 @@ private:
     std::string name_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -7,7 +7,7 @@
 
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -57,4 +57,4 @@ Result<bool> ListingHoldsName(const fs::FolderHandle& folder, std::string_view n
     return found;
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -7,10 +7,11 @@
 #include "engine/sync_settings.h"
 #include "fs/tree_access.h"
 #include "sync/entry_place.h"
+#include "sync/layer_names.h"
 
 // What the copy does about the entry already standing at a row's name when it is not simply
 // overwritten: one of another kind, or one spelt in another letter case.
-namespace vantro {
+namespace vantro::sync {
 
 // Takes away the file or link at place so that a folder can be made there, by the run's own deletion
 // rules (trash or not, write protection). folderShown names place's folder, ending with "/". A folder
@@ -28,4 +29,4 @@ namespace vantro {
 [[nodiscard]] Result<bool> ListingHoldsName(const fs::FolderHandle& folder, std::string_view name,
                                             std::string_view shownPath);
 
-}  // namespace vantro
+}  // namespace vantro::sync

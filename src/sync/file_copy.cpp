@@ -14,7 +14,7 @@
 #include "sync/stretch_copy.h"
 #include "sync/temporary_copy.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -153,4 +153,4 @@ Status ShellCopyFile(const std::string& source, const std::string& destination, 
     return SystemCopy(from->Place(), to->Place(), cancel);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -3,7 +3,7 @@
 #include "sync/file_operations.h"
 #include "sync/removal_check.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 Status DeleteEntry(const EntryPlace& entry, WriteProtection protection) {
     if (Status prepared = PrepareRemoval(entry, protection, "unlink"); !prepared) return prepared;
@@ -32,4 +32,4 @@ void MakeWritable(const std::string& path) {
     static_cast<void>(fs::SetEntryPermissions(*entry.Folder, entry.Name, info->Permissions | 0200, path));
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -12,11 +12,12 @@
 #include "fs/program_paths.h"
 #include "fs/temporary_name.h"
 #include "fs/tree_access.h"
+#include "sync/layer_names.h"
 
 // The file operations of a run, and the same over paths for callers outside a run (tests, tools).
 // They never print or log: each reports success or the OsError as a value and the caller decides.
 // Symbolic links are entries of their own and are never followed.
-namespace vantro {
+namespace vantro::sync {
 
 // Set to true from another thread to abandon a copy in progress. It is looked at between chunks
 // (at most 8 MiB apart), so a copy of a single chunk completes.
@@ -95,4 +96,4 @@ void CallCopyMomentHook(CopyMoment moment, std::string_view destination);
 [[nodiscard]] std::string HomeTrashFolder();
 // Adds owner write permission; never follows a link. Failures are ignored.
 void MakeWritable(const std::string& path);
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -4,7 +4,7 @@
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 Status CopyEntryTimes(const EntryPlace& source, const EntryPlace& destination, AttributeRefusals* refusals) {
     const Result<EntryInfo> info = fs::LookAt(*source.Folder, source.Name, source.Shown);
@@ -32,4 +32,4 @@ Status CopyFileTimes(const std::string& source, const std::string& destination) 
     return CopyEntryTimes(from->Place(), to->Place());
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

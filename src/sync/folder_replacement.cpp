@@ -9,7 +9,7 @@
 #include "engine/scan/entry_names.h"
 #include "engine/scan/exclude_patterns.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -128,4 +128,4 @@ Result<std::optional<KeptEntry>> FindKeptEntry(const JobContext& job, const fs::
     return Searcher{exclude, marks}.In(folder, relativeFolder, shownFolder);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

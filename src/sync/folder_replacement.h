@@ -12,13 +12,14 @@
 #include "engine/job_context.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
+#include "sync/layer_names.h"
 
 // A destination folder where the source now has a file or a link. The comparison marks the rows
 // below it for deletion like any others, so the plan shows and counts them; the copy of the file
 // takes them away (as the delete phase does, after checking the source entry) and then removes the
 // folder only once it is empty. Whatever the plan leaves below it keeps the folder, and the copy
 // fails saying what.
-namespace vantro {
+namespace vantro::sync {
 
 // Why a source entry opened for a copy is not the one the plan copies over a folder: found is what
 // stands at the row's name now (Missing when gone). None when it is the planned kind.
@@ -57,4 +58,4 @@ struct KeptEntry {
                                                              const std::string& relativeFolder,
                                                              const std::string& shownFolder);
 
-}  // namespace vantro
+}  // namespace vantro::sync

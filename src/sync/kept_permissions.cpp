@@ -2,7 +2,7 @@
 
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -22,4 +22,4 @@ unsigned PermissionBitsToKeep(const EntryInfo& source, KeptOwnership kept) {
     return bits;
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

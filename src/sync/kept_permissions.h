@@ -1,8 +1,9 @@
 #pragma once
 
 #include "fs/entry_info.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // Which of the source's owner and group a copy carries.
 struct KeptOwnership {
@@ -18,4 +19,4 @@ struct KeptOwnership {
 // keeps the owner they refer to.
 [[nodiscard]] unsigned PermissionBitsToKeep(const EntryInfo& source, KeptOwnership kept);
 
-}  // namespace vantro
+}  // namespace vantro::sync

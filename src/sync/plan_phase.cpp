@@ -2,7 +2,7 @@
 
 #include <fmt/printf.h>
 
-namespace vantro::plan {
+namespace vantro::sync {
 
 PhaseProgress::PhaseProgress(JobContext& job, std::string_view prefixKey, std::size_t total)
     : job_(job), prefix_(job.Texts.Text(prefixKey)), total_(total) {
@@ -50,4 +50,4 @@ void LogActivity(JobContext& job, const std::string& line) {
     job.Log.WriteLogEntry(line, LogTarget::Activity);
 }
 
-}  // namespace vantro::plan
+}  // namespace vantro::sync

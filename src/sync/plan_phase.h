@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "engine/job_context.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 class TreeSides;
-}  // namespace vantro
+}  // namespace vantro::sync
 
 // The two phases of carrying out a plan, and what they share within one call.
-namespace vantro::plan {
+namespace vantro::sync {
 
 // State of one ExecutePlan call.
 struct PlanCall {
@@ -72,4 +73,4 @@ void LogFailure(JobContext& job, const std::string& line);
 void LogEntryFailure(JobContext& job, const std::string& line);
 void LogActivity(JobContext& job, const std::string& line);
 
-}  // namespace vantro::plan
+}  // namespace vantro::sync

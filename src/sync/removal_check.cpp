@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -22,4 +22,4 @@ Status PrepareRemoval(const EntryPlace& entry, WriteProtection protection, std::
     return {};
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -14,7 +14,7 @@
 #include "fs/tree_access.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -286,4 +286,4 @@ void RunLogs::FlushInBackground() {
     }
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/log_sink.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // One archived log in the log folder: "VantroLog_20240501100000.txt", or with a number when its
 // second was taken already, "VantroLog_20240501100000 (2).txt".
@@ -97,4 +98,4 @@ private:
     std::thread flusher_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -4,7 +4,7 @@
 
 #include "fs/temporary_name.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool RemoveTemporaryLeftover(const EntryPlace& entry) {
     return false;
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -2,7 +2,7 @@
 
 #include "sync/entry_place.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // Removes one temporary copy that a killed run left behind: a file only when no process holds its
 // lock (whatever process number its name carries), a link (which cannot be locked, and lives only for
@@ -10,4 +10,4 @@ namespace vantro {
 // True when it was removed.
 bool RemoveTemporaryLeftover(const EntryPlace& entry);
 
-}  // namespace vantro
+}  // namespace vantro::sync

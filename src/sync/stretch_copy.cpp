@@ -6,7 +6,7 @@
 
 #include "sync/copy_source.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -144,4 +144,4 @@ Result<std::int64_t> CopyBlocks(const fs::FileHandle& in, const fs::FileHandle& 
     return copied;
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -9,10 +9,11 @@
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 #include "sync/file_operations.h"
+#include "sync/layer_names.h"
 
 // What both copy methods share for a file's content: its holes are kept, a stop is seen between
 // chunks, and the bytes themselves are moved by the method's own way.
-namespace vantro {
+namespace vantro::sync {
 
 // The chunks of one file's copy. A stop is looked at before every chunk but the first, so a copy of
 // a single chunk always completes.
@@ -63,4 +64,4 @@ using StretchCopier = std::function<Result<std::int64_t>(std::int64_t length)>;
                                               char* buffer, std::size_t blockSize, ChunkTurns& turns,
                                               const std::string& source, const std::string& destination);
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -6,7 +6,7 @@
 #include "sync/stale_copy_sweep.h"
 #include "sync/tree_sides.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -49,8 +49,7 @@ void FlushDestination(JobContext& job, const std::string& sourceRoot, const std:
     if (!root) return;
     if (Status flushed = fs::FlushFileSystem(*root.Value(), chain.Value()->RootText()); !flushed) {
         job.State.NotCopiedCount.fetch_add(1);
-        plan::LogFailure(job,
-                         WithReason(chain.Value()->RootText() + " - FAILED to write to the device", flushed.Error()));
+        LogFailure(job, WithReason(chain.Value()->RootText() + " - FAILED to write to the device", flushed.Error()));
     }
 }
 
@@ -84,13 +83,13 @@ void ExecutePlan(JobContext& job, const std::string& sourceRoot, const std::stri
         return;
     }
     RemoveTemporaryLeftovers(job, sourceRoot, destinationRoot);
-    plan::PlanCall call{job, sourceRoot, destinationRoot};
-    using Phase = plan::PhaseEnd (*)(plan::PlanCall&);
-    const Phase copyFirst[] = {&plan::RunCopyPhase, &plan::RunDeletePhase};
-    const Phase deleteFirst[] = {&plan::RunDeletePhase, &plan::RunCopyPhase};
+    PlanCall call{job, sourceRoot, destinationRoot};
+    using Phase = PhaseEnd (*)(PlanCall&);
+    const Phase copyFirst[] = {&RunCopyPhase, &RunDeletePhase};
+    const Phase deleteFirst[] = {&RunDeletePhase, &RunCopyPhase};
     for (const Phase phase : job.Settings.CopyFirst ? copyFirst : deleteFirst) {
         // A Cancel answer ends the call at once, without an end-of-run message.
-        if (phase(call) == plan::PhaseEnd::Cancelled) {
+        if (phase(call) == PhaseEnd::Cancelled) {
             FlushDestination(job, sourceRoot, destinationRoot);
             return;
         }
@@ -100,4 +99,4 @@ void ExecutePlan(JobContext& job, const std::string& sourceRoot, const std::stri
     ReportEnd(job, position);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

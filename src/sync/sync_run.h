@@ -3,8 +3,9 @@
 #include <string>
 
 #include "engine/job_context.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 enum class PairPosition { NotLast, Last };
 
@@ -26,4 +27,4 @@ struct EndMessage {
 };
 [[nodiscard]] EndMessage SyncEndMessage(const JobContext& job);
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -6,7 +6,7 @@
 
 #include "fs/temporary_name.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -143,4 +143,4 @@ void CallCopyMomentHook(CopyMoment moment, std::string_view destination) {
     if (const CopyMomentHook hook = copyMomentHook.load(std::memory_order_relaxed)) hook(moment, destination);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

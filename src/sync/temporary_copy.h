@@ -6,8 +6,9 @@
 #include "fs/tree_access.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // A copy under construction: a temporary entry in the destination's held folder that becomes the
 // destination only through Commit. A file is locked from its creation until it has the destination's
@@ -56,4 +57,4 @@ private:
     fs::FileHandle lockHolder_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::sync

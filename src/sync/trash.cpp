@@ -10,7 +10,7 @@
 #include "sync/trash_folders.h"
 #include "sync/trash_name.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -107,4 +107,4 @@ Status RecycleFile(const std::string& path, WriteProtection protection) {
     return RecycleEntry(place->Place(), folder, protection);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

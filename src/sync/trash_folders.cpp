@@ -9,7 +9,7 @@
 #include "fs/mount_table.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -183,4 +183,4 @@ Result<TrashFolders> TrashForMount(std::uint64_t mount) {
     return OpenTrash(parent.Value(), "Trash", trashShown, mount);
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -5,8 +5,9 @@
 
 #include "base/result.h"
 #include "fs/tree_access.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // The two folders of one trash, opened and checked, and the trash's own path for messages.
 struct TrashFolders {
@@ -23,4 +24,4 @@ struct TrashFolders {
 // A trash that fails a check fails the entry, with the reason in the error's Detail.
 [[nodiscard]] Result<TrashFolders> TrashForMount(std::uint64_t mount);
 
-}  // namespace vantro
+}  // namespace vantro::sync

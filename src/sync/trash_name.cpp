@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string EscapedTrashPath(std::string_view path) {
     return escaped;
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Names and records of entries in a freedesktop.org trash.
-namespace vantro {
+namespace vantro::sync {
 
 // What a record's name adds to the name of the entry it tells about.
 inline constexpr std::string_view kTrashRecordSuffix = ".trashinfo";
@@ -19,4 +19,4 @@ inline constexpr std::string_view kTrashRecordSuffix = ".trashinfo";
 // A path as a record's "Path=" keeps it: every byte outside the unreserved set and "/" as %XX.
 [[nodiscard]] std::string EscapedTrashPath(std::string_view path);
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -4,7 +4,7 @@
 
 #include "sync/kept_permissions.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string WithReason(const std::string& line, const OsError& error) {
     return text;
 }
 
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -8,8 +8,9 @@
 #include "base/result.h"
 #include "engine/job_context.h"
 #include "fs/held_chain.h"
+#include "sync/layer_names.h"
 
-namespace vantro {
+namespace vantro::sync {
 
 // Both trees of a run as one thread of a phase reaches them: the run's held roots and this thread's
 // own chain of open folders below each.
@@ -49,4 +50,4 @@ private:
 // in brackets where it has one: "<line>: <reason> (<detail>)".
 [[nodiscard]] std::string WithReason(const std::string& line, const OsError& error);
 
-}  // namespace vantro
+}  // namespace vantro::sync

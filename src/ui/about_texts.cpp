@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -71,4 +71,4 @@ int ScaledForScreen(int size, int dpi) {
     return dpi > 96 ? size * dpi / 96 : size;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

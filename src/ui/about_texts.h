@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantro {
+namespace vantro::ui {
 
 // The About dialog's controls, by resource number.
 namespace about {
@@ -58,4 +58,4 @@ struct AboutTexts {
 // A picture width or height given for 96 pixels per inch, for a screen of `dpi`; never smaller.
 [[nodiscard]] int ScaledForScreen(int size, int dpi);
 
-}  // namespace vantro
+}  // namespace vantro::ui

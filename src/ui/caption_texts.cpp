@@ -1,6 +1,6 @@
 #include "ui/caption_texts.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 CatalogueHeading HeadingFor(const TextLookup& texts, CaptionSide side, std::size_t rows, std::size_t marked) {
     const bool source = side == CaptionSide::Source;
@@ -15,4 +15,4 @@ CatalogueHeading HeadingFor(const TextLookup& texts, CaptionSide side, const Fol
     return HeadingFor(texts, side, catalogue.Count(), catalogue.CountMarked());
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -6,8 +6,9 @@
 #include "engine/folder_catalogue.h"
 #include "engine/run_host.h"
 #include "engine/text_lookup.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // The caption and counter above one catalogue list, as they must read for the rows it holds now:
 // "Source folder: 12 item(s)" (the scan writes the same while it adds rows) and "= +3 =" for the
@@ -22,4 +23,4 @@ struct CatalogueHeading {
                                           std::size_t marked);
 [[nodiscard]] CatalogueHeading HeadingFor(const TextLookup& texts, CaptionSide side, const FolderCatalogue& catalogue);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,6 +1,6 @@
 #include "ui/catalogue_row_texts.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 std::string_view DisplayName(std::string_view relativePath) {
     if (relativePath.size() < 2) return relativePath;
@@ -23,4 +23,4 @@ std::string RowFilePath(std::string_view folderText, std::string_view relativePa
     return path;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "engine/folder_catalogue.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // The last name of a row's path: the text after its last "/", or for a folder row ("sub/dir/") the
 // last name with its "/"; the whole text when there is no separator.
@@ -20,4 +21,4 @@ namespace vantro {
 // put between them when the folder text lacks one. Empty when either part is empty.
 [[nodiscard]] std::string RowFilePath(std::string_view folderText, std::string_view relativePath);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,6 +1,6 @@
 #include "ui/catalogue_sort_state.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::optional<SortOrder> CatalogueSortState::Current() const {
     return SortOrder{static_cast<CatalogueColumn>(column_), direction_, kind_};
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

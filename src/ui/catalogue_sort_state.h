@@ -4,8 +4,9 @@
 
 #include "engine/folder_catalogue.h"
 #include "ui/catalogue_sorting.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // One sort request of a catalogue list.
 struct SortOrder {
@@ -33,4 +34,4 @@ private:
     CompareKind kind_ = CompareKind::Text;
 };
 
-}  // namespace vantro
+}  // namespace vantro::ui

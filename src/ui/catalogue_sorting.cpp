@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -351,4 +351,4 @@ void SortCatalogue(FolderCatalogue& catalogue, CatalogueColumn column, SortDirec
     if (!catalogue.Reorder(order, revision)) catalogue.Sort(CatalogueComparator(column, direction, kind));
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "engine/folder_catalogue.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // How two cell texts of a catalogue list compare when the list is sorted by a column.
 enum class CompareKind : int {
@@ -34,4 +35,4 @@ using RowLess = std::function<bool(const FileEntry&, const FileEntry&)>;
 // Sorts the rows in place; marks travel with their rows, so the plan stays the same set of files.
 void SortCatalogue(FolderCatalogue& catalogue, CatalogueColumn column, SortDirection direction, CompareKind kind);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -4,7 +4,7 @@
 
 #include "base/printable_text.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string CommandLineVersionText() {
     return std::string("vantro ") + VANTRO_VERSION_TEXT + "\n";
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::ui {
 
 // What the window's command line asks for, decided before anything is opened.
 struct StartupCommand {
@@ -57,4 +57,4 @@ using FolderTest = std::function<bool(std::string_view argument)>;
 [[nodiscard]] std::string CommandLineHelpText();
 [[nodiscard]] std::string CommandLineVersionText();
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vantro {
+namespace vantro::ui {
 
 // Hands a file or folder to the desktop's default application (the window implements it with
 // QDesktopServices; tests record the paths). Nothing is reported to the user either way.
@@ -13,4 +13,4 @@ public:
     virtual bool Open(const std::string& path) = 0;
 };
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,8 +1,9 @@
 #include "ui/destination_rule.h"
 
 #include "sync/file_operations.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -70,4 +71,4 @@ std::optional<DestinationChange> FollowDestination(std::string_view previousSour
     return DestinationChange{std::move(*text), exists};
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

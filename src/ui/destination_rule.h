@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::ui {
 
 // The destination-following rule: when the source folder text changes, the destination folder text
 // follows it, so that a destination that mirrors the source keeps mirroring it.
@@ -44,4 +44,4 @@ struct DestinationChange {
                                                                  std::string_view currentSource,
                                                                  std::string_view destination);
 
-}  // namespace vantro
+}  // namespace vantro::ui

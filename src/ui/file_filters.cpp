@@ -1,6 +1,6 @@
 #include "ui/file_filters.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::vector<std::string> FileDialogNameFilters(const TextLookup& texts, std::str
     return names;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

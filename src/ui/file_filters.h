@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/text_lookup.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // One entry of a file dialog's type list.
 struct FileFilter {
@@ -24,4 +25,4 @@ struct FileFilter {
 // patterns differ from the English default's (in number or order) gives the English entries.
 [[nodiscard]] std::vector<std::string> FileDialogNameFilters(const TextLookup& texts, std::string_view key);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,6 +1,6 @@
 #include "ui/fixed_combo_entries.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 std::vector<std::string> DateModeEntries(const TextLookup& texts) {
     return {
@@ -33,4 +33,4 @@ int KeptComboSelection(int selectedIndex, std::size_t entryCount) {
     return selectedIndex;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "engine/text_lookup.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // The thirteen entries of the date-mode combo box 1044, by index (the index is what the settings and
 // tasks store and what the planner reads): 0 "any", 1 "older", 2..6 ".. -1min" to ".. -30min",
@@ -20,4 +21,4 @@ namespace vantro {
 // the list does not have (a stored value out of range) leaves the box without a selection (-1).
 [[nodiscard]] int KeptComboSelection(int selectedIndex, std::size_t entryCount);
 
-}  // namespace vantro
+}  // namespace vantro::ui

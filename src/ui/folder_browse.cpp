@@ -1,8 +1,9 @@
 #include "ui/folder_browse.h"
 
 #include "sync/file_operations.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 std::string BrowseStartFolder(std::string_view currentText) {
     std::string text(currentText);
@@ -28,4 +29,4 @@ std::string DroppedUrlRefusal(std::string_view address) {
     return "'" + std::string(address) + "' is not a folder on this computer: only local folders can be dropped here.";
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

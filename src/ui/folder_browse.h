@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::ui {
 
 // The folder the browser preselects for the browse buttons 1007 / 1008: the combo box's text when it
 // names an existing folder, otherwise "" (the dialog's own start).
@@ -25,4 +25,4 @@ namespace vantro {
 // The message for a dropped address that is no local path ("https://...", "sftp://...").
 [[nodiscard]] std::string DroppedUrlRefusal(std::string_view address);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vantro {
+namespace vantro::ui {
 
 void FolderHistory::Append(std::string_view folder) {
     entries_.emplace_back(folder);
@@ -21,4 +21,4 @@ void FolderHistory::Clear() {
     entries_.clear();
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantro {
+namespace vantro::ui {
 
 // The entries of a folder combo box's list (source 1025 or destination 1026), most recently used
 // first. The window keeps one per combo box and shows Entries() in that order (never sorted).
@@ -30,4 +30,4 @@ private:
     std::vector<std::string> entries_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::ui

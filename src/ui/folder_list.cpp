@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vantro {
+namespace vantro::ui {
 
 bool FolderList::Add(std::string_view folderText) {
     if (folderText.empty()) return false;
@@ -28,4 +28,4 @@ void FolderList::Assign(std::vector<std::string> rows) {
     rows_ = std::move(rows);
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantro {
+namespace vantro::ui {
 
 // The rows of a folder list (source 1058, destination 1059): one folder text per row, in the order
 // they were added; the same folder may appear more than once. Row i of the source list and row i of
@@ -34,4 +34,4 @@ private:
 // Width of the folder lists' single column (empty caption) at 96 pixels per inch.
 inline constexpr int kFolderListColumnWidth = 230;
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,6 +1,6 @@
 #include "ui/font_mapping.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 PitchAndFamilyParts SplitPitchAndFamily(std::uint8_t pitchAndFamily) {
     PitchAndFamilyParts parts;
@@ -26,4 +26,4 @@ std::int32_t HeightFromPixelSize(int pixelSize) {
     return pixelSize > 0 ? -pixelSize : 0;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

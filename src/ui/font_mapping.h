@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vantro {
+namespace vantro::ui {
 
 // The pitch-and-family byte of a stored font definition, split into what a toolkit font can say:
 // the low two bits are the pitch, the high four the family.
@@ -25,4 +25,4 @@ struct PitchAndFamilyParts {
 // A toolkit font's pixel size as a stored height: negative, character height.
 [[nodiscard]] std::int32_t HeightFromPixelSize(int pixelSize);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,12 +1,13 @@
 #include "ui/help_documents.h"
 
 #include "sync/file_operations.h"
+#include "ui/layer_names.h"
 
 #ifndef VANTRO_MAKER_WEB_ADDRESS
 #define VANTRO_MAKER_WEB_ADDRESS "https://www.example.org"
 #endif
 
-namespace vantro {
+namespace vantro::ui {
 
 std::string HelpLanguagePart(std::string_view languageFilePath) {
     const std::size_t slash = languageFilePath.find_last_of("\\/");
@@ -40,4 +41,4 @@ std::string UpdateAddress() {
     return UpdateAddress(MakerWebAddress());
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

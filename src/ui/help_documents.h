@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::ui {
 
 inline constexpr std::string_view kHelpFilePrefix = "Vantro_";
 inline constexpr std::string_view kHelpFileSuffix = ".html";
@@ -26,4 +26,4 @@ inline constexpr std::string_view kUpdatePagePath = "/pages/c_vantro.php?lang=EN
 [[nodiscard]] std::string UpdateAddress(std::string_view webAddress);
 [[nodiscard]] std::string UpdateAddress();
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -4,7 +4,7 @@
 
 #include "ui/resource_numbers.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -183,4 +183,4 @@ MenuText SplitMenuText(std::string_view text) {
     return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace vantro {
+namespace vantro::ui {
 
 // Which window a text belongs to: the main window applies its texts at start-up and after a language
 // change; the Options and Language dialogs apply theirs when they open.
@@ -45,4 +45,4 @@ struct MenuText {
 };
 [[nodiscard]] MenuText SplitMenuText(std::string_view text);
 
-}  // namespace vantro
+}  // namespace vantro::ui

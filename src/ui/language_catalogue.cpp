@@ -3,7 +3,7 @@
 #include "store/profile_store.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 bool LanguageCatalogue::Load(const std::string& path) {
     texts_.clear();
@@ -41,4 +41,4 @@ std::optional<LanguageChoice> FindLanguage(const std::string& programFolder, std
     return std::nullopt;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

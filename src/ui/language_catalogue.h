@@ -7,8 +7,9 @@
 
 #include "engine/text_lookup.h"
 #include "store/storage_location.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // The interface texts of one language file, with the English default for every key the file lacks.
 // The file is read once; lookups are then safe from any thread.
@@ -38,4 +39,4 @@ struct LanguageChoice {
 // (names compare exactly, letter case included).
 [[nodiscard]] std::optional<LanguageChoice> FindLanguage(const std::string& programFolder, std::string_view name);
 
-}  // namespace vantro
+}  // namespace vantro::ui

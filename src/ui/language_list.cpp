@@ -2,7 +2,7 @@
 
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 std::vector<LanguageChoice> ListLanguages(const std::string& programFolder) {
     std::vector<LanguageChoice> languages;
@@ -80,4 +80,4 @@ LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder, st
     return choices;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

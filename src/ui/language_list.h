@@ -8,7 +8,7 @@
 
 #include "ui/language_catalogue.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // Every language of the program folder's language list, in document order: pairs of LanguageName
 // and LanguageFile, ending at the first pair with an empty or missing part. FilePath is program
@@ -44,4 +44,4 @@ inline constexpr std::string_view kBuiltInLanguageName = "English";
 [[nodiscard]] LanguageDialogChoices LanguageDialogEntries(const std::string& programFolder,
                                                           std::string_view currentLanguagePath);
 
-}  // namespace vantro
+}  // namespace vantro::ui

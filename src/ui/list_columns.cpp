@@ -1,6 +1,6 @@
 #include "ui/list_columns.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -28,4 +28,4 @@ int ScaledWidth(int width, int dpi) {
     return static_cast<int>(static_cast<long long>(width) * dpi / 96);
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

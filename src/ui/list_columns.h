@@ -6,8 +6,9 @@
 #include "engine/folder_catalogue.h"
 #include "engine/run_host.h"
 #include "ui/catalogue_sorting.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 enum class ColumnAlignment { Left, Right };
 
@@ -28,4 +29,4 @@ struct CatalogueColumnSpec {
 // division) above 96, unchanged at 96 or below.
 [[nodiscard]] int ScaledWidth(int width, int dpi);
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -5,8 +5,9 @@
 #include "engine/scan/folder_walker.h"
 #include "sync/file_operations.h"
 #include "sync/run_logs.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -75,4 +76,4 @@ std::size_t ClearLogs(RunLogs& logs) {
     return ClearLogs(LogLocationsOf(logs));
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "ui/desktop_opener.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
-
+namespace vantro::sync {
 class RunLogs;
+}  // namespace vantro::sync
+
+namespace vantro::ui {
 
 // Where the log commands of the File menu look: the log folder (ending with "/") and the two logs.
 struct LogLocations {
@@ -42,4 +45,4 @@ std::size_t ClearLogs(RunLogs& logs);
 // Archive log (32793) and Enable log (32789) are check marks whose state is RunLogs::ArchiveLog and
 // RunLogs::EnableLog; the window flips them and the menu shows them.
 
-}  // namespace vantro
+}  // namespace vantro::ui

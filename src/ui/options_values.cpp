@@ -1,6 +1,7 @@
 #include "ui/options_values.h"
 
 #include "engine/scan/exclude_patterns.h"
+#include "ui/layer_names.h"
 
 #include <cctype>
 #include <climits>
@@ -8,7 +9,7 @@
 
 #include <fmt/format.h>
 
-namespace vantro {
+namespace vantro::ui {
 
 int CopyBufferFromText(std::string_view text) {
     std::size_t position = 0;
@@ -91,4 +92,4 @@ void OptionsWorkingCopy::Commit(SyncSettings& settings, FontSettings& mainFonts)
     workingFonts_.CopyTo(mainFonts);
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -7,8 +7,9 @@
 
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 inline constexpr int kDefaultCopyBuffer = 20480;
 
@@ -76,4 +77,4 @@ private:
     FontSettings& workingFonts_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -1,6 +1,6 @@
 #include "ui/problem_note.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 std::string ProblemsStatusNote(int count, bool logged) {
     if (count <= 0) return {};
@@ -14,4 +14,4 @@ std::string ProblemsMessageLine(int count, bool logged) {
                                            : " problem(s); logging is switched off, so no log holds them.");
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vantro {
+namespace vantro::ui {
 
 // What a run's end adds about the entries it wrote to the error log, so that "done" never hides
 // them. `logged` is false when logging is switched off (the entries were counted, not written).
@@ -16,4 +16,4 @@ namespace vantro {
 // The end message's button that opens the error log.
 inline constexpr const char* kOpenErrorLogText = "Open error log";
 
-}  // namespace vantro
+}  // namespace vantro::ui

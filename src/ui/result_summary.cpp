@@ -1,6 +1,6 @@
 #include "ui/result_summary.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -46,4 +46,4 @@ ResultSummaryTexts SummaryTexts(const TextLookup& texts, const ResultSummary& su
     };
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

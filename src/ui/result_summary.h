@@ -5,8 +5,9 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/text_lookup.h"
+#include "ui/layer_names.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 // What the next Execute would do: the relative names of the marked rows of each side, in catalogue
 // order (folders with their trailing "/").
@@ -32,4 +33,4 @@ inline constexpr std::size_t kSummaryLabelLimit = 2047;
 
 [[nodiscard]] ResultSummaryTexts SummaryTexts(const TextLookup& texts, const ResultSummary& summary);
 
-}  // namespace vantro
+}  // namespace vantro::ui

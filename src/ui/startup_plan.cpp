@@ -1,9 +1,10 @@
 #include "ui/startup_plan.h"
 
 #include "sync/file_operations.h"
+#include "ui/layer_names.h"
 #include "ui/resource_numbers.h"
 
-namespace vantro {
+namespace vantro::ui {
 
 std::vector<int> MenuCommandsToRemove(const std::string& programFolder) {
     std::vector<int> commands;
@@ -15,4 +16,4 @@ std::vector<int> MenuCommandsToRemove(const std::string& programFolder) {
     return commands;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantro {
+namespace vantro::ui {
 
 inline constexpr std::string_view kLicenseFileName = "Vantro_License.txt";
 inline constexpr std::string_view kReadMeFileName = "Vantro_ReadMe.txt";
@@ -51,4 +51,4 @@ inline constexpr std::array kStartupOrder{
 // folder + "Vantro.ini", release the window.
 inline constexpr int kCloseStopWaitMilliseconds = 250;
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace vantro {
+namespace vantro::ui {
 
 namespace {
 
@@ -41,4 +41,4 @@ PlainRectangle ClampWindowPlace(const PlainRectangle& wanted, std::span<const Pl
     return place;
 }
 
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace vantro {
+namespace vantro::ui {
 
 // A rectangle in desktop pixels: its top-left corner and its size.
 struct PlainRectangle {
@@ -22,4 +22,4 @@ struct PlainRectangle {
 [[nodiscard]] PlainRectangle ClampWindowPlace(const PlainRectangle& wanted, std::span<const PlainRectangle> screens,
                                               int minimumWidth, int minimumHeight);
 
-}  // namespace vantro
+}  // namespace vantro::ui

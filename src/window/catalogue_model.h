@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/folder_catalogue.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

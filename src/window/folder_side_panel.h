@@ -11,6 +11,7 @@
 #include "engine/folder_catalogue.h"
 #include "engine/run_host.h"
 #include "ui/catalogue_sort_state.h"
+#include "window/layer_names.h"
 
 class QComboBox;
 class QLabel;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/run_host.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

@@ -10,11 +10,11 @@ int main(int argc, char** argv) {
     // Deep trees hold one open folder per level.
     vantro::fs::RaiseOpenFileLimit();
     // Before the application object: printing the help or the version needs no screen.
-    const vantro::StartupCommand command = vantro::ParseCommandLine(argc, argv);
-    if (command.PrintRequest != vantro::StartupCommand::Print::None) {
-        const std::string text = command.PrintRequest == vantro::StartupCommand::Print::Help
-                                     ? vantro::CommandLineHelpText()
-                                     : vantro::CommandLineVersionText();
+    const vantro::ui::StartupCommand command = vantro::ui::ParseCommandLine(argc, argv);
+    if (command.PrintRequest != vantro::ui::StartupCommand::Print::None) {
+        const std::string text = command.PrintRequest == vantro::ui::StartupCommand::Print::Help
+                                     ? vantro::ui::CommandLineHelpText()
+                                     : vantro::ui::CommandLineVersionText();
         std::fputs(text.c_str(), stdout);
         return 0;
     }

@@ -23,6 +23,7 @@
 #include "window/dialogs/dialog_seams.h"
 #include "window/dialogs/widget_font_target.h"
 #include "window/host_screen.h"
+#include "window/layer_names.h"
 #include "window/run_sequence.h"
 #include "window/window_run_host.h"
 #include "window/window_seams.h"

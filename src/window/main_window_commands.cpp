@@ -63,7 +63,7 @@ void MainWindow::SaveTask() {
         SaveTaskAs();
         return;
     }
-    if (const DocumentSave saved = vantro::SaveTask(model_, model_.CurrentTaskPath); !saved)
+    if (const DocumentSave saved = store::SaveTask(model_, model_.CurrentTaskPath); !saved)
         ShowMessageBox(saved.Message(), MessageIcon::Error);
     ModelToControls();
 }
@@ -72,7 +72,7 @@ void MainWindow::SaveTaskAs() {
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMSaveFileDlg", QStringLiteral("vtrt"));
     if (path.isEmpty()) return;
     ControlsToModel();
-    if (const DocumentSave saved = vantro::SaveTask(model_, ToUtf8(path)); !saved)
+    if (const DocumentSave saved = store::SaveTask(model_, ToUtf8(path)); !saved)
         ShowMessageBox(saved.Message(), MessageIcon::Error);
     ModelToControls();
 }
@@ -101,7 +101,7 @@ void MainWindow::ViewLog() {
 void MainWindow::ViewErrorLog() {
     SeamOpener opener(start_.Seams);
     logs_->Flush();
-    static_cast<void>(vantro::ViewErrorLog(LogLocationsOf(*logs_), opener));
+    static_cast<void>(ui::ViewErrorLog(LogLocationsOf(*logs_), opener));
 }
 
 void MainWindow::ToggleArchiveLog() {
@@ -121,7 +121,7 @@ void MainWindow::ClearLog() {
 
 void MainWindow::OpenLogFolder() {
     SeamOpener opener(start_.Seams);
-    static_cast<void>(vantro::OpenLogFolder(LogLocationsOf(*logs_), opener));
+    static_cast<void>(ui::OpenLogFolder(LogLocationsOf(*logs_), opener));
 }
 
 void MainWindow::Quit() {
@@ -172,7 +172,7 @@ void MainWindow::SaveContent(CaptionSide side) {
     const QString path = ChooseFile(FileDialogKind::Save, "FrmMain.m_acMContentFileDlg", QStringLiteral("vtrc"),
                                     ContentDialogTitle(side, command));
     if (path.isEmpty()) return;
-    static_cast<void>(vantro::SaveContent(catalogue, ToUtf8(path)));
+    static_cast<void>(store::SaveContent(catalogue, ToUtf8(path)));
 }
 
 void MainWindow::ToggleFolderLists() {

@@ -94,7 +94,7 @@ void MainWindow::SortCatalogue(CaptionSide side, int column) {
     FolderSidePanel& half = Panel(side);
     const std::optional<SortOrder> order = half.SortState().ClickColumn(column);
     if (!order) return;
-    vantro::SortCatalogue(half.Catalogue(), order->Column, order->Direction, order->Kind);
+    ui::SortCatalogue(half.Catalogue(), order->Column, order->Direction, order->Kind);
     RefreshCatalogues();
 }
 

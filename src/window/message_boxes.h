@@ -5,6 +5,7 @@
 
 #include "engine/run_host.h"
 #include "engine/text_lookup.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

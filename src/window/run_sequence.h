@@ -8,6 +8,7 @@
 #include "engine/run_state.h"
 #include "run/job_owner.h"
 #include "run/job_runner.h"
+#include "window/layer_names.h"
 #include "window/window_run_host.h"
 
 namespace vantro::window {

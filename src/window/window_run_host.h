@@ -14,6 +14,7 @@
 
 #include "engine/run_host.h"
 #include "window/host_screen.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

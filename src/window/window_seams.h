@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/end_action.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

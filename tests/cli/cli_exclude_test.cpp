@@ -13,6 +13,7 @@
 #include "cli_tree_safety.h"
 #include "store/program_model.h"
 #include "store/task_file.h"
+#include "support/layer_names.h"
 #include "support/temp_folder.h"
 
 namespace vantro::testing {

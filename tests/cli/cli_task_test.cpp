@@ -8,6 +8,7 @@
 #include "store/program_model.h"
 #include "store/program_settings.h"
 #include "store/task_file.h"
+#include "support/layer_names.h"
 #include "support/temp_folder.h"
 
 namespace vantro::testing {

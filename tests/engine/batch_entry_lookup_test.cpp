@@ -16,7 +16,7 @@
 #include "support/sanitized_build.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::engine {
 
 Result<EntryInfo> LookAtInTree(const std::string& root, const std::string& relative);
 
@@ -225,4 +225,4 @@ TEST(BatchEntryLookup, RunningOutOfHandlesLetsTheHeldFoldersGoAndLooksAgain) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 void Fill(FolderCatalogue& catalogue, const std::vector<std::string>& paths) {
@@ -140,4 +140,4 @@ TEST_F(CaseIndexTest, OnlyRowsWithAnotherSpellingMayHaveOne) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -20,7 +20,7 @@
 #include "support/unprivileged.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using ::testing::ElementsAre;
@@ -921,4 +921,4 @@ TEST_F(PlannerTest, EachMarkedRowKeepsTheFirstReasonThatFired) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -7,7 +7,7 @@
 
 #include "engine/plan/date_tolerance.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 constexpr std::string_view kMountinfo =
@@ -167,4 +167,4 @@ TEST(TimeEvidence, TwentyFilesOnEvenWholeSecondsLookCutToTwoSeconds) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

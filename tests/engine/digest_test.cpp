@@ -20,7 +20,7 @@
 #include "engine/digest/xxh128.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 constexpr int kMd4 = 0;
@@ -348,4 +348,4 @@ TEST(FileDigestFiles, AStopEndsTheDigestOfALargeFileWithinEightMebibytes) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 struct MatchCase {
@@ -147,4 +147,4 @@ TEST(NameMatchesGlobTest, StarsBacktrackOverRepeatedParts) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

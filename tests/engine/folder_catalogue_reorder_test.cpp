@@ -5,7 +5,7 @@
 
 #include "engine/folder_catalogue.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 class FolderCatalogueReorderTest : public ::testing::Test {
@@ -45,4 +45,4 @@ TEST_F(FolderCatalogueReorderTest, RefusesAStaleRevisionOrNoPermutation) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -10,7 +10,7 @@
 
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 TEST(FolderCatalogue, RowsKeepTheirTextsAndMarksThroughEdits) {
@@ -221,4 +221,4 @@ TEST(FolderCatalogue, MarksFromAnotherThreadWhileRowsAreAppended) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

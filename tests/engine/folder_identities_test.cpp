@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 EntryIdentity Id(std::uint64_t device, std::uint64_t inode) {
@@ -63,4 +63,4 @@ TEST(FolderIdentities, TheFirstFolderOfTheWalkThatTheOtherSideHasIsTheMeeting) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -23,7 +23,7 @@
 #include "support/unprivileged.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using ::testing::Contains;
@@ -542,4 +542,4 @@ TEST_F(FolderScan, TranslatedTextsAreTakenAsTheyAre) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

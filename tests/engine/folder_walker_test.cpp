@@ -25,7 +25,7 @@
 #include "support/temp_folder.h"
 #include "support/unprivileged.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using ::testing::ElementsAre;
@@ -821,4 +821,4 @@ TEST(FolderWalker, KeepsTheIdentityAndPlaceOfEveryFolderItEntered) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

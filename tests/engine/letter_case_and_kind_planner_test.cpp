@@ -18,7 +18,7 @@
 #include "support/recording_log.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using ::testing::ElementsAre;
@@ -267,4 +267,4 @@ TEST_F(LetterCaseAndKind, TheContentTestComparesLinkTargets) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -10,7 +10,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using Kind = MountMeeting::Kind;
@@ -137,4 +137,4 @@ TEST(MountMeetingRefusal, ReadsTheTableAndCannotTellWhereARootHasNoPath) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -5,7 +5,7 @@
 
 #include "engine/plan/row_comparison.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 TEST(SizeTextMatches, ReadsTheTextAsTheScannerOrAnOlderContentFileWroteIt) {
@@ -73,4 +73,4 @@ TEST(DateTestFires, ComparesTheTextsByTheModesRule) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

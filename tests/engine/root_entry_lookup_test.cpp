@@ -8,7 +8,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using vantro::testing::TempFolder;
@@ -86,4 +86,4 @@ TEST(RootEntryLookup, LooksAgainAfterMovingToAnotherFolder) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 TEST(ElapsedText, FormatsHoursMinutesSecondsAndWrapsAfterADay) {
@@ -16,4 +16,4 @@ TEST(ElapsedText, FormatsHoursMinutesSecondsAndWrapsAfterADay) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

@@ -20,7 +20,7 @@
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using vantro::testing::TempFolder;
@@ -205,4 +205,4 @@ INSTANTIATE_TEST_SUITE_P(
     vantro::testing::NameFrom<&Variant::Name>{});
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

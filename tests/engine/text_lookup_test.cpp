@@ -4,7 +4,7 @@
 
 #include "support/text_overrides.h"
 
-namespace vantro {
+namespace vantro::engine {
 namespace {
 
 using testing::TextOverrides;
@@ -46,4 +46,4 @@ TEST(PlaceholderSignature, ConversionsInOrderWithLiteralPercentIgnored) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::engine

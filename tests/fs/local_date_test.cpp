@@ -7,7 +7,7 @@
 
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::fs {
 namespace {
 
 // File systems keep any 64-bit second (tmpfs), far beyond the years the C library converts.
@@ -41,4 +41,4 @@ TEST(FormatLocalDate, GivesEveryTimeAFileSystemCanKeepItsText) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vantro {
+namespace vantro::fs {
 namespace {
 
 TEST(IsConfinedRelativePath, RefusesAbsolutePathsDotComponentsAndNulBytes) {
@@ -40,4 +40,4 @@ TEST(IsConfinedRelativePath, RefusesAbsolutePathsDotComponentsAndNulBytes) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/layer_names.h"
 #include "support/temp_folder.h"
 #include "sync/sync_tree.h"
 

@@ -5,7 +5,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::run {
 namespace {
 
 class FolderCheck : public ::testing::Test {
@@ -115,4 +115,4 @@ TEST_F(FolderCheck, EmptyFiltersBecomeTheWildcardOnlyWhenTheRunMayStart) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::run

@@ -19,7 +19,7 @@
 #include "support/param_name.h"
 #include "support/run_world.h"
 
-namespace vantro {
+namespace vantro::run {
 namespace {
 
 using ::testing::HasSubstr;
@@ -121,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(Plans, MountedExecuteTest,
                          testing::NameFrom<&ExecuteCase::Name>{});
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::run

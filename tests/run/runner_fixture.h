@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/job_runner.h"
+#include "support/layer_names.h"
 #include "support/run_world.h"
 #include "sync/sync_tree.h"
 

@@ -9,7 +9,7 @@
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using testing::CrLfLines;
@@ -242,4 +242,4 @@ TEST_F(ContentFileTest, TwoHundredThousandRowsRoundTrip) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

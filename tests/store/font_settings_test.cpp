@@ -4,7 +4,7 @@
 
 #include "store/store_test_helpers.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using testing::FakeFontWindow;
@@ -83,4 +83,4 @@ TEST(DetachedFontSettings, WorkWithoutAWindow) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

@@ -5,7 +5,7 @@
 
 #include "store/store_test_helpers.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using ::testing::ElementsAre;
@@ -50,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return vantro::testing::ParamName(instance.param.What, instance.index); });
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

@@ -13,6 +13,7 @@
 
 #include "store/option_fields.h"
 #include "store/profile_store.h"
+#include "support/layer_names.h"
 
 namespace vantro::testing {
 

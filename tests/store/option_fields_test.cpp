@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 constexpr OptionField kFlag{.Key = "A", .Member = &SyncSettings::Recycle, .Encoding = FieldEncoding::Flag};
@@ -41,4 +41,4 @@ TEST(OptionFieldTableTest, AMisfitFieldOrABrokenRunIsRejected) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

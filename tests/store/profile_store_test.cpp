@@ -18,7 +18,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using ::testing::ElementsAre;
@@ -573,4 +573,4 @@ TEST_F(ProfileStoreFiles, SaveExactRefusesTheFirstUnkeptValueAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

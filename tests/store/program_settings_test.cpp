@@ -14,7 +14,7 @@
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using namespace std::string_view_literals;
@@ -527,4 +527,4 @@ TEST_F(SettingsTest, SettingsHoldingAValueThatWouldNotReadBackAreRefused) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

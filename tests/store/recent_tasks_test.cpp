@@ -6,7 +6,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using ::testing::ElementsAre;
@@ -68,4 +68,4 @@ TEST_F(RecentTasksTest, PathsAreComparedExactly) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

@@ -13,7 +13,7 @@
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using testing::CrLfLines;
@@ -265,9 +265,9 @@ TEST_F(StorageTest, MachineFolderIsTheFirstDataFolder) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 // Logs are state: per-user storage keeps them in the state folder, storage put elsewhere keeps them
@@ -306,4 +306,4 @@ TEST_F(StorageTest, TheLogsGoToTheStateFolderUnlessTheStorageIsPutElsewhere) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "store/font_settings.h"
+#include "support/layer_names.h"
 #include "support/param_name.h"
 
 namespace vantro::testing {

@@ -12,7 +12,7 @@
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using testing::CrLfLines;
@@ -424,4 +424,4 @@ TEST_F(TaskFileTest, TheRefusalNamesTheValueAndTheMarker) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

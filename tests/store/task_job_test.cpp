@@ -8,7 +8,7 @@
 #include "store/store_test_helpers.h"
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 using testing::CrLfLines;
@@ -95,4 +95,4 @@ TEST_F(TaskJobTest, SourceDestinationFormTakesOnlyTheLogSwitches) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

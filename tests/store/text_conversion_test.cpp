@@ -4,7 +4,7 @@
 
 #include "store/profile_store.h"
 
-namespace vantro {
+namespace vantro::store {
 namespace {
 
 TEST(WideToUtf8, EncodesEveryPlaneAndStopsAtZero) {
@@ -85,4 +85,4 @@ TEST(TextConversion, WellFormedTextRoundTrips) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::store

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fs/tree_access.h"
+#include "support/layer_names.h"
 
 namespace vantro::testing {
 

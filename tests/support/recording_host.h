@@ -10,6 +10,7 @@
 
 #include "engine/run_host.h"
 #include "engine/run_state.h"
+#include "support/layer_names.h"
 
 namespace vantro::testing {
 

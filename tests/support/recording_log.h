@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log_sink.h"
+#include "support/layer_names.h"
 
 namespace vantro::testing {
 

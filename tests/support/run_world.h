@@ -6,6 +6,7 @@
 #include "engine/job_context.h"
 #include "engine/run_state.h"
 #include "engine/sync_settings.h"
+#include "support/layer_names.h"
 #include "support/recording_host.h"
 #include "support/recording_log.h"
 #include "support/temp_folder.h"

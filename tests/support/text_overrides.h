@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/text_lookup.h"
+#include "support/layer_names.h"
 
 namespace vantro::testing {
 

@@ -8,7 +8,7 @@
 
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 // Times a file system could not keep are said once per file system, with the first such file, beside
@@ -32,4 +32,4 @@ TEST(AttributeRefusals, SaysMovedTimesOncePerFileSystem) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -9,7 +9,7 @@
 #include "sync/file_operations.h"
 #include "sync/stretch_copy.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::TempFolder;
@@ -43,4 +43,4 @@ TEST(CopyByteMeter, BothCopyMethodsReportEveryChunkToTheirThreadsMeter) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

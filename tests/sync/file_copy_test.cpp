@@ -18,7 +18,7 @@
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::EndedProcessId;
@@ -519,4 +519,4 @@ TEST_F(BufferedCopy, ReadSizesBelowOneMeanTheDefault) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -8,7 +8,7 @@
 #include "sync/entry_helpers.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::Exists;
@@ -130,4 +130,4 @@ TEST(RenameFile, RenamesButNeverReplaces) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -10,7 +10,7 @@
 #include "sync/entry_helpers.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::SetTimes;
@@ -138,4 +138,4 @@ TEST(LocalDateText, UsesTheTimeZoneRuleOfThatDateAndMovesByTheOffset) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

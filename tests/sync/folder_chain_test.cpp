@@ -7,7 +7,7 @@
 #include "sync/entry_helpers.h"
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::Exists;
@@ -141,4 +141,4 @@ TEST(RemoveFolders, NeverTriesTheRoot) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

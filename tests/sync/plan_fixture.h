@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/layer_names.h"
 #include "support/run_world.h"
 #include "sync/sync_run.h"
 #include "sync_tree.h"

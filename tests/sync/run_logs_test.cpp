@@ -20,7 +20,7 @@
 #include "support/temp_folder.h"
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 namespace fs = std::filesystem;
@@ -383,4 +383,4 @@ TEST(RunLogsFolder, CreatingTheLogFolderMakesTheFoldersAboveIt) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -15,7 +15,7 @@
 #include "support/temp_folder.h"
 #include "sync/entry_place.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using ::testing::UnorderedElementsAre;
@@ -83,4 +83,4 @@ TEST(TemporaryLeftovers, OnlyUnlockedFilesOfOurPatternAreRemoved) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -6,7 +6,7 @@
 
 #include "sync/file_operations.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 TEST(TemporaryCopyName, OnlyOurExactPatternNamesAnOwner) {
@@ -47,4 +47,4 @@ TEST(FolderPartOf, KeepsEverythingUpToTheLastSlash) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -23,7 +23,7 @@
 #include "sync/file_operations.h"
 #include "sync/tree_sides.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::Exists;
@@ -399,4 +399,4 @@ INSTANTIATE_TEST_SUITE_P(Trash, TrashOfABindMount,
                          [](const ::testing::TestParamInfo<BindCase>& row) { return row.param.Name; });
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -20,7 +20,7 @@
 #include "sync/file_operations.h"
 #include "sync/trash_name.h"
 
-namespace vantro {
+namespace vantro::sync {
 namespace {
 
 using testing::Exists;
@@ -297,4 +297,4 @@ TEST(EscapedTrashPath, EscapesEveryByteOutsideTheUnreservedSet) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::sync

@@ -12,7 +12,7 @@
 #include "support/param_name.h"
 #include "support/time_zone.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 struct CellCase {
@@ -318,4 +318,4 @@ TEST(CatalogueRowTexts, RowPathJoinsFolderAndRow) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

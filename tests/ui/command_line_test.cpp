@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using Run = StartupCommand::Run;
@@ -186,4 +186,4 @@ TEST(CommandLine, HelpAndVersionTexts) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -7,7 +7,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 struct FollowCase {
@@ -83,4 +83,4 @@ TEST(DestinationRule, TellsWhetherTheNewDestinationExists) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

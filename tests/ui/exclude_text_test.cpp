@@ -5,7 +5,7 @@
 
 #include "ui/options_values.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 struct TextCase {
@@ -48,4 +48,4 @@ TEST(ExcludeTextTest, TheOptionsCarryThePatternsBothWays) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -8,7 +8,7 @@
 #include "ui/folder_history.h"
 #include "ui/folder_list.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -98,4 +98,4 @@ TEST(FolderBrowse, ADroppedPathBecomesTheTextOnlyWhenItIsAFolder) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -15,7 +15,7 @@
 #include "ui/list_columns.h"
 #include "ui/resource_numbers.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using testing::TempFolder;
@@ -199,4 +199,4 @@ TEST(InterfaceTexts, ALanguageFileReachesTheTargetsAndCombos) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

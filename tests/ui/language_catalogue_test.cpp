@@ -5,7 +5,7 @@
 #include "support/temp_folder.h"
 #include "ui/language_list.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using testing::TempFolder;
@@ -84,4 +84,4 @@ TEST_F(LanguageCatalogueTest, MissingFileOrFolderKeepsEnglish) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

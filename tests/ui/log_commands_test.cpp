@@ -12,7 +12,7 @@
 #include "support/temp_folder.h"
 #include "sync/run_logs.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ TEST_F(LogCommandsTest, MissingLogsAreNotHandedOver) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -9,7 +9,7 @@
 #include "ui/help_documents.h"
 #include "ui/options_values.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using testing::TempFolder;
@@ -179,4 +179,4 @@ TEST(FontMapping, PitchAndFamilyRoundTripsAndHeightsBecomePixels) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

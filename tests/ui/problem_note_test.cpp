@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 TEST(ProblemNote, SaysHowManyAndWhereUnlessThereAreNone) {
@@ -27,4 +27,4 @@ TEST(ProblemNote, SaysHowManyAndWhereUnlessThereAreNone) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

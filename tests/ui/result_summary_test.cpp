@@ -7,7 +7,7 @@
 #include "ui/language_catalogue.h"
 #include "ui/result_summary.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 void AddRow(FolderCatalogue& catalogue, std::string_view path, bool marked) {
@@ -54,4 +54,4 @@ TEST(ResultSummary, LabelsAreLimitedTo2047Characters) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -6,9 +6,10 @@
 #include "sync/file_operations.h"
 #include "ui/about_texts.h"
 #include "ui/help_documents.h"
+#include "ui/layer_names.h"
 #include "ui/startup_plan.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using testing::ReadWholeFile;
@@ -41,4 +42,4 @@ TEST(ShippedDocuments, TheGuidesCoverUnattendedRunsAndWhereFilesLive) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -12,7 +12,7 @@
 #include "ui/language_catalogue.h"
 #include "ui/language_list.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using testing::ReadWholeFile;
@@ -162,4 +162,4 @@ TEST(ShippedLanguageList, ListsTheFourTranslationsWithEnglishAsDefault) {
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

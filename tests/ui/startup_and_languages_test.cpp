@@ -8,7 +8,7 @@
 #include "ui/resource_numbers.h"
 #include "ui/startup_plan.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 using testing::TempFolder;
@@ -103,4 +103,4 @@ TEST_F(LanguageListTest, UnreadableListOffersOnlyEnglishAndAnIncompletePairEndsT
 }
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -5,7 +5,7 @@
 
 #include "ui/window_place.h"
 
-namespace vantro {
+namespace vantro::ui {
 namespace {
 
 struct PlaceCase {
@@ -55,4 +55,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlaceCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace
-}  // namespace vantro
+}  // namespace vantro::ui

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/layer_names.h"
 #include "window/host_screen.h"
 #include "window/window_run_host.h"
 #include "window/window_test_registry.h"

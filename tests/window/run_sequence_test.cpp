@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run/job_runner.h"
+#include "support/layer_names.h"
 #include "support/temp_folder.h"
 #include "sync/run_logs.h"
 #include "ui/language_catalogue.h"

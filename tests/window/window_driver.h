@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/layer_names.h"
 #include "support/temp_folder.h"
 #include "ui/resource_numbers.h"
 #include "window/main_window.h"

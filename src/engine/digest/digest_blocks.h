@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine::digest {
 
 // The 64-byte block framing shared by MD4, MD5 and SHA-1: collects the bytes fed in, hands whole
 // blocks to the compression function (straight from the caller's memory whenever no partial block is
@@ -91,4 +93,4 @@ inline void StoreBigEndian32(unsigned char* p, std::uint32_t value) {
     std::memcpy(p, &value, sizeof value);
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

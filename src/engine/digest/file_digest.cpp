@@ -10,7 +10,7 @@
 #include "engine/digest/sha1.h"
 #include "engine/digest/xxh128.h"
 
-namespace vantro {
+namespace vantro::engine::digest {
 namespace {
 
 // Large enough that system calls cost nothing next to the hashing, small enough to stay in the
@@ -125,4 +125,4 @@ std::string BytesDigest(std::string_view bytes, int method) {
     }
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

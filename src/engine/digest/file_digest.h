@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/layer_names.h"
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::engine::digest {
 
 // The content test's digest of a whole file as lower-case hex (MD4, MD5, SHA-1 or XXH3-128 by
 // CompareMethod 0, 1, 2, 3); "" when the file cannot be opened. An empty file gives the empty
@@ -33,4 +34,4 @@ void SetDigestReadHook(DigestReadHook hook);
 // The same digest of bytes in memory.
 [[nodiscard]] std::string BytesDigest(std::string_view bytes, int method);
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace vantro {
+namespace vantro::engine::digest {
 namespace {
 
 using std::uint32_t;
@@ -112,4 +112,4 @@ Md4::Digest Md4::Finish() {
     return digest;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

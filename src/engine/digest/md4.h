@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "engine/digest/digest_blocks.h"
+#include "engine/layer_names.h"
 
-namespace vantro {
+namespace vantro::engine::digest {
 
 // MD4 (RFC 1320), fed in pieces of any size. Finish() ends the message; the object is then spent.
 class Md4 {
@@ -24,4 +25,4 @@ private:
     DigestBlocks blocks_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-namespace vantro {
+namespace vantro::engine::digest {
 namespace {
 
 using std::uint32_t;
@@ -126,4 +126,4 @@ Md5::Digest Md5::Finish() {
     return digest;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "engine/digest/digest_blocks.h"
+#include "engine/layer_names.h"
 
-namespace vantro {
+namespace vantro::engine::digest {
 
 // MD5 (RFC 1321), fed in pieces of any size. Finish() ends the message; the object is then spent.
 class Md5 {
@@ -24,4 +25,4 @@ private:
     DigestBlocks blocks_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-namespace vantro {
+namespace vantro::engine::digest {
 namespace {
 
 using std::uint32_t;
@@ -174,4 +174,4 @@ Sha1::Digest Sha1::Finish() {
     return digest;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

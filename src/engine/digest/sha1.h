@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "engine/digest/digest_blocks.h"
+#include "engine/layer_names.h"
 
-namespace vantro {
+namespace vantro::engine::digest {
 
 enum class Sha1Implementation {
     Fastest,   // the CPU's SHA extensions when present, else the portable code
@@ -37,4 +38,4 @@ private:
     DigestBlocks blocks_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-namespace vantro {
+namespace vantro::engine::digest {
 
 struct Xxh128::State {
     State() : Raw(XXH3_createState()) {
@@ -46,4 +46,4 @@ Xxh128::Digest Xxh128::Finish() {
     return digest;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

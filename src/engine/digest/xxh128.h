@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine::digest {
 
 // XXH3-128 (libxxhash), fed in pieces of any size. Finish() gives the canonical big-endian bytes, so
 // the hex text matches what other tools print for the same file; the object is then spent.
@@ -31,4 +33,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::digest

@@ -8,7 +8,7 @@
 
 #include "base/worker_pool.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 namespace {
 
@@ -185,4 +185,4 @@ void BatchEntryLookup::LookAll(BatchRoot root, const Paths& paths, Answers& answ
     Start(root, paths, answers).WaitAll();
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

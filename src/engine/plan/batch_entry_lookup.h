@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/worker_pool.h"
+#include "engine/layer_names.h"
 #include "engine/plan/root_entry_lookup.h"
 
-namespace vantro {
-
-template <typename Context>
-class WorkerPool;
+namespace vantro::engine::plan {
 
 enum class BatchRoot { First, Second };
 
@@ -101,4 +100,4 @@ private:
     std::uint64_t batches_ = 0;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

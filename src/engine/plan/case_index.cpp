@@ -4,7 +4,7 @@
 
 #include "fs/name_case.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 namespace {
 
@@ -65,4 +65,4 @@ CaseIndex::Match CaseIndex::Find(const FolderCatalogue& catalogue, std::string_v
     return match;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/folder_catalogue.h"
+#include "engine/layer_names.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 // The rows of one catalogue by their case-folded path, to tell a name the catalogue holds exactly
 // from one it holds only in another letter case.
@@ -51,4 +52,4 @@ private:
     std::vector<bool> shared_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

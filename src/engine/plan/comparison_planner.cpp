@@ -30,7 +30,7 @@
 #include "fs/local_date.h"
 #include "fs/relative_path.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 namespace {
 
@@ -737,4 +737,4 @@ void CheckFolders(JobContext& job, const std::string& sourceRoot, const std::str
     Planner(job, sourceRoot, destinationRoot).Run();
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -1,6 +1,6 @@
 #include "engine/plan/copy_reasons.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 void CopyReasons::Reset(std::size_t rows) {
     const std::lock_guard lock(mutex_);
@@ -17,4 +17,4 @@ CopyReason CopyReasons::Get(std::size_t row) const {
     return row < reasons_.size() ? reasons_[row] : CopyReason::None;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

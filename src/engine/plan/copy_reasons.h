@@ -5,7 +5,9 @@
 #include <mutex>
 #include <vector>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine::plan {
 
 // Why the comparison marked a source row, by the first test that fired in the order missing, size,
 // date, content, kind. None for an unmarked row.
@@ -24,4 +26,4 @@ private:
     std::vector<CopyReason> reasons_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -6,7 +6,7 @@
 
 #include "fs/document_file.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 namespace {
 
@@ -125,4 +125,4 @@ DateTolerance ChooseDateTolerance(int setting, bool sourceFat, bool destinationF
     return DateTolerance{kFatSeconds, true, destinationFat};
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/layer_names.h"
 #include "engine/scan/time_evidence.h"
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 // How far apart two modification times may be and still count as the same.
 struct DateTolerance {
@@ -52,4 +53,4 @@ inline constexpr std::int64_t kFatLatestSeconds = 4'354'768'798;  // 2107-12-31 
 // FAT), otherwise the seconds the user chose.
 [[nodiscard]] DateTolerance ChooseDateTolerance(int setting, bool sourceFat, bool destinationFat);
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

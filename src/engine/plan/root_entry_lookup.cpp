@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 namespace {
 
@@ -69,4 +69,4 @@ Result<EntryInfo> RootEntryLookup::Look(std::string_view relativePath) {
     return fs::LookAt(*parent.Value(), name, shown_);
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

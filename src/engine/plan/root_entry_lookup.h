@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "engine/layer_names.h"
 #include "fs/entry_info.h"
 #include "fs/held_chain.h"
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 // Looks at entries below one held root by name inside their folder, every folder on the way reached
 // from the root without following a link and kept open: catalogue rows come folder by folder, so most
@@ -46,4 +47,4 @@ private:
     std::string shown_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 std::int64_t ParseSizeText(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -66,4 +66,4 @@ bool DateTestFires(int dateMode, std::string_view sourceDate, std::string_view d
     return false;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine::plan {
 
 // A size text read as a signed decimal, like atoi: leading blanks and one sign allowed, digits until
 // the first other character, 0 when there are none; a value too large for 64 bits saturates (it then
@@ -27,4 +29,4 @@ namespace vantro {
 // destination text never fires; a mode without a selection never fires.
 [[nodiscard]] bool DateTestFires(int dateMode, std::string_view sourceDate, std::string_view destinationDate);
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vantro {
+namespace vantro::engine::plan {
 
 void RowNotes::Clear() {
     const std::lock_guard lock(mutex_);
@@ -27,4 +27,4 @@ bool RowNotes::Empty() const {
     return notes_.empty();
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

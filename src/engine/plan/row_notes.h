@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine::plan {
 
 // What the comparison learnt about a row beyond its mark, for the copy phase: names that differ only
 // in letter case, and entries of another kind in the way. Only trees where such rows occur get notes,
@@ -39,4 +41,4 @@ private:
     std::map<std::string, RowNote, std::less<>> notes_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::plan

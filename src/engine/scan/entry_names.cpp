@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 bool IsDotOrDotDotName(std::string_view name) {
     return name == "." || name == "..";
@@ -69,4 +69,4 @@ std::string ChangedKindText(std::string_view path, EntryKind listed, EntryKind s
                        EntryKindText(listed, SpecialKind::None), EntryKindText(seen, special));
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

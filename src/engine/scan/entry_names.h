@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/layer_names.h"
 #include "fs/entry_info.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 // The rules for names met in a folder listing, apart from the user's name and extension filters.
 
@@ -37,4 +38,4 @@ namespace vantro {
 // The error-log line for an entry whose kind changed between the listing and the look.
 [[nodiscard]] std::string ChangedKindText(std::string_view path, EntryKind listed, EntryKind seen, SpecialKind special);
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 namespace {
 
@@ -220,4 +220,4 @@ std::vector<std::string> ExcludeFileLines(std::string_view text) {
     return PatternLines(text, CommentLines::Drop);
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vantro {
+#include "engine/layer_names.h"
+
+namespace vantro::engine::scan {
 
 // A list of exclude patterns read with .gitignore's rules: "*" and "?" never match "/", "[...]"
 // and "[!...]" are classes, "**" spans folders ("**/x", "a/**/b", "a/**"); a pattern with a "/" at
@@ -50,4 +52,4 @@ enum class CommentLines { Keep, Drop };
 // Whether one name matches one glob segment ("*", "?", classes, "\" escapes).
 [[nodiscard]] bool NameMatchesGlob(std::string_view glob, std::string_view name);
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::optional<FolderMeeting> FirstMeeting(const FolderIdentities& walked, const 
     return std::nullopt;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

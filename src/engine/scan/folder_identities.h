@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/layer_names.h"
 #include "fs/entry_info.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 // The folders one walk entered, each by its identity (device and inode) and where it lies, so that
 // two walks can be compared for a folder both met: a mount can show one folder in both trees, and
@@ -52,4 +53,4 @@ struct FolderMeeting {
 [[nodiscard]] std::optional<FolderMeeting> FirstMeeting(const FolderIdentities& walked, const FolderIdentities& other,
                                                         std::span<const EntryIdentity> aboveOther);
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -21,7 +21,7 @@
 #include "engine/scan/root_relation.h"
 #include "fs/local_date.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 namespace {
 
@@ -533,4 +533,4 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     job.Host.SetStatus("");
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -10,7 +10,7 @@
 #include "engine/scan/entry_names.h"
 #include "fs/temporary_name.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 namespace {
 
@@ -848,4 +848,4 @@ bool FolderWalker::IsFolderEmpty(const std::string& folder, bool skipHidden) {
     return empty;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/worker_pool.h"
+#include "engine/layer_names.h"
 #include "engine/scan/exclude_patterns.h"
 #include "engine/scan/folder_identities.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 
-namespace vantro {
-
-template <typename Context>
-class WorkerPool;
+namespace vantro::engine::scan {
 
 // The options of one walk.
 struct ScanFilter {
@@ -245,4 +244,4 @@ private:
     FolderIdentities identities_;
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

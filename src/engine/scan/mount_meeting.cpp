@@ -4,7 +4,7 @@
 
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::strin
     return cannotTell(met->Why);
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/layer_names.h"
 #include "engine/run_roots.h"
 #include "fs/mount_table.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 // Where a mount joins the two trees, from the kernel's table of mounts alone: a mount reached inside
 // one root that shows a folder of the other tree (or one holding the other root), or a root that is
@@ -47,4 +48,4 @@ struct MountMeeting {
 [[nodiscard]] std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::string& sourceRoot,
                                                              const std::string& destinationRoot);
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

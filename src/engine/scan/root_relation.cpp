@@ -5,7 +5,7 @@
 
 #include "fs/tree_access.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool IsRootFolder(const std::string& text, RunRoots& roots) {
     return info && info->Kind == EntryKind::Folder;
 }
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/layer_names.h"
 #include "engine/run_roots.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 enum class RootRelation { Apart, Same, DestinationInsideSource, SourceInsideDestination };
 
@@ -23,4 +24,4 @@ enum class RootRelation { Apart, Same, DestinationInsideSource, SourceInsideDest
 // True when text names a folder, reached through links if need be: the user may name a linked folder.
 [[nodiscard]] bool IsRootFolder(const std::string& text, RunRoots& roots);
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

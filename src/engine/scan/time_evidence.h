@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "engine/layer_names.h"
 #include "fs/entry_info.h"
 
-namespace vantro {
+namespace vantro::engine::scan {
 
 // True for a time on an even whole second, as a FAT file system keeps them.
 [[nodiscard]] constexpr bool IsEvenWholeSecond(FileTime time) {
@@ -24,4 +25,4 @@ struct TimeEvidence {
     [[nodiscard]] bool LooksCutToTwoSeconds() const { return Files >= 20 && AllEvenWholeSeconds; }
 };
 
-}  // namespace vantro
+}  // namespace vantro::engine::scan

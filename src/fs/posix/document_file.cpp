@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-namespace vantro {
+namespace vantro::fs {
 
 namespace {
 
@@ -222,4 +222,4 @@ bool ReadWholeStream(std::FILE* file, std::string& data) {
     return !std::ferror(file);
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -7,7 +7,7 @@
 
 #include "fs/program_paths.h"
 
-namespace vantro {
+namespace vantro::fs {
 
 namespace {
 
@@ -59,4 +59,4 @@ Status RemoveFolders(const std::string& path, FolderScope scope, std::string_vie
     return result;
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

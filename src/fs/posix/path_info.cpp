@@ -9,7 +9,7 @@
 #include "fs/posix/status_conversion.h"
 #include "fs/program_paths.h"
 
-namespace vantro {
+namespace vantro::fs {
 
 namespace {}  // namespace
 
@@ -55,4 +55,4 @@ std::string LocalDateText(const std::string& path, int offsetMinutes) {
     return FormatLocalDate(info->ModificationSeconds(), offsetMinutes);
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -6,7 +6,7 @@
 
 #include "fs/program_paths.h"
 
-namespace vantro {
+namespace vantro::fs {
 
 Status RenameFile(const std::string& oldPath, const std::string& newPath) {
     // Never replace what is already at the new name (the runtime rename of the original platform
@@ -20,4 +20,4 @@ Status RenameFile(const std::string& oldPath, const std::string& newPath) {
     return {};
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -12,7 +12,7 @@
 
 #include "fs/posix/status_conversion.h"
 
-namespace vantro {
+namespace vantro::fs {
 
 bool IsExistingFile(const std::string& path) {
     struct stat status {};
@@ -91,4 +91,4 @@ Result<bool> OpensAsFolder(const std::string& path) {
     return folder;
 }
 
-}  // namespace vantro
+}  // namespace vantro::fs

@@ -8,6 +8,7 @@
 #include "store/font_settings.h"
 #include "ui/about_texts.h"
 #include "window/dialogs/click_edit.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

@@ -4,6 +4,7 @@
 
 #include "engine/text_lookup.h"
 #include "ui/interface_text_targets.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 

@@ -6,6 +6,7 @@
 
 #include "store/font_settings.h"
 #include "ui/language_list.h"
+#include "window/layer_names.h"
 
 class QComboBox;
 

@@ -10,6 +10,7 @@
 #include "ui/options_values.h"
 #include "window/dialogs/dialog_seams.h"
 #include "window/dialogs/widget_font_target.h"
+#include "window/layer_names.h"
 
 class QCheckBox;
 class QComboBox;

@@ -4,6 +4,7 @@
 
 #include "store/font_settings.h"
 #include "ui/result_summary.h"
+#include "window/layer_names.h"
 
 class QLabel;
 class QListView;

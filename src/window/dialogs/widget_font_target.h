@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "store/font_settings.h"
+#include "window/layer_names.h"
 
 namespace vantro::window {
 
