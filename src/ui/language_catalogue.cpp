@@ -1,7 +1,7 @@
 #include "ui/language_catalogue.h"
 
 #include "store/profile_store.h"
-#include "sync/file_operations.h"
+#include "fs/program_paths.h"
 
 namespace vantro {
 
