@@ -8,11 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// One file as a run copies it: both entries reached from their folders, then SystemCopy or OwnCopy.
+vantro::Status CopyOne(const std::string& source, const std::string& destination, bool buffered) {
+    const vantro::Result<vantro::PathPlace> from = vantro::PathPlace::Open(source);
+    if (!from) return from.Error();
+    const vantro::Result<vantro::PathPlace> to = vantro::PathPlace::Open(destination);
+    if (!to) return to.Error();
+    return buffered ? vantro::OwnCopy(1 << 20, from->Place(), to->Place())
+                    : vantro::SystemCopy(from->Place(), to->Place());
+}
 
 int CopyTree(const std::string& sourceRoot, const std::string& destinationRoot, bool buffered) {
     int failures = 0;
@@ -25,8 +36,7 @@ int CopyTree(const std::string& sourceRoot, const std::string& destinationRoot, 
             vantro::CreateFolderPath(destination + "/");
             continue;
         }
-        const vantro::Status copied = buffered ? vantro::BufferedCopyFile(1 << 20, it->path().string(), destination)
-                                               : vantro::ShellCopyFile(it->path().string(), destination);
+        const vantro::Status copied = CopyOne(it->path().string(), destination, buffered);
         if (!copied) {
             std::fprintf(stderr, "%s\n", copied.Error().Message().c_str());
             ++failures;

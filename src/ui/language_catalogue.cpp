@@ -1,7 +1,7 @@
 #include "ui/language_catalogue.h"
 
-#include "store/profile_store.h"
 #include "fs/program_paths.h"
+#include "store/profile_store.h"
 
 namespace vantro {
 
