@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The layers' rule: a file includes headers of its own layer and of the layers below it only.
-#   base < fs < engine < sync, store < run < ui < window, cli
-# sync and store are siblings (neither uses the other); so are window and cli (cli may use ui's
+#   base < fs < engine < sync, store < run, ui < window, cli
+# sync and store are siblings (neither uses the other); so are run and ui (the window's logic needs
+# no pipeline, the pipeline no texts of the window), and window and cli (cli may use ui's
 # widget-free logic, never the window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rank() {
   case $1 in
-    base) echo 0 ;; fs) echo 1 ;; engine) echo 2 ;; sync | store) echo 3 ;; run) echo 4 ;;
-    ui) echo 5 ;; window | cli) echo 6 ;; *) echo -1 ;;
+    base) echo 0 ;; fs) echo 1 ;; engine) echo 2 ;; sync | store) echo 3 ;; run | ui) echo 4 ;;
+    window | cli) echo 5 ;; *) echo -1 ;;
   esac
 }
 

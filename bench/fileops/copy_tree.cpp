@@ -8,11 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "sync/entry_place.h"
 #include "sync/file_operations.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// One file as a run copies it: both entries reached from their folders, then SystemCopy or OwnCopy.
+vantro::Status CopyOne(const std::string& source, const std::string& destination, bool buffered) {
+    const vantro::Result<vantro::sync::PathPlace> from = vantro::sync::PathPlace::Open(source);
+    if (!from) return from.Error();
+    const vantro::Result<vantro::sync::PathPlace> to = vantro::sync::PathPlace::Open(destination);
+    if (!to) return to.Error();
+    return buffered ? vantro::sync::OwnCopy(1 << 20, from->Place(), to->Place())
+                    : vantro::sync::SystemCopy(from->Place(), to->Place());
+}
 
 int CopyTree(const std::string& sourceRoot, const std::string& destinationRoot, bool buffered) {
     int failures = 0;
@@ -25,9 +36,7 @@ int CopyTree(const std::string& sourceRoot, const std::string& destinationRoot, 
             vantro::fs::CreateFolderPath(destination + "/");
             continue;
         }
-        const vantro::Status copied = buffered
-                                          ? vantro::sync::BufferedCopyFile(1 << 20, it->path().string(), destination)
-                                          : vantro::sync::ShellCopyFile(it->path().string(), destination);
+        const vantro::Status copied = CopyOne(it->path().string(), destination, buffered);
         if (!copied) {
             std::fprintf(stderr, "%s\n", copied.Error().Message().c_str());
             ++failures;

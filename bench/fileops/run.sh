@@ -1,5 +1,5 @@
 #!/bin/sh
-# Copies of a tree of many small files and a few large ones: ShellCopyFile and BufferedCopyFile
+# Copies of a tree of many small files and a few large ones: SystemCopy and OwnCopy
 # against cp -a and rsync -a, warm cache, same file system. Sizes can be lowered for a quick look:
 #   SMALL_FILES=5000 LARGE_FILES=2 bench/fileops/run.sh [build-folder]
 set -eu
@@ -41,7 +41,7 @@ rm -rf "$work/d"
 echo "files: $small small, $large of $large_mib MiB"
 printf 'cp -a            %8.3f s\n' "$cp_time"
 printf 'rsync -a         %8.3f s\n' "$rsync_time"
-printf 'ShellCopyFile    %8.3f s  (%.2f x cp -a, %.2f x rsync -a)\n' "$shell_time" \
+printf 'SystemCopy       %8.3f s  (%.2f x cp -a, %.2f x rsync -a)\n' "$shell_time" \
     "$(ratio "$shell_time" "$cp_time")" "$(ratio "$shell_time" "$rsync_time")"
-printf 'BufferedCopyFile %8.3f s  (%.2f x cp -a, %.2f x rsync -a)\n' "$buffered_time" \
+printf 'OwnCopy          %8.3f s  (%.2f x cp -a, %.2f x rsync -a)\n' "$buffered_time" \
     "$(ratio "$buffered_time" "$cp_time")" "$(ratio "$buffered_time" "$rsync_time")"

@@ -25,39 +25,6 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
     return argv;
 }
 
-}  // namespace
-
-bool StartDetachedCommand(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return false;
-    std::vector<char*> argv = ArgumentVector(arguments);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (::posix_spawn_file_actions_init(&actions) != 0) return false;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return false;
-    }
-    for (int stream = 0; stream < 3; ++stream) {
-        ::posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
-    }
-    // Its own session: the command outlives the program closing right after it, and a Ctrl-C at
-    // the terminal does not reach it.
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    std::thread([child] {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-    }).detach();
-    return true;
-}
-
-namespace {
-
 // The first line of what a command wrote, without its line break.
 std::string FirstLine(const std::string& text) {
     const std::size_t end = text.find('\n');

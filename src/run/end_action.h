@@ -21,15 +21,11 @@ struct CommandOutcome {
 // Runs the end action's command and tells whether it did what it was asked.
 using CommandStarter = std::function<CommandOutcome(const std::vector<std::string>& arguments)>;
 
-// The real starter: posix_spawnp in a session of its own, standard streams on /dev/null, reaped by a
-// detached thread so it leaves no zombie behind. False when nothing was started (no command, or a
-// program that cannot be run); callers that only fire and forget may ignore it.
-bool StartDetachedCommand(const std::vector<std::string>& arguments);
-
-// The real runner of the shutdown command: starts it as StartDetachedCommand does and waits until
-// it has exited (at most `limit`): a command that cannot be started, exits with a status other than
-// 0 or is killed by a signal failed, with the first line it wrote to standard error in the reason.
-// One still running after `limit` is left to finish on its own and counts as failed: nothing says
+// The real runner of the shutdown command: posix_spawnp in a session of its own, standard input and
+// output on /dev/null, and waits until it has exited (at most `limit`): a command that cannot be
+// started, exits with a status other than 0 or is killed by a signal failed, with the first line it
+// wrote to standard error in the reason. One still running after `limit` is left to finish on its
+// own, reaped by a detached thread so it leaves no zombie behind, and counts as failed: nothing says
 // the system is shutting down.
 [[nodiscard]] CommandOutcome RunCommandAndWait(const std::vector<std::string>& arguments,
                                                std::chrono::milliseconds limit);

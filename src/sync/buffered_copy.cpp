@@ -71,13 +71,4 @@ Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& sou
     return copy->Commit(flush == FlushBeforeRename::Yes);
 }
 
-Status BufferedCopyFile(int readSize, const std::string& source, const std::string& destination,
-                        const CancelFlag* cancel) {
-    const Result<PathPlace> from = PathPlace::Open(source);
-    if (!from) return from.Error();
-    const Result<PathPlace> to = PathPlace::Open(destination);
-    if (!to) return to.Error();
-    return OwnCopy(readSize, from->Place(), to->Place(), cancel);
-}
-
 }  // namespace vantro::sync

@@ -145,12 +145,4 @@ Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const 
     return KeepTimesAfterRename(from.Info, destination, refusals);
 }
 
-Status ShellCopyFile(const std::string& source, const std::string& destination, const CancelFlag* cancel) {
-    const Result<PathPlace> from = PathPlace::Open(source);
-    if (!from) return from.Error();
-    const Result<PathPlace> to = PathPlace::Open(destination);
-    if (!to) return to.Error();
-    return SystemCopy(from->Place(), to->Place(), cancel);
-}
-
 }  // namespace vantro::sync

@@ -22,14 +22,4 @@ Status ShellDeleteFile(const std::string& path, WriteProtection protection) {
     return DeleteEntry(place->Place(), protection);
 }
 
-void MakeWritable(const std::string& path) {
-    const Result<PathPlace> place = PathPlace::Open(path);
-    if (!place) return;
-    const EntryPlace entry = place->Place();
-    const Result<EntryInfo> info = fs::LookAt(*entry.Folder, entry.Name, path);
-    if (!info || info->Kind == EntryKind::Link || info->Kind == EntryKind::Missing || (info->Permissions & 0200) != 0)
-        return;
-    static_cast<void>(fs::SetEntryPermissions(*entry.Folder, entry.Name, info->Permissions | 0200, path));
-}
-
 }  // namespace vantro::sync

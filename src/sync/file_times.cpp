@@ -22,14 +22,4 @@ Status GiveEntryTimes(const EntryInfo& source, const EntryPlace& destination, At
     return KeepTimesAfterRename(source, destination, refusals);
 }
 
-Status CopyFileTimes(const std::string& source, const std::string& destination) {
-    // A folder row's path ends with "/" and names no file: its times are not carried over.
-    if (!source.empty() && source.back() == '/') return OsError{ENOENT, "lstat", source};
-    const Result<PathPlace> from = PathPlace::Open(source);
-    if (!from) return from.Error();
-    const Result<PathPlace> to = PathPlace::Open(destination);
-    if (!to) return to.Error();
-    return CopyEntryTimes(from->Place(), to->Place());
-}
-
 }  // namespace vantro::sync

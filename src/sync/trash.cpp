@@ -99,12 +99,4 @@ Status RecycleEntry(const EntryPlace& entry, const std::string& folderPath, Writ
     return {};
 }
 
-Status RecycleFile(const std::string& path, WriteProtection protection) {
-    const Result<PathPlace> place = PathPlace::Open(path);
-    if (!place) return place.Error();
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return RecycleEntry(place->Place(), folder, protection);
-}
-
 }  // namespace vantro::sync

@@ -1,6 +1,6 @@
 #include "ui/folder_browse.h"
 
-#include "sync/file_operations.h"
+#include "fs/program_paths.h"
 #include "ui/layer_names.h"
 
 namespace vantro::ui {

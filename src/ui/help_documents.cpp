@@ -1,6 +1,6 @@
 #include "ui/help_documents.h"
 
-#include "sync/file_operations.h"
+#include "fs/program_paths.h"
 #include "ui/layer_names.h"
 
 #ifndef VANTRO_MAKER_WEB_ADDRESS

@@ -1,7 +1,7 @@
 #include "ui/language_catalogue.h"
 
+#include "fs/program_paths.h"
 #include "store/profile_store.h"
-#include "sync/file_operations.h"
 
 namespace vantro::ui {
 

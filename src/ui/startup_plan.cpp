@@ -1,6 +1,6 @@
 #include "ui/startup_plan.h"
 
-#include "sync/file_operations.h"
+#include "fs/program_paths.h"
 #include "ui/layer_names.h"
 #include "ui/resource_numbers.h"
 

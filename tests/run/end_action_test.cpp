@@ -99,10 +99,12 @@ TEST(RunCommandAndWait, ACommandStillRunningAtTheLimitCountsAsFailed) {
     EXPECT_EQ(outcome.Reason, "sleep did not finish within 300 ms");
 }
 
-TEST(StartDetachedCommand, StartsTheCommandWithoutWaitingForIt) {
+TEST(RunCommandAndWait, ACommandLeftAtTheLimitGoesOnWithoutTheProgramWaitingForIt) {
     testing::TempFolder folder;
     const std::string marker = folder / "ran";
-    EXPECT_TRUE(StartDetachedCommand({"sh", "-c", "sleep 0.2; echo started > \"$0\"", marker}));
+    const CommandOutcome outcome =
+        RunCommandAndWait({"sh", "-c", "sleep 0.4; echo started > \"$0\"", marker}, std::chrono::milliseconds(100));
+    EXPECT_FALSE(outcome.Succeeded);
     EXPECT_FALSE(PathExists(marker));  // returned before the command got that far
     for (int tries = 0; tries < 500 && Contents(marker) != "started\n"; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -138,7 +140,7 @@ std::set<pid_t> ChildProcesses() {
     return children;
 }
 
-TEST(StartDetachedCommand, AMissingProgramOrNoCommandStartsNothingAndLeavesNothingBehind) {
+TEST(RunCommandAndWait, AMissingProgramOrNoCommandStartsNothingAndLeavesNothingBehind) {
     {
         // The look at /proc does see a child: one that waits on a pipe until it is let go.
         int pipeEnds[2];
@@ -157,9 +159,10 @@ TEST(StartDetachedCommand, AMissingProgramOrNoCommandStartsNothingAndLeavesNothi
         ::waitpid(waiting, nullptr, 0);
     }
     const std::set<pid_t> before = ChildProcesses();
-    EXPECT_FALSE(StartDetachedCommand({"/nonexistent/vantro-no-such-program"}));
-    EXPECT_FALSE(StartDetachedCommand({"vantro-no-such-program-on-any-path"}));
-    EXPECT_FALSE(StartDetachedCommand({}));
+    const std::chrono::seconds limit(10);
+    EXPECT_FALSE(RunCommandAndWait({"/nonexistent/vantro-no-such-program"}, limit).Succeeded);
+    EXPECT_FALSE(RunCommandAndWait({"vantro-no-such-program-on-any-path"}, limit).Succeeded);
+    EXPECT_FALSE(RunCommandAndWait({}, limit).Succeeded);
     // No new child, not even a zombie of the failed start.
     for (const pid_t child : ChildProcesses()) EXPECT_TRUE(before.contains(child)) << child;
 }

@@ -35,9 +35,16 @@ if [ "\$folder" = build-fuzz ]; then
 fi
 exit 0
 FAKE
-# Each test run: four passed and one skipped, as ctest words them.
+# Each test run: four passed and one skipped, as ctest words them. Listed (-N) with
+# UNPRINTED_CASE set, one case of a table shows as bytes.
 cat >"$fakes/ctest" <<'FAKE'
 #!/bin/sh
+for argument in "$@"; do
+  if [ "$argument" = -N ]; then
+    [ -n "${UNPRINTED_CASE:-}" ] && printf '  Test #7: Walks/ReadAhead.Steps/0  # GetParam() = 24-byte object <01-00>\n'
+    exit 0
+  fi
+done
 echo "100% tests passed, 0 tests failed out of 5"
 echo
 echo "The following tests did not run:"
@@ -80,6 +87,14 @@ output=$(cd "$work" && HOME="$home" "$copy/vantro.sh" test 2>&1) || status=$?
 last=$(tail -n 1 <<<"$output")
 expected="tests: 17 passed, 0 failed, 3 skipped; failed steps: format, clang-tidy, fuzz"
 [ "$last" = "$expected" ] || fail "the closing line is '$last', not '$expected'"
+
+# A parameterised suite whose cases show as bytes fails the command, naming the suite.
+output=$(cd "$work" && HOME="$home" UNPRINTED_CASE=1 "$copy/vantro.sh" test 2>&1) || true
+last=$(tail -n 1 <<<"$output")
+expected="tests: 17 passed, 0 failed, 3 skipped; failed steps: format, case-names, clang-tidy, fuzz"
+[ "$last" = "$expected" ] || fail "with a case shown as bytes the closing line is '$last', not '$expected'"
+grep -q 'print their cases as bytes.*Walks/ReadAhead' <<<"$output" ||
+  fail "the suite whose cases show as bytes is not named: $output"
 
 [ "$failures" -eq 0 ] && echo "vantro.sh checks passed"
 exit $((failures > 0))

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/path_operations.h"
 #include "support/temp_folder.h"
 #include "sync/file_operations.h"
 #include "sync/stretch_copy.h"
@@ -27,8 +28,8 @@ TEST(CopyByteMeter, BothCopyMethodsReportEveryChunkToTheirThreadsMeter) {
         std::vector<std::int64_t> reports;
         {
             const CopyByteMeter meter([&](std::int64_t done) { reports.push_back(done); });
-            const Status copied =
-                own ? BufferedCopyFile(1 << 20, source, destination) : ShellCopyFile(source, destination);
+            const Status copied = own ? testing::BufferedCopyFile(1 << 20, source, destination)
+                                      : testing::ShellCopyFile(source, destination);
             ASSERT_TRUE(copied.Ok()) << copied.Error().Message();
         }
         ASSERT_GE(reports.size(), 2u);
@@ -36,7 +37,7 @@ TEST(CopyByteMeter, BothCopyMethodsReportEveryChunkToTheirThreadsMeter) {
         EXPECT_EQ(reports.back(), size);
 
         // Another thread copying at the same time has no meter: nothing reaches this one.
-        std::thread other([&] { ASSERT_TRUE(ShellCopyFile(source, destination + ".other").Ok()); });
+        std::thread other([&] { ASSERT_TRUE(testing::ShellCopyFile(source, destination + ".other").Ok()); });
         other.join();
         EXPECT_EQ(reports.back(), size);
     }

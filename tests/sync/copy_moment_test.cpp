@@ -12,6 +12,7 @@
 
 #include "fs/temporary_name.h"
 #include "plan_fixture.h"
+#include "support/path_operations.h"
 #include "sync/entry_place.h"
 #include "sync/file_operations.h"
 #include "sync/stale_copy_sweep.h"
@@ -69,7 +70,8 @@ TEST(CopyLock, ASweepWhileTheCopyTakesItsNameLeavesItAlone) {
         ConcurrentSweep::Removed = 0;
 
         const MomentHook hook(&ConcurrentSweep::Sweep);
-        const Status copied = ownCopy ? BufferedCopyFile(0, source, destination) : ShellCopyFile(source, destination);
+        const Status copied =
+            ownCopy ? testing::BufferedCopyFile(0, source, destination) : testing::ShellCopyFile(source, destination);
 
         EXPECT_TRUE(copied.Ok()) << (copied.Ok() ? "" : copied.Error().Message());
         EXPECT_EQ(ConcurrentSweep::Seen.load(), 1);  // the sweep did meet the finished copy

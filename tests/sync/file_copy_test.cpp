@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/path_operations.h"
 #include "support/temp_folder.h"
 #include "sync/entry_helpers.h"
 #include "sync/entry_place.h"
@@ -86,8 +87,8 @@ std::string MethodName(const ::testing::TestParamInfo<CopyMethod>& info) {
 class BothCopies : public ::testing::TestWithParam<CopyMethod> {
 protected:
     Status Copy(const std::string& source, const std::string& destination, const CancelFlag* cancel = nullptr) {
-        if (GetParam() == CopyMethod::Shell) return ShellCopyFile(source, destination, cancel);
-        return BufferedCopyFile(0, source, destination, cancel);
+        if (GetParam() == CopyMethod::Shell) return testing::ShellCopyFile(source, destination, cancel);
+        return testing::BufferedCopyFile(0, source, destination, cancel);
     }
 
     TempFolder folder_;
@@ -375,7 +376,7 @@ TEST_F(ShellCopy, CarriesPermissionBitsAndTimesToTheNanosecond) {
         ASSERT_TRUE(SetTimes(source, access, modification));
         const std::string destination = folder_ / "destination.sh";
 
-        ASSERT_TRUE(ShellCopyFile(source, destination).Ok());
+        ASSERT_TRUE(testing::ShellCopyFile(source, destination).Ok());
         const struct stat copied = StatOf(destination);
         EXPECT_EQ(copied.st_mode & 07777, bits);
         EXPECT_TRUE(SameTime(copied.st_mtim, modification));
@@ -389,14 +390,14 @@ TEST_F(ShellCopy, CarriesALinksOwnTimes) {
     const struct timespec modification { 1400000000, 5 };
     ASSERT_TRUE(SetTimes(link, {1400000001, 6}, modification));
 
-    ASSERT_TRUE(ShellCopyFile(link, folder_ / "copy").Ok());
+    ASSERT_TRUE(testing::ShellCopyFile(link, folder_ / "copy").Ok());
     EXPECT_TRUE(SameTime(StatOf(folder_ / "copy").st_mtim, modification));
 }
 
 TEST_F(ShellCopy, CopiesAFileThatReportsNoSize) {
     // Files of virtual file systems say 0 bytes and have content nevertheless.
     if (!Exists("/proc/version")) GTEST_SKIP() << "no /proc";
-    ASSERT_TRUE(ShellCopyFile("/proc/version", folder_ / "version").Ok());
+    ASSERT_TRUE(testing::ShellCopyFile("/proc/version", folder_ / "version").Ok());
     EXPECT_EQ(ReadWholeFile(folder_ / "version"), ReadWholeFile("/proc/version"));
     EXPECT_FALSE(ReadWholeFile(folder_ / "version").empty());
 }
@@ -412,7 +413,7 @@ TEST_F(ShellCopy, CopiesAcrossFileSystems) {
     std::fwrite(content.data(), 1, content.size(), file);
     std::fclose(file);
 
-    const Status copied = ShellCopyFile(source, folder_ / "copy.bin");
+    const Status copied = testing::ShellCopyFile(source, folder_ / "copy.bin");
     ::unlink(source.c_str());
     ASSERT_TRUE(copied.Ok()) << copied.Error().Message();
     EXPECT_TRUE(ReadWholeFile(folder_ / "copy.bin") == content);
@@ -427,8 +428,8 @@ TEST_F(ShellCopy, AsRootKeepsTheOwnerAndItsSetIdBits) {
     ASSERT_EQ(::symlink("tool", link.c_str()), 0);
     ASSERT_EQ(::lchown(link.c_str(), 1234, 5678), 0);
 
-    ASSERT_TRUE(ShellCopyFile(source, folder_ / "tool-copy").Ok());
-    ASSERT_TRUE(ShellCopyFile(link, folder_ / "link-copy").Ok());
+    ASSERT_TRUE(testing::ShellCopyFile(source, folder_ / "tool-copy").Ok());
+    ASSERT_TRUE(testing::ShellCopyFile(link, folder_ / "link-copy").Ok());
     for (const char* name : {"tool-copy", "link-copy"}) {
         const struct stat copied = StatOf(folder_ / name);
         EXPECT_EQ(copied.st_uid, 1234u) << name;
@@ -446,7 +447,7 @@ TEST_F(ShellCopy, DropsSetIdBitsOfAnOwnerTheCopyCannotKeep) {
     const uid_t nobody = 65534;
     const int result = testing::InChild([&] {
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 100;
-        return ShellCopyFile(source, folder_ / "copy").Ok() ? 0 : 101;
+        return testing::ShellCopyFile(source, folder_ / "copy").Ok() ? 0 : 101;
     });
     ASSERT_EQ(result, 0);
     const struct stat copied = StatOf(folder_ / "copy");
@@ -467,7 +468,7 @@ TEST(CopyFileTimes, CarriesAccessAndModificationTimesOfTheEntryItself) {
     const struct timespec targetTime = StatOf(linkTarget).st_mtim;
 
     for (const std::string& to : {destination, link}) {
-        ASSERT_TRUE(CopyFileTimes(source, to).Ok()) << to;
+        ASSERT_TRUE(testing::CopyFileTimes(source, to).Ok()) << to;
         EXPECT_TRUE(SameTime(StatOf(to).st_mtim, modification)) << to;
         EXPECT_TRUE(SameTime(StatOf(to).st_atim, access)) << to;
     }
@@ -482,7 +483,7 @@ TEST(CopyFileTimes, CarriesAccessAndModificationTimesOfTheEntryItself) {
     for (const Case& c : {Case{folder / "missing", destination, folder / "missing"},
                           Case{source, folder / "missing", folder / "missing"},
                           Case{subfolder, folder / "subfolder-copy/", subfolder}}) {
-        const Status copied = CopyFileTimes(c.Source, c.Destination);
+        const Status copied = testing::CopyFileTimes(c.Source, c.Destination);
         ASSERT_FALSE(copied.Ok()) << c.Source << " -> " << c.Destination;
         EXPECT_EQ(copied.Error().Code, ENOENT);
         EXPECT_EQ(copied.Error().Path, c.Path);
@@ -500,7 +501,7 @@ TEST_F(BufferedCopy, KeepsThePermissionBitsButLeavesTheTimesFresh) {
     ASSERT_TRUE(SetTimes(source, {1000000000, 0}, {1000000000, 0}));
     const mode_t mask = ::umask(022);
 
-    const Status copied = BufferedCopyFile(20480, source, folder_ / "destination.sh");
+    const Status copied = testing::BufferedCopyFile(20480, source, folder_ / "destination.sh");
     ::umask(mask);
     ASSERT_TRUE(copied.Ok());
     const struct stat destination = StatOf(folder_ / "destination.sh");
@@ -513,7 +514,7 @@ TEST_F(BufferedCopy, ReadSizesBelowOneMeanTheDefault) {
     const std::string source = folder_.WriteFile("source.bin", content);
     for (const int readSize : {-5, 0, 1, 7, 20480, 1 << 20}) {
         const std::string destination = folder_ / "destination.bin";
-        ASSERT_TRUE(BufferedCopyFile(readSize, source, destination).Ok()) << readSize;
+        ASSERT_TRUE(testing::BufferedCopyFile(readSize, source, destination).Ok()) << readSize;
         EXPECT_TRUE(ReadWholeFile(destination) == content) << readSize;
     }
 }

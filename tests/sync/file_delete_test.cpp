@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "support/path_operations.h"
 #include "support/temp_folder.h"
 #include "sync/entry_helpers.h"
 #include "sync/file_operations.h"
@@ -75,15 +76,15 @@ TEST_F(FileDelete, DeletesALinkAndNeverWhatItPointsTo) {
 TEST_F(FileDelete, MakeWritableAddsOwnerWriteAndLeavesLinksAlone) {
     const std::string file = folder_.WriteFile("file.txt", "x");
     ASSERT_EQ(::chmod(file.c_str(), 0440), 0);
-    MakeWritable(file);
+    testing::MakeWritable(file);
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0640u);
 
     const std::string target = folder_.WriteFile("target.txt", "x");
     ASSERT_EQ(::chmod(target.c_str(), 0400), 0);
     ASSERT_EQ(::symlink(target.c_str(), (folder_ / "link").c_str()), 0);
-    MakeWritable(folder_ / "link");
+    testing::MakeWritable(folder_ / "link");
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0400u);
-    MakeWritable(folder_ / "missing");  // nothing to do, nothing to report
+    testing::MakeWritable(folder_ / "missing");  // nothing to do, nothing to report
 }
 
 TEST_F(FileDelete, ReportsWhatCouldNotBeDeleted) {

@@ -128,6 +128,30 @@ TEST_F(DeletePhase, RecyclingMovesFilesToTheTrashAndSaysSo) {
                 ElementsAre(destination / "missing.txt" + " - FAILED to recycle: No such file or directory"));
 }
 
+TEST_F(DeletePhase, EachRunRecyclesIntoTheTrashItsEnvironmentNamesThen) {
+    settings.Recycle = true;
+    testing::IsolatedHome first;
+    first.SetVariable("XDG_DATA_HOME", first.Folder() / "data");
+    destination.WriteFile("first.txt", "1");
+    MarkDestination("first.txt");
+    Execute();
+
+    // The next run of the same process, with the data home left to its default below HOME.
+    testing::IsolatedHome second;
+    ::unsetenv("XDG_DATA_HOME");
+    destinationRows.Clear();
+    destination.WriteFile("second.txt", "2");
+    MarkDestination("second.txt");
+    Execute();
+
+    const std::string firstTrash = first.Folder() / "data/Trash/files/";
+    const std::string secondTrash = second.Home() + "/.local/share/Trash/files/";
+    EXPECT_EQ(Contents(firstTrash + "first.txt"), "1");
+    EXPECT_EQ(Contents(secondTrash + "second.txt"), "2");
+    EXPECT_FALSE(PathExists(firstTrash + "second.txt"));
+    EXPECT_FALSE(PathExists(secondTrash + "first.txt"));
+}
+
 TEST_F(DeletePhase, ATrashOthersMayWriteToFailsTheEntryWithTheReasonInTheErrorLog) {
     testing::IsolatedHome home;
     settings.Recycle = true;

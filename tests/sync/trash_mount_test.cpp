@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/path_operations.h"
 #include "support/temp_folder.h"
 #include "sync/entry_helpers.h"
 #include "sync/file_operations.h"
@@ -138,7 +139,7 @@ int RunCall(const Call& call) {
         if (call.User != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(call.User, call.User, 0) != 0 ||
                                ::setresuid(call.User, call.User, 0) != 0))
             ::_exit(kCannotDropRoot);
-        const Status recycled = RecycleFile(call.Entry, WriteProtection::Respect);
+        const Status recycled = testing::RecycleFile(call.Entry, WriteProtection::Respect);
         if (::setresuid(0, 0, 0) != 0) ::_exit(kCannotDropRoot);
         std::string report = std::to_string(recycled.Ok() ? 0 : recycled.Error().Code) + "\n";
         report += (recycled.Ok() ? std::string() : WithReason("", recycled.Error())) + "\n";

@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/path_operations.h"
 #include "support/temp_folder.h"
 #include "sync/entry_helpers.h"
 #include "sync/file_operations.h"
@@ -40,7 +41,7 @@ protected:
 
     // 0, or the errno of the failure.
     static int Recycle(const std::string& path, WriteProtection protection) {
-        const Status recycled = RecycleFile(path, protection);
+        const Status recycled = testing::RecycleFile(path, protection);
         return recycled.Ok() ? 0 : recycled.Error().Code;
     }
     std::string Trashed(const std::string& name) const { return trash_ + "/files/" + name; }
@@ -123,7 +124,7 @@ TEST_F(RecycleFileTest, AFolderSwappedInForTheFileIsNeverTrashed) {
         std::thread swapper([&] {
             while (swapping.load()) ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, away.c_str(), RENAME_EXCHANGE);
         });
-        static_cast<void>(RecycleFile(path, WriteProtection::Respect));
+        static_cast<void>(testing::RecycleFile(path, WriteProtection::Respect));
         swapping.store(false);
         swapper.join();
         for (const std::string& name : NamesIn(trash_ + "/files")) {
@@ -164,7 +165,7 @@ TEST_F(RecycleFileTest, FailsWithTheReasonWhenTheHomeTrashIsOpenToOthers) {
     ASSERT_EQ(::mkdir(trash_.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(trash_.c_str(), 0777), 0);
     const std::string path = folder_.WriteFile("kept.txt", "x");
-    const Status recycled = RecycleFile(path, WriteProtection::Respect);
+    const Status recycled = testing::RecycleFile(path, WriteProtection::Respect);
     ASSERT_FALSE(recycled.Ok());
     EXPECT_EQ(recycled.Error().Code, EPERM);
     EXPECT_EQ(recycled.Error().Detail, "others may write to the trash folder " + trash_);

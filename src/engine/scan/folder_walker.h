@@ -13,104 +13,14 @@
 #include <vector>
 
 #include "base/result.h"
-#include "base/worker_pool.h"
-#include "engine/layer_names.h"
-#include "engine/scan/exclude_patterns.h"
 #include "engine/scan/folder_identities.h"
+#include "engine/scan/read_ahead.h"
+#include "engine/scan/walk_filter.h"
+#include "engine/scan/walk_step.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 
 namespace vantro::engine::scan {
-
-// The options of one walk.
-struct ScanFilter {
-    bool Recurse = true;
-    std::string Root;                   // ends with "/"
-    std::string NameFilter = "*";       // "*" or a text the file name must contain (no wildcards)
-    std::string ExtensionFilter = "*";  // "*" or a list such as ".jpg;.png"
-    bool SkipHidden = false;            // files whose names begin with "." are left out
-    // The root as the run opened it; without one the walk opens Root itself.
-    std::shared_ptr<const fs::FolderHandle> RootFolder;
-    // A folder that must not be met inside this tree (the other root, which a bind mount can put here).
-    std::optional<EntryIdentity> ForbiddenFolder;
-    // Entries left out of the walk; an excluded folder is never opened. Null: none.
-    std::shared_ptr<const ExcludePatterns> Exclude;
-    // Keep the identity of every folder entered (Identities), to compare the walk with another.
-    bool KeepFolderIdentities = false;
-};
-
-enum class WalkProblem : std::uint8_t {
-    None,
-    CannotRead,
-    ForbiddenFolder,
-    TemporaryCopy,
-    SpecialEntry,
-    KindChanged,
-};
-
-// What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
-// delivers no file but says what could not be read (Error), that the forbidden folder was met, where
-// a temporary copy of ours lies, which entry was left out for being neither file, link nor folder
-// (Error.Path, and Special), or which entry was listed as one kind and looked at as another
-// (Error.Path, ListedKind, and Kind and Special as seen); those are never entries of the tree.
-struct WalkStep {
-    std::string Path;
-    EntryKind Kind = EntryKind::File;
-    EntryKind ListedKind = EntryKind::Missing;
-    std::int64_t Size = 0;
-    FileTime ModificationTime;
-    WalkProblem Problem = WalkProblem::None;
-    OsError Error;
-    SpecialKind Special = SpecialKind::None;
-};
-
-// A ScanFilter's texts lower-cased once, for the acceptance test of every entry.
-struct LoweredScanFilter {
-    bool FilterNames = false;
-    bool FilterExtensions = false;
-    std::string Name;
-    std::string Extensions;
-    bool SkipHidden = false;
-};
-
-// Whether a file name passes the filter's name rules: hidden names never do, the extension must be
-// the first occurrence in the list and a whole entry of it, the name filter must occur in the name.
-// Only ASCII letters are folded.
-[[nodiscard]] bool PassesAcceptanceTest(std::string_view name, const ScanFilter& filter);
-
-// Which walk's folders a reader thread takes first: the one whose steps are awaited now goes before
-// one walked ahead for later.
-enum class ReadPriority : std::uint8_t { Now, Later };
-
-// Threads that read folders ahead of the walks using them (open, list, look at the files), so one
-// set serves both sides of a scan. Idle threads sleep. With none, each walk reads its folders itself.
-class FolderReaders {
-public:
-    explicit FolderReaders(std::size_t threads);
-    ~FolderReaders();
-    FolderReaders(const FolderReaders&) = delete;
-    FolderReaders& operator=(const FolderReaders&) = delete;
-
-    [[nodiscard]] std::size_t ThreadCount() const;
-    // True when no task waits for a thread, so work split up now would be taken at once.
-    [[nodiscard]] bool NothingQueued() const;
-    // Runs task on the next free thread, after the tasks of higher priority queued before it; with
-    // no threads, at once.
-    void Post(std::function<void()> task, ReadPriority priority);
-
-    // One per core this process may run on, up to a few: more would only take turns.
-    [[nodiscard]] static std::shared_ptr<FolderReaders> ForThisMachine();
-
-private:
-    [[nodiscard]] std::function<void()> TakeNext();
-
-    struct Thread {};
-    std::mutex mutex_;
-    std::deque<std::function<void()>> now_;
-    std::deque<std::function<void()>> later_;
-    std::atomic<std::size_t> queued_{0};
-    std::unique_ptr<WorkerPool<Thread>> pool_;  // last: its end runs what is still queued
-};
 
 // A depth-first walk over one folder tree that delivers one file per step. Each folder is opened by
 // name from the folder above it, never through a link, and held while the walk is below it, so no
@@ -161,46 +71,9 @@ public:
     [[nodiscard]] static bool IsFolderEmpty(const std::string& folder, bool skipHidden);
 
 private:
-    struct Entry {
-        std::uint32_t NameOffset = 0;
-        std::uint32_t NameLength = 0;
-        bool IsFolder = false;
-        bool NeedsLook = false;            // a file whose size and date are still to be read
-        bool Keep = true;                  // false for a file that vanished or turned out to be no file
-        EntryKind Kind = EntryKind::File;  // as looked at, once looked at
-        EntryKind ListedKind = EntryKind::File;
-        SpecialKind Special = SpecialKind::None;
-        std::int64_t Size = 0;
-        FileTime ModificationTime;
-        int LookError = 0;  // errno of a look that could not tell
-    };
-    struct FolderRead;
-    // What reading one folder gave: its handle, listing and the reads begun for its subfolders.
-    struct Listing {
-        // Shared with the reads of its subfolders, which open them from it.
-        std::shared_ptr<fs::FolderHandle> Folder;
-        EntryIdentity Identity;
-        std::string Names;  // each name followed by a NUL, so it can be handed to the system
-        std::vector<Entry> Entries;
-        bool Empty = true;
-        // Where the folders are among Entries, and their reads ahead (null: not begun).
-        std::vector<std::uint32_t> Subfolders;
-        std::vector<std::shared_ptr<FolderRead>> Ahead;
-        std::size_t NextSubfolder = 0;  // the first of Subfolders the walk has not entered
-
-        [[nodiscard]] bool Held() const { return Folder && Folder->IsOpen(); }
-        [[nodiscard]] std::string_view NameOf(const Entry& entry) const {
-            return std::string_view(Names).substr(entry.NameOffset, entry.NameLength);
-        }
-    };
-    struct Rules;
-    struct Window;
-    // The reading of one folder, on whichever thread does it.
-    struct Reader;
-
     // One folder of the path from Root to CurrentFolder.
     struct Level {
-        Listing Listed;
+        FolderListing Listed;
         std::size_t Next = 0;
         std::size_t ParentLength = 0;  // CurrentFolder's length in the parent
         bool Abandoned = false;        // could not be reached again: its remaining entries are not walked
@@ -218,20 +91,20 @@ private:
     // Reads the folder just entered on this thread: open, check, list, look at its files.
     void ReadEnteredFolder(Level& level);
     // Lists on this thread, trying again once handles are freed when the process had none left.
-    void ListHere(Reader& reader);
+    void ListHere(FolderReader& reader);
     // The read ahead of the subfolder being entered, finished; null when there is none to use.
-    [[nodiscard]] std::shared_ptr<FolderRead> TakeReadAhead(Listing& parent);
+    [[nodiscard]] std::shared_ptr<FolderRead> TakeReadAhead(FolderListing& parent);
     void LeaveFolder();
-    void HandleEntry(const Entry& entry, WalkStep& step);
+    void HandleEntry(const ListingEntry& entry, WalkStep& step);
     [[nodiscard]] bool TakeProblem(WalkStep& step);
     // Begins reads of the next folders in walk order, as far as the window allows.
     void ReadAhead();
 
     ScanFilter filter_;
-    std::shared_ptr<const Rules> rules_;
+    std::shared_ptr<const ScanRules> rules_;
     std::shared_ptr<FolderReaders> readers_;
     ReadPriority priority_ = ReadPriority::Now;
-    std::shared_ptr<Window> window_;  // of the walk under way; null while nothing is read ahead
+    std::shared_ptr<ReadWindow> window_;  // of the walk under way; null while nothing is read ahead
 
     std::string currentFolder_;
     std::vector<Level> levels_;

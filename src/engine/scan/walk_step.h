@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/result.h"
+#include "engine/layer_names.h"
+#include "fs/entry_info.h"
+
+namespace vantro::engine::scan {
+
+enum class WalkProblem : std::uint8_t {
+    None,
+    CannotRead,
+    ForbiddenFolder,
+    TemporaryCopy,
+    SpecialEntry,
+    KindChanged,
+};
+
+// What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
+// delivers no file but says what could not be read (Error), that the forbidden folder was met, where
+// a temporary copy of ours lies, which entry was left out for being neither file, link nor folder
+// (Error.Path, and Special), or which entry was listed as one kind and looked at as another
+// (Error.Path, ListedKind, and Kind and Special as seen); those are never entries of the tree.
+struct WalkStep {
+    std::string Path;
+    EntryKind Kind = EntryKind::File;
+    EntryKind ListedKind = EntryKind::Missing;
+    std::int64_t Size = 0;
+    FileTime ModificationTime;
+    WalkProblem Problem = WalkProblem::None;
+    OsError Error;
+    SpecialKind Special = SpecialKind::None;
+};
+
+}  // namespace vantro::engine::scan
