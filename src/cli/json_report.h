@@ -59,7 +59,8 @@ class JsonReport {
 public:
     explicit JsonReport(TerminalScreen& screen) : screen_(screen) {}
 
-    // The roots of the pair now begun ("/" at their ends), which the paths of errors are told against.
+    // The roots of the pair now begun ("/" at their ends), which the paths of PrintError are told
+    // against; a RunFailure names its own side.
     void SetRoots(std::string sourceRoot, std::string destinationRoot);
     // analyze: every entry of the plan, without results.
     void PrintPlan(const std::vector<PlannedEntry>& entries);
