@@ -85,7 +85,7 @@ PairResult PairPipeline::RefuseMeeting(std::string text) {
 
 // A refused plan is held back: the error log says why, and the end says what was not carried out.
 PairResult PairPipeline::Refuse(std::string text) {
-    (guards_.RefusalLog != nullptr ? *guards_.RefusalLog : job_.Log).WriteLogEntry(text, LogTarget::Error);
+    (guards_.RefusalLog != nullptr ? *guards_.RefusalLog : job_.Log).WriteFailure(RefusalOf(text));
     HoldBackPlan(job_);
     job_.State.GuardRefused.store(true);
     job_.Host.SetStatus(SyncEndMessage(job_).Text);
