@@ -19,7 +19,7 @@ struct CarriedOutEntry {
     Operation What = Operation::Copy;
     std::string_view RelativePath;  // a folder's ends with "/"
     bool Done = false;
-    const RunFailure* Failure = nullptr;  // why it failed: set exactly when not done
+    const RunFailure* Failure = nullptr;  // why it failed, for the call only: set exactly when not done
     std::int64_t Bytes = 0;               // a copied file's size
 };
 
