@@ -24,6 +24,7 @@
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
 #include "engine/plan/comparison_planner.h"
+#include "engine/run_failure.h"
 #include "engine/run_state.h"
 #include "engine/scan/entry_names.h"
 #include "engine/scan/folder_scan.h"
@@ -169,12 +170,10 @@ private:
         std::set<std::string> relatives;
         std::string mountinfo;
         if (ReadRegularFile("/proc/self/mountinfo", mountinfo)) {
-            for (const std::string& root : {pair.SourceRoot, pair.DestinationRoot}) {
+            for (const CaptionSide side : {CaptionSide::Source, CaptionSide::Destination}) {
+                const std::string& root = side == CaptionSide::Source ? pair.SourceRoot : pair.DestinationRoot;
                 for (std::string& relative : OtherDevicesBelow(mountinfo, root)) {
-                    logs_.WriteLogEntry(fmt::format("{}{}/ - skipped: another file system than its root "
-                                                    "(--one-file-system); left as it is on both sides",
-                                                    root, relative),
-                                        LogTarget::Warning);
+                    logs_.WriteFailure(EntryFailure(FailureKind::OtherFileSystem, side, root, relative + '/'));
                     relatives.insert(std::move(relative));
                 }
             }

@@ -98,27 +98,6 @@ std::string_view ReasonText(CopyReason reason) {
     return "missing";
 }
 
-std::string PathInMessage(std::string_view text) {
-    // "/path - what happened": a name may hold " - " too, so the program's own words after the path
-    // are looked for from the end, where they stand.
-    if (text.starts_with('/')) {
-        for (const std::string_view said : {" - skipped: ", " - FAILED to "}) {
-            if (const std::size_t at = text.rfind(said); at != std::string_view::npos)
-                return std::string(text.substr(0, at));
-        }
-        if (const std::size_t dash = text.find(" - "); dash != std::string_view::npos)
-            return std::string(text.substr(0, dash));
-    }
-    if (const std::size_t open = text.find(" '"); open != std::string_view::npos) {
-        const std::size_t close = text.rfind("': ");
-        if (close != std::string_view::npos && close > open)
-            return std::string(text.substr(open + 2, close - open - 2));
-    }
-    if (const std::size_t colon = text.find(": /"); colon != std::string_view::npos)
-        return std::string(text.substr(colon + 2));
-    return {};
-}
-
 std::vector<PlannedEntry> PlannedEntries(const FolderCatalogue& source, const FolderCatalogue& destination,
                                          const CopyReasons& reasons, RunRoots& roots, const std::string& sourceRoot,
                                          const std::string& destinationRoot, PhaseOrder order) {
@@ -194,7 +173,7 @@ void JsonReport::PrintCarriedOut(const CarriedOutEntry& done) {
     }
     Json object = EntryObject(entry);
     object["result"] = done.Done ? "done" : "failed";
-    if (!done.Done) object["error"] = done.Error;
+    if (!done.Done) object["error"] = done.Failure != nullptr ? FailureReason(*done.Failure) : std::string();
     if (done.Done) {
         (copy ? carriedOut_.Copies : carriedOut_.Deletions) += 1;
         if (copy) carriedOut_.Bytes += entry.Size;
@@ -211,6 +190,20 @@ void JsonReport::PrintProblem(std::string_view key, std::string_view text, std::
         const SidePath named = PathOnSide(path, sourceRoot_, destinationRoot_);
         PutPath(object, "path", named.Path);
         if (!named.Side.empty()) object["side"] = named.Side;
+    }
+    PrintLine(Dump(object), true);
+}
+
+void JsonReport::PrintFailure(const RunFailure& failure, std::string_view text) {
+    Json object;
+    object[FailureTarget(failure) == LogTarget::Warning ? "warning" : "error"] = text;
+    if (NamesAnEntry(failure)) {
+        if (failure.Side) {
+            PutPath(object, "path", failure.RelativePath.empty() ? std::string_view(".") : failure.RelativePath);
+            object["side"] = *failure.Side == CaptionSide::Source ? "source" : "destination";
+        } else if (!failure.RelativePath.empty()) {
+            PutPath(object, "path", failure.RelativePath);
+        }
     }
     PrintLine(Dump(object), true);
 }

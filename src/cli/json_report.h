@@ -11,6 +11,7 @@
 #include "cli/terminal_screen.h"
 #include "engine/folder_catalogue.h"
 #include "engine/plan/copy_reasons.h"
+#include "engine/run_failure.h"
 #include "engine/run_host.h"
 #include "engine/run_roots.h"
 
@@ -43,11 +44,6 @@ struct JsonTotals {
 // The reason text of a copy; "missing" for a row with no reason noted (a plan not made by this run).
 [[nodiscard]] std::string_view ReasonText(CopyReason reason);
 
-// The path an error-log entry names: the path it begins with ("/path - skipped: ..."), the quoted path
-// of a system error ("op 'path': reason"), or else an absolute path standing after ": "; empty when
-// there is none.
-[[nodiscard]] std::string PathInMessage(std::string_view text);
-
 // How the run ended, as the exit status tells it.
 enum class RunEnd { Done, Failed, Interrupted, Refused };
 
@@ -64,7 +60,8 @@ class JsonReport {
 public:
     explicit JsonReport(TerminalScreen& screen) : screen_(screen) {}
 
-    // The roots of the pair now begun ("/" at their ends), which the paths of errors are told against.
+    // The roots of the pair now begun ("/" at their ends), which the paths of PrintError are told
+    // against; a RunFailure names its own side.
     void SetRoots(std::string sourceRoot, std::string destinationRoot);
     // analyze: every entry of the plan, without results.
     void PrintPlan(const std::vector<PlannedEntry>& entries);
@@ -77,6 +74,9 @@ public:
     // {"error": text, "path", "side"} or {"warning": ...}; path absolute, or empty for none.
     void PrintError(std::string_view text, std::string_view path);
     void PrintWarning(std::string_view text, std::string_view path);
+    // The same for a failure or warning of the run: text is its line; the path and side are the
+    // value's own, the path relative to its side's root.
+    void PrintFailure(const RunFailure& failure, std::string_view text);
     void PrintSummary(const JsonTotals& totals, RunEnd end);
 
     // What the sync carried out and what failed so far.

@@ -20,8 +20,10 @@ public:
         : logs_(logs), screen_(screen), showWarnings_(showWarnings), json_(json) {}
 
     void WriteLogEntry(std::string_view text, LogTarget target) override;
+    // Its line on standard error as any entry's; --json tells it with the value's path and side.
+    void WriteFailure(const RunFailure& failure) override;
     // Told on standard error and counted; --json tells it with its entry.
-    void WriteEntryFailure(std::string_view text) override;
+    void WriteEntryFailure(const RunFailure& failure) override;
     // Headings lay out the activity log; the terminal shows none of them.
     void WriteLogHeading(std::string_view text, LogTarget target) override { logs_.WriteLogHeading(text, target); }
     [[nodiscard]] int ErrorCount() const { return errors_.load(); }
@@ -29,6 +31,8 @@ public:
 private:
     // Shows an error-log entry on standard error; the trimmed text, or empty when nothing is shown.
     [[nodiscard]] std::string_view Show(std::string_view text, LogTarget target);
+    // The error log's line of an entry, or empty for one the object stream does not take.
+    [[nodiscard]] static std::string_view ForObjects(std::string_view text, LogTarget target);
 
     LogSink& logs_;
     TerminalScreen& screen_;

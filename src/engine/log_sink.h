@@ -6,6 +6,8 @@
 
 namespace vantro::engine {
 
+struct RunFailure;
+
 // A Warning goes to the error log as well, but says of something done that it was done in part (a
 // copy without its permission bits) or of an entry that no mirror holds (a socket, a named pipe, a
 // device); a terminal may keep it off the screen where errors are shown.
@@ -19,10 +21,13 @@ public:
     // One line: names in it are given as they are (bytes); the log file writes them made printable,
     // so a name can never start a line of its own. A tab separates the fields of a row line.
     virtual void WriteLogEntry(std::string_view text, LogTarget target) = 0;
-    // An error-log entry that is one entry's failure ("... - FAILED to create: ..."), which the run
-    // also tells with the entry itself (RunHost::EntryCarriedOut): a front end that reports entries
-    // knows it from this call, never from the text, which holds a file name.
-    virtual void WriteEntryFailure(std::string_view text) { WriteLogEntry(text, LogTarget::Error); }
+    // A failure, refusal or warning as a value: by default its line (FailureLine) to its target. A
+    // front end that reports problems takes the path and side from the value, never from the text,
+    // which holds a file name.
+    virtual void WriteFailure(const RunFailure& failure);
+    // One entry's failure ("... - FAILED to create: ..."), which the run also tells with the entry
+    // itself (RunHost::EntryCarriedOut); by default its line to the error log.
+    virtual void WriteEntryFailure(const RunFailure& failure);
     // The program's own heading, with the line breaks of its layout, written as it is: a name in it
     // must be made printable by the caller (PrintableText).
     virtual void WriteLogHeading(std::string_view text, LogTarget target) { WriteLogEntry(text, target); }

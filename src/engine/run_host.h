@@ -9,6 +9,8 @@
 
 namespace vantro::engine {
 
+struct RunFailure;
+
 enum class ConfirmAnswer { Yes, YesToAll, No, Cancel };
 enum class MessageIcon { Information, Warning, Error, Question };
 enum class CaptionSide { Source, Destination };
@@ -19,8 +21,8 @@ struct CarriedOutEntry {
     Operation What = Operation::Copy;
     std::string_view RelativePath;  // a folder's ends with "/"
     bool Done = false;
-    std::string_view Error;  // why it failed
-    std::int64_t Bytes = 0;  // a copied file's size
+    const RunFailure* Failure = nullptr;  // why it failed, for the call only: set exactly when not done
+    std::int64_t Bytes = 0;               // a copied file's size
 };
 
 // What a worker tells the screen, or asks of the user. The window implements it by posting to its own

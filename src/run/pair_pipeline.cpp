@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/run_failure.h"
 #include "engine/scan/mount_meeting.h"
 
 namespace vantro::run {
@@ -72,7 +73,7 @@ std::optional<std::string> PairPipeline::GuardRefusal(const FolderPair& pair) co
 std::optional<std::string> PairPipeline::MountRefusal(const FolderPair& pair) const {
     if (job_.State.Stopped() || job_.State.ChangesRefused()) return std::nullopt;
     std::optional<std::string> met = MountMeetingRefusal(job_.State.Roots, pair.SourceRoot, pair.DestinationRoot);
-    if (met) job_.Log.WriteLogEntry(*met, LogTarget::Error);
+    if (met) job_.Log.WriteFailure(RefusalOf(*met));
     return met;
 }
 
@@ -84,7 +85,7 @@ PairResult PairPipeline::RefuseMeeting(std::string text) {
 
 // A refused plan is held back: the error log says why, and the end says what was not carried out.
 PairResult PairPipeline::Refuse(std::string text) {
-    (guards_.RefusalLog != nullptr ? *guards_.RefusalLog : job_.Log).WriteLogEntry(text, LogTarget::Error);
+    (guards_.RefusalLog != nullptr ? *guards_.RefusalLog : job_.Log).WriteFailure(RefusalOf(text));
     HoldBackPlan(job_);
     job_.State.GuardRefused.store(true);
     job_.Host.SetStatus(SyncEndMessage(job_).Text);

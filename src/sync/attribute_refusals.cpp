@@ -29,8 +29,8 @@ bool KeepsFatRange(std::uint64_t device, AttributeRefusals* refusals) {
     return refusals != nullptr ? refusals->KeepsFatRange(device) : DeviceOnFat(device);
 }
 
-std::string RefusalLine(const std::string& path, const std::array<std::optional<OsError>, 3>& reasons) {
-    std::string line = path + " - WARNING, copies on this file system are kept without";
+std::string RefusalWords(const std::array<std::optional<OsError>, 3>& reasons) {
+    std::string line = "copies on this file system are kept without";
     bool first = true;
     for (std::size_t index = 0; index < reasons.size(); ++index) {
         if (!reasons[index]) continue;
@@ -85,19 +85,19 @@ bool AttributeRefusals::KeepsFatRange(std::uint64_t device) {
     return fat;
 }
 
-std::vector<std::string> AttributeRefusals::WarningLines() const {
+std::vector<KeptInPart> AttributeRefusals::Warnings() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> lines;
+    std::vector<KeptInPart> warnings;
     for (const FileSystem& fileSystem : fileSystems_) {
-        if (!fileSystem.FirstPath.empty()) lines.push_back(RefusalLine(fileSystem.FirstPath, fileSystem.Reasons));
+        if (!fileSystem.FirstPath.empty()) warnings.push_back({fileSystem.FirstPath, RefusalWords(fileSystem.Reasons)});
         if (fileSystem.Moved)
-            lines.push_back(fileSystem.Moved->Path +
-                            " - WARNING, this file system cannot keep every modification time; such times are kept as "
-                            "near as it can (" +
-                            FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
-                            FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")");
+            warnings.push_back({fileSystem.Moved->Path,
+                                "this file system cannot keep every modification time; such times are kept as near as "
+                                "it can (" +
+                                    FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
+                                    FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")"});
     }
-    return lines;
+    return warnings;
 }
 
 Status KeptOrRefused(Status attempt, KeptAttribute attribute, const fs::FileHandle& file, std::string_view shownPath,

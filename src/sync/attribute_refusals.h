@@ -21,6 +21,12 @@ enum class KeptAttribute { Owner, Permissions, Times };
 // bits; through FUSE it answers chmod with ENOSYS). The copy is still good without it.
 [[nodiscard]] bool IsAttributeRefusal(int code);
 
+// What a file system could not keep of the copies: the first path it was met at and what was said.
+struct KeptInPart {
+    std::string Path;
+    std::string Said;  // the line's words after "<path> - WARNING, "
+};
+
 // The attributes the destination's file systems refused during one copy phase, and the times they
 // could not keep, noted from the copy threads and said once per file system, not once per file.
 class AttributeRefusals {
@@ -32,8 +38,8 @@ public:
     void NoteMovedTime(std::uint64_t device, FileTime wanted, FileTime kept, std::string_view shownPath);
     // Whether the file system keeps FAT's range of times only, by its mount type; asked once each.
     [[nodiscard]] bool KeepsFatRange(std::uint64_t device);
-    // Per file system in the order they were met: one warning line for its refusals, one for its times.
-    [[nodiscard]] std::vector<std::string> WarningLines() const;
+    // Per file system in the order they were met: one warning for its refusals, one for its times.
+    [[nodiscard]] std::vector<KeptInPart> Warnings() const;
 
 private:
     struct MovedTime {

@@ -488,12 +488,12 @@ void RespellRows(FolderCatalogue& destination, const std::string& from, const st
            result.Error.Path.starts_with(call.SourceRoot);
 }
 
-std::string CopyFailureText(const PlanCall& call, const std::string& destination, const CopyResult& result) {
-    if (!result.Reason.empty()) return destination + " - FAILED to create: " + result.Reason;
-    std::string text = WithReason(destination + " - FAILED to create", result.Error);
-    if (FailedAtTheSource(call, result))
-        text += fmt::format(" (reading the source: {} '{}')", result.Error.Operation, result.Error.Path);
-    return text;
+RunFailure CopyFailure(const PlanCall& call, const FileEntry& entry, const CopyResult& result) {
+    RunFailure failure = EntryFailure(FailureKind::Create, CaptionSide::Destination, call.DestinationRoot,
+                                      entry.RelativePath, result.Error);
+    failure.Reason = result.Reason;
+    failure.AtSource = FailedAtTheSource(call, result);
+    return failure;
 }
 
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
@@ -502,18 +502,10 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     const std::string destination = call.DestinationRoot + entry.RelativePath;
     for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
-    CarriedOutEntry told{CarriedOutEntry::Operation::Copy,
-                         entry.RelativePath,
-                         result.Outcome == CopyOutcome::Done,
-                         {},
-                         entry.ListedSize()};
-    std::string error;
-    if (result.Outcome == CopyOutcome::Failed) {
-        const char* systemReason = strerrordesc_np(result.Error.Code);
-        error = !result.Reason.empty() ? result.Reason : systemReason != nullptr ? systemReason : "unknown error";
-        if (FailedAtTheSource(call, result)) error += " (reading the source)";
-        told.Error = error;
-    }
+    std::optional<RunFailure> failure;
+    if (result.Outcome == CopyOutcome::Failed) failure = CopyFailure(call, entry, result);
+    const CarriedOutEntry told{CarriedOutEntry::Operation::Copy, entry.RelativePath,
+                               result.Outcome == CopyOutcome::Done, failure ? &*failure : nullptr, entry.ListedSize()};
     if (result.Outcome != CopyOutcome::Interrupted) job.Host.EntryCarriedOut(told);
     switch (result.Outcome) {
         case CopyOutcome::Done:
@@ -528,7 +520,7 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
             break;
         case CopyOutcome::Failed:
             job.State.NotCopiedCount.fetch_add(1);
-            LogEntryFailure(job, CopyFailureText(call, destination, result));
+            LogEntryFailure(job, *failure);
             break;
         case CopyOutcome::Interrupted:
             break;
@@ -591,9 +583,12 @@ public:
     // What the destination's file systems could not keep, once per file system, after every row of
     // the phase is reported. A warning: the copies are done and counted so.
     void WriteAttributeWarnings() {
-        for (const std::string& line : refusals_.WarningLines()) {
-            call_.Job.Log.WriteLogEntry(line, LogTarget::Warning);
-            LogActivity(call_.Job, line);
+        for (const KeptInPart& warning : refusals_.Warnings()) {
+            RunFailure failure =
+                FailureAt(FailureKind::KeptInPart, CaptionSide::Destination, call_.DestinationRoot, warning.Path);
+            failure.Reason = warning.Said;
+            call_.Job.Log.WriteFailure(failure);
+            LogActivity(call_.Job, FailureLine(failure));
         }
     }
 

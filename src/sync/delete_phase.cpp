@@ -77,17 +77,18 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
     if (decision == EntryDecision::Skip) return RowDeletion::Kept;
 
     const Status removed = RemoveEntry(call, sides, entry, keep);
-    const char* reason = removed ? nullptr : strerrordesc_np(removed.Error().Code);
-    job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, removed.Ok(),
-                              removed ? std::string_view() : std::string_view(reason ? reason : "unknown error"), 0});
     if (removed) {
+        job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, true, nullptr, 0});
         job.Destination.RemoveRow(row);
         LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
         return RowDeletion::Removed;
     }
+    const RunFailure failure =
+        EntryFailure(recycle ? FailureKind::Recycle : FailureKind::Remove, CaptionSide::Destination,
+                     call.DestinationRoot, entry.RelativePath, removed.Error());
+    job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, false, &failure, 0});
     job.State.NotDeletedCount.fetch_add(1);
-    LogEntryFailure(job,
-                    WithReason(path + (recycle ? " - FAILED to recycle" : " - FAILED to remove"), removed.Error()));
+    LogEntryFailure(job, failure);
     return RowDeletion::Kept;
 }
 

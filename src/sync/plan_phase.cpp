@@ -36,14 +36,14 @@ EntryDecision PhaseConfirmation::Answered() const {
     return EntryDecision::Skip;
 }
 
-void LogFailure(JobContext& job, const std::string& line) {
-    job.Log.WriteLogEntry(line, LogTarget::Error);
-    job.Log.WriteLogEntry(line, LogTarget::Activity);
+void LogFailure(JobContext& job, const RunFailure& failure) {
+    job.Log.WriteFailure(failure);
+    job.Log.WriteLogEntry(FailureLine(failure), LogTarget::Activity);
 }
 
-void LogEntryFailure(JobContext& job, const std::string& line) {
-    job.Log.WriteEntryFailure(line);
-    job.Log.WriteLogEntry(line, LogTarget::Activity);
+void LogEntryFailure(JobContext& job, const RunFailure& failure) {
+    job.Log.WriteEntryFailure(failure);
+    job.Log.WriteLogEntry(FailureLine(failure), LogTarget::Activity);
 }
 
 void LogActivity(JobContext& job, const std::string& line) {

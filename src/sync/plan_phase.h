@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/job_context.h"
+#include "engine/run_failure.h"
 #include "sync/layer_names.h"
 
 namespace vantro::sync {
@@ -68,9 +69,9 @@ enum class RowDeletion { Removed, Kept, Cancelled };
                                           std::size_t row, std::string_view keep);
 
 // "%s - FAILED to ..." goes to the error log first, then to the activity log.
-void LogFailure(JobContext& job, const std::string& line);
+void LogFailure(JobContext& job, const RunFailure& failure);
 // The same for the failure of the entry just told to the host.
-void LogEntryFailure(JobContext& job, const std::string& line);
+void LogEntryFailure(JobContext& job, const RunFailure& failure);
 void LogActivity(JobContext& job, const std::string& line);
 
 }  // namespace vantro::sync

@@ -49,7 +49,10 @@ void FlushDestination(JobContext& job, const std::string& sourceRoot, const std:
     if (!root) return;
     if (Status flushed = fs::FlushFileSystem(*root.Value(), chain.Value()->RootText()); !flushed) {
         job.State.NotCopiedCount.fetch_add(1);
-        LogFailure(job, WithReason(chain.Value()->RootText() + " - FAILED to write to the device", flushed.Error()));
+        RunFailure failure = FailureAt(FailureKind::WriteToDevice, CaptionSide::Destination, chain.Value()->RootText(),
+                                       chain.Value()->RootText());
+        failure.Error = flushed.Error();
+        LogFailure(job, failure);
     }
 }
 

@@ -63,12 +63,4 @@ std::string TreeSides::DestinationShown(std::string_view relativePath) const {
     return destination_.Text + std::string(relativePath);
 }
 
-std::string WithReason(const std::string& line, const OsError& error) {
-    if (error.Code == 0) return line;
-    const char* reason = strerrordesc_np(error.Code);
-    std::string text = line + ": " + (reason != nullptr ? reason : "unknown error");
-    if (!error.Detail.empty()) text += " (" + error.Detail + ")";
-    return text;
-}
-
 }  // namespace vantro::sync

@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "engine/job_context.h"
+#include "engine/run_failure.h"
 #include "fs/held_chain.h"
 #include "sync/layer_names.h"
 
@@ -45,9 +46,5 @@ private:
     OneSide source_;
     OneSide destination_;
 };
-
-// A failure line with the system's reason after it: "<line>: <reason>", and the error's own detail
-// in brackets where it has one: "<line>: <reason> (<detail>)".
-[[nodiscard]] std::string WithReason(const std::string& line, const OsError& error);
 
 }  // namespace vantro::sync

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +219,33 @@ TEST_P(CliFatStick, ARefusedNameAndALinkFailWithTheirReasonsAndTheRestIsCopied) 
     EXPECT_TRUE(Contains(run.Errors, stick.Root() + "link - FAILED to create: Function not implemented")) << run.Errors;
     EXPECT_EQ(ReadWholeFile(stick.Root() + "plain.txt"), "plain");
     EXPECT_TRUE(Contains(ErrorLog(), "what?.txt - FAILED to create: ")) << ErrorLog();
+}
+
+// The warning's object names the file it was met at by the run's own account, not by a reading of
+// its line: the " - " in this name stood where the line's path was once taken to end.
+TEST_P(CliFatStick, TheJsonWarningNamesTheFileWhateverItsNameHolds) {
+    MountedImage stick(GetParam().Kind);
+    if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
+    const std::string path = source_.WriteFile("notes - WARNING, copy.txt", "n");
+    ::chmod(path.c_str(), 0640);
+    static_cast<void>(::chown(path.c_str(), 1000, 1000));
+
+    const ProcessResult run = RunCli({"sync", source_.Path(), stick.Root(), "--json"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    std::vector<nlohmann::json> warnings;
+    for (std::size_t start = 0, end; start < run.Output.size(); start = end + 1) {
+        end = run.Output.find('\n', start);
+        const nlohmann::json object = nlohmann::json::parse(run.Output.substr(start, end - start));
+        if (object.contains("warning")) warnings.push_back(object);
+        if (end == std::string::npos) break;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << run.Output;
+    EXPECT_EQ(warnings.front()["path"], "notes - WARNING, copy.txt") << run.Output;
+    EXPECT_EQ(warnings.front()["side"], "destination");
+    EXPECT_TRUE(Contains(warnings.front()["warning"].get<std::string>(),
+                         stick.Root() + "notes - WARNING, copy.txt - WARNING, copies on this file system are kept "
+                                        "without "))
+        << run.Output;
 }
 
 // The stick does not tell letter case apart: renaming a file only in case must leave exactly one entry

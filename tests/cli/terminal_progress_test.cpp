@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "cli/terminal_host.h"
 #include "cli/terminal_screen.h"
+#include "engine/run_failure.h"
 #include "engine/run_state.h"
 #include "engine/text_lookup.h"
 
@@ -66,7 +68,9 @@ TEST_F(ProgressLines, TellTheBytesDoneOfTheBytesToCopyAndTheLargeFileUnderWay) {
 
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "big.bin", true, {}, 150 * kMiB});
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "small.txt", true, {}, 2 * kMiB});
-    host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "failed.bin", false, "File too large", 40 * kMiB});
+    const RunFailure tooLarge = EntryFailure(FailureKind::Create, CaptionSide::Destination, "/d/", "failed.bin",
+                                             OsError{EFBIG, "write", "/d/failed.bin"});
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "failed.bin", false, &tooLarge, 40 * kMiB});
     const std::string after = LineFor("Copying");
     EXPECT_NE(after.find("] 152.0 MiB of 200.0 MiB"), std::string::npos) << "a failed copy adds nothing: " << after;
     EXPECT_EQ(after.find("big.bin"), std::string::npos) << after;
@@ -77,10 +81,12 @@ TEST_F(ProgressLines, TheListenerHearsEveryEntryInOrder) {
     std::vector<std::string> heard;
     host_->TellCarriedOut([&](const CarriedOutEntry& entry) {
         heard.push_back(std::string(entry.What == CarriedOutEntry::Operation::Copy ? "+" : "-") +
-                        std::string(entry.RelativePath) + (entry.Done ? "" : " " + std::string(entry.Error)));
+                        std::string(entry.RelativePath) + (entry.Done ? "" : " " + FailureReason(*entry.Failure)));
     });
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Copy, "a", true, {}, 1});
-    host_->EntryCarriedOut({CarriedOutEntry::Operation::Delete, "b", false, "Permission denied", 0});
+    const RunFailure denied =
+        EntryFailure(FailureKind::Remove, CaptionSide::Destination, "/d/", "b", OsError{EACCES, "unlinkat", "/d/b"});
+    host_->EntryCarriedOut({CarriedOutEntry::Operation::Delete, "b", false, &denied, 0});
     EXPECT_EQ(heard, (std::vector<std::string>{"+a", "-b Permission denied"}));
 }
 

@@ -479,6 +479,12 @@ TEST_F(FolderScan, AnEntryWhoseKindChangedSinceItsListingIsReportedAndCountedOnE
         EXPECT_THAT(log.Entries(LogTarget::Error),
                     ::testing::ElementsAre("Not scanned, changed while it was read: " + (changing / "entry") +
                                            " was listed as a folder and is a link"));
+        // Handed over as a value: the entry on its side, below its root.
+        const std::vector<RunFailure> failures = log.Failures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].What, FailureKind::ChangedWhileRead);
+        EXPECT_EQ(failures[0].Side, inSource ? CaptionSide::Source : CaptionSide::Destination);
+        EXPECT_EQ(failures[0].RelativePath, "entry");
         EXPECT_EQ(state.NotCopiedCount.load(), inSource ? 1 : 0);
         EXPECT_EQ(state.NotDeletedCount.load(), inSource ? 0 : 1);
         EXPECT_FALSE(state.ChangesRefused()) << "a scan that ran to its end found the trees apart";

@@ -140,6 +140,17 @@ void RecordingHost::ShowResultSummary() {
     Record(MakeCall(HostCallKind::ShowResultSummary));
 }
 
+void RecordingHost::EntryCarriedOut(const CarriedOutEntry& entry) {
+    std::lock_guard lock(mutex_);
+    told_.push_back({entry.What, std::string(entry.RelativePath), entry.Done,
+                     entry.Failure != nullptr ? std::optional<RunFailure>(*entry.Failure) : std::nullopt});
+}
+
+std::vector<ToldEntry> RecordingHost::ToldEntries() const {
+    std::lock_guard lock(mutex_);
+    return told_;
+}
+
 void RecordingHost::QueueConfirmAnswer(ConfirmAnswer answer) {
     std::lock_guard lock(mutex_);
     queuedAnswers_.push_back(answer);
@@ -185,6 +196,7 @@ void RecordingHost::StopAtStatus(RunState& state, std::string status) {
 void RecordingHost::Clear() {
     std::lock_guard lock(mutex_);
     calls_.clear();
+    told_.clear();
     status_.clear();
     captions_[0].clear();
     captions_[1].clear();

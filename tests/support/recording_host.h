@@ -4,10 +4,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/run_failure.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "support/layer_names.h"
@@ -41,6 +43,14 @@ struct HostCall {
     MessageIcon Icon = MessageIcon::Information;
 };
 
+// An entry the run told as carried out, its failure kept as the value it was given.
+struct ToldEntry {
+    CarriedOutEntry::Operation What = CarriedOutEntry::Operation::Copy;
+    std::string RelativePath;
+    bool Done = false;
+    std::optional<RunFailure> Failure;
+};
+
 // A host that records every call in order and keeps the last value of each display, so a test can
 // check both the sequence and the final screen. Like the window, locking clears the status line and
 // the counters, and unlocking puts the plain program title back. Answers to questions are scripted.
@@ -61,6 +71,7 @@ public:
     [[nodiscard]] ConfirmAnswer Confirm(std::string_view question) override;
     void ShowMessage(std::string_view text, MessageIcon icon) override;
     void ShowResultSummary() override;
+    void EntryCarriedOut(const CarriedOutEntry& entry) override;
 
     // Scripted answers. Confirm takes the queued answers first, then the default.
     void QueueConfirmAnswer(ConfirmAnswer answer);
@@ -82,6 +93,7 @@ public:
     void Note(std::string text);
 
     [[nodiscard]] std::vector<HostCall> Calls() const;
+    [[nodiscard]] std::vector<ToldEntry> ToldEntries() const;
     [[nodiscard]] std::vector<HostCall> CallsOf(HostCallKind kind) const;
     [[nodiscard]] std::size_t CountOf(HostCallKind kind) const;
     // The texts of every call of one kind, in order.
@@ -118,6 +130,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<HostCall> calls_;
+    std::vector<ToldEntry> told_;
     std::string status_;
     std::string captions_[2];
     std::string counters_[2];

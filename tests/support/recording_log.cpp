@@ -7,6 +7,27 @@ void RecordingLog::WriteLogEntry(std::string_view text, LogTarget target) {
     entries_.push_back({std::string(text), target});
 }
 
+void RecordingLog::WriteFailure(const RunFailure& failure) {
+    {
+        std::lock_guard lock(mutex_);
+        failures_.push_back(failure);
+    }
+    LogSink::WriteFailure(failure);
+}
+
+void RecordingLog::WriteEntryFailure(const RunFailure& failure) {
+    {
+        std::lock_guard lock(mutex_);
+        failures_.push_back(failure);
+    }
+    LogSink::WriteEntryFailure(failure);
+}
+
+std::vector<RunFailure> RecordingLog::Failures() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
 std::vector<LogEntry> RecordingLog::Entries() const {
     std::lock_guard lock(mutex_);
     return entries_;
@@ -33,6 +54,7 @@ std::vector<std::string> RecordingLog::FileLines(LogTarget target) const {
 void RecordingLog::Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    failures_.clear();
 }
 
 std::vector<std::string> SplitCrLfLines(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_failure.h"
 #include "support/time_zone.h"
 
 namespace vantro::sync {
@@ -28,7 +29,13 @@ TEST(AttributeRefusals, SaysMovedTimesOncePerFileSystem) {
         "/disk/far.txt - WARNING, this file system cannot keep every modification time; such times are kept as near "
         "as it can (2603-10-11 11:33:20 as 2446-05-10 22:38:55)",
     };
-    EXPECT_EQ(refusals.WarningLines(), expected);
+    std::vector<std::string> lines;
+    for (const KeptInPart& warning : refusals.Warnings()) {
+        RunFailure failure = FailureAt(FailureKind::KeptInPart, CaptionSide::Destination, "/", warning.Path);
+        failure.Reason = warning.Said;
+        lines.push_back(FailureLine(failure));
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

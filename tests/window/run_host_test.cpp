@@ -3,8 +3,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
+#include "engine/run_failure.h"
 #include "support/layer_names.h"
 #include "window/host_screen.h"
 #include "window/window_run_host.h"
@@ -75,7 +77,9 @@ private slots:
         host.FileBytesCopied("small.txt", 10, 10);  // small files count once carried out
         host.Flush();
         QCOMPARE(screen.ProgressPosition, std::size_t(kBig));
-        host.EntryCarriedOut({CarriedOutEntry::Operation::Copy, "small.txt", false, "No space left", 10});
+        const RunFailure full = EntryFailure(FailureKind::Create, CaptionSide::Destination, "/d/", "small.txt",
+                                             OsError{ENOSPC, "write", "/d/small.txt"});
+        host.EntryCarriedOut({CarriedOutEntry::Operation::Copy, "small.txt", false, &full, 10});
         host.Flush();
         QCOMPARE(screen.ProgressPosition, std::size_t(kBig + 10));
         // The delete phase counts its entries again.

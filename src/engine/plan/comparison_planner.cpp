@@ -25,6 +25,7 @@
 #include "engine/plan/case_index.h"
 #include "engine/plan/date_tolerance.h"
 #include "engine/plan/row_comparison.h"
+#include "engine/run_failure.h"
 #include "engine/scan/exclude_patterns.h"
 #include "fs/held_chain.h"
 #include "fs/local_date.h"
@@ -286,8 +287,7 @@ private:
         const Result<EntryInfo>& destination = *batch.FirstAnswers[k];
         if (!destination.Ok()) {
             // Copying over something we cannot see could destroy it: leave the row alone.
-            WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
-                                   destination.Error().Message()));
+            WriteError(FailureKind::DestinationUnexamined, CaptionSide::Destination, destination.Error());
             job_.State.HeldBackCopies.fetch_add(1);
             return CopyReason::None;
         }
@@ -339,7 +339,10 @@ private:
     }
 
     void WriteLeavesFolder(const FileEntry& row) {
-        WriteError(fmt::format("Not compared, the path leaves the folder: {}", row.RelativePath));
+        RunFailure failure;
+        failure.What = FailureKind::LeavesFolder;
+        failure.RelativePath = row.RelativePath;
+        job_.Log.WriteFailure(failure);
     }
 
     // The rows from `first` on, up to a batch, with the lookup path of each confined one; a row whose
@@ -531,7 +534,8 @@ private:
         }
         // A held root that was removed has no links left, and its names are all absent.
         if (root->Kind != EntryKind::Folder || root->LinkCount == 0) {
-            WriteError(fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_));
+            job_.Log.WriteFailure(
+                FailureAt(FailureKind::SourceRootGone, CaptionSide::Source, sourceRoot_, sourceRoot_));
             job_.State.HeldBackDeletions.fetch_add(1);
             return false;
         }
@@ -546,7 +550,7 @@ private:
 
     // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
-        WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}", error.Message()));
+        WriteError(FailureKind::SourceUnexamined, CaptionSide::Source, error);
         if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
     }
 
@@ -694,7 +698,13 @@ private:
 
     void WriteActivity(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Activity); }
     void WriteHeading(std::string_view text) { job_.Log.WriteLogHeading(text, LogTarget::Activity); }
-    void WriteError(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Error); }
+    // A look that failed, named by the path it failed at.
+    void WriteError(FailureKind what, CaptionSide side, const OsError& error) {
+        RunFailure failure =
+            FailureAt(what, side, side == CaptionSide::Source ? sourceRoot_ : destinationRoot_, error.Path);
+        failure.Error = error;
+        job_.Log.WriteFailure(failure);
+    }
 
     JobContext& job_;
     const PlannerOptions options_;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/printable_text.h"
-#include "engine/scan/entry_names.h"
+#include "engine/run_failure.h"
 #include "engine/scan/folder_walker.h"
 #include "engine/scan/mount_meeting.h"
 #include "engine/scan/root_relation.h"
@@ -80,7 +80,8 @@ struct StepRecord {
     std::uint32_t NameOffset = 0;
     std::uint32_t NameLength = 0;  // 0: the step delivered no file
     RowKind Kind = RowKind::File;
-    WalkProblem Problem = WalkProblem::None;  // the error's message is the name's text
+    // A problem's step is the chunk's Problems[NameOffset]; a temporary copy's path is the name's text.
+    WalkProblem Problem = WalkProblem::None;
     bool EvenWholeSecond = false;
     bool FolderEmpty = false;
 };
@@ -90,6 +91,7 @@ static_assert(sizeof(StepRecord) <= 40);
 struct StepChunk {
     std::string Text;
     std::vector<StepRecord> Steps;
+    std::vector<WalkStep> Problems;  // few: what could not be read, and entries no mirror holds
 
     [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(Text).substr(offset, length);
@@ -109,6 +111,7 @@ struct StepChunk {
     void Clear() {
         Text.clear();
         Steps.clear();
+        Problems.clear();
     }
 };
 
@@ -211,21 +214,15 @@ private:
             record.FolderLength = static_cast<std::uint32_t>(walker_.CurrentFolder().size());
             chunk.Text.append(walker_.CurrentFolder());
         }
-        if (step_.Problem != WalkProblem::None) {
-            std::string message;
-            if (step_.Problem == WalkProblem::TemporaryCopy) {
-                message = step_.Error.Path;
-            } else if (step_.Problem == WalkProblem::SpecialEntry) {
-                message = SkippedSpecialEntryText(step_.Error.Path, SpecialEntryKind(step_.Special));
-            } else if (step_.Problem == WalkProblem::KindChanged) {
-                message = ChangedKindText(step_.Error.Path, step_.ListedKind, step_.Kind, step_.Special);
-            } else {
-                message = step_.Error.Message();
-            }
+        if (step_.Problem == WalkProblem::TemporaryCopy) {
             record.Problem = step_.Problem;
             record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
-            record.NameLength = static_cast<std::uint32_t>(message.size());
-            chunk.Text.append(message);
+            record.NameLength = static_cast<std::uint32_t>(step_.Error.Path.size());
+            chunk.Text.append(step_.Error.Path);
+        } else if (step_.Problem != WalkProblem::None) {
+            record.Problem = step_.Problem;
+            record.NameOffset = static_cast<std::uint32_t>(chunk.Problems.size());
+            chunk.Problems.push_back(step_);
         } else if (!step_.Path.empty()) {
             // The walk builds a file's path as its folder and its name.
             const std::string_view name = std::string_view(step_.Path).substr(walker_.CurrentFolder().size());
@@ -326,7 +323,7 @@ public:
     }
 
     // A root that could not be opened at all is said once, as a folder of the tree that cannot be read.
-    void ReportRootError(const OsError& error) { ReportUnreadable(error.Message()); }
+    void ReportRootError(const OsError& error) { ReportUnreadable(error); }
 
     void Run(ReadAheadWalk& walk, ScanHeader header) {
         // Changes only: the lists of both trees are left out; what cannot be scanned is still said.
@@ -361,15 +358,15 @@ public:
             }
             if (emptyFolders && step->FolderEmpty && emptyFolders_.emplace(folder).second) AppendFolderRow(folder);
             if (step->Problem == WalkProblem::CannotRead) {
-                ReportUnreadable(chunk.TextAt(step->NameOffset, step->NameLength));
+                ReportUnreadable(chunk.Problems[step->NameOffset].Error);
             } else if (step->Problem == WalkProblem::KindChanged) {
-                ReportNotScanned(chunk.TextAt(step->NameOffset, step->NameLength));
+                ReportKindChanged(chunk.Problems[step->NameOffset]);
             } else if (step->Problem == WalkProblem::ForbiddenFolder) {
                 ReportForbidden(folder);
             } else if (step->Problem == WalkProblem::SpecialEntry) {
                 // A FIFO, socket or device is never mirrored, but never passed over in silence either:
                 // a warning, since nothing the tree can hold was left out.
-                job_.Log.WriteLogEntry(chunk.TextAt(step->NameOffset, step->NameLength), LogTarget::Warning);
+                job_.Log.WriteFailure(Met(FailureKind::SpecialEntry, chunk.Problems[step->NameOffset]));
             } else if (step->Problem == WalkProblem::TemporaryCopy) {
                 if (texts_.Side == CaptionSide::Destination)
                     job_.State.NoteTemporaryLeftover(
@@ -387,14 +384,28 @@ public:
 private:
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
 
-    // Nothing below what could not be read is known, so the run must neither copy over nor delete on
-    // its account: it counts as one entry not copied (source) or not deleted (destination).
-    void ReportUnreadable(std::string_view message) {
-        ReportNotScanned(fmt::format("Not scanned, cannot be read: {}", message));
+    // What the walk met at the path of step's error, on this side.
+    [[nodiscard]] RunFailure Met(FailureKind what, const WalkStep& step) const {
+        RunFailure failure = FailureAt(what, texts_.Side, root_, step.Error.Path);
+        failure.Error = step.Error;
+        failure.Listed = step.ListedKind;
+        failure.Seen = step.Kind;
+        failure.Special = step.Special;
+        return failure;
     }
 
-    void ReportNotScanned(std::string_view line) {
-        job_.Log.WriteLogEntry(line, LogTarget::Error);
+    // Nothing below what could not be read is known, so the run must neither copy over nor delete on
+    // its account: it counts as one entry not copied (source) or not deleted (destination).
+    void ReportUnreadable(const OsError& error) {
+        RunFailure failure = FailureAt(FailureKind::NotScanned, texts_.Side, root_, error.Path);
+        failure.Error = error;
+        ReportNotScanned(failure);
+    }
+
+    void ReportKindChanged(const WalkStep& step) { ReportNotScanned(Met(FailureKind::ChangedWhileRead, step)); }
+
+    void ReportNotScanned(const RunFailure& failure) {
+        job_.Log.WriteFailure(failure);
         if (texts_.Side == CaptionSide::Source) {
             job_.State.NotCopiedCount.fetch_add(1);
         } else {
@@ -403,12 +414,9 @@ private:
     }
 
     void ReportForbidden(std::string_view folder) {
-        const std::string reason = fmt::format(
-            "Refused: the folder {} is the other side's root folder (a mount or link joins the two "
-            "trees). Nothing was changed.",
-            folder);
-        job_.Log.WriteLogEntry(reason, LogTarget::Error);
-        job_.State.RefuseChanges(reason);
+        const RunFailure refusal = FailureAt(FailureKind::OtherRoot, texts_.Side, root_, folder);
+        job_.Log.WriteFailure(refusal);
+        job_.State.RefuseChanges(FailureLine(refusal));
     }
 
     void AppendFolderRow(std::string_view folder) {
@@ -491,7 +499,7 @@ void RefuseWhereTreesMeet(JobContext& job, const std::string& sourceRoot, const 
     } else {
         return;
     }
-    job.Log.WriteLogEntry(reason, LogTarget::Error);
+    job.Log.WriteFailure(RefusalOf(reason));
     job.State.RefuseChanges(std::move(reason));
 }
 
