@@ -122,7 +122,7 @@ private:
     void RefreshCatalogues();
     void ShowCatalogueHeadings();
 
-    // The ports of the window's parts (main_window_ports.cpp).
+    // The ports of the window's parts (main_window.cpp).
     [[nodiscard]] QWidget* DialogOwner() override { return this; }
     void ShowLoadedCatalogue() override;
     [[nodiscard]] RunLogs& Logs() override { return *logs_; }

@@ -122,6 +122,11 @@ void WindowTexts::ApplyAccessibleNames() {
         half->FolderList().setAccessibleName(side + QStringLiteral(": ") + Text("FrmMain.MenFolderLists"));
         half->View().setAccessibleName(Text(source ? "FrmMain.MenMasterContent" : "FrmMain.MenSlaveContent"));
     }
+    NameSmallButtons();
+    ShowAccessibleCounts();
+}
+
+void WindowTexts::NameSmallButtons() {
     // The small buttons show a sign ("...", "X", "+", "-"); each name says what the button does and
     // on which side, as no two controls of the window may share one.
     namespace control = ui::control;
@@ -139,7 +144,6 @@ void WindowTexts::ApplyAccessibleNames() {
         name(source ? control::kSourceRemoveFolders : control::kDestinationRemoveFolders, list);
         name(source ? control::kSourceClearList : control::kDestinationClearList, list);
     }
-    ShowAccessibleCounts();
 }
 
 void WindowTexts::ShowAccessibleCounts() {

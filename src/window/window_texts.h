@@ -46,6 +46,7 @@ public:
 private:
     void ApplyTarget(const InterfaceTextTarget& target, const QString& text);
     void ApplyAccessibleNames();
+    void NameSmallButtons();
     void UseQtTranslations(const std::string& code);
 
     QMainWindow& window_;
