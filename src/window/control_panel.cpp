@@ -61,8 +61,7 @@ void KeepPlaceWhenHidden(QWidget* widget) {
     widget->setSizePolicy(policy);
 }
 
-}  // namespace
-
+// Makes a fixed-entry combo box wide enough for its longest entry as its style draws it.
 void FitComboToItems(QComboBox* combo) {
     // The combo box's own size hint leaves the style's edit field a few pixels short of the longest
     // entry in some styles: the room is measured as the style draws it instead.
@@ -77,6 +76,8 @@ void FitComboToItems(QComboBox* combo) {
         combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
     combo->setMinimumWidth(widest + kTrialWidth - field);
 }
+
+}  // namespace
 
 ControlPanel::ControlPanel(QMainWindow& window, FolderCatalogue& source, FolderCatalogue& destination) {
     auto* central = new QWidget(&window);

@@ -21,9 +21,6 @@ namespace vantro::window {
 
 class FolderSidePanel;
 
-// Makes a fixed-entry combo box wide enough for its longest entry as its style draws it.
-void FitComboToItems(QComboBox* combo);
-
 // The window's controls below the menus: the two folder halves, the option rows, the progress bar
 // and the status line on the white panel, and the button row under it. It builds them as the
 // window's central widget, copies the options to and from the settings, locks what a run must not
