@@ -133,7 +133,7 @@ command_test() {
     status=1
     step_failed case-names
   fi
-  echo "== clang-tidy over the core"
+  echo "== clang-tidy over the core and the window"
   tools/run-clang-tidy.sh build || { status=1; step_failed clang-tidy; }
   echo "== the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer"
   build build-asan -DVANTRO_SANITIZE=ON -DVANTRO_GUI=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# clang-tidy with the committed .clang-tidy over every source file of the core: all layers but the
-# window (src/ui only at its top level). Nothing is left out unnoticed: each core source must be in the
-# build's compilation database, and each core header must be included by a core file, since clang-tidy
-# sees a header only through the files that include it.
+# clang-tidy with the committed .clang-tidy over every source file of the program: every layer, the
+# window included (its files take Qt's include paths from the same compilation database). Nothing is
+# left out unnoticed: each source must be in the build's compilation database, and each header must
+# be included by a checked file, since clang-tidy sees a header only through the files that include
+# it. A build configured without the window (no Qt) checks the core alone and says so.
 #
 # usage: tools/run-clang-tidy.sh [BUILD_FOLDER]   (a configured build; default build)
 set -euo pipefail
@@ -20,10 +21,14 @@ if [ ! -f "$database" ]; then
   exit 1
 fi
 
-mapfile -t sources < <({ find src/base src/fs src/engine src/sync src/store src/run src/cli -name '*.cpp'
-  find src/ui -maxdepth 1 -name '*.cpp'; } | sort)
-mapfile -t headers < <({ find src/base src/fs src/engine src/sync src/store src/run src/cli -name '*.h'
-  find src/ui -maxdepth 1 -name '*.h'; } | sort)
+folders=(src/base src/fs src/engine src/sync src/store src/run src/ui src/cli)
+if grep -qF "\"file\": \"$PWD/src/window/" "$database"; then
+  folders+=(src/window)
+else
+  echo "clang-tidy: $build was configured without the window; src/window is not checked"
+fi
+mapfile -t sources < <(find "${folders[@]}" -name '*.cpp' | sort)
+mapfile -t headers < <(find "${folders[@]}" -name '*.h' | sort)
 
 status=0
 for source in "${sources[@]}"; do
@@ -34,7 +39,7 @@ for source in "${sources[@]}"; do
 done
 for header in "${headers[@]}"; do
   if ! grep -qrF "#include \"${header#src/}\"" "${sources[@]}" "${headers[@]}"; then
-    echo "clang-tidy: $header is included by no core file, so it would not be checked"
+    echo "clang-tidy: $header is included by no checked file, so it would not be checked"
     status=1
   fi
 done
@@ -50,7 +55,7 @@ for source in ${pending[@]+"${pending[@]}"}; do pending_patterns+=("^$PWD/$sourc
 # the checks of .clang-tidy count here.
 tidy=(run-clang-tidy -p "$build" -quiet -j "$(nproc 2>/dev/null || echo 2)" -extra-arg=-Wno-error)
 
-echo "clang-tidy: ${#sources[@]} core sources and ${#headers[@]} headers; ${#pending[@]} with findings still to fix"
+echo "clang-tidy: ${#sources[@]} sources and ${#headers[@]} headers; ${#pending[@]} with findings still to fix"
 log=$(mktemp)
 # Without file patterns run-clang-tidy would check every file of the database, so an empty list is
 # not run at all.
@@ -70,5 +75,5 @@ if [ ${#pending_patterns[@]} -gt 0 ]; then
   fi
 fi
 rm -f "$log"
-[ $status -eq 0 ] && echo "clang-tidy: no findings in the core beyond those listed"
+[ $status -eq 0 ] && echo "clang-tidy: no findings beyond those listed"
 exit $status

@@ -2,14 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
-#include <QUrl>
 
-#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/folder_catalogue.h"
 #include "engine/folder_selection.h"
@@ -19,30 +17,22 @@
 #include "store/storage_location.h"
 #include "sync/run_logs.h"
 #include "ui/language_catalogue.h"
-#include "ui/resource_numbers.h"
+#include "window/control_panel.h"
+#include "window/dialog_commands.h"
 #include "window/dialogs/dialog_seams.h"
-#include "window/dialogs/widget_font_target.h"
+#include "window/folder_fields.h"
 #include "window/host_screen.h"
 #include "window/layer_names.h"
+#include "window/menu_commands.h"
 #include "window/run_sequence.h"
+#include "window/screen_place.h"
+#include "window/start_up.h"
+#include "window/window_menus.h"
 #include "window/window_run_host.h"
 #include "window/window_seams.h"
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QPushButton;
-class QTranslator;
+#include "window/window_texts.h"
 
 namespace vantro::window {
-
-class FolderSidePanel;
-
-// Makes a fixed-entry combo box wide enough for its longest entry as its style draws it.
-void FitComboToItems(QComboBox* combo);
 
 // How the window comes to life: where the program is, its command line and its desktop services.
 struct WindowStart {
@@ -55,10 +45,17 @@ struct WindowStart {
 };
 
 // The program's one window: a thin shell over the program model, the two catalogues and the job
-// runner. It maps them to its controls (one FolderSidePanel per side, the option rows and the
-// button row), forwards the commands and shows what the runs report; RunSequence keeps the starts
-// and the close in order.
-class MainWindow final : public QMainWindow, private HostScreen, private RunWindow {
+// runner. Its parts do the work behind narrow ports: ControlPanel and WindowMenus are the controls,
+// MenuCommands, DialogCommands and FolderFields carry out what the user asks, WindowTexts puts a
+// language on it all, StartUp brings it to life and RunSequence keeps the starts and the close in
+// order. The window itself maps the model to the controls and shows what the runs report.
+class MainWindow final : public QMainWindow,
+                         private HostScreen,
+                         private RunWindow,
+                         private CommandWindow,
+                         private DialogWindow,
+                         private FolderWindow,
+                         private StartWindow {
     Q_OBJECT
 
 public:
@@ -67,10 +64,10 @@ public:
 
     // The start-up sequence: storage, texts, settings, logs and finally the command line, which may
     // open a task and start an unattended run. Call once, after the window is shown.
-    void Start();
+    void Start() { startUp_.Run(); }
 
     // From a run's start until the window has shown its end (controls unlocked, lists refreshed).
-    [[nodiscard]] bool Running() const;
+    [[nodiscard]] bool Running() const { return runs_.Running(); }
     // The close sequence has finished (the settings are saved).
     [[nodiscard]] bool Closed() const { return runs_.Closed(); }
     // The program's exit status: 0, or 1 when an unattended run could not start or had failures.
@@ -80,20 +77,20 @@ public:
     [[nodiscard]] const ProgramModel& Model() const { return model_; }
     [[nodiscard]] const LanguageCatalogue& Texts() const { return texts_; }
     // The web pages, mail links and font chooser of the dialogs (tests put recorders there).
-    void SetDialogSeams(DialogSeams seams);
+    void SetDialogSeams(DialogSeams seams) { dialogs_.SetSeams(std::move(seams)); }
 
     // The four job buttons.
     void StartAnalyze();
     void StartCheckAgain();
     void StartExecute();
-    void StartSynchronize();
+    void StartSynchronize() override;
     void RequestStop();
 
     // Language: the default language for an empty name; applies the texts to every control.
-    void SelectLanguage(const std::string& name);
+    void SelectLanguage(const std::string& name) override { windowTexts_.Select(name); }
     // The first start speaks the desktop's language when one of the program's languages matches it.
-    void FollowDesktopLanguage();
-    void ApplyTexts(const std::string& languageFilePath);
+    void FollowDesktopLanguage() override { windowTexts_.FollowDesktop(); }
+    void ApplyTexts(const std::string& languageFilePath) override { windowTexts_.Apply(languageFilePath); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,93 +102,43 @@ protected:
 
 private:
     // Building (main_window.cpp).
-    void BuildControls();
-    void BuildMenus();
-    QAction* AddCommand(QMenu* menu, int command, void (MainWindow::*handler)());
-    QAction* Command(int command) const;
     void ConnectControls();
     void UpdateMinimumSize();
     void FitToFont();
 
-    // Texts (main_window_texts.cpp).
-    [[nodiscard]] QString Text(std::string_view key) const;
-    void ApplyMenuTexts();
-    void ApplyControlTexts();
-    void ApplyFixedCombos();
-    void ApplyCatalogueColumns();
-    void ShowPlainCaptions();
-    void UseQtTranslations(const std::string& code);
-    void ApplyAccessibleNames();
-    void ShowAccessibleCounts();
-
     // Model and controls (main_window_model.cpp).
-    void ControlsToModel();
-    void ModelToControls();
-    void ApplyWindowPosition();
-    [[nodiscard]] QRect PlaceOnScreens(const QRect& wanted) const;
-    void StoreWindowPosition();
-    void RebuildRecentMenu();
-    void ShowFolderLists(bool shown);
+    void ControlsToModel() override;
+    void ModelToControls() override;
+    void ApplyWindowPosition() override { place_.Apply(model_.WindowPosition); }
+    void RebuildRecentMenu() override { menus_.ShowRecent(model_.Recent.Entries()); }
+    void ShowFolderLists(bool shown) override;
     [[nodiscard]] FolderSelection CurrentSelection() const;
-    void AfterTaskOpened();
+    void AfterTaskOpened() override;
     void ClearCatalogues();
 
-    // Folder controls (main_window_folders.cpp).
-    [[nodiscard]] FolderSidePanel& Panel(CaptionSide side) const { return *panels_[static_cast<std::size_t>(side)]; }
-    void Browse(CaptionSide side);
-    void FollowSourceChange(const QString& before, const QString& now);
-    void NoteSourceText(const QString& text);
-    void OnSourceEdited(const QString& text);
-    void OnSourceActivated(int index);
-    void OnDestinationActivated(int index);
-    void DropOnFolderBox(CaptionSide side, const QList<QUrl>& urls);
-
     // Catalogue lists (main_window_folders.cpp).
+    [[nodiscard]] FolderSidePanel& Panel(CaptionSide side) const { return controls_.Side(side); }
     void SortCatalogue(CaptionSide side, int column);
     void OpenCatalogueRow(CaptionSide side);
     void RefreshCatalogues();
     void ShowCatalogueHeadings();
 
-    // Menu commands (main_window_commands.cpp).
-    void OpenTask();
-    void SaveTask();
-    void SaveTaskAs();
-    void OpenRecent(const QString& path);
-    void ClearRecent();
-    void ToggleDeactivateRecent();
-    void ViewLog();
-    void ViewErrorLog();
-    void ToggleArchiveLog();
-    void ToggleEnableLog();
-    void ClearLog();
-    void OpenLogFolder();
-    void Quit();
-    void OpenSourceContent();
-    void SaveSourceContent();
-    void OpenDestinationContent();
-    void SaveDestinationContent();
-    void OpenContent(CaptionSide side);
-    void SaveContent(CaptionSide side);
-    void ToggleFolderLists();
-    void OpenTaskFile(const std::string& path);
-    [[nodiscard]] QString ChooseFile(FileDialogKind kind, std::string_view filterKey, const QString& suffix,
-                                     const QString& title = {});
-    [[nodiscard]] QString ContentDialogTitle(CaptionSide side, int command) const;
-
-    // The dialogs and documents of the View and "?" menus (main_window_dialogs.cpp).
-    void OpenOptionsDialog();
-    void OpenLanguageDialog();
-    void OpenHelp();
-    void OpenLicense();
-    void OpenReadMe();
-    void OpenUpdatePage();
-    void OpenAboutDialog();
-    void PrepareInterfaceFont();
+    // The ports of the window's parts (main_window.cpp).
+    [[nodiscard]] QWidget* DialogOwner() override { return this; }
+    void ShowLoadedCatalogue() override;
+    [[nodiscard]] RunLogs& Logs() override { return *logs_; }
+    void Redraw() override;
+    [[nodiscard]] bool FoldersMayChange() const override { return runs_.Idle(); }
+    void PrepareInterfaceFont() override { dialogs_.PrepareInterfaceFont(); }
+    void RemoveCommands(const std::vector<int>& commands) override { menus_.RemoveCommands(commands); }
+    void UseLogs(std::unique_ptr<RunLogs> logs) override;
+    void ShowFolders(const QString& source, const QString& destination) override;
+    bool OpenTaskFile(const std::string& path) override { return commands_.OpenTaskFile(path); }
+    void EndUnattendedStart() override { runs_.EndUnattendedStart(); }
 
     // Runs (main_window_runs.cpp).
-    void ProcessCommandLine();
     // A local path dropped on the window: a folder fills an empty folder box, a task opens.
-    void DropOnWindow(const std::string& path);
+    void DropOnWindow(const std::string& path) override;
 
     // RunWindow: what the run sequence asks of the window.
     [[nodiscard]] FolderSelection TakeSelection() override;
@@ -221,8 +168,6 @@ private:
     void NoticeLongRunEnd();
 
     WindowStart start_;
-    WidgetFontTarget fontTarget_{*this};
-    DialogSeams dialogSeams_ = DesktopDialogSeams();
     ProgramModel model_;
     FolderCatalogue sourceCatalogue_;
     FolderCatalogue destinationCatalogue_;
@@ -231,47 +176,18 @@ private:
     std::unique_ptr<RunLogs> logs_;
     WindowRunHost host_;
     RunSequence runs_;
-    bool started_ = false;
+    ControlPanel controls_;
+    MenuCommands commands_;
+    DialogCommands dialogs_;
+    WindowMenus menus_;
+    WindowTexts windowTexts_;
+    FolderFields folders_;
+    StartUp startUp_;
+    ScreenPlace place_{*this};
     QTimer catalogueTimer_;
-    std::unique_ptr<QTranslator> qtTranslator_;
 
-    // The source folder text before its latest change, for the destination-following rule.
-    QString sourceTextBefore_;
-    QString sourceTextNow_;
-
-    // Indexed by CaptionSide.
-    std::array<FolderSidePanel*, 2> panels_{};
-    // The other controls, by resource number.
-    QCheckBox* addMaster_ = nullptr;      // 1011
-    QCheckBox* checkSize_ = nullptr;      // 1013
-    QCheckBox* checkDate_ = nullptr;      // 1016
-    QComboBox* dateMode_ = nullptr;       // 1044
-    QCheckBox* checkContent_ = nullptr;   // 1090
-    QCheckBox* removeSlave_ = nullptr;    // 1012
-    QCheckBox* emptyFolders_ = nullptr;   // 1019
-    QCheckBox* askOperation_ = nullptr;   // 1028
-    QLabel* endActionCaption_ = nullptr;  // 1023
-    QComboBox* endAction_ = nullptr;      // 1046
-    QProgressBar* progress_ = nullptr;    // 1015
-    QLabel* status_ = nullptr;            // 1009
-    QPushButton* stop_ = nullptr;         // 1010
-    QPushButton* analyze_ = nullptr;      // 1002
-    QPushButton* checkAgain_ = nullptr;   // 1014
-    QPushButton* execute_ = nullptr;      // 1024
-    QPushButton* synchronize_ = nullptr;  // 1030
-    QLabel* elapsed_ = nullptr;           // 1057
-
-    QMenu* fileMenu_ = nullptr;
-    QMenu* recentMenu_ = nullptr;
-    QMenu* sourceContentMenu_ = nullptr;
-    QMenu* destinationContentMenu_ = nullptr;
-    QMenu* viewMenu_ = nullptr;
-    QMenu* helpMenu_ = nullptr;
-    QAction* recentSeparator_ = nullptr;
-
-    // The run's own title, and the range its bar counts (main_window_runs.cpp).
+    // The run's own title (main_window_runs.cpp).
     QString runTitle_ = QStringLiteral("Vantro");
-    std::size_t progressMaximum_ = 0;
     QElapsedTimer runClock_;
 };
 

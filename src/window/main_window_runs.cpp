@@ -1,16 +1,10 @@
 #include <QAbstractItemView>
-#include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,9 +19,7 @@
 #include "store/program_settings.h"
 #include "store/task_file.h"
 #include "ui/caption_texts.h"
-#include "ui/command_line.h"
 #include "ui/problem_note.h"
-#include "ui/startup_plan.h"
 #include "window/folder_side_panel.h"
 #include "window/main_window.h"
 #include "window/message_boxes.h"
@@ -37,25 +29,6 @@ namespace vantro::window {
 
 namespace {
 
-// The bar counts in int: a larger range is shown in proportion.
-constexpr std::size_t kMostBarSteps = 1'000'000'000;
-
-int BarSteps(std::size_t maximum) {
-    return static_cast<int>(std::min(maximum, kMostBarSteps));
-}
-
-// Every run starts threads of its own; the allocator gives threads arenas of their own and keeps
-// the freed end of each (malloc_trim cannot hand that part back, and each large free raised the
-// threshold at which a free does, up to 64 MiB). Over six runs of the same trees in one window the
-// arenas, nearly empty, added up to twice the first run's memory. A few arenas, shared by the runs'
-// threads, and a fixed threshold keep it at the first run's figure (bench/window), at no cost in time.
-void LimitAllocatorArenas() {
-#ifdef __GLIBC__
-    static_cast<void>(mallopt(M_ARENA_MAX, 4));
-    static_cast<void>(mallopt(M_TRIM_THRESHOLD, 4 << 20));
-#endif
-}
-
 // What a run freed into the arenas' free lists goes back to the system; what the lists hold stays.
 void HandBackFreedMemory() {
 #ifdef __GLIBC__
@@ -63,86 +36,7 @@ void HandBackFreedMemory() {
 #endif
 }
 
-int BarValue(std::size_t position, std::size_t maximum) {
-    position = std::min(position, maximum);
-    if (maximum <= kMostBarSteps) return static_cast<int>(position);
-    return static_cast<int>(static_cast<long double>(position) * kMostBarSteps / static_cast<long double>(maximum));
-}
-
 }  // namespace
-
-void MainWindow::Start() {
-    if (started_) return;
-    started_ = true;
-    LimitAllocatorArenas();
-    state_.NotCopiedCount.store(0);
-    state_.NotDeletedCount.store(0);
-    PrepareInterfaceFont();
-    model_.Settings.Name = "*";
-    model_.Settings.Extension = "*";
-    const StorageChoice storage = ChooseStorageNoting(model_, start_.Location);
-    for (const int command : MenuCommandsToRemove(model_.ProgramFolder)) {
-        if (QAction* action = findChild<QAction*>(QString::number(command))) delete action;
-    }
-    SelectLanguage(std::string());
-    ApplyTexts(texts_.Path());
-    const bool firstStart = !QFileInfo::exists(FromUtf8(SettingsFilePath(model_)));
-    LoadSettings(model_, SettingsFilePath(model_));
-    if (!model_.LanguageName.empty() && !model_.DefaultLanguage) SelectLanguage(model_.LanguageName);
-    if (firstStart) FollowDesktopLanguage();
-    logs_ = std::make_unique<RunLogs>(model_.LogStorageFolder.empty() ? model_.StorageFolder : model_.LogStorageFolder);
-    logs_->ArchiveKeep.store(model_.ArchiveLogKeep);
-    logs_->ArchiveMaxMB.store(model_.ArchiveLogMaxMB);
-    logs_->CreateLogFolder();
-    if (!storage.Notice.empty()) logs_->WriteLogEntry(storage.Notice, LogTarget::Warning);
-    ModelToControls();
-    ApplyWindowPosition();
-    state_.AutoExecRun.store(false);
-    model_.CurrentTaskPath.clear();
-
-    JobRunnerParts parts{
-        model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
-        runs_,           start_.Seams.StartCommand};
-    runs_.SetRunner(std::make_unique<JobRunner>(std::move(parts)));
-    ProcessCommandLine();
-}
-
-void MainWindow::ProcessCommandLine() {
-    std::vector<std::string> arguments;
-    for (const QString& argument : start_.Arguments) arguments.push_back(ToUtf8(argument));
-    std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    const StartupCommand command =
-        ParseCommandLine(views, [](std::string_view argument) { return QFileInfo(FromUtf8(argument)).isDir(); });
-    if (!command.SourceFolder.empty()) {
-        // Relative folders are taken from where the program was started.
-        const auto absolute = [](const std::string& folder) {
-            QString text = QFileInfo(FromUtf8(folder)).absoluteFilePath();
-            if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
-            return text;
-        };
-        Panel(CaptionSide::Source).FolderBox().setEditText(absolute(command.SourceFolder));
-        if (!command.DestinationFolder.empty())
-            Panel(CaptionSide::Destination).FolderBox().setEditText(absolute(command.DestinationFolder));
-    }
-    bool taskOpened = false;
-    if (!command.TaskPath.empty()) {
-        ControlsToModel();
-        taskOpened = LoadTask(model_, command.TaskPath);
-        AfterTaskOpened();
-    }
-    const bool unattended = command.RunRequest == StartupCommand::Run::SynchronizeUnattended;
-    // A box would hold up a run meant to go unattended; without one the notice waits for the user.
-    if (!command.Notice.empty() && unattended) std::fprintf(stderr, "vantro: %s\n", command.Notice.c_str());
-    if (!command.Notice.empty() && !unattended) ShowMessageBox(command.Notice, MessageIcon::Warning);
-    if (!unattended) return;
-    if (!ShouldStartRun(command, taskOpened)) {
-        std::fprintf(stderr, "vantro: the task %s could not be opened; nothing was run\n", command.TaskPath.c_str());
-        runs_.EndUnattendedStart();
-        return;
-    }
-    state_.AutoExecRun.store(true);
-    StartSynchronize();
-}
 
 FolderSelection MainWindow::TakeSelection() {
     ControlsToModel();
@@ -154,10 +48,10 @@ void MainWindow::FollowRefusal(RefusalFollowUp followUp) {
         case RefusalFollowUp::None:
             break;
         case RefusalFollowUp::BrowseSource:
-            Browse(CaptionSide::Source);
+            folders_.Browse(CaptionSide::Source);
             break;
         case RefusalFollowUp::BrowseDestination:
-            Browse(CaptionSide::Destination);
+            folders_.Browse(CaptionSide::Destination);
             break;
         case RefusalFollowUp::FocusSourceFolder:
             Panel(CaptionSide::Source).FolderBox().setFocus();
@@ -189,8 +83,9 @@ void MainWindow::ShowRunEnd() {
     // "done" must not hide what went to the error log.
     const int problems = logs_ ? logs_->ProblemEntries() : 0;
     if (problems > 0) {
-        status_->setText(status_->text() + FromUtf8(ProblemsStatusNote(problems, logs_->EnableLog.load())));
-        ShowAccessibleCounts();
+        controls_.Status().setText(controls_.Status().text() +
+                                   FromUtf8(ProblemsStatusNote(problems, logs_->EnableLog.load())));
+        windowTexts_.ShowAccessibleCounts();
     }
     NoticeLongRunEnd();
     // Once the run's threads have left: their caches of freed memory go back to the allocator then.
@@ -202,7 +97,7 @@ void MainWindow::NoticeLongRunEnd() {
     const bool longRun = runClock_.isValid() && runClock_.elapsed() >= start_.LongRunMilliseconds;
     runClock_.invalidate();
     if (!longRun || isActiveWindow() || start_.Presence == ScreenPresence::Nobody || !start_.Seams.Notify) return;
-    start_.Seams.Notify(QStringLiteral("Vantro"), status_->text());
+    start_.Seams.Notify(QStringLiteral("Vantro"), controls_.Status().text());
 }
 
 void MainWindow::StartAnalyze() {
@@ -228,40 +123,13 @@ void MainWindow::RequestStop() {
 // The run's updates.
 
 void MainWindow::ShowLocked(bool locked) {
-    const QList<QAction*> entries = menuBar()->actions();
-    // File, both content menus and View; "?" stays usable.
-    for (QMenu* menu : {fileMenu_, sourceContentMenu_, destinationContentMenu_, viewMenu_}) {
-        menu->menuAction()->setEnabled(!locked);
-        for (QAction* action : menu->actions()) action->setEnabled(!locked);
-        if (menu == fileMenu_) {
-            for (QAction* action : recentMenu_->actions()) action->setEnabled(!locked);
-        }
-    }
-    stop_->setVisible(locked);
-    // A new run starts with an empty bar that moves while nothing can be counted yet (a scan); the
-    // last run's full bar would say it is done.
-    if (locked) {
-        progressMaximum_ = 0;
-        progress_->setRange(0, 0);
-        progress_->reset();
-    }
-    progress_->setVisible(locked);
-    elapsed_->setVisible(locked);
-    for (FolderSidePanel* half : panels_) half->SetLocked(locked);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{analyze_, checkAgain_, execute_, synchronize_, addMaster_, checkSize_,
-                                         checkDate_, checkContent_, removeSlave_, emptyFolders_, dateMode_})
-        widget->setEnabled(!locked);
-    if (locked) {
-        stop_->setFocus();
-    } else {
-        analyze_->setFocus();
-    }
+    menus_.SetLocked(locked);
+    controls_.SetLocked(locked);
 }
 
 void MainWindow::ShowStatus(const std::string& text) {
-    status_->setText(FromUtf8(text));
-    ShowAccessibleCounts();
+    controls_.Status().setText(FromUtf8(text));
+    windowTexts_.ShowAccessibleCounts();
 }
 
 void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
@@ -270,26 +138,25 @@ void MainWindow::ShowCaption(CaptionSide side, const std::string& text) {
 
 void MainWindow::ShowCounter(CaptionSide side, const std::string& text) {
     Panel(side).Counter().setText(FromUtf8(text));
-    ShowAccessibleCounts();
+    windowTexts_.ShowAccessibleCounts();
 }
 
 void MainWindow::ShowProgressRange(std::size_t maximum) {
-    progressMaximum_ = maximum;
-    progress_->setRange(0, BarSteps(maximum));
-    progress_->setValue(0);
-    if (progress_->isVisible()) ShowRunTitle();
+    controls_.ShowProgressRange(maximum);
+    if (controls_.Progress().isVisible()) ShowRunTitle();
 }
 
 void MainWindow::ShowProgressPosition(std::size_t position) {
-    progress_->setValue(BarValue(position, progressMaximum_));
-    if (progress_->isVisible()) ShowRunTitle();
+    controls_.ShowProgressPosition(position);
+    if (controls_.Progress().isVisible()) ShowRunTitle();
 }
 
 void MainWindow::ShowRunTitle() {
     QString title = runTitle_;
     // While a run goes, the task bar and the window list tell how far it is.
-    if (progress_->isVisible() && progress_->maximum() > 0) {
-        const int percent = static_cast<int>(100LL * progress_->value() / progress_->maximum());
+    const QProgressBar& progress = controls_.Progress();
+    if (progress.isVisible() && progress.maximum() > 0) {
+        const int percent = static_cast<int>(100LL * progress.value() / progress.maximum());
         title = QStringLiteral("%1% %2").arg(percent).arg(runTitle_);
     }
     if (windowTitle() != title) setWindowTitle(title);
@@ -298,20 +165,20 @@ void MainWindow::ShowRunTitle() {
 void MainWindow::ShowRunningCaptions() {
     // Rows come and go during a run (a scan, the copies, the removals): the captions count them as
     // they are now. The counters stay clear until the run has ended.
-    for (const FolderSidePanel* half : panels_) {
+    for (const FolderSidePanel* half : controls_.Sides()) {
         const std::string caption = HeadingFor(texts_, half->Side(), half->Catalogue().Count(), 0).Caption;
         half->Caption().setText(FromUtf8(caption));
     }
 }
 
 void MainWindow::ShowElapsed(const std::string& text) {
-    elapsed_->setText(FromUtf8(text));
+    controls_.Elapsed().setText(FromUtf8(text));
 }
 
 void MainWindow::ShowTitle(const std::string& text) {
     runTitle_ = FromUtf8(text);
     ShowRunTitle();
-    ShowAccessibleCounts();
+    windowTexts_.ShowAccessibleCounts();
 }
 
 ConfirmAnswer MainWindow::AskConfirmation(const std::string& question) {
@@ -348,7 +215,7 @@ void MainWindow::ShowMessageCountingProblems(const std::string& text, MessageIco
         ShowProgramMessage(this, whole, icon);
         return;
     }
-    if (ShowProgramMessageOffering(this, whole, icon, QString::fromUtf8(kOpenErrorLogText))) ViewErrorLog();
+    if (ShowProgramMessageOffering(this, whole, icon, QString::fromUtf8(kOpenErrorLogText))) commands_.ViewErrorLog();
 }
 
 // Drops.
@@ -393,13 +260,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    QPushButton& analyze = controls_.Analyze();
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
-    if (focused != nullptr && focused != analyze_) {
+    if (focused != nullptr && focused != &analyze) {
         if (focused->isEnabled()) focused->click();
         return;
     }
     if (qobject_cast<QAbstractItemView*>(focusWidget()) != nullptr) return;
-    if (analyze_->isEnabled() && analyze_->isVisible()) analyze_->click();
+    if (analyze.isEnabled() && analyze.isVisible()) analyze.click();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -419,7 +287,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Closing.
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!started_ || runs_.MayClose()) {
+    if (!startUp_.Started() || runs_.MayClose()) {
         event->accept();
     } else {
         event->ignore();
@@ -435,7 +303,7 @@ void MainWindow::DismissOpenBoxes() {
 void MainWindow::SaveSession() {
     catalogueTimer_.stop();
     ControlsToModel();
-    StoreWindowPosition();
+    model_.WindowPosition = place_.Stored();
     ClearCatalogues();
     if (const DocumentSave saved = SaveSettings(model_, SettingsFilePath(model_)); !saved)
         ShowMessageBox(saved.Message(), MessageIcon::Error);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +64,8 @@ private:
     struct Pending {
         std::optional<bool> Locked;
         std::optional<std::string> Status;
-        std::optional<std::string> Captions[2];
-        std::optional<std::string> Counters[2];
+        std::array<std::optional<std::string>, 2> Captions;
+        std::array<std::optional<std::string>, 2> Counters;
         std::optional<std::size_t> ProgressRange;
         std::optional<std::size_t> ProgressPosition;
         std::optional<std::string> Elapsed;
