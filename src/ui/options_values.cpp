@@ -47,27 +47,15 @@ std::vector<std::string> ExcludePatternsFromText(std::string_view text) {
 }
 
 OptionsValues OptionsFrom(const SyncSettings& settings) {
-    return OptionsValues{settings.Name,          settings.Extension,  settings.IgnoreProtection,
-                         settings.Recycle,       settings.AutoDest,   settings.CopyNoWindows,
-                         settings.CopyBuffer,    settings.CopyFirst,  settings.ShowReport,
-                         settings.CompareMethod, settings.SkipHidden, settings.ExcludePatterns,
-                         settings.LogChangesOnly};
+    OptionsValues values;
+    for (const OptionEntry& option : kOptionTable)
+        if (InOptionsDialog(option.Control)) CopyOption(option, settings, values);
+    return values;
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
-    settings.Name = values.Name;
-    settings.Extension = values.Extension;
-    settings.IgnoreProtection = values.IgnoreProtection;
-    settings.Recycle = values.Recycle;
-    settings.AutoDest = values.AutoDest;
-    settings.CopyNoWindows = values.CopyNoWindows;
-    settings.CopyBuffer = values.CopyBuffer;
-    settings.CopyFirst = values.CopyFirst;
-    settings.ShowReport = values.ShowReport;
-    settings.CompareMethod = values.CompareMethod;
-    settings.SkipHidden = values.SkipHidden;
-    settings.ExcludePatterns = values.ExcludePatterns;
-    settings.LogChangesOnly = values.LogChangesOnly;
+    for (const OptionEntry& option : kOptionTable)
+        if (InOptionsDialog(option.Control)) CopyOption(option, values, settings);
 }
 
 OptionsWorkingCopy::OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts,

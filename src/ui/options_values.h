@@ -5,12 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/option_table.h"
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
 
 namespace vantro {
-
-inline constexpr int kDefaultCopyBuffer = 20480;
 
 // The buffer size as typed into the Options dialog, read like the C library's decimal conversion:
 // leading blanks, an optional sign, then digits up to the first other character ("4096abc" is 4096).
@@ -23,22 +22,9 @@ inline constexpr int kDefaultCopyBuffer = 20480;
 // The compare-method list, by CompareMethod index.
 inline constexpr std::array<std::string_view, 4> kCompareMethodNames{"MD4", "MD5", "SHA-1", "XXH128"};
 
-// The options the Options dialog edits: those of SyncSettings without a control in the main window.
-struct OptionsValues {
-    std::string Name;
-    std::string Extension;
-    bool IgnoreProtection = false;
-    bool Recycle = false;
-    bool AutoDest = false;
-    bool CopyNoWindows = false;
-    int CopyBuffer = kDefaultCopyBuffer;
-    bool CopyFirst = true;
-    bool ShowReport = false;
-    int CompareMethod = 1;
-    bool SkipHidden = false;
-    std::vector<std::string> ExcludePatterns;
-    bool LogChangesOnly = false;
-
+// The options the Options dialog edits: the SyncSettings members whose kOptionTable entry names a
+// control of the dialog. The other members stay at their defaults.
+struct OptionsValues : SyncSettings {
     bool operator==(const OptionsValues&) const = default;
 };
 
