@@ -4,20 +4,18 @@ namespace vantro {
 
 static_assert(HoldsTableDefaults(SyncSettings{}), "a SyncSettings default differs from its option's in kOptionTable");
 
-const OptionEntry* OptionWithFlag(std::string_view flag, const CliFlag** found) {
-    for (const OptionEntry& option : kOptionTable) {
-        for (const UsageLine& line : option.Usage) {
-            for (const CliFlag& spelling : line.Flags) {
-                const bool matches =
-                    (!spelling.Long.empty() && flag == spelling.Long) ||
-                    (spelling.Short != 0 && flag.size() == 2 && flag[0] == '-' && flag[1] == spelling.Short);
-                if (!matches) continue;
-                if (found != nullptr) *found = &spelling;
-                return &option;
+std::optional<FoundFlag> FindFlag(std::string_view spelling) {
+    for (std::size_t index = 0; index < kOptionCount; ++index) {
+        for (const UsageLine& line : kOptionTable[index].Usage) {
+            for (const CliFlag& flag : line.Flags) {
+                const bool isLong = !flag.Long.empty() && spelling == flag.Long;
+                const bool isShort =
+                    flag.Short != 0 && spelling.size() == 2 && spelling[0] == '-' && spelling[1] == flag.Short;
+                if (isLong || isShort) return FoundFlag{index, &kOptionTable[index], &line, &flag};
             }
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void CopyOption(const OptionEntry& option, const SyncSettings& from, SyncSettings& to) {

@@ -393,8 +393,15 @@ template <typename Value>
     return kOptionTable[OptionIndex(member)];
 }
 
-// The entry holding the flag "--name" or "-n"; none for a flag the program does not know.
-[[nodiscard]] const OptionEntry* OptionWithFlag(std::string_view flag, const CliFlag** found = nullptr);
+// Where the table holds one vantro-cli flag.
+struct FoundFlag {
+    std::size_t OptionIndex = 0;
+    const OptionEntry* Option = nullptr;
+    const UsageLine* Line = nullptr;
+    const CliFlag* Flag = nullptr;
+};
+// The flag spelled "--name" or "-n"; none for a flag the program does not know.
+[[nodiscard]] std::optional<FoundFlag> FindFlag(std::string_view spelling);
 
 // Copies one option's value between two sets of options; an entry without a member copies nothing.
 void CopyOption(const OptionEntry& option, const SyncSettings& from, SyncSettings& to);
