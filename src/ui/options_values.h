@@ -35,6 +35,20 @@ struct OptionsValues : SyncSettings {
 [[nodiscard]] OptionsValues OptionsFrom(const SyncSettings& settings);
 void StoreOptions(const OptionsValues& values, SyncSettings& settings);
 
+// The number of the Options dialog's widget for an option's control (ui::control); 0 for a control
+// that is not in the dialog.
+[[nodiscard]] int OptionsControlNumber(OptionControl control);
+
+// What an option's control shows and what it gives back. A bool is a check box; a number with
+// choices a combo box, showing kNoSelection for a value that is none of them; text, a number and a
+// list of patterns an edit (the copy buffer and the exclude field as their own functions spell them).
+[[nodiscard]] bool CheckedIn(const OptionEntry& option, const OptionsValues& values);
+void SetChecked(const OptionEntry& option, bool checked, OptionsValues& values);
+[[nodiscard]] int IndexIn(const OptionEntry& option, const OptionsValues& values);
+void SetIndex(const OptionEntry& option, int index, OptionsValues& values);
+[[nodiscard]] std::string TextIn(const OptionEntry& option, const OptionsValues& values);
+void SetText(const OptionEntry& option, std::string_view text, OptionsValues& values);
+
 // What the Options dialog works on while it is open: a copy of the options and of the interface
 // font. Nothing reaches the program until Commit (the OK button); dropping it is Cancel.
 class OptionsWorkingCopy {
