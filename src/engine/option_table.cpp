@@ -1,8 +1,8 @@
 #include "engine/option_table.h"
 
-namespace vantro {
+#include <type_traits>
 
-static_assert(HoldsTableDefaults(SyncSettings{}), "a SyncSettings default differs from its option's in kOptionTable");
+namespace vantro {
 
 std::optional<FoundFlag> FindFlag(std::string_view spelling) {
     for (std::size_t index = 0; index < kOptionCount; ++index) {

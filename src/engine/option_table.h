@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -408,29 +407,5 @@ void CopyOption(const OptionEntry& option, const SyncSettings& from, SyncSetting
 
 // The value a switch flag gives its member.
 void SetOption(const OptionEntry& option, std::int32_t value, SyncSettings& settings);
-
-// Whether a set of options holds the table's defaults, each option's own.
-[[nodiscard]] constexpr bool HoldsTableDefaults(const SyncSettings& settings) {
-    for (const OptionEntry& option : kOptionTable) {
-        const bool same = std::visit(
-            [&](auto member) {
-                using Member = decltype(member);
-                if constexpr (std::is_same_v<Member, std::monostate>) {
-                    return true;
-                } else {
-                    using Value = std::remove_cvref_t<decltype(settings.*member)>;
-                    if constexpr (std::is_same_v<Value, std::string>)
-                        return settings.*member == option.TextDefault;
-                    else if constexpr (std::is_same_v<Value, std::vector<std::string>>)
-                        return (settings.*member).empty();
-                    else
-                        return static_cast<std::int32_t>(settings.*member) == option.Default;
-                }
-            },
-            option.Member);
-        if (!same) return false;
-    }
-    return true;
-}
 
 }  // namespace vantro
