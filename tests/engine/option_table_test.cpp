@@ -24,6 +24,12 @@ TEST(OptionTable, TheDefaultsOfSyncSettingsAreTheTables) {
     }
 }
 
+// The help spells the default out, so it must follow the table's.
+TEST(OptionTable, TheBufferHelpNamesTheDefault) {
+    EXPECT_NE(OptionOf(&SyncSettings::CopyBuffer).Usage.front().Help.find(std::to_string(kDefaultCopyBuffer)),
+              std::string_view::npos);
+}
+
 TEST(OptionTable, EachNameFlagAndKeyComesOnce) {
     std::set<std::string> names, flags, settingsKeys, taskKeys;
     const auto once = [](std::set<std::string>& seen, std::string_view item) {
