@@ -9,6 +9,9 @@
 #include <functional>
 #include <limits>
 #include <utility>
+#include <variant>
+
+#include "engine/option_table.h"
 
 namespace vantro::cli {
 
@@ -78,9 +81,10 @@ private:
     }
 
     void TakeFlush(Durability flush) {
-        std::optional<Durability>& taken = result_.Options.Overrides.Flush;
+        SettingsOverrides& overrides = result_.Options.Overrides;
+        const std::optional<Durability> taken = overrides.Get(&SyncSettings::Flush);
         if (taken && *taken != flush) return Fail("--fsync and --no-fsync contradict each other");
-        taken = flush;
+        overrides.Set(&SyncSettings::Flush, flush);
     }
 
     std::optional<std::string> Value(std::string_view name, const std::optional<std::string>& inlineValue) {
@@ -92,11 +96,16 @@ private:
         return arguments_[++index_];
     }
 
+    // The table of options knows every flag and whether it takes a value.
     void TakeOption(const std::string& argument) {
         const SplitOption option = SplitAtEquals(argument);
-        if (TakeFlag(option)) return;
-        if (TakeValuedOption(option)) return;
-        Fail(fmt::format("unknown option '{}'", argument));
+        const std::optional<FoundFlag> found = FindFlag(option.Name);
+        if (!found) return Fail(fmt::format("unknown option '{}'", argument));
+        if (found->Line->Argument.empty()) {
+            if (option.InlineValue) return Fail(fmt::format("option {} takes no value", option.Name));
+            return TakeSwitch(*found);
+        }
+        if (const auto text = Value(option.Name, option.InlineValue)) TakeValue(*found, *text);
     }
 
     // "-qv" is "-q -v": only options that take no value are bundled.
@@ -107,8 +116,10 @@ private:
     void TakeBundle(const std::string& argument) {
         for (std::size_t at = 1; at < argument.size() && result_.Error.empty(); ++at) {
             const std::string single{'-', argument[at]};
-            if (!TakeFlag({single, std::nullopt}))
+            const std::optional<FoundFlag> found = FindFlag(single);
+            if (!found || !found->Line->Argument.empty())
                 return Fail(fmt::format("unknown option '{}' in '{}'", single, argument));
+            TakeSwitch(*found);
         }
     }
 
@@ -119,61 +130,38 @@ private:
         return {argument.substr(0, equals), argument.substr(equals + 1)};
     }
 
-    // False when the option is no flag.
-    [[nodiscard]] bool TakeFlag(const SplitOption& option) {
+    // A switch of the run, or one with rules beyond its value; any other sets its table value.
+    void TakeSwitch(const FoundFlag& found) {
         CliOptions& options = result_.Options;
-        SettingsOverrides& overrides = options.Overrides;
-        using Flag = std::pair<std::string_view, std::function<void()>>;
-        const auto flags = std::to_array<Flag>({
-            {"--add", [&] { overrides.AddMaster = true; }},
-            {"--no-add", [&] { overrides.AddMaster = false; }},
-            {"--size", [&] { overrides.CheckSize = true; }},
-            {"--no-size", [&] { overrides.CheckSize = false; }},
-            {"--remove", [&] { overrides.RemoveSlave = true; }},
-            {"--no-remove", [&] { overrides.RemoveSlave = false; }},
-            {"--empty-folders", [&] { overrides.EmptyFolders = true; }},
-            {"--skip-hidden", [&] { overrides.SkipHidden = true; }},
-            {"--recycle", [&] { overrides.Recycle = true; }},
-            {"--ignore-protection", [&] { overrides.IgnoreProtection = true; }},
-            {"--own-copy", [&] { overrides.CopyNoWindows = true; }},
-            {"--delete-first", [&] { overrides.CopyFirst = false; }},
+        using Rule = std::pair<std::string_view, std::function<void()>>;
+        const auto rules = std::to_array<Rule>({
             {"--fsync", [&] { TakeFlush(Durability::FlushEachReplacement); }},
             {"--no-fsync", [&] { TakeFlush(Durability::NoFlush); }},
             {"--ask", [&] { asked_ = true; }},
             {"--yes", [&] { answeredYes_ = true; }},
-            {"-y", [&] { answeredYes_ = true; }},
             {"--dry-run", [&] { dryRun_ = true; }},
-            {"-n", [&] { dryRun_ = true; }},
             {"--no-log", [&] { options.NoLog = true; }},
-            {"--log-changes-only", [&] { overrides.LogChangesOnly = true; }},
             {"--quiet", [&] { quiet_ = true; }},
-            {"-q", [&] { quiet_ = true; }},
             {"--verbose", [&] { ++verbose_; }},
-            {"-v", [&] { ++verbose_; }},
             {"--no-date", [&] { noDate_ = true; }},
             {"--json", [&] { options.Json = true; }},
             {"--mkdir", [&] { options.MakeDestination = true; }},
             {"--one-file-system", [&] { options.OneFileSystem = true; }},
-            {"-x", [&] { options.OneFileSystem = true; }},
             {"--allow-empty-source", [&] { options.AllowEmptySource = true; }},
             {"--help", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
             {"--version", [&] { result_.Outcome = ParseOutcome::ShowVersion; }},
-            {"-h", [&] { result_.Outcome = ParseOutcome::ShowHelp; }},
         });
-        for (const auto& [flagName, apply] : flags) {
-            if (option.Name != flagName) continue;
-            if (option.InlineValue) {
-                Fail(fmt::format("option {} takes no value", option.Name));
-            } else {
-                apply();
-            }
-            return true;
+        for (const auto& [name, apply] : rules) {
+            if (found.Flag->Long != name) continue;
+            apply();
+            return;
         }
-        return false;
+        if (found.Flag->Sets && !std::holds_alternative<std::monostate>(found.Option->Member))
+            return options.Overrides.Set(found.OptionIndex, *found.Flag->Sets);
+        Fail(fmt::format("option {} is not handled", found.Flag->Long));
     }
 
-    // False when the option takes no value.
-    [[nodiscard]] bool TakeValuedOption(const SplitOption& option) {
+    void TakeValue(const FoundFlag& found, const std::string& text) {
         using Handler = void (CommandLineParser::*)(const std::string& text);
         static constexpr std::array<std::pair<std::string_view, Handler>, 9> kValuedOptions{{
             {"--date", &CommandLineParser::TakeDate},
@@ -186,18 +174,16 @@ private:
             {"--modify-window", &CommandLineParser::TakeModifyWindow},
             {"--max-delete", &CommandLineParser::TakeMaxDelete},
         }};
-        for (const auto& [valuedName, take] : kValuedOptions) {
-            if (option.Name != valuedName) continue;
-            if (const auto text = Value(option.Name, option.InlineValue)) (this->*take)(*text);
-            return true;
-        }
-        return false;
+        for (const auto& [name, take] : kValuedOptions)
+            if (found.Flag->Long == name) return (this->*take)(text);
+        Fail(fmt::format("option {} is not handled", found.Flag->Long));
     }
 
     void TakeDate(const std::string& text) {
         dateGiven_ = true;
         if (const auto mode = ParseDateMode(text)) {
-            result_.Options.Overrides.DateMode = *mode;
+            result_.Options.Overrides.Set(&SyncSettings::DateMode, *mode);
+            result_.Options.Overrides.Set(&SyncSettings::CheckDate, true);
             return;
         }
         Fail(fmt::format("--date: unknown mode '{}' (use 0..12, any, older, newer, -1min ... -30min, +1min ... +30min)",
@@ -206,14 +192,15 @@ private:
 
     void TakeContent(const std::string& text) {
         if (const auto method = ParseCompareMethod(text)) {
-            result_.Options.Overrides.CompareMethod = *method;
+            result_.Options.Overrides.Set(&SyncSettings::CompareMethod, *method);
+            result_.Options.Overrides.Set(&SyncSettings::CheckContent, true);
             return;
         }
         Fail(fmt::format("--content: unknown digest '{}' (use md4, md5, sha1 or xxh128)", text));
     }
 
     void TakeName(const std::string& text) {
-        result_.Options.Overrides.Name = text;
+        result_.Options.Overrides.Set(&SyncSettings::Name, text);
         // The name filter is plain text within the name; a wildcard there matches only itself.
         if (text.find_first_of("*?") == std::string::npos || text == "*") return;
         result_.Warnings.push_back(
@@ -222,7 +209,9 @@ private:
                         text));
     }
 
-    void TakeExtensions(const std::string& text) { result_.Options.Overrides.Extension = DottedExtensions(text); }
+    void TakeExtensions(const std::string& text) {
+        result_.Options.Overrides.Set(&SyncSettings::Extension, DottedExtensions(text));
+    }
 
     void TakeExcludePattern(const std::string& text) { result_.Options.Overrides.Exclude.push_back({false, text}); }
 
@@ -233,7 +222,7 @@ private:
 
     void TakeBuffer(const std::string& text) {
         if (const auto bytes = WholeNumber<int>(text, 1, kLargestCopyBuffer)) {
-            result_.Options.Overrides.CopyBuffer = *bytes;
+            result_.Options.Overrides.Set(&SyncSettings::CopyBuffer, *bytes);
             return;
         }
         Fail(fmt::format("--buffer: '{}' is not a size in bytes from 1 to {}", text, kLargestCopyBuffer));
@@ -241,7 +230,7 @@ private:
 
     void TakeModifyWindow(const std::string& text) {
         if (const auto seconds = WholeNumber<int>(text, 0, kLongestModifyWindow)) {
-            result_.Options.Overrides.DateToleranceSeconds = *seconds;
+            result_.Options.Overrides.Set(&SyncSettings::DateToleranceSeconds, *seconds);
             return;
         }
         Fail(fmt::format("--modify-window: '{}' is not a count of seconds from 0 to {}", text, kLongestModifyWindow));
@@ -285,9 +274,10 @@ private:
             return Fail("--exclude-from - and --ask cannot be used together: both read standard input");
         // A dry run is the analyze of the same folders: it plans and changes nothing.
         if (dryRun_) result_.Options.Command = CliCommand::Analyze;
-        if (noDate_) result_.Options.Overrides.CheckDate = false;
-        if (asked_) result_.Options.Overrides.AskOperation = true;
-        if (answeredYes_) result_.Options.Overrides.AskOperation = false;
+        SettingsOverrides& overrides = result_.Options.Overrides;
+        if (noDate_) overrides.Set(&SyncSettings::CheckDate, false);
+        if (asked_) overrides.Set(&SyncSettings::AskOperation, true);
+        if (answeredYes_) overrides.Set(&SyncSettings::AskOperation, false);
         if (quiet_) result_.Options.Output = Verbosity::Quiet;
         if (verbose_ > 0) result_.Options.Output = verbose_ > 1 ? Verbosity::Detailed : Verbosity::Verbose;
     }
@@ -349,80 +339,84 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return CommandLineParser(arguments).Parse();
 }
 
-std::string UsageText() {
-    return R"(Usage:
+namespace {
+
+constexpr std::string_view kUsageHead = R"(Usage:
   vantro-cli analyze SOURCE DEST [options]   scan and compare, print the plan, change nothing
   vantro-cli sync SOURCE DEST [options]      scan, compare and make DEST a mirror of SOURCE
   vantro-cli analyze|sync TASK.vtrt|TASK.vtrta [options]
                                              the same for the folders and options of a task
 Short options may be bundled: -qy is -q -y.
+)";
 
-What counts as a difference (defaults for SOURCE DEST: --add --size --date any --remove):
-  --add, --no-add          copy files missing in DEST
-  --size, --no-size        replace files of another size
-  --date MODE              replace files by date: any, older, newer, -1min -2min -5min -10min
-                           -30min, +1min +2min +5min +10min +30min, or the index 0..12
-  --no-date                no date test
-  --modify-window SECONDS  dates this far apart count as equal (default: 2 where a side is
-                           a FAT file system, which keeps times to 2 seconds; 0: to the second)
-  --content DIGEST         replace files whose content differs by DIGEST: md4 md5 sha1 xxh128
-  --remove, --no-remove    delete files that exist only in DEST
-  --empty-folders          include empty folders
-  --name TEXT              only files whose name contains TEXT (plain text within the name: no
-                           wildcards)
-  --ext LIST               only files with these extensions: jpg;png or .jpg;.png
-  --skip-hidden            leave out files whose names begin with "." (by default they are
-                           mirrored like any other; folders are entered either way)
-  --exclude PATTERN        leave out what PATTERN matches on both sides, with .gitignore's
-                           rules (repeatable; "dir/" folders only, "!" takes back)
-  --exclude-from FILE      the same for each line of FILE ("#" lines and blank lines ignored;
-                           "-" reads standard input)
-  -x, --one-file-system    leave out, on both sides, every folder on another device than its
-                           root (a mount point); its copy in DEST is kept
-
-How the work is done:
-  --mkdir                  create DEST (with its parents) when it does not exist
-  --recycle                move deleted files to the trash instead of removing them
-  --ignore-protection      also delete and replace write-protected files
-  --own-copy               copy with the program's own buffered copy
-  --buffer BYTES           block size of that copy (default 20480)
-  --delete-first           delete before copying (default: copy first)
-  --no-fsync               end without writing DEST's file system to its device (by default a
-                           run ends done only once its copies would survive a power cut)
-  --fsync                  also write each copy that replaces a file to the device before it
-                           takes the old version's place
-  --ask                    ask before every operation: y(es), a(ll), n(o), c(ancel)
-  -y, --yes                never ask (the default for SOURCE DEST; overrides a task)
-  -n, --dry-run            carry nothing out: sync does what analyze does
-  --no-log                 write no activity or error log
-  --log-changes-only       leave the scan lists out of the activity log: only the operations,
-                           failures and totals (the settings' LogChangesOnly sets it too)
-
-Safety:
-  --max-delete N           refuse a plan that deletes more than N entries
-  --allow-empty-source     allow a source folder with nothing in it (refused by default
-                           while DEST holds entries: an unmounted drive would wipe DEST)
-
-Output:
-  -q, --quiet              sync prints nothing unless something failed or was refused (errors
-                           are still shown; warnings stay in the error log); analyze still
-                           prints its plan
-  -v, --verbose            one line per operation and per problem on standard error, also
-                           when it is no terminal; -vv also a line per folder scanned and
-                           per row compared
-  --json                   JSON Lines on standard output instead of the plan: one object per
-                           entry ({"op", "path" or "path_base64", "reason", "kind", "size"}; for
-                           sync after it was carried out, with "result" and "error"; "not
-                           done" for what a stopped or refused sync left), errors as {"error",
-                           "path", "side"}, warnings as {"warning", "path", "side"}, and a last
-                           {"summary": {"status", ...}}; not with --ask
-  -h, --help, --version
-
+constexpr std::string_view kUsageTail = R"(
 The plan goes to standard output ("+ path" to copy, "- path" to delete, then the counts);
 progress, errors and the final status line go to standard error.
 Exit status: 0 done, 1 some operations failed or the run was cancelled, 2 refused
 (bad usage, folder check, safety guards), 130 interrupted (Ctrl-C).
 )";
+
+constexpr std::string_view SectionHeading(UsageSection section) {
+    switch (section) {
+        case UsageSection::Difference:
+            return "What counts as a difference (defaults for SOURCE DEST: --add --size --date any --remove):";
+        case UsageSection::Work:
+            return "How the work is done:";
+        case UsageSection::Safety:
+            return "Safety:";
+        case UsageSection::Output:
+            return "Output:";
+    }
+    return {};
+}
+
+// "-y, --yes", "--add, --no-add", "--date MODE".
+std::string UsageLabel(const UsageLine& line) {
+    std::string label;
+    for (const CliFlag& flag : line.Flags) {
+        if (flag.Long.empty()) continue;
+        if (!label.empty()) label += ", ";
+        if (flag.Short != 0) label += fmt::format("-{}, ", flag.Short);
+        label += flag.Long;
+    }
+    if (!line.Argument.empty()) label += fmt::format(" {}", line.Argument);
+    return label;
+}
+
+// The help starts in the column after the widest label; its further lines start there too.
+constexpr std::size_t kLabelWidth = 23;
+
+void AppendUsageLine(std::string& out, const UsageLine& line) {
+    const std::string label = UsageLabel(line);
+    if (line.Help.empty()) {
+        out += fmt::format("  {}\n", label);
+        return;
+    }
+    std::string_view help = line.Help;
+    const std::size_t firstEnd = std::min(help.find('\n'), help.size());
+    out += fmt::format("  {:<{}}  {}\n", label, kLabelWidth, help.substr(0, firstEnd));
+    help.remove_prefix(std::min(firstEnd + 1, help.size()));
+    while (!help.empty()) {
+        const std::size_t end = std::min(help.find('\n'), help.size());
+        out += fmt::format("{:{}}{}\n", "", kLabelWidth + 4, help.substr(0, end));
+        help.remove_prefix(std::min(end + 1, help.size()));
+    }
+}
+
+}  // namespace
+
+std::string UsageText() {
+    std::string out(kUsageHead);
+    for (const UsageSection section : kUsageSections) {
+        out += fmt::format("\n{}\n", SectionHeading(section));
+        for (const OptionEntry& option : kOptionTable) {
+            if (option.Section != section) continue;
+            for (const UsageLine& line : option.Usage)
+                if (!line.Flags.front().Long.empty()) AppendUsageLine(out, line);
+        }
+    }
+    out += kUsageTail;
+    return out;
 }
 
 }  // namespace vantro::cli

@@ -12,11 +12,6 @@ namespace vantro::cli {
 
 namespace {
 
-template <typename T>
-void Take(const std::optional<T>& given, T& field) {
-    if (given) field = *given;
-}
-
 // "--exclude-from -": the patterns a pipe or a here-document gives.
 std::string ReadStandardInput() {
     std::string text;
@@ -28,32 +23,14 @@ std::string ReadStandardInput() {
 
 }  // namespace
 
+void SettingsOverrides::Set(std::size_t optionIndex, std::int32_t value) {
+    SetOption(kOptionTable[optionIndex], value, values_);
+    given_.set(optionIndex);
+}
+
 void SettingsOverrides::ApplyTo(SyncSettings& settings) const {
-    Take(AddMaster, settings.AddMaster);
-    Take(CheckSize, settings.CheckSize);
-    if (DateMode) {
-        settings.CheckDate = true;
-        settings.DateMode = *DateMode;
-    }
-    Take(CheckDate, settings.CheckDate);
-    if (CompareMethod) {
-        settings.CheckContent = true;
-        settings.CompareMethod = *CompareMethod;
-    }
-    Take(RemoveSlave, settings.RemoveSlave);
-    Take(EmptyFolders, settings.EmptyFolders);
-    Take(Name, settings.Name);
-    Take(Extension, settings.Extension);
-    Take(AskOperation, settings.AskOperation);
-    Take(Recycle, settings.Recycle);
-    Take(IgnoreProtection, settings.IgnoreProtection);
-    Take(CopyNoWindows, settings.CopyNoWindows);
-    Take(CopyBuffer, settings.CopyBuffer);
-    Take(CopyFirst, settings.CopyFirst);
-    Take(SkipHidden, settings.SkipHidden);
-    Take(LogChangesOnly, settings.LogChangesOnly);
-    Take(DateToleranceSeconds, settings.DateToleranceSeconds);
-    Take(Flush, settings.Flush);
+    for (std::size_t index = 0; index < kOptionCount; ++index)
+        if (given_.test(index)) CopyOption(kOptionTable[index], values_, settings);
 }
 
 bool ReadExcludePatterns(const std::vector<SettingsOverrides::ExcludeSource>& sources,

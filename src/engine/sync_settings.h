@@ -10,6 +10,9 @@ namespace vantro::engine {
 // A combo box selection that is not one of its entries (a stored index out of range).
 inline constexpr int kNoSelection = -1;
 
+// The block size of the program's own copy when none is chosen.
+inline constexpr int kDefaultCopyBuffer = 20480;
+
 // Digest used by the content test; the settings store the index.
 enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2, Xxh128 = 3 };
 
@@ -18,7 +21,8 @@ enum class CompareMethod : int { Md4 = 0, Md5 = 1, Sha1 = 2, Xxh128 = 3 };
 // each replacing copy may also be flushed before it takes the old version's place.
 enum class Durability { NoFlush, FlushAtEnd, FlushEachReplacement };
 
-// The job's options, one field per settings key. Readers take a field when their step runs.
+// The job's options. Their keys, defaults, flags and controls are in kOptionTable
+// (engine/option_table.h). Readers take a field when their step runs.
 struct SyncSettings {
     bool AddMaster = true;
     bool CheckSize = true;
@@ -34,7 +38,7 @@ struct SyncSettings {
     bool Recycle = false;
     bool IgnoreProtection = false;
     bool CopyNoWindows = false;
-    int CopyBuffer = 20480;
+    int CopyBuffer = kDefaultCopyBuffer;
     bool CopyFirst = true;
     bool ShowReport = false;
     int EndAction = 0;  // 0 nothing, 1 close, 2 shut down; or kNoSelection
@@ -52,6 +56,8 @@ struct SyncSettings {
 
     // A setting of the run alone, from the command line; neither settings nor task files keep it.
     Durability Flush = Durability::FlushAtEnd;
+
+    bool operator==(const SyncSettings&) const = default;
 };
 
 // Minutes added to the source date by a date mode: 2..6 give -1,-2,-5,-10,-30; 8..12 the same forwards.
@@ -59,7 +65,7 @@ struct SyncSettings {
 
 // A copy buffer below 1 byte means the default.
 [[nodiscard]] inline int EffectiveCopyBuffer(int copyBuffer) {
-    return copyBuffer < 1 ? 20480 : copyBuffer;
+    return copyBuffer < 1 ? kDefaultCopyBuffer : copyBuffer;
 }
 
 }  // namespace vantro::engine

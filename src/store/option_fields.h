@@ -9,20 +9,11 @@
 #include <type_traits>
 #include <variant>
 
+#include "engine/option_table.h"
 #include "store/profile_store.h"
 #include "store/program_model.h"
 
 namespace vantro::store {
-
-// How one value is spelled in a file and read back. The spellings of 0/1 are the same for Flag and
-// Checked; they differ in what other stored numbers mean.
-enum class FieldEncoding : std::uint8_t {
-    Flag,     // on only when stored as exactly 1
-    Checked,  // a two-state check box: any stored state but 0 is checked
-    Number,   // a decimal, kept as read (clamped to 32 bits)
-    Combo,    // a combo-box index: outside 0..Count-1 it reads as kNoSelection
-    Text,     // kept as read; an empty value reads as the default
-};
 
 // Where in the model a field lives. A SyncSettings member is reached through ProgramModel::Settings.
 using FieldMember = std::variant<bool SyncSettings::*, int SyncSettings::*, std::string SyncSettings::*,
@@ -48,6 +39,42 @@ struct OptionField {
     // keeps the behaviour the old file was written under.
     std::optional<std::int32_t> OlderFileDefault = std::nullopt;
 };
+
+// A job option's field in one kind of file, made from its entry in kOptionTable: key, encoding and
+// default are the table's, the group says where the file's writer puts it.
+template <typename Value>
+[[nodiscard]] constexpr OptionField TableField(Value SyncSettings::*member, StoredKey OptionEntry::*file,
+                                               FieldGroup group = FieldGroup::Options) {
+    const OptionEntry& option = OptionOf(member);
+    const StoredKey& stored = option.*file;
+    return OptionField{.Key = stored.Key,
+                       .Member = member,
+                       .Encoding = stored.Encoding,
+                       .Group = group,
+                       .Default = stored.Default.value_or(option.Default),
+                       .TextDefault = option.TextDefault,
+                       .Count = option.Choices,
+                       .OlderFileDefault = stored.OlderFileDefault};
+}
+
+// Every option the table keeps in a kind of file as a single key has its field in the file's
+// table, and the file's table names no option key the table lacks.
+[[nodiscard]] constexpr bool CoversOptionTable(std::span<const OptionField> fields, StoredKey OptionEntry::*file) {
+    std::size_t fromTable = 0;
+    for (const OptionEntry& option : kOptionTable) {
+        const StoredKey& stored = option.*file;
+        if (stored.Key.empty() || stored.Encoding == FieldEncoding::List) continue;
+        ++fromTable;
+        if (std::ranges::find(fields, stored.Key, &OptionField::Key) == fields.end()) return false;
+    }
+    std::size_t ofSettings = 0;
+    for (const OptionField& field : fields)
+        if (std::holds_alternative<bool SyncSettings::*>(field.Member) ||
+            std::holds_alternative<int SyncSettings::*>(field.Member) ||
+            std::holds_alternative<std::string SyncSettings::*>(field.Member))
+            ++ofSettings;
+    return fromTable == ofSettings;
+}
 
 // Whether a file is there to have been written by an older version.
 enum class StoredFile : std::uint8_t { None, Existing };
@@ -96,6 +123,8 @@ decltype(auto) VisitField(Model& model, const OptionField& field, Visit&& visit)
         case FieldEncoding::Text:
             return std::holds_alternative<std::string SyncSettings::*>(field.Member) ||
                    std::holds_alternative<std::string ProgramModel::*>(field.Member);
+        case FieldEncoding::List:  // numbered keys, read and written beside the table
+            return false;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/option_table.h"
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
 #include "store/layer_names.h"
@@ -14,8 +15,8 @@ namespace vantro::store {
 inline constexpr std::string_view kProgramName = "Vantro";
 inline constexpr std::string_view kSettingsFileName = "Vantro.ini";
 
-inline constexpr int kDateModeCount = 13;
-inline constexpr int kEndActionCount = 3;
+inline constexpr int kDateModeCount = OptionOf(&SyncSettings::DateMode).Choices;
+inline constexpr int kEndActionCount = OptionOf(&SyncSettings::EndAction).Choices;
 
 // A stored combo-box index: one of the `count` entries, or kNoSelection.
 [[nodiscard]] constexpr int ComboSelection(int index, int count) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kSourceListKey = "VTRT_MASTERFOLDERS";
 constexpr std::string_view kDestinationListKey = "VTRT_SLAVEFOLDERS";
-constexpr std::string_view kExcludeKey = "VTRT_EXCLUDE";
+constexpr std::string_view kExcludeKey = OptionOf(&SyncSettings::ExcludePatterns).Task.Key;
 
 void WriteNumberedList(ProfileStore& store, std::string_view prefix, const std::vector<std::string>& items) {
     for (std::size_t i = 0; i < items.size(); ++i) store.SetListItem(fmt::format("{}{}", prefix, i), items[i]);

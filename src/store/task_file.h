@@ -11,56 +11,38 @@
 
 namespace vantro::store {
 
-// The plain fields of a task file in the file's order; the numbered folder lists follow them. A
-// task is only read from a file that exists.
-inline constexpr std::array kTaskFields = {
-    OptionField{.Key = "VTRT_MASTER",
-                .Member = &ProgramModel::SourceFolder,
-                .Encoding = FieldEncoding::Text,
-                .Group = FieldGroup::Folders},
-    OptionField{.Key = "VTRT_SLAVE",
-                .Member = &ProgramModel::DestinationFolder,
-                .Encoding = FieldEncoding::Text,
-                .Group = FieldGroup::Folders},
-    OptionField{.Key = "VTRT_EXTENSION",
-                .Member = &SyncSettings::Extension,
-                .Encoding = FieldEncoding::Text,
-                .Group = FieldGroup::Filters,
-                .TextDefault = "*"},
-    OptionField{.Key = "VTRT_NAME",
-                .Member = &SyncSettings::Name,
-                .Encoding = FieldEncoding::Text,
-                .Group = FieldGroup::Filters,
-                .TextDefault = "*"},
-    OptionField{.Key = "VTRT_RECYCLER", .Member = &SyncSettings::Recycle, .Encoding = FieldEncoding::Flag},
-    OptionField{
-        .Key = "VTRT_ADDMASTER", .Member = &SyncSettings::AddMaster, .Encoding = FieldEncoding::Checked, .Default = 1},
-    OptionField{
-        .Key = "VTRT_CHECKSIZE", .Member = &SyncSettings::CheckSize, .Encoding = FieldEncoding::Checked, .Default = 1},
-    OptionField{.Key = "VTRT_CHECKDATE", .Member = &SyncSettings::CheckDate, .Encoding = FieldEncoding::Checked},
-    OptionField{.Key = "VTRT_REMOVESLAVE",
-                .Member = &SyncSettings::RemoveSlave,
-                .Encoding = FieldEncoding::Checked,
-                .Default = 1},
-    OptionField{.Key = "VTRT_REPORT", .Member = &SyncSettings::ShowReport, .Encoding = FieldEncoding::Flag},
-    OptionField{
-        .Key = "VTRT_ASK", .Member = &SyncSettings::AskOperation, .Encoding = FieldEncoding::Checked, .Default = 1},
-    OptionField{
-        .Key = "VTRT_IGNOREPROTECT", .Member = &SyncSettings::IgnoreProtection, .Encoding = FieldEncoding::Flag},
-    OptionField{.Key = "VTRT_EMTPYFOLDERS", .Member = &SyncSettings::EmptyFolders, .Encoding = FieldEncoding::Checked},
-    // Unlike the settings file, a task without a date mode means "older".
-    OptionField{.Key = "VTRT_DATMODE",
-                .Member = &SyncSettings::DateMode,
-                .Encoding = FieldEncoding::Combo,
-                .Default = 1,
-                .Count = kDateModeCount},
-    // A task saved before the option existed never saw hidden names: it goes on without them.
-    OptionField{.Key = "VTRT_SKIPHIDDEN",
-                .Member = &SyncSettings::SkipHidden,
-                .Encoding = FieldEncoding::Flag,
-                .OlderFileDefault = 1},
-};
+// The plain fields of a task file in the file's order, the job options' keys, encodings and defaults
+// from kOptionTable; the numbered folder lists follow them. A task is only read from a file that
+// exists.
+inline constexpr std::array kTaskFields = [] {
+    using S = SyncSettings;
+    constexpr auto kFile = &OptionEntry::Task;
+    return std::to_array<OptionField>({
+        OptionField{.Key = "VTRT_MASTER",
+                    .Member = &ProgramModel::SourceFolder,
+                    .Encoding = FieldEncoding::Text,
+                    .Group = FieldGroup::Folders},
+        OptionField{.Key = "VTRT_SLAVE",
+                    .Member = &ProgramModel::DestinationFolder,
+                    .Encoding = FieldEncoding::Text,
+                    .Group = FieldGroup::Folders},
+        TableField(&S::Extension, kFile, FieldGroup::Filters),
+        TableField(&S::Name, kFile, FieldGroup::Filters),
+        TableField(&S::Recycle, kFile),
+        TableField(&S::AddMaster, kFile),
+        TableField(&S::CheckSize, kFile),
+        TableField(&S::CheckDate, kFile),
+        TableField(&S::RemoveSlave, kFile),
+        TableField(&S::ShowReport, kFile),
+        TableField(&S::AskOperation, kFile),
+        TableField(&S::IgnoreProtection, kFile),
+        TableField(&S::EmptyFolders, kFile),
+        TableField(&S::DateMode, kFile),
+        TableField(&S::SkipHidden, kFile),
+    });
+}();
 static_assert(IsWellFormedTable(kTaskFields));
+static_assert(CoversOptionTable(kTaskFields, &OptionEntry::Task));
 
 // At most this many items of each folder list are read from a task.
 inline constexpr std::size_t kTaskFolderListLimit = 1024;

@@ -1,7 +1,9 @@
 #include "ui/options_values.h"
 
 #include "engine/scan/exclude_patterns.h"
+#include "store/program_model.h"
 #include "ui/layer_names.h"
+#include "ui/resource_numbers.h"
 
 #include <cctype>
 #include <climits>
@@ -48,27 +50,99 @@ std::vector<std::string> ExcludePatternsFromText(std::string_view text) {
 }
 
 OptionsValues OptionsFrom(const SyncSettings& settings) {
-    return OptionsValues{settings.Name,          settings.Extension,  settings.IgnoreProtection,
-                         settings.Recycle,       settings.AutoDest,   settings.CopyNoWindows,
-                         settings.CopyBuffer,    settings.CopyFirst,  settings.ShowReport,
-                         settings.CompareMethod, settings.SkipHidden, settings.ExcludePatterns,
-                         settings.LogChangesOnly};
+    OptionsValues values;
+    for (const OptionEntry& option : kOptionTable)
+        if (InOptionsDialog(option.Control)) CopyOption(option, settings, values);
+    return values;
 }
 
 void StoreOptions(const OptionsValues& values, SyncSettings& settings) {
-    settings.Name = values.Name;
-    settings.Extension = values.Extension;
-    settings.IgnoreProtection = values.IgnoreProtection;
-    settings.Recycle = values.Recycle;
-    settings.AutoDest = values.AutoDest;
-    settings.CopyNoWindows = values.CopyNoWindows;
-    settings.CopyBuffer = values.CopyBuffer;
-    settings.CopyFirst = values.CopyFirst;
-    settings.ShowReport = values.ShowReport;
-    settings.CompareMethod = values.CompareMethod;
-    settings.SkipHidden = values.SkipHidden;
-    settings.ExcludePatterns = values.ExcludePatterns;
-    settings.LogChangesOnly = values.LogChangesOnly;
+    for (const OptionEntry& option : kOptionTable)
+        if (InOptionsDialog(option.Control)) CopyOption(option, values, settings);
+}
+
+int OptionsControlNumber(OptionControl control) {
+    namespace id = ui::control;
+    switch (control) {
+        case OptionControl::None:
+        case OptionControl::MainWindow:
+            return 0;
+        case OptionControl::NameEdit:
+            return id::kOptionsName;
+        case OptionControl::ExtensionEdit:
+            return id::kOptionsExtension;
+        case OptionControl::IgnoreProtectionCheck:
+            return id::kOptionsIgnoreWriteProtect;
+        case OptionControl::RecycleCheck:
+            return id::kOptionsRecycle;
+        case OptionControl::AutoDestCheck:
+            return id::kOptionsAutoDest;
+        case OptionControl::OwnCopyCheck:
+            return id::kOptionsCopyNoWindows;
+        case OptionControl::CopyBufferEdit:
+            return id::kOptionsCopyBuffer;
+        case OptionControl::CopyFirstCheck:
+            return id::kOptionsCopyFirst;
+        case OptionControl::CompareMethodCombo:
+            return id::kOptionsCompareMethod;
+        case OptionControl::ShowReportCheck:
+            return id::kOptionsShowReport;
+        case OptionControl::SkipHiddenCheck:
+            return id::kOptionsSkipHidden;
+        case OptionControl::LogChangesOnlyCheck:
+            return id::kOptionsLogChangesOnly;
+        case OptionControl::ExcludeEdit:
+            return id::kOptionsExclude;
+    }
+    return 0;
+}
+
+namespace {
+
+// Calls visit with the option's member in the values when it holds a Value.
+template <typename Value, typename Visit>
+void WithMember(const OptionEntry& option, OptionsValues& values, Visit&& visit) {
+    if (const auto* member = std::get_if<Value SyncSettings::*>(&option.Member)) visit(values.*(*member));
+}
+
+template <typename Value>
+[[nodiscard]] const Value* MemberIn(const OptionEntry& option, const OptionsValues& values) {
+    const auto* member = std::get_if<Value SyncSettings::*>(&option.Member);
+    return member == nullptr ? nullptr : &(values.*(*member));
+}
+
+}  // namespace
+
+bool CheckedIn(const OptionEntry& option, const OptionsValues& values) {
+    const bool* value = MemberIn<bool>(option, values);
+    return value != nullptr && *value;
+}
+
+void SetChecked(const OptionEntry& option, bool checked, OptionsValues& values) {
+    WithMember<bool>(option, values, [&](bool& value) { value = checked; });
+}
+
+int IndexIn(const OptionEntry& option, const OptionsValues& values) {
+    const int* value = MemberIn<int>(option, values);
+    return value == nullptr ? kNoSelection : ComboSelection(*value, option.Choices);
+}
+
+void SetIndex(const OptionEntry& option, int index, OptionsValues& values) {
+    WithMember<int>(option, values, [&](int& value) { value = index; });
+}
+
+std::string TextIn(const OptionEntry& option, const OptionsValues& values) {
+    if (const auto* text = MemberIn<std::string>(option, values)) return *text;
+    if (const auto* number = MemberIn<int>(option, values)) return CopyBufferText(*number);
+    if (const auto* patterns = MemberIn<std::vector<std::string>>(option, values)) return ExcludeText(*patterns);
+    return {};
+}
+
+void SetText(const OptionEntry& option, std::string_view text, OptionsValues& values) {
+    WithMember<std::string>(option, values, [&](std::string& value) { value = text; });
+    WithMember<int>(option, values, [&](int& value) { value = CopyBufferFromText(text); });
+    WithMember<std::vector<std::string>>(
+        option, values, [&](std::vector<std::string>& value) { value = ExcludePatternsFromText(text); });
 }
 
 OptionsWorkingCopy::OptionsWorkingCopy(const SyncSettings& settings, const FontSettings& mainFonts,

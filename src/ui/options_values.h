@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/option_table.h"
 #include "engine/sync_settings.h"
 #include "store/font_settings.h"
 #include "ui/layer_names.h"
 
 namespace vantro::ui {
-
-inline constexpr int kDefaultCopyBuffer = 20480;
 
 // The buffer size as typed into the Options dialog, read like the C library's decimal conversion:
 // leading blanks, an optional sign, then digits up to the first other character ("4096abc" is 4096).
@@ -24,22 +23,9 @@ inline constexpr int kDefaultCopyBuffer = 20480;
 // The compare-method list, by CompareMethod index.
 inline constexpr std::array<std::string_view, 4> kCompareMethodNames{"MD4", "MD5", "SHA-1", "XXH128"};
 
-// The options the Options dialog edits: those of SyncSettings without a control in the main window.
-struct OptionsValues {
-    std::string Name;
-    std::string Extension;
-    bool IgnoreProtection = false;
-    bool Recycle = false;
-    bool AutoDest = false;
-    bool CopyNoWindows = false;
-    int CopyBuffer = kDefaultCopyBuffer;
-    bool CopyFirst = true;
-    bool ShowReport = false;
-    int CompareMethod = 1;
-    bool SkipHidden = false;
-    std::vector<std::string> ExcludePatterns;
-    bool LogChangesOnly = false;
-
+// The options the Options dialog edits: the SyncSettings members whose kOptionTable entry names a
+// control of the dialog. The other members stay at their defaults.
+struct OptionsValues : SyncSettings {
     bool operator==(const OptionsValues&) const = default;
 };
 
@@ -49,6 +35,20 @@ struct OptionsValues {
 
 [[nodiscard]] OptionsValues OptionsFrom(const SyncSettings& settings);
 void StoreOptions(const OptionsValues& values, SyncSettings& settings);
+
+// The number of the Options dialog's widget for an option's control (ui::control); 0 for a control
+// that is not in the dialog.
+[[nodiscard]] int OptionsControlNumber(OptionControl control);
+
+// What an option's control shows and what it gives back. A bool is a check box; a number with
+// choices a combo box, showing kNoSelection for a value that is none of them; text, a number and a
+// list of patterns an edit (the copy buffer and the exclude field as their own functions spell them).
+[[nodiscard]] bool CheckedIn(const OptionEntry& option, const OptionsValues& values);
+void SetChecked(const OptionEntry& option, bool checked, OptionsValues& values);
+[[nodiscard]] int IndexIn(const OptionEntry& option, const OptionsValues& values);
+void SetIndex(const OptionEntry& option, int index, OptionsValues& values);
+[[nodiscard]] std::string TextIn(const OptionEntry& option, const OptionsValues& values);
+void SetText(const OptionEntry& option, std::string_view text, OptionsValues& values);
 
 // What the Options dialog works on while it is open: a copy of the options and of the interface
 // font. Nothing reaches the program until Commit (the OK button); dropping it is Cancel.

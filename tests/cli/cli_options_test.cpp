@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return o.Command == CliCommand::Sync && o.Targets == std::vector<std::string>{"/a", "/b"} &&
                                 s.AddMaster == defaults.AddMaster && s.CheckSize == defaults.CheckSize &&
                                 !s.CheckDate && !s.CheckContent && s.RemoveSlave && s.CopyFirst && !s.SkipHidden &&
-                                !s.LogChangesOnly && !o.Overrides.AskOperation && !o.MaxDelete && !o.NoLog &&
+                                !s.LogChangesOnly && !o.Overrides.Get(&SyncSettings::AskOperation) && !o.MaxDelete && !o.NoLog &&
                                 o.Output == Verbosity::Normal;
                      }},
         AcceptedCase{"AnalyzeCommand",
@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
             "FsyncFlushesEachReplacement", PairWith({"--fsync", "--fsync"}),
             [](const CliOptions&, const SyncSettings& s) { return s.Flush == Durability::FlushEachReplacement; }},
         AcceptedCase{"AskAsks", PairWith({"--ask"}),
-                     [](const CliOptions& o, const SyncSettings&) { return o.Overrides.AskOperation == true; }},
+                     [](const CliOptions& o, const SyncSettings&) { return o.Overrides.Get(&SyncSettings::AskOperation) == true; }},
         AcceptedCase{"YesNeverAsks", PairWith({"--yes"}),
-                     [](const CliOptions& o, const SyncSettings&) { return o.Overrides.AskOperation == false; }},
+                     [](const CliOptions& o, const SyncSettings&) { return o.Overrides.Get(&SyncSettings::AskOperation) == false; }},
         AcceptedCase{"GuardsAndOutput", PairWith({"--max-delete", "0", "--allow-empty-source", "--no-log", "--quiet"}),
                      [](const CliOptions& o, const SyncSettings&) {
                          return o.MaxDelete == 0 && o.AllowEmptySource && o.NoLog && o.Output == Verbosity::Quiet;
@@ -146,12 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CliOptions& o, const SyncSettings&) { return o.Command == CliCommand::Analyze; }},
         AcceptedCase{"BundledQuietAndYes", PairWith({"-qy"}),
                      [](const CliOptions& o, const SyncSettings&) {
-                         return o.Output == Verbosity::Quiet && o.Overrides.AskOperation == false &&
+                         return o.Output == Verbosity::Quiet && o.Overrides.Get(&SyncSettings::AskOperation) == false &&
                                 o.Command == CliCommand::Sync;
                      }},
         AcceptedCase{"BundledDryRunAndYes", PairWith({"-ny"}),
                      [](const CliOptions& o, const SyncSettings&) {
-                         return o.Command == CliCommand::Analyze && o.Overrides.AskOperation == false;
+                         return o.Command == CliCommand::Analyze && o.Overrides.Get(&SyncSettings::AskOperation) == false;
                      }},
         AcceptedCase{"TwiceVerboseIsDetailed", PairWith({"-vv"}),
                      [](const CliOptions& o, const SyncSettings&) { return o.Output == Verbosity::Detailed; }},
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{
             "NoneOfTheNewOptionsByDefault", PairWith({}),
             [](const CliOptions& o,
-               const SyncSettings&) { return !o.Json && !o.MakeDestination && !o.Overrides.CheckDate.has_value(); }}),
+               const SyncSettings&) { return !o.Json && !o.MakeDestination && !o.Overrides.Get(&SyncSettings::CheckDate).has_value(); }}),
     [](const ::testing::TestParamInfo<AcceptedCase>& instance) { return std::string(instance.param.Title); });
 
 struct RefusedCase {
@@ -311,7 +311,7 @@ TEST(SettingsOverrides, ReplaceOnlyWhatWasGivenAndEmptyFiltersMeanEverything) {
     settings.Recycle = true;
     settings.Name.clear();
     SettingsOverrides overrides;
-    overrides.CheckSize = false;
+    overrides.Set(&SyncSettings::CheckSize, false);
     overrides.ApplyTo(settings);
     ApplyEmptyFilterRule(settings);
     EXPECT_FALSE(settings.CheckSize);

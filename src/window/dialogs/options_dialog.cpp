@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/option_table.h"
 #include "ui/language_catalogue.h"
 #include "ui/resource_numbers.h"
 #include "window/dialogs/form_texts.h"
@@ -91,22 +92,22 @@ void OptionsDialog::BuildControls() {
     extension_ = edit(id::kOptionsExtension, 1);
     auto* resetExtension = ResetButton(id::kOptionsResetExtension, panel);
     grid->addWidget(resetExtension, 1, 2);
-    ignoreProtection_ = check(id::kOptionsIgnoreWriteProtect, 2);
-    recycle_ = check(id::kOptionsRecycle, 3);
-    autoDest_ = check(id::kOptionsAutoDest, 4);
-    copyNoSystem_ = check(id::kOptionsCopyNoWindows, 5);
+    check(id::kOptionsIgnoreWriteProtect, 2);
+    check(id::kOptionsRecycle, 3);
+    check(id::kOptionsAutoDest, 4);
+    check(id::kOptionsCopyNoWindows, 5);
     label(id::kOptionsCopyBufferLabel, 6, 16);  // the buffer belongs to the switch above it
     copyBuffer_ = edit(id::kOptionsCopyBuffer, 6);
     auto* resetBuffer = ResetButton(id::kOptionsResetCopyBuffer, panel);
     grid->addWidget(resetBuffer, 6, 2);
-    copyFirst_ = check(id::kOptionsCopyFirst, 7);
+    check(id::kOptionsCopyFirst, 7);
     label(id::kOptionsCompareMethodLabel, 8);
     compareMethod_ = Numbered(new QComboBox(panel), id::kOptionsCompareMethod);
     for (const std::string_view method : kCompareMethodNames) compareMethod_->addItem(QString::fromLatin1(method));
     grid->addWidget(compareMethod_, 8, 1);
-    showReport_ = check(id::kOptionsShowReport, 9);
-    skipHidden_ = check(id::kOptionsSkipHidden, 10);
-    logChangesOnly_ = check(id::kOptionsLogChangesOnly, 11);
+    check(id::kOptionsShowReport, 9);
+    check(id::kOptionsSkipHidden, 10);
+    check(id::kOptionsLogChangesOnly, 11);
     label(id::kOptionsFontLabel, 12);
     font_ = Numbered(new QPushButton(panel), id::kOptionsFont);
     font_->setAutoDefault(false);
@@ -124,8 +125,10 @@ void OptionsDialog::BuildControls() {
     auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
     AddCenteredButtons(*outer, {ok, cancel});
 
-    connect(resetName, &QPushButton::clicked, this, [this] { name_->setText(QStringLiteral("*")); });
-    connect(resetExtension, &QPushButton::clicked, this, [this] { extension_->setText(QStringLiteral("*")); });
+    connect(resetName, &QPushButton::clicked, this,
+            [this] { name_->setText(FromUtf8(std::string(OptionOf(&SyncSettings::Name).TextDefault))); });
+    connect(resetExtension, &QPushButton::clicked, this,
+            [this] { extension_->setText(FromUtf8(std::string(OptionOf(&SyncSettings::Extension).TextDefault))); });
     connect(resetBuffer, &QPushButton::clicked, this,
             [this] { copyBuffer_->setText(FromUtf8(CopyBufferText(kDefaultCopyBuffer))); });
     connect(font_, &QPushButton::clicked, this, &OptionsDialog::ChooseFont);
@@ -154,39 +157,37 @@ void OptionsDialog::NameResetButtons() {
     }
 }
 
+// Each option of the table with a control in this dialog, by the widget's number.
 void OptionsDialog::FillControls() {
-    name_->setText(FromUtf8(settings_.Name));
-    extension_->setText(FromUtf8(settings_.Extension));
-    ignoreProtection_->setChecked(settings_.IgnoreProtection);
-    recycle_->setChecked(settings_.Recycle);
-    autoDest_->setChecked(settings_.AutoDest);
-    copyNoSystem_->setChecked(settings_.CopyNoWindows);
-    copyBuffer_->setText(FromUtf8(CopyBufferText(settings_.CopyBuffer)));
-    copyFirst_->setChecked(settings_.CopyFirst);
-    compareMethod_->setCurrentIndex(settings_.CompareMethod >= 0 && settings_.CompareMethod < compareMethod_->count()
-                                        ? settings_.CompareMethod
-                                        : -1);
-    showReport_->setChecked(settings_.ShowReport);
-    skipHidden_->setChecked(settings_.SkipHidden);
-    logChangesOnly_->setChecked(settings_.LogChangesOnly);
-    exclude_->setPlainText(FromUtf8(ExcludeText(settings_.ExcludePatterns)));
+    const OptionsValues values = OptionsFrom(settings_);
+    for (const OptionEntry& option : kOptionTable) {
+        QWidget* widget = findChild<QWidget*>(QString::number(OptionsControlNumber(option.Control)));
+        if (!InOptionsDialog(option.Control) || widget == nullptr) continue;
+        if (auto* box = qobject_cast<QCheckBox*>(widget))
+            box->setChecked(CheckedIn(option, values));
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            combo->setCurrentIndex(IndexIn(option, values));
+        else if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->setText(FromUtf8(TextIn(option, values)));
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+            lines->setPlainText(FromUtf8(TextIn(option, values)));
+    }
 }
 
 void OptionsDialog::TakeControls() {
     OptionsValues& values = copy_->Values();
-    values.Name = ToUtf8(name_->text());
-    values.Extension = ToUtf8(extension_->text());
-    values.IgnoreProtection = ignoreProtection_->isChecked();
-    values.Recycle = recycle_->isChecked();
-    values.AutoDest = autoDest_->isChecked();
-    values.CopyNoWindows = copyNoSystem_->isChecked();
-    values.CopyBuffer = CopyBufferFromText(ToUtf8(copyBuffer_->text()));
-    values.CopyFirst = copyFirst_->isChecked();
-    values.ShowReport = showReport_->isChecked();
-    values.CompareMethod = compareMethod_->currentIndex();
-    values.SkipHidden = skipHidden_->isChecked();
-    values.LogChangesOnly = logChangesOnly_->isChecked();
-    values.ExcludePatterns = ExcludePatternsFromText(ToUtf8(exclude_->toPlainText()));
+    for (const OptionEntry& option : kOptionTable) {
+        QWidget* widget = findChild<QWidget*>(QString::number(OptionsControlNumber(option.Control)));
+        if (!InOptionsDialog(option.Control) || widget == nullptr) continue;
+        if (auto* box = qobject_cast<QCheckBox*>(widget))
+            SetChecked(option, box->isChecked(), values);
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            SetIndex(option, combo->currentIndex(), values);
+        else if (auto* line = qobject_cast<QLineEdit*>(widget))
+            SetText(option, ToUtf8(line->text()), values);
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+            SetText(option, ToUtf8(lines->toPlainText()), values);
+    }
 }
 
 void OptionsDialog::ChooseFont() {

@@ -12,7 +12,6 @@
 #include "window/dialogs/widget_font_target.h"
 #include "window/layer_names.h"
 
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,20 +45,12 @@ private:
     FontSettings workingFonts_{target_, SystemMessageFont};
     std::optional<OptionsWorkingCopy> copy_;
 
-    QLineEdit* name_ = nullptr;              // 1072
-    QLineEdit* extension_ = nullptr;         // 1074
-    QCheckBox* ignoreProtection_ = nullptr;  // 1048
-    QCheckBox* recycle_ = nullptr;           // 1079
-    QCheckBox* autoDest_ = nullptr;          // 1080
-    QCheckBox* copyNoSystem_ = nullptr;      // 1081
-    QLineEdit* copyBuffer_ = nullptr;        // 1086
-    QCheckBox* copyFirst_ = nullptr;         // 1084
-    QComboBox* compareMethod_ = nullptr;     // 1089
-    QCheckBox* showReport_ = nullptr;        // 1017
-    QCheckBox* skipHidden_ = nullptr;        // 1101
-    QCheckBox* logChangesOnly_ = nullptr;    // 1104
-    QPlainTextEdit* exclude_ = nullptr;      // 1103
-    QPushButton* font_ = nullptr;            // 1076
+    QLineEdit* name_ = nullptr;           // 1072
+    QLineEdit* extension_ = nullptr;      // 1074
+    QLineEdit* copyBuffer_ = nullptr;     // 1086
+    QComboBox* compareMethod_ = nullptr;  // 1089
+    QPlainTextEdit* exclude_ = nullptr;   // 1103
+    QPushButton* font_ = nullptr;         // 1076
 };
 
 }  // namespace vantro::window
