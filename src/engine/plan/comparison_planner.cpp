@@ -260,19 +260,24 @@ private:
         facts.PresentInSource = batch.KnownPresent[k] || reachedDestinationRows_[j];
         if (batch.FirstAnswers[k]) facts.Source = &*batch.FirstAnswers[k];
         facts.SourceFolderRow = SourceHasFolderRow(row, facts.Source);
-        std::optional<Result<EntryInfo>> root;
+        const DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
+        if (verdict == DeletionVerdict::LookAtSourceRoot) return SourceConfirmsAbsence(row, facts);
+        return ReportDeletionVerdict(verdict, row, facts);
+    }
+
+    // The looks the rule asks for before it gives a row up: the source root, then the entry again from
+    // fresh folders.
+    [[nodiscard]] bool SourceConfirmsAbsence(const FileEntry& row, DestinationRowFacts facts) {
+        const Result<EntryInfo> root = confirmation_.Look("");
+        facts.SourceRoot = &root;
+        DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
         std::optional<Result<EntryInfo>> again;
-        for (;;) {
-            const DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
-            if (verdict == DeletionVerdict::LookAtSourceRoot) {
-                facts.SourceRoot = &root.emplace(confirmation_.Look(""));
-            } else if (verdict == DeletionVerdict::LookAgain) {
-                confirmation_.Forget();
-                facts.SourceAgain = &again.emplace(lookups_.LookRecovering(confirmation_, LookupPath(row)));
-            } else {
-                return ReportDeletionVerdict(verdict, row, facts);
-            }
+        if (verdict == DeletionVerdict::LookAgain) {
+            confirmation_.Forget();
+            facts.SourceAgain = &again.emplace(lookups_.LookRecovering(confirmation_, LookupPath(row)));
+            verdict = DestinationRowVerdict(row, facts, options_);
         }
+        return ReportDeletionVerdict(verdict, row, facts);
     }
 
     // Whether the source's catalogue has a folder row where the look found a folder for a file or link
@@ -406,9 +411,8 @@ private:
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
         const CaseIndex::Match inDestination =
             batch.OtherSide[k] ? *batch.OtherSide[k] : destinationCase_.Find(job_.Destination, path);
-        // The source is asked for the destination's spelling only where there is one.
-        const bool sourceHasSpelling = !inDestination.Exact && inDestination.OtherRow &&
-                                       sourceCase_.Find(job_.Source, inDestination.OtherPath).Exact;
+        if (!OtherSpellingOnly(inDestination)) return false;
+        const bool sourceHasSpelling = sourceCase_.Find(job_.Source, inDestination.OtherPath).Exact;
         LetterCaseMark mark = LetterCaseMarkFor(path, inDestination, sourceHasSpelling, respelledFolders_);
         if (mark.ReachedRow) {
             reachedDestinationRows_[*mark.ReachedRow] = true;

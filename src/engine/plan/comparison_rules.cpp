@@ -22,22 +22,6 @@ ComparisonOptions ComparisonOptionsFor(const SyncSettings& settings, const DateT
     return options;
 }
 
-std::string_view LookupPath(const FileEntry& row) {
-    std::string_view relative = row.RelativePath;
-    if (row.IsFolder() && relative.ends_with('/')) relative.remove_suffix(1);
-    return relative;
-}
-
-bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
-    if (row.IsFolder()) return info.Kind == EntryKind::Folder;
-    return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
-}
-
-bool KindsDiffer(const EntryInfo& source, const EntryInfo& destination) {
-    const bool copiedKind = source.Kind == EntryKind::File || source.Kind == EntryKind::Link;
-    return copiedKind && destination.Kind != source.Kind;
-}
-
 bool DateDiffers(const EntryInfo& destination, const Result<EntryInfo>& source, const ComparisonOptions& options) {
     const DateTolerance& tolerance = options.Tolerance;
     const bool sourceFound = source.Ok() && source->Kind != EntryKind::Missing;
@@ -108,7 +92,7 @@ LetterCaseMark LetterCaseMarkFor(std::string_view path, const CaseIndex::Match& 
                                  bool sourceHasDestinationSpelling,
                                  const std::set<std::string, std::less<>>& respelledFolders) {
     LetterCaseMark mark;
-    if (inDestination.Exact || !inDestination.OtherRow) return mark;
+    if (!OtherSpellingOnly(inDestination)) return mark;
     const std::string& other = inDestination.OtherPath;
     mark.ReachedRow = inDestination.OtherRow;
     if (sourceHasDestinationSpelling) {

@@ -44,14 +44,24 @@ struct ComparisonOptions {
 // What a row's entry is looked at by. A folder row's path ends with "/", which would make lstat
 // follow a link to a folder; the row means a real folder, so the link itself is looked at. The root's
 // own row (empty path) is the root as the user named it.
-[[nodiscard]] std::string_view LookupPath(const FileEntry& row);
+[[nodiscard]] inline std::string_view LookupPath(const FileEntry& row) {
+    std::string_view relative = row.RelativePath;
+    if (row.IsFolder() && relative.ends_with('/')) relative.remove_suffix(1);
+    return relative;
+}
 
 // Whether an entry looked at is the row's entry: a folder for a folder row, anything else that is
 // there for a file or link row.
-[[nodiscard]] bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info);
+[[nodiscard]] inline bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
+    if (row.IsFolder()) return info.Kind == EntryKind::Folder;
+    return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
+}
 
 // A file and a link of the same size and time are still different entries.
-[[nodiscard]] bool KindsDiffer(const EntryInfo& source, const EntryInfo& destination);
+[[nodiscard]] inline bool KindsDiffer(const EntryInfo& source, const EntryInfo& destination) {
+    const bool copiedKind = source.Kind == EntryKind::File || source.Kind == EntryKind::Link;
+    return copiedKind && destination.Kind != source.Kind;
+}
 
 // The date test for an existing destination entry and the source entry as looked at now (not the
 // catalogue's text): the same second, or within the tolerance, is the same date in every mode,
@@ -108,6 +118,11 @@ enum class ContentAnswer : std::uint8_t {
 // An earlier source row (inSource's other row) spelt otherwise than source row `row`: whether both
 // can live in the destination only the copy can tell, so the row carries a note of it.
 [[nodiscard]] std::optional<RowNote> LaterSpellingNote(std::size_t row, const CaseIndex::Match& inSource);
+
+// Whether the destination's rows of a path hold none of exactly it and one differing only in letter case.
+[[nodiscard]] inline bool OtherSpellingOnly(const CaseIndex::Match& inDestination) {
+    return !inDestination.Exact && inDestination.OtherRow.has_value();
+}
 
 // What the letter-case rule makes of a source row whose destination entry is there.
 struct LetterCaseMark {
