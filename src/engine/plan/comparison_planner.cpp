@@ -23,12 +23,12 @@
 #include "engine/digest/file_digest.h"
 #include "engine/plan/batch_entry_lookup.h"
 #include "engine/plan/case_index.h"
+#include "engine/plan/comparison_rules.h"
 #include "engine/plan/date_tolerance.h"
 #include "engine/plan/row_comparison.h"
 #include "engine/run_failure.h"
 #include "engine/scan/exclude_patterns.h"
 #include "fs/held_chain.h"
-#include "fs/local_date.h"
 #include "fs/relative_path.h"
 
 namespace vantro::engine::plan {
@@ -38,51 +38,6 @@ namespace {
 constexpr std::string_view kCheckHeader = "\r\nResult of folder check\r\n------------------------------------------";
 constexpr std::string_view kAddHeading = "\r\nThe following files have to be updated/added in slave:\r\n";
 constexpr std::string_view kDeleteHeading = "\r\nThe following files have to be deleted from slave:\r\n";
-
-// The options the planner reads; the controls behind them are locked for the whole run.
-struct PlannerOptions {
-    bool AddMaster;
-    bool CheckSize;
-    bool CheckDate;
-    int DateMode;
-    int DateOffsetMinutes;
-    bool CheckContent;
-    int CompareMethod;
-    bool RemoveSlave;
-    ExcludePatterns Exclude;
-
-    explicit PlannerOptions(const SyncSettings& settings)
-        : AddMaster(settings.AddMaster),
-          CheckSize(settings.CheckSize),
-          // A date mode without a selection never fires, so there is nothing to look at.
-          CheckDate(settings.CheckDate && settings.DateMode >= 0 && settings.DateMode <= 12),
-          DateMode(settings.DateMode),
-          DateOffsetMinutes(DateModeOffsetMinutes(settings.DateMode)),
-          CheckContent(settings.CheckContent && settings.CompareMethod >= 0 && settings.CompareMethod <= 3),
-          CompareMethod(settings.CompareMethod),
-          RemoveSlave(settings.RemoveSlave),
-          Exclude(settings.ExcludePatterns) {}
-};
-
-// One look answers existence, size and date for a row's entry on one side. A folder row's path
-// ends with "/", which would make lstat follow a link to a folder; the row means a real folder, so
-// the link itself is looked at. The root's own row (empty path) is the root as the user named it.
-std::string_view LookupPath(const FileEntry& row) {
-    std::string_view relative = row.RelativePath;
-    if (row.IsFolder() && relative.ends_with('/')) relative.remove_suffix(1);
-    return relative;
-}
-
-[[nodiscard]] bool EntryExistsForRow(const FileEntry& row, const EntryInfo& info) {
-    if (row.IsFolder()) return info.Kind == EntryKind::Folder;
-    return info.Kind != EntryKind::Missing && info.Kind != EntryKind::Folder;
-}
-
-// A file and a link of the same size and time are still different entries.
-[[nodiscard]] bool KindsDiffer(const EntryInfo& source, const EntryInfo& destination) {
-    const bool copiedKind = source.Kind == EntryKind::File || source.Kind == EntryKind::Link;
-    return copiedKind && destination.Kind != source.Kind;
-}
 
 // What a look at a row's entry would tell, from the row a scan made of it a moment ago.
 [[nodiscard]] EntryInfo ScannedEntry(const RowNumbers& row) {
@@ -143,7 +98,7 @@ struct Batch {
     // Pass 2: rows whose source entry pass 1 found present; they are not asked again.
     std::vector<bool> KnownPresent;
     BatchEntryLookup::Pending Lookups;
-    std::vector<std::optional<std::future<bool>>> ContentDiffers;
+    std::vector<std::optional<std::future<ContentAnswer>>> ContentAnswers;
 
     [[nodiscard]] std::size_t End() const { return First + Rows.size(); }
 };
@@ -167,7 +122,6 @@ class Planner {
 public:
     Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
         : job_(job),
-          options_(job.Settings),
           sourceRoot_(AsRoot(sourceRoot)),
           destinationRoot_(AsRoot(destinationRoot)),
           sourceHeld_{sourceRoot_, HeldRoot(job, sourceRoot_)},
@@ -175,7 +129,7 @@ public:
           lookups_(destinationHeld_, sourceHeld_),
           confirmation_(sourceHeld_.Folder, sourceRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
-          tolerance_(ToleranceFor(job, sourceHeld_, destinationHeld_)),
+          options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, sourceHeld_, destinationHeld_))),
           scanned_(FollowsItsScan(job)) {}
 
     void Run() {
@@ -297,30 +251,72 @@ private:
     }
 
     // Whether destination row j is to be deleted; only a definite absence in the source may cost the
-    // destination its copy.
+    // destination its copy. The rule asks for the looks it needs: before a row is given up the source
+    // is asked once more by its whole path, as the quick look may rest on a folder opened a moment ago,
+    // and its root is looked at, as everything is absent under a source root that has gone (a drive
+    // unplugged mid-run), which is not the source's word that the file should go.
     [[nodiscard]] bool DestinationRowGoes(const Batch& batch, std::size_t k, std::size_t j) {
         const FileEntry& row = batch.Rows[k];
-        if (options_.Exclude.ExcludesRow(row.RelativePath)) return false;
-        if (!batch.Confined[k]) {
-            WriteLeavesFolder(row);
-            if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
-            return false;
-        }
-        if (batch.KnownPresent[k] || reachedDestinationRows_[j]) return false;
-        const Result<EntryInfo>& source = *batch.FirstAnswers[k];
-        if (!source.Ok()) {
-            WriteCannotExamineSource(source.Error());
-            return false;
-        }
-        if (EntryExistsForRow(row, source.Value()) || !options_.RemoveSlave) return false;
-        return !SourceFolderTakesPlace(row, source.Value()) && SourceConfirmsAbsence(row);
+        DestinationRowFacts facts;
+        facts.Confined = batch.Confined[k];
+        facts.PresentInSource = batch.KnownPresent[k] || reachedDestinationRows_[j];
+        if (batch.FirstAnswers[k]) facts.Source = &*batch.FirstAnswers[k];
+        facts.SourceFolderRow = SourceHasFolderRow(row, facts.Source);
+        const DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
+        if (verdict == DeletionVerdict::LookAtSourceRoot) return SourceConfirmsAbsence(row, facts);
+        return ReportDeletionVerdict(verdict, row, facts);
     }
 
-    // A file or link where the source's catalogue has a folder: the copy of that folder row puts it in
-    // the entry's place.
-    [[nodiscard]] bool SourceFolderTakesPlace(const FileEntry& row, const EntryInfo& source) const {
-        return !row.IsFolder() && source.Kind == EntryKind::Folder &&
+    // The looks the rule asks for before it gives a row up: the source root, then the entry again from
+    // fresh folders.
+    [[nodiscard]] bool SourceConfirmsAbsence(const FileEntry& row, DestinationRowFacts facts) {
+        const Result<EntryInfo> root = confirmation_.Look("");
+        facts.SourceRoot = &root;
+        DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
+        std::optional<Result<EntryInfo>> again;
+        if (verdict == DeletionVerdict::LookAgain) {
+            confirmation_.Forget();
+            facts.SourceAgain = &again.emplace(lookups_.LookRecovering(confirmation_, LookupPath(row)));
+            verdict = DestinationRowVerdict(row, facts, options_);
+        }
+        return ReportDeletionVerdict(verdict, row, facts);
+    }
+
+    // Whether the source's catalogue has a folder row where the look found a folder for a file or link
+    // row; only then does the rule ask.
+    [[nodiscard]] bool SourceHasFolderRow(const FileEntry& row, const Result<EntryInfo>* source) const {
+        return !row.IsFolder() && source && source->Ok() && source->Value().Kind == EntryKind::Folder &&
                sourceCase_.Find(job_.Source, row.RelativePath + '/').Exact;
+    }
+
+    // Says why a row that was not given up stays, where that needs saying.
+    bool ReportDeletionVerdict(DeletionVerdict verdict, const FileEntry& row, const DestinationRowFacts& facts) {
+        switch (verdict) {
+            case DeletionVerdict::Goes:
+                return true;
+            case DeletionVerdict::LeavesFolder:
+                WriteLeavesFolder(row);
+                if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
+                return false;
+            case DeletionVerdict::SourceCannotBeExamined:
+                WriteCannotExamineSource(FailedLook(facts));
+                return false;
+            case DeletionVerdict::SourceFolderGone:
+                job_.Log.WriteFailure(
+                    FailureAt(FailureKind::SourceRootGone, CaptionSide::Source, sourceRoot_, sourceRoot_));
+                job_.State.HeldBackDeletions.fetch_add(1);
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    // The error of the latest look that failed.
+    static const OsError& FailedLook(const DestinationRowFacts& facts) {
+        for (const Result<EntryInfo>* look : {facts.SourceAgain, facts.SourceRoot}) {
+            if (look && !look->Ok()) return look->Error();
+        }
+        return facts.Source->Error();
     }
 
     void MarkForCopy(const FileEntry& row, std::size_t i, CopyReason reason) {
@@ -411,37 +407,26 @@ private:
 
     // On a destination that ignores letter case (FAT, exFAT, CIFS) a row's name finds the entry of a
     // destination row spelt otherwise. FUSE drivers may give the two spellings different inode numbers,
-    // so the catalogues tell: the destination has no row of exactly the name, and one differing only in
-    // case. That row is the same entry and is never deleted; the row is marked when the entry's own
-    // name is to take the source's spelling, or when another source row owns that spelling.
+    // so the catalogues tell (see LetterCaseMarkFor).
     bool MarkedForLetterCase(const Batch& batch, std::size_t k, std::size_t row) {
         const std::string& path = batch.Rows[k].RelativePath;
         if (sourceCase_.MayHaveOtherSpelling(row)) {
-            const CaseIndex::Match inSource = sourceCase_.Find(job_.Source, path);
-            if (inSource.OtherRow && *inSource.OtherRow < row)
-                job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
+            if (std::optional<RowNote> note = LaterSpellingNote(row, sourceCase_.Find(job_.Source, path)))
+                job_.State.PlanNotes.Add(path, std::move(*note));
         }
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
         const CaseIndex::Match inDestination =
             batch.OtherSide[k] ? *batch.OtherSide[k] : destinationCase_.Find(job_.Destination, path);
-        if (inDestination.Exact || !inDestination.OtherRow) return false;
-        const std::string& other = inDestination.OtherPath;
-        reachedDestinationRows_[*inDestination.OtherRow] = true;
-        MarkFolderRowsReached(other);
-        if (sourceCase_.Find(job_.Source, other).Exact) {
-            job_.State.PlanNotes.Add(path, {RowNote::Kind::Clash, other});
-            return true;
+        if (!OtherSpellingOnly(inDestination)) return false;
+        const bool sourceHasSpelling = sourceCase_.Find(job_.Source, inDestination.OtherPath).Exact;
+        LetterCaseMark mark = LetterCaseMarkFor(path, inDestination, sourceHasSpelling, respelledFolders_);
+        if (mark.ReachedRow) {
+            reachedDestinationRows_[*mark.ReachedRow] = true;
+            MarkFolderRowsReached(inDestination.OtherPath);
         }
-        // Folders on the way spelt otherwise are renamed by the first row marked below them; catalogues
-        // hold folder rows only for empty folders, so that may be a file's row.
-        const bool ownNameDiffers = fs::LastNameOf(other) != fs::LastNameOf(path);
-        const std::string_view folders = ownNameDiffers ? std::string_view(other) : fs::FolderPartOf(other);
-        if (!respelledFolders_.emplace(folders.ends_with('/') ? folders.substr(0, folders.size() - 1) : folders)
-                 .second &&
-            !ownNameDiffers)
-            return false;
-        job_.State.PlanNotes.Add(path, {RowNote::Kind::Respell, other});
-        return true;
+        if (mark.RespelledFolders) respelledFolders_.insert(std::move(*mark.RespelledFolders));
+        if (mark.Note) job_.State.PlanNotes.Add(path, std::move(*mark.Note));
+        return mark.Marked;
     }
 
     // A row whose copy replaces an entry of another kind, which may hold or be the way to other rows'
@@ -522,95 +507,28 @@ private:
         return false;
     }
 
-    // Before a destination row is given up, the source is asked once more by its whole path: the
-    // quick look may rest on a folder opened a moment ago. And everything is absent under a source
-    // root that has gone (a drive unplugged mid-run), which is not the source's word that the file
-    // should go.
-    [[nodiscard]] bool SourceConfirmsAbsence(const FileEntry& row) {
-        const Result<EntryInfo> root = confirmation_.Look("");
-        if (!root.Ok()) {
-            WriteCannotExamineSource(root.Error());
-            return false;
-        }
-        // A held root that was removed has no links left, and its names are all absent.
-        if (root->Kind != EntryKind::Folder || root->LinkCount == 0) {
-            job_.Log.WriteFailure(
-                FailureAt(FailureKind::SourceRootGone, CaptionSide::Source, sourceRoot_, sourceRoot_));
-            job_.State.HeldBackDeletions.fetch_add(1);
-            return false;
-        }
-        confirmation_.Forget();
-        const Result<EntryInfo> again = lookups_.LookRecovering(confirmation_, LookupPath(row));
-        if (!again.Ok()) {
-            WriteCannotExamineSource(again.Error());
-            return false;
-        }
-        return !EntryExistsForRow(row, again.Value());
-    }
-
     // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(FailureKind::SourceUnexamined, CaptionSide::Source, error);
         if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
     }
 
-    // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
-    // fired the remaining ones cannot change the outcome and are not run.
+    // The rule's verdict, with the content test read where it decides.
     [[nodiscard]] CopyReason SourceRowCopyReason(Batch& batch, std::size_t k) const {
         const FileEntry& row = batch.Rows[k];
-        const EntryInfo& destination = batch.FirstAnswers[k]->Value();
-        // An entry of another kind at the row's own name is replaced: an update, not an addition.
-        if (!EntryExistsForRow(row, destination)) {
-            if (destination.Kind == EntryKind::Missing)
-                return options_.AddMaster ? CopyReason::Missing : CopyReason::None;
-            // An entry of another kind that is excluded as what it is ("cache/" over a file "cache").
-            if (options_.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder))
-                return CopyReason::None;
-            NoteOtherKind(row.RelativePath);
-            return CopyReason::Kind;
-        }
-        // An existing folder has no size, date or content to differ in.
-        if (row.IsFolder()) return CopyReason::None;
-        if (!ReachesContentTest(batch, k)) return QuickTestReason(batch, k);
-        const bool differs =
-            batch.ContentDiffers[k] ? batch.ContentDiffers[k]->get() : ContentDiffers(ownDigests_, row.RelativePath);
-        return differs ? CopyReason::Content : CopyReason::None;
-    }
-
-    // The size, kind and date tests, in that order. Selecting is idempotent, so once one test has fired the
-    // remaining ones cannot change the outcome and are not run.
-    [[nodiscard]] bool QuickTestsFire(const Batch& batch, std::size_t k) const {
-        return QuickTestReason(batch, k) != CopyReason::None;
-    }
-
-    // The tests run in the order size, kind, date, as they always have (the kind note depends on it);
-    // only the reason told puts a differing date before a differing kind.
-    [[nodiscard]] CopyReason QuickTestReason(const Batch& batch, std::size_t k) const {
-        const FileEntry& row = batch.Rows[k];
-        const EntryInfo& destination = batch.FirstAnswers[k]->Value();
-        if (options_.CheckSize && !SizeMatches(row.Size, destination.Size)) return CopyReason::Size;
-        const std::optional<Result<EntryInfo>>& source = batch.SecondAnswers[k];
-        const bool dateDiffers = options_.CheckDate && source && DateDiffers(destination, *source);
-        if (source && source->Ok() && KindsDiffer(source->Value(), destination)) {
-            NoteOtherKind(row.RelativePath);
-            return dateDiffers ? CopyReason::Date : CopyReason::Kind;
-        }
-        return dateDiffers ? CopyReason::Date : CopyReason::None;
-    }
-
-    // A row of an existing destination file that the size and date tests leave to its content.
-    [[nodiscard]] bool ReachesContentTest(const Batch& batch, std::size_t k) const {
-        const FileEntry& row = batch.Rows[k];
-        if (!options_.CheckContent || !batch.Confined[k] || row.IsFolder()) return false;
-        const std::optional<Result<EntryInfo>>& destination = batch.FirstAnswers[k];
-        if (!destination || !destination->Ok() || !EntryExistsForRow(row, destination->Value())) return false;
-        return !QuickTestsFire(batch, k);
+        const CopyVerdict verdict =
+            SourceRowCopyVerdict(row, batch.FirstAnswers[k]->Value(), batch.SecondAnswers[k], options_);
+        if (verdict.OtherKind) NoteOtherKind(row.RelativePath);
+        if (!verdict.ContentDecides) return verdict.Reason;
+        const ContentAnswer answer =
+            batch.ContentAnswers[k] ? batch.ContentAnswers[k]->get() : ContentOf(ownDigests_, row.RelativePath);
+        return ContentTestReason(answer);
     }
 
     // The destination is read first.
-    [[nodiscard]] bool ContentDiffers(DigestThread& thread, const std::string& relativePath) const {
+    [[nodiscard]] ContentAnswer ContentOf(DigestThread& thread, const std::string& relativePath) const {
         const std::string destinationDigest = DigestBelow(thread.Destination, relativePath);
-        return DigestBelow(thread.Source, relativePath) != destinationDigest;
+        return CompareDigests(DigestBelow(thread.Source, relativePath), destinationDigest);
     }
 
     [[nodiscard]] std::string DigestBelow(RootEntryLookup& root, std::string_view relativePath) const {
@@ -629,8 +547,8 @@ private:
 
     // Hands every content test of the batch to the digest threads; they need the batch's answers.
     void StartContentTests(Batch& batch) {
-        batch.ContentDiffers.clear();
-        batch.ContentDiffers.resize(batch.Rows.size());
+        batch.ContentAnswers.clear();
+        batch.ContentAnswers.resize(batch.Rows.size());
         if (!options_.CheckContent) return;
         batch.Lookups.WaitAll();
         if (!digestThreads_ && PoolThreadCount(kMostDigestThreads) > 1) {
@@ -641,13 +559,25 @@ private:
         if (!digestThreads_ || digestThreads_->ThreadCount() < 2) return;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             // A chunk left unanswered after Stop is never judged either.
-            if (!batch.FirstAnswers[k] || !ReachesContentTest(batch, k)) continue;
-            batch.ContentDiffers[k] =
-                digestThreads_->Submit<bool>([this, path = batch.Rows[k].RelativePath](DigestThread& thread) {
+            if (!batch.FirstAnswers[k] || !ContentDecides(batch, k)) continue;
+            batch.ContentAnswers[k] =
+                digestThreads_->Submit<ContentAnswer>([this, path = batch.Rows[k].RelativePath](DigestThread& thread) {
                     // After Stop nothing more is read; the row is never judged.
-                    return !job_.State.Stopped() && ContentDiffers(thread, path);
+                    return job_.State.Stopped() ? ContentAnswer::NotRead : ContentOf(thread, path);
                 });
         }
+    }
+
+    // Whether the content test decides a row, asked before the row is judged; a kind the quick tests
+    // find different is noted here already.
+    [[nodiscard]] bool ContentDecides(const Batch& batch, std::size_t k) const {
+        const FileEntry& row = batch.Rows[k];
+        const std::optional<Result<EntryInfo>>& destination = batch.FirstAnswers[k];
+        if (!batch.Confined[k] || !destination || !destination->Ok() || !EntryExistsForRow(row, destination->Value()))
+            return false;
+        const CopyVerdict verdict = SourceRowCopyVerdict(row, destination->Value(), batch.SecondAnswers[k], options_);
+        if (verdict.OtherKind) NoteOtherKind(row.RelativePath);
+        return verdict.ContentDecides;
     }
 
     // A FAT side keeps times to two seconds (and in local time); the user's choice overrides what the
@@ -661,24 +591,6 @@ private:
         };
         return ChooseDateTolerance(setting, fat(source, job.State.SourceTimes),
                                    fat(destination, job.State.DestinationTimes));
-    }
-
-    // The source date is the one on disk now, not the catalogue's text.
-    [[nodiscard]] bool DateDiffers(const EntryInfo& destination, const Result<EntryInfo>& source) const {
-        const bool sourceFound = source.Ok() && source->Kind != EntryKind::Missing;
-        const std::int64_t destinationSeconds = destination.ModificationSeconds();
-        // The same second (or within the tolerance) is the same date in every mode, whatever the time
-        // zone does.
-        if (sourceFound && (options_.DateOffsetMinutes == 0 || tolerance_.Seconds > 0) &&
-            DatesMatch(source->ModificationTime, destination.ModificationTime, tolerance_))
-            return false;
-        const std::string destinationDate = FormatLocalDate(RoundedToTolerance(destinationSeconds, tolerance_), 0);
-        if (destinationDate.empty()) return false;
-        const std::string sourceDate =
-            sourceFound ? FormatLocalDate(RoundedToTolerance(source->ModificationSeconds(), tolerance_),
-                                          options_.DateOffsetMinutes)
-                        : std::string();
-        return DateTestFires(options_.DateMode, sourceDate, destinationDate);
     }
 
     std::string BeginPass(std::string_view prefixKey, std::size_t rowCount) {
@@ -707,7 +619,6 @@ private:
     }
 
     JobContext& job_;
-    const PlannerOptions options_;
     const std::string sourceRoot_;
     const std::string destinationRoot_;
     // The batch being judged and the one looked at meanwhile.
@@ -731,7 +642,8 @@ private:
     RootEntryLookup confirmation_;
     // Digests on the run thread when no digest thread could be had.
     mutable DigestThread ownDigests_;
-    const DateTolerance tolerance_;
+    // The options the rules read, with the date tolerance of the two sides.
+    const ComparisonOptions options_;
     // Rows answer for their entries (see FollowsItsScan).
     const bool scanned_;
     // Where FindScanned tries first in each catalogue.
