@@ -78,9 +78,11 @@ int main(int argc, char** argv) {
     state.RunStartTime = std::time(nullptr);
     state.StopFlag = false;
     vantro::JobContext job{settings, source, destination, state, host, texts, logs};
-    vantro::ScanFolders(job, sourceRoot, destinationRoot);
+    const vantro::Roots roots{sourceRoot, destinationRoot};
+    vantro::PairPlan plan;
+    vantro::ScanReport scanned = vantro::ScanFolders(job, roots);
     const double scanSeconds = vantro::bench::SecondsSince(start);
-    vantro::CheckFolders(job, sourceRoot, destinationRoot);
+    vantro::CheckFolders(job, roots, std::move(scanned), plan);
     logs.Flush();
     const double wallSeconds = vantro::bench::SecondsSince(start);
     state.StopFlag = true;

@@ -69,7 +69,7 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
                             std::string_view keep) {
     JobContext& job = call.Job;
     const FileEntry entry = job.Destination.GetRow(row);
-    const std::string path = call.DestinationRoot + entry.RelativePath;
+    const std::string path = call.Pair.Destination + entry.RelativePath;
     const bool recycle = job.Settings.Recycle;
 
     const EntryDecision decision = confirmation.Decide(path);
@@ -94,7 +94,7 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
 PhaseEnd RunDeletePhase(PlanCall& call) {
     JobContext& job = call.Job;
     // The rows of folders that a file or link replaces go with that copy, after it checked its source.
-    const std::set<std::string, std::less<>> givingWay = FoldersGivingWay(job);
+    const std::set<std::string, std::less<>> givingWay = FoldersGivingWay(job, call.Plan.Notes);
     std::size_t total = job.Destination.CountMarked();
     if (!givingWay.empty()) {
         for (const MarkedRow& marked : job.Destination.MarkedRows())
@@ -102,7 +102,7 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
     }
     PhaseConfirmation confirmation(call, "FrmMain.m_acMDeleteConfirm");
     PhaseProgress progress(job, "FrmMain.m_acMDeletingSlave", total);
-    TreeSides sides(job, call.SourceRoot, call.DestinationRoot);
+    TreeSides sides(job, call.Pair);
 
     std::size_t row = 0;
     while (row < job.Destination.Count() && !job.State.Stopped()) {

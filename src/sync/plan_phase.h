@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "engine/job_context.h"
+#include "engine/plan/pair_plan.h"
+#include "engine/run_roots.h"
 
 namespace vantro {
 class TreeSides;
@@ -16,8 +18,8 @@ namespace vantro::plan {
 // State of one ExecutePlan call.
 struct PlanCall {
     JobContext& Job;
-    const std::string& SourceRoot;
-    const std::string& DestinationRoot;
+    const Roots& Pair;
+    PairPlan& Plan;
     bool YesToAll = false;  // once answered, no more questions in either phase
 };
 

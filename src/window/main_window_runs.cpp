@@ -22,6 +22,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/run_roots.h"
 #include "store/program_settings.h"
 #include "store/task_file.h"
 #include "ui/caption_texts.h"
@@ -101,7 +102,7 @@ void MainWindow::Start() {
     model_.CurrentTaskPath.clear();
 
     JobRunnerParts parts{
-        model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
+        model_.Settings, sourceCatalogue_,         destinationCatalogue_, plan_, state_, host_, texts_, *logs_,
         runs_,           start_.Seams.StartCommand};
     runs_.SetRunner(std::make_unique<JobRunner>(std::move(parts)));
     ProcessCommandLine();
@@ -116,9 +117,7 @@ void MainWindow::ProcessCommandLine() {
     if (!command.SourceFolder.empty()) {
         // Relative folders are taken from where the program was started.
         const auto absolute = [](const std::string& folder) {
-            QString text = QFileInfo(FromUtf8(folder)).absoluteFilePath();
-            if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
-            return text;
+            return FromUtf8(RootOf(ToUtf8(QFileInfo(FromUtf8(folder)).absoluteFilePath())));
         };
         Panel(CaptionSide::Source).FolderBox().setEditText(absolute(command.SourceFolder));
         if (!command.DestinationFolder.empty())

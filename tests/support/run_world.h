@@ -4,6 +4,7 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
+#include "engine/plan/pair_plan.h"
 #include "engine/run_state.h"
 #include "engine/sync_settings.h"
 #include "support/recording_host.h"
@@ -32,6 +33,7 @@ struct RunWorld {
     FolderCatalogue sourceRows;
     FolderCatalogue destinationRows;
     RunState state;
+    PairPlan plan;
     RecordingHost host;
     TextOverrides texts;
     RecordingLog log;

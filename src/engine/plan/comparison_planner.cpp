@@ -98,15 +98,9 @@ std::string_view LookupPath(const FileEntry& row) {
 // Then a row of exactly an entry's path answers for the entry; an entry without such a row (left out
 // by a filter, of another letter case, of another kind at that name, or a folder with entries) is
 // looked at on disk, and so is every entry whose absence would cost the destination a file.
-[[nodiscard]] bool FollowsItsScan(JobContext& job) {
-    const std::optional<RunState::ScanRecord> scan = std::exchange(job.State.LatestScan, std::nullopt);
+[[nodiscard]] bool FollowsItsScan(const JobContext& job, const std::optional<ScanReport>& scan) {
     return scan && scan->SourceRevision == job.Source.Revision() &&
            scan->DestinationRevision == job.Destination.Revision();
-}
-
-// Roots come with their trailing "/"; one without it would glue names to the folder's own name.
-std::string AsRoot(const std::string& root) {
-    return root.empty() || root.back() == '/' ? root : root + "/";
 }
 
 // Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
@@ -164,25 +158,26 @@ enum class PassStep { Continue, End };
 
 class Planner {
 public:
-    Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
+    Planner(JobContext& job, const Roots& roots, PairPlan& plan, bool scanned)
         : job_(job),
+          plan_(plan),
           options_(job.Settings),
-          sourceRoot_(AsRoot(sourceRoot)),
-          destinationRoot_(AsRoot(destinationRoot)),
+          sourceRoot_(roots.Source),
+          destinationRoot_(roots.Destination),
           sourceHeld_{sourceRoot_, HeldRoot(job, sourceRoot_)},
           destinationHeld_{destinationRoot_, HeldRoot(job, destinationRoot_)},
           lookups_(destinationHeld_, sourceHeld_),
           confirmation_(sourceHeld_.Folder, sourceRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
-          tolerance_(ToleranceFor(job, sourceHeld_, destinationHeld_)),
-          scanned_(FollowsItsScan(job)) {}
+          tolerance_(ToleranceFor(job, plan, sourceHeld_, destinationHeld_)),
+          scanned_(scanned) {}
 
     void Run() {
         job_.Host.LockControls();
         WriteHeading(kCheckHeader);
         WriteHeading(kAddHeading);
-        job_.State.PlanNotes.Clear();
-        job_.State.PlanReasons.Reset(job_.Source.Count());
+        plan_.Notes.Clear();
+        plan_.Reasons.Clear();
         BuildCaseIndexes();
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
@@ -192,6 +187,8 @@ public:
         SettleBatches();
         const std::string_view key = job_.State.Stopped() ? "FrmMain.m_acMAnalyzeStopped" : "FrmMain.m_acMAnalyzeDone";
         job_.Host.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText()));
+        plan_.SourceRevision = job_.Source.Revision();
+        plan_.DestinationRevision = job_.Destination.Revision();
     }
 
 private:
@@ -280,7 +277,7 @@ private:
         if (options_.Exclude.ExcludesRow(row.RelativePath)) return CopyReason::None;
         if (!batch.Confined[k]) {
             WriteLeavesFolder(row);
-            job_.State.HeldBackCopies.fetch_add(1);
+            ++plan_.HeldBackCopies;
             return CopyReason::None;
         }
         const Result<EntryInfo>& destination = *batch.FirstAnswers[k];
@@ -288,7 +285,7 @@ private:
             // Copying over something we cannot see could destroy it: leave the row alone.
             WriteError(fmt::format("Not marked for copying, the destination cannot be examined: {}",
                                    destination.Error().Message()));
-            job_.State.HeldBackCopies.fetch_add(1);
+            ++plan_.HeldBackCopies;
             return CopyReason::None;
         }
         RememberIfPresentInSource(batch, k, i);
@@ -303,7 +300,7 @@ private:
         if (options_.Exclude.ExcludesRow(row.RelativePath)) return false;
         if (!batch.Confined[k]) {
             WriteLeavesFolder(row);
-            if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
+            if (options_.RemoveSlave) ++plan_.HeldBackDeletions;
             return false;
         }
         if (batch.KnownPresent[k] || reachedDestinationRows_[j]) return false;
@@ -325,7 +322,7 @@ private:
 
     void MarkForCopy(const FileEntry& row, std::size_t i, CopyReason reason) {
         job_.Source.SetMarked(i, true);
-        job_.State.PlanReasons.Set(i, reason);
+        plan_.Reasons.Set(row.RelativePath, reason);
         ++copyCount_;
         WriteActivity(row.RelativePath);
         job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", copyCount_));
@@ -416,7 +413,7 @@ private:
         if (sourceCase_.MayHaveOtherSpelling(row)) {
             const CaseIndex::Match inSource = sourceCase_.Find(job_.Source, path);
             if (inSource.OtherRow && *inSource.OtherRow < row)
-                job_.State.PlanNotes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
+                plan_.Notes.Add(path, {RowNote::Kind::LaterSpelling, inSource.OtherPath});
         }
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
         const CaseIndex::Match inDestination =
@@ -426,7 +423,7 @@ private:
         reachedDestinationRows_[*inDestination.OtherRow] = true;
         MarkFolderRowsReached(other);
         if (sourceCase_.Find(job_.Source, other).Exact) {
-            job_.State.PlanNotes.Add(path, {RowNote::Kind::Clash, other});
+            plan_.Notes.Add(path, {RowNote::Kind::Clash, other});
             return true;
         }
         // Folders on the way spelt otherwise are renamed by the first row marked below them; catalogues
@@ -437,14 +434,14 @@ private:
                  .second &&
             !ownNameDiffers)
             return false;
-        job_.State.PlanNotes.Add(path, {RowNote::Kind::Respell, other});
+        plan_.Notes.Add(path, {RowNote::Kind::Respell, other});
         return true;
     }
 
     // A row whose copy replaces an entry of another kind, which may hold or be the way to other rows'
     // entries. A note of letter case says more and stays.
     void NoteOtherKind(const std::string& relativePath) const {
-        if (!job_.State.PlanNotes.Find(relativePath)) job_.State.PlanNotes.Add(relativePath, {});
+        if (!plan_.Notes.Find(relativePath)) plan_.Notes.Add(relativePath, {});
     }
 
     // The folder rows on the way to a destination entry that a source row reached by another spelling.
@@ -532,7 +529,7 @@ private:
         // A held root that was removed has no links left, and its names are all absent.
         if (root->Kind != EntryKind::Folder || root->LinkCount == 0) {
             WriteError(fmt::format("Not marked for deletion, the source folder is not there: {}", sourceRoot_));
-            job_.State.HeldBackDeletions.fetch_add(1);
+            ++plan_.HeldBackDeletions;
             return false;
         }
         confirmation_.Forget();
@@ -547,7 +544,7 @@ private:
     // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(fmt::format("Not marked for deletion, the source cannot be examined: {}", error.Message()));
-        if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
+        if (options_.RemoveSlave) ++plan_.HeldBackDeletions;
     }
 
     // The size, date and content tests, in that order. Selecting is idempotent, so once one test has
@@ -648,15 +645,14 @@ private:
 
     // A FAT side keeps times to two seconds (and in local time); the user's choice overrides what the
     // mount table and the scanned times say. Only read, nothing is written to find it out.
-    static DateTolerance ToleranceFor(const JobContext& job, const BatchEntryLookup::Root& source,
+    static DateTolerance ToleranceFor(const JobContext& job, const PairPlan& plan, const BatchEntryLookup::Root& source,
                                       const BatchEntryLookup::Root& destination) {
         const int setting = job.Settings.DateToleranceSeconds;
         if (setting == 0 || !job.Settings.CheckDate) return ChooseDateTolerance(setting, false, false);
         const auto fat = [](const BatchEntryLookup::Root& root, const TimeEvidence& times) {
             return times.LooksCutToTwoSeconds() || (root.Folder && RootOnFat(*root.Folder));
         };
-        return ChooseDateTolerance(setting, fat(source, job.State.SourceTimes),
-                                   fat(destination, job.State.DestinationTimes));
+        return ChooseDateTolerance(setting, fat(source, plan.SourceTimes), fat(destination, plan.DestinationTimes));
     }
 
     // The source date is the one on disk now, not the catalogue's text.
@@ -697,6 +693,7 @@ private:
     void WriteError(std::string_view text) { job_.Log.WriteLogEntry(text, LogTarget::Error); }
 
     JobContext& job_;
+    PairPlan& plan_;
     const PlannerOptions options_;
     const std::string sourceRoot_;
     const std::string destinationRoot_;
@@ -733,8 +730,11 @@ private:
 
 }  // namespace
 
-void CheckFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
-    Planner(job, sourceRoot, destinationRoot).Run();
+void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport> scan, PairPlan& plan) {
+    const bool scanned = FollowsItsScan(job, scan);
+    // What the scan saw stays with the plan, for a check again or an execution later.
+    if (scan) plan.TakeFromScan(std::move(*scan));
+    Planner(job, roots, plan, scanned).Run();
 }
 
 }  // namespace vantro

@@ -2,19 +2,24 @@
 
 namespace vantro {
 
-void CopyReasons::Reset(std::size_t rows) {
+void CopyReasons::Clear() {
     const std::lock_guard lock(mutex_);
-    reasons_.assign(rows, CopyReason::None);
+    reasons_.clear();
 }
 
-void CopyReasons::Set(std::size_t row, CopyReason reason) {
+void CopyReasons::Set(std::string_view path, CopyReason reason) {
     const std::lock_guard lock(mutex_);
-    if (row < reasons_.size()) reasons_[row] = reason;
+    if (reason == CopyReason::None) {
+        if (const auto found = reasons_.find(path); found != reasons_.end()) reasons_.erase(found);
+        return;
+    }
+    reasons_.insert_or_assign(std::string(path), reason);
 }
 
-CopyReason CopyReasons::Get(std::size_t row) const {
+CopyReason CopyReasons::Get(std::string_view path) const {
     const std::lock_guard lock(mutex_);
-    return row < reasons_.size() ? reasons_[row] : CopyReason::None;
+    const auto found = reasons_.find(path);
+    return found == reasons_.end() ? CopyReason::None : found->second;
 }
 
 }  // namespace vantro

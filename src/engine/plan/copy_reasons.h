@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <vector>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vantro {
 
@@ -11,17 +12,22 @@ namespace vantro {
 // date, content, kind. None for an unmarked row.
 enum class CopyReason : std::uint8_t { None, Missing, Size, Date, Content, Kind };
 
-// One reason per source row of the latest comparison, by the catalogue row it marked; a front end
-// that lists the plan reads it, the plan itself stays in the catalogue's marks.
+// One reason per source row the latest comparison marked, by the row's path: a front end that lists
+// the plan reads it, the plan itself stays in the catalogue's marks. A path the comparison did not
+// mark (a row marked by hand, or a catalogue loaded since) has none.
 class CopyReasons {
 public:
-    void Reset(std::size_t rows);
-    void Set(std::size_t row, CopyReason reason);
-    [[nodiscard]] CopyReason Get(std::size_t row) const;
+    void Clear();
+    void Set(std::string_view path, CopyReason reason);
+    [[nodiscard]] CopyReason Get(std::string_view path) const;
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
     mutable std::mutex mutex_;
-    std::vector<CopyReason> reasons_;
+    std::unordered_map<std::string, CopyReason, Hash, std::equal_to<>> reasons_;
 };
 
 }  // namespace vantro
