@@ -918,7 +918,8 @@ TEST_F(PlannerTest, EachMarkedRowKeepsTheFirstReasonThatFired) {
 
     Check();
     for (std::size_t row = 0; row < std::size(expected); ++row) {
-        EXPECT_EQ(plan.Reasons.Get(expected[row].Path), expected[row].Reason) << expected[row].Path;
+        EXPECT_EQ(plan.Reasons.Of(expected[row].Path, sourceRows.IsMarked(row)), expected[row].Reason)
+            << expected[row].Path;
         EXPECT_EQ(sourceRows.IsMarked(row), expected[row].Reason != CopyReason::None) << expected[row].Path;
     }
 }

@@ -59,7 +59,7 @@ TEST_P(ReportAnswers, RowsAnswerOnlyForTheCataloguesTheReportWasMadeFor) {
     }
     Compare(std::move(report));
     EXPECT_EQ(sourceRows.IsMarked(0), c.Marked);
-    EXPECT_EQ(plan.Reasons.Get("a.txt"), c.Marked ? CopyReason::Missing : CopyReason::None);
+    EXPECT_EQ(plan.Reasons.Of("a.txt", sourceRows.IsMarked(0)), c.Marked ? CopyReason::Missing : CopyReason::None);
     EXPECT_TRUE(plan.MadeFor(sourceRows, destinationRows));
 }
 
@@ -103,9 +103,9 @@ TEST_F(ComparisonGivenAReport, HeldBackRowsAddUpWhileReasonsAreMadeAfresh) {
     plan.Notes.Add("gone.txt", {});
     Compare(std::nullopt);
     EXPECT_EQ(plan.HeldBackCopies, 2);
-    EXPECT_EQ(plan.Reasons.Get("gone.txt"), CopyReason::None);
+    EXPECT_EQ(plan.Reasons.Of("gone.txt", true), CopyReason::Missing) << "no longer a size change";
     EXPECT_FALSE(plan.Notes.Find("gone.txt"));
-    EXPECT_EQ(plan.Reasons.Get("a.txt"), CopyReason::Missing);
+    EXPECT_EQ(plan.Reasons.Of("a.txt", sourceRows.IsMarked(0)), CopyReason::Missing);
 }
 
 TEST(RootOf, MakesAFolderTextARootOnce) {

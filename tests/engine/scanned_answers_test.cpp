@@ -151,7 +151,7 @@ protected:
                                      note->OtherPath);
         }
         for (const FileEntry& row : world.sourceRows.Rows())
-            plan.Reasons.push_back(static_cast<int>(world.plan.Reasons.Get(row.RelativePath)));
+            plan.Reasons.push_back(static_cast<int>(world.plan.Reasons.Of(row.RelativePath, row.Marked)));
         for (const FileEntry& row : world.destinationRows.Rows())
             if (row.Marked) plan.DestinationMarks.push_back(row.RelativePath);
         plan.Log = world.log.Entries();

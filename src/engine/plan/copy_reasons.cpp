@@ -8,18 +8,16 @@ void CopyReasons::Clear() {
 }
 
 void CopyReasons::Set(std::string_view path, CopyReason reason) {
+    if (reason == CopyReason::None || reason == CopyReason::Missing) return;
     const std::lock_guard lock(mutex_);
-    if (reason == CopyReason::None) {
-        if (const auto found = reasons_.find(path); found != reasons_.end()) reasons_.erase(found);
-        return;
-    }
     reasons_.insert_or_assign(std::string(path), reason);
 }
 
-CopyReason CopyReasons::Get(std::string_view path) const {
+CopyReason CopyReasons::Of(std::string_view path, bool marked) const {
+    if (!marked) return CopyReason::None;
     const std::lock_guard lock(mutex_);
     const auto found = reasons_.find(path);
-    return found == reasons_.end() ? CopyReason::None : found->second;
+    return found == reasons_.end() ? CopyReason::Missing : found->second;
 }
 
 }  // namespace vantro

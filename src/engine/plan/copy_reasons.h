@@ -12,14 +12,16 @@ namespace vantro {
 // date, content, kind. None for an unmarked row.
 enum class CopyReason : std::uint8_t { None, Missing, Size, Date, Content, Kind };
 
-// One reason per source row the latest comparison marked, by the row's path: a front end that lists
-// the plan reads it, the plan itself stays in the catalogue's marks. A path the comparison did not
-// mark (a row marked by hand, or a catalogue loaded since) has none.
+// Why the latest comparison marked each source row, by the row's path: a front end that lists the
+// plan reads it, the plan itself stays in the catalogue's marks. Only the reasons beyond "missing" are
+// kept (a first mirror marks every row so, and would double its memory): a marked row without one,
+// marked by hand or in a catalogue loaded since included, counts as missing.
 class CopyReasons {
 public:
     void Clear();
     void Set(std::string_view path, CopyReason reason);
-    [[nodiscard]] CopyReason Get(std::string_view path) const;
+    // The reason of a row of this path, marked or not.
+    [[nodiscard]] CopyReason Of(std::string_view path, bool marked) const;
 
 private:
     struct Hash {
