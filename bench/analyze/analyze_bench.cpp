@@ -11,12 +11,14 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bench_trees.h"
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
 #include "engine/plan/comparison_planner.h"
 #include "engine/run_host.h"
+#include "engine/run_roots.h"
 #include "engine/run_state.h"
 #include "engine/scan/folder_scan.h"
 #include "engine/sync_settings.h"
@@ -32,11 +34,6 @@ long PeakKilobytes() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-std::string AsRoot(std::string path) {
-    if (path.empty() || path.back() != '/') path += '/';
-    return path;
 }
 
 }  // namespace
@@ -55,8 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SOURCE DESTINATION STORAGE-FOLDER | make-trees BASE FILES FOLDERS\n", argv[0]);
         return 2;
     }
-    const std::string sourceRoot = AsRoot(argv[1]);
-    const std::string destinationRoot = AsRoot(argv[2]);
+    const vantro::Roots roots = vantro::RootsOf(argv[1], argv[2]);
 
     vantro::SyncSettings settings;
     settings.CheckSize = true;
@@ -78,7 +74,6 @@ int main(int argc, char** argv) {
     state.RunStartTime = std::time(nullptr);
     state.StopFlag = false;
     vantro::JobContext job{settings, source, destination, state, host, texts, logs};
-    const vantro::Roots roots{sourceRoot, destinationRoot};
     vantro::PairPlan plan;
     vantro::ScanReport scanned = vantro::ScanFolders(job, roots);
     const double scanSeconds = vantro::bench::SecondsSince(start);
