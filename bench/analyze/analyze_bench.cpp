@@ -11,12 +11,14 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bench_trees.h"
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
 #include "engine/plan/comparison_planner.h"
 #include "engine/run_host.h"
+#include "engine/run_roots.h"
 #include "engine/run_state.h"
 #include "engine/scan/folder_scan.h"
 #include "engine/sync_settings.h"
@@ -32,11 +34,6 @@ long PeakKilobytes() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-std::string AsRoot(std::string path) {
-    if (path.empty() || path.back() != '/') path += '/';
-    return path;
 }
 
 }  // namespace
@@ -55,8 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SOURCE DESTINATION STORAGE-FOLDER | make-trees BASE FILES FOLDERS\n", argv[0]);
         return 2;
     }
-    const std::string sourceRoot = AsRoot(argv[1]);
-    const std::string destinationRoot = AsRoot(argv[2]);
+    const vantro::engine::Roots roots = vantro::engine::RootsOf(argv[1], argv[2]);
 
     vantro::engine::SyncSettings settings;
     settings.CheckSize = true;
@@ -78,9 +74,10 @@ int main(int argc, char** argv) {
     state.RunStartTime = std::time(nullptr);
     state.StopFlag = false;
     vantro::engine::JobContext job{settings, source, destination, state, host, texts, logs};
-    vantro::engine::scan::ScanFolders(job, sourceRoot, destinationRoot);
+    vantro::engine::plan::PairPlan plan;
+    vantro::engine::scan::ScanReport scanned = vantro::engine::scan::ScanFolders(job, roots);
     const double scanSeconds = vantro::bench::SecondsSince(start);
-    vantro::engine::plan::CheckFolders(job, sourceRoot, destinationRoot);
+    vantro::engine::plan::CheckFolders(job, roots, std::move(scanned), plan);
     logs.Flush();
     const double wallSeconds = vantro::bench::SecondsSince(start);
     state.StopFlag = true;

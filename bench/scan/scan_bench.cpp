@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     vantro::engine::JobContext job{settings, source, destination, state, host, texts, logs};
 
     const auto start = std::chrono::steady_clock::now();
-    vantro::engine::scan::ScanFolders(job, argv[1], argv[2]);
+    static_cast<void>(vantro::engine::scan::ScanFolders(job, vantro::engine::RootsOf(argv[1], argv[2])));
     logs.Flush();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%.3f %zu %zu\n", elapsed.count(), source.Count(), destination.Count());

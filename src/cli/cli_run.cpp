@@ -33,6 +33,7 @@
 #include "fs/document_file.h"
 #include "fs/program_paths.h"
 #include "run/pair_pipeline.h"
+#include "run/run_frame.h"
 #include "run/run_guards.h"
 #include "store/program_model.h"
 #include "store/storage_location.h"
@@ -45,22 +46,10 @@ namespace vantro::cli {
 
 namespace {
 
-enum class PairOutcome { Completed, Cancelled, Refused };
-
-// A folder as a job root: absolute, so the logs name real places, and ending with "/", since rows
-// are joined to it by plain concatenation. Links in the text are kept as the user wrote them.
-std::string AsRoot(std::string folder) {
-    if (folder.empty()) return folder;
-    if (folder.front() != '/') {
-        const std::string current = CurrentFolder();
-        if (!current.empty()) folder = current + folder;
-    }
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
+// The roots are absolute, so the logs name real places.
 RootPair PairOf(const std::string& source, const std::string& destination) {
-    return RootPair{AsRoot(source), AsRoot(destination), source, destination};
+    const std::string current = CurrentFolder();
+    return RootPair{RootsOf(source, destination, current), source, destination};
 }
 
 // RunLogs puts its folder below the storage folder with a separator of its own.
@@ -75,6 +64,7 @@ struct RunParts {
     EnglishTexts Texts;
     FolderCatalogue Source;
     FolderCatalogue Destination;
+    PairPlan Plan;
 };
 
 // The mount points below root whose folder is on another device than root itself (a bind mount of
@@ -99,18 +89,19 @@ std::vector<std::string> OtherDevicesBelow(const std::string& mountinfo, const s
 // needs, and a Cancel answered at a question.
 class PairRunner {
 public:
-    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, SyncSettings& settings,
-               TerminalHost& host, LogSink& logs, JsonReport* json)
+    PairRunner(const CliOptions& options, TerminalScreen& screen, JobContext& job, PairPlan& plan,
+               SyncSettings& settings, TerminalHost& host, LogSink& logs, JsonReport* json)
         : options_(options),
           screen_(screen),
           job_(job),
+          plan_(plan),
           host_(host),
           json_(json),
           settings_(settings),
           basePatterns_(settings.ExcludePatterns),
           logs_(job.Log),
           steps_(StandardJobSteps()),
-          pipeline_(job, steps_, Guards(options, logs)) {}
+          pipeline_(job, plan, steps_, Guards(options, logs)) {}
 
     PairOutcome Run(const RootPair& pair, PairPosition position, bool announcePair) {
         if (options_.OneFileSystem) LeaveOutOtherDevices(pair);
@@ -122,14 +113,14 @@ public:
             if (synchronize && options_.Output == Verbosity::Quiet) return;
             if (announcePair)
                 screen_.PrintOutput(
-                    fmt::format("== {} -> {}", PrintableText(pair.SourceRoot), PrintableText(pair.DestinationRoot)));
+                    fmt::format("== {} -> {}", PrintableText(pair.Source), PrintableText(pair.Destination)));
             PrintPlan(screen_, job_.Source, job_.Destination, order, job_.Texts);
         };
-        if (json_ != nullptr) json_->SetRoots(pair.SourceRoot, pair.DestinationRoot);
+        if (json_ != nullptr) json_->SetRoots(pair.Source, pair.Destination);
         const bool cancelledBefore = host_.Cancelled();
-        const PairResult result = pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze,
-                                                FolderPair{pair.SourceRoot, pair.DestinationRoot}, position, printPlan);
-        if (result.Outcome == run::PairOutcome::Refused) {
+        const PairResult result =
+            pipeline_.Run(synchronize ? PairJob::Synchronize : PairJob::Analyze, pair, position, printPlan);
+        if (result.Outcome == PairOutcome::Refused) {
             Refusal = result.Refusal;
             return PairOutcome::Refused;
         }
@@ -146,9 +137,8 @@ public:
 
 private:
     void TellPlanAsJson(const RootPair& pair, bool synchronize, PhaseOrder order) {
-        std::vector<PlannedEntry> entries =
-            PlannedEntries(job_.Source, job_.Destination, job_.State.PlanReasons, job_.State.Roots, pair.SourceRoot,
-                           pair.DestinationRoot, order);
+        std::vector<PlannedEntry> entries = PlannedEntries(job_.Source, job_.Destination, plan_.Reasons,
+                                                           job_.State.Roots, pair.Source, pair.Destination, order);
         for (const PlannedEntry& entry : entries) {
             if (entry.What == CarriedOutEntry::Operation::Copy) {
                 ++Planned.Copies;
@@ -171,7 +161,7 @@ private:
         std::string mountinfo;
         if (ReadRegularFile("/proc/self/mountinfo", mountinfo)) {
             for (const CaptionSide side : {CaptionSide::Source, CaptionSide::Destination}) {
-                const std::string& root = side == CaptionSide::Source ? pair.SourceRoot : pair.DestinationRoot;
+                const std::string& root = side == CaptionSide::Source ? pair.Source : pair.Destination;
                 for (std::string& relative : OtherDevicesBelow(mountinfo, root)) {
                     logs_.WriteFailure(EntryFailure(FailureKind::OtherFileSystem, side, root, relative + '/'));
                     relatives.insert(std::move(relative));
@@ -199,6 +189,7 @@ private:
     const CliOptions& options_;
     TerminalScreen& screen_;
     JobContext& job_;
+    PairPlan& plan_;
     TerminalHost& host_;
     JsonReport* json_;
     SyncSettings& settings_;  // job_'s, whose excludes -x sets per pair
@@ -219,10 +210,10 @@ std::string NoFolderText(std::string_view side, const std::string& root, const s
 }
 
 // The status follows the end text: what was held back counts as failed, a mere warning does not.
-ExitStatus EndStatus(PairOutcome outcome, bool cancelled, const RunState& state) {
+ExitStatus EndStatus(PairOutcome outcome, bool cancelled, const RunState& state, const PairPlan& plan) {
     if (outcome == PairOutcome::Refused) return ExitStatus::Refused;
     if (SignalStop::Interrupted()) return ExitStatus::Interrupted;
-    if (cancelled || state.NotCopiedInAll() > 0 || state.NotDeletedInAll() > 0) return ExitStatus::Failed;
+    if (cancelled || NotCopiedInAll(state, plan) > 0 || NotDeletedInAll(state, plan) > 0) return ExitStatus::Failed;
     return ExitStatus::Done;
 }
 
@@ -322,33 +313,38 @@ bool CliRun::PrepareTaskJob() {
     return true;
 }
 
-bool CliRun::CheckPairs(RunRoots& roots) {
+bool CliRun::CheckPairs(RunRoots& firstRoots) {
     const EnglishTexts texts;
     for (const RootPair& pair : pairs_) {
-        if (json_ != nullptr) json_->SetRoots(pair.SourceRoot, pair.DestinationRoot);
-        refusalPath_ = pair.SourceRoot;
-        if (pair.SourceRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
-        if (pair.DestinationRoot.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
+        // The first pair runs on the folders its check opened; a later one's are let go after its check
+        // and opened again when it runs (where the scan finds trees that meet by itself), so a long
+        // folder list holds one pair's folders at a time.
+        RunRoots laterRoots;
+        RunRoots& roots = &pair == &pairs_.front() ? firstRoots : laterRoots;
+        if (json_ != nullptr) json_->SetRoots(pair.Source, pair.Destination);
+        refusalPath_ = pair.Source;
+        if (pair.Source.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoMaster"), false;
+        if (pair.Destination.empty()) return refusal_ = texts.Text("FrmMain.m_acMNoSlave"), false;
         // The messages name the folders as given, not as the run's roots.
-        if (!IsRootFolder(pair.SourceRoot, roots))
-            return refusal_ = NoFolderText("Source", pair.SourceRoot, pair.GivenSource), false;
-        refusalPath_ = pair.DestinationRoot;
+        if (!IsRootFolder(pair.Source, roots))
+            return refusal_ = NoFolderText("Source", pair.Source, pair.GivenSource), false;
+        refusalPath_ = pair.Destination;
         if (!CheckDestination(pair, roots)) return false;
-        if (pair.SourceRoot == pair.DestinationRoot) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
-        if (const auto overlap = RootOverlap(pair.SourceRoot, pair.DestinationRoot, roots))
+        if (pair.Source == pair.Destination) return refusal_ = texts.Text("FrmMain.m_acMSameFolder"), false;
+        if (const auto overlap = RootOverlap(pair.Source, pair.Destination, roots))
             return refusal_ = fmt::format("refused: {}. Choose folders apart from each other.", *overlap), false;
     }
     return true;
 }
 
 bool CliRun::CheckDestination(const RootPair& pair, RunRoots& roots) {
-    const Result<EntryInfo> destination = LookAtFollowingLinks(pair.DestinationRoot);
+    const Result<EntryInfo> destination = LookAtFollowingLinks(pair.Destination);
     const bool destinationMissing = destination && destination->Kind == EntryKind::Missing;
     // Only a sync makes the folder: an analyze changes nothing.
     const bool making = destinationMissing && options_.MakeDestination && options_.Command == CliCommand::Sync;
-    const Status made = making ? MakeFolderChain(pair.DestinationRoot) : Status::Success();
-    if (IsRootFolder(pair.DestinationRoot, roots)) return true;
-    refusal_ = NoFolderText("Destination", pair.DestinationRoot, pair.GivenDestination);
+    const Status made = making ? MakeFolderChain(pair.Destination) : Status::Success();
+    if (IsRootFolder(pair.Destination, roots)) return true;
+    refusal_ = NoFolderText("Destination", pair.Destination, pair.GivenDestination);
     if (!made)
         refusal_ += fmt::format(" (--mkdir could not create it: {})", PrintableText(made.Error().Message()));
     else if (destinationMissing && !making)
@@ -380,43 +376,42 @@ ExitStatus CliRun::Run() {
     if (json_ != nullptr) host.TellCarriedOut([this](const CarriedOutEntry& entry) { json_->PrintCarriedOut(entry); });
     JobContext job{settings_, parts.Source, parts.Destination, state, host, parts.Texts, sink};
 
-    // The framing of every run: stop flag cleared, logs begun, clock started, counters reset.
-    state.StopFlag = false;
+    // The framing of every run; the clock redraws the progress line.
+    RunFrame frame(state, parts.Plan, logs, host);
+    frame.Begin(options_.Command == CliCommand::Sync ? PairJob::Synchronize : PairJob::Analyze, std::time(nullptr),
+                TerminalHost::kRedrawInterval);
     if (SignalStop::Interrupted()) state.RequestStop();
-    const std::time_t start = std::time(nullptr);
-    logs.BeginRunLogs(start);
     if (!storageNotice_.empty()) logs.WriteLogEntry(storageNotice_, LogTarget::Warning);
-    state.RunStartTime = start;
-    state.NotCopiedCount = 0;
-    state.NotDeletedCount = 0;
     host.LockControls();
 
-    PairRunner runner(options_, screen_, job, settings_, host, logs, json_);
+    PairRunner runner(options_, screen_, job, parts.Plan, settings_, host, logs, json_);
     PairOutcome outcome = PairOutcome::Completed;
     bool cancelled = false;
     for (std::size_t index = 0; index < pairs_.size(); ++index) {
         const PairPosition position = index + 1 == pairs_.size() ? PairPosition::Last : PairPosition::NotLast;
         // A refusal of the pipeline is about what the plan would do to the destination.
-        refusalPath_ = pairs_[index].DestinationRoot;
+        refusalPath_ = pairs_[index].Destination;
         outcome = runner.Run(pairs_[index], position, pairs_.size() > 1);
         cancelled = cancelled || outcome == PairOutcome::Cancelled;
         if (outcome == PairOutcome::Refused || state.Stopped()) break;
     }
 
     host.UnlockControls();
-    state.StopFlag = true;
+    frame.End();
+    frame.Join();  // no clock draws over the end
     logs.Flush();
     host.FinishProgress();
     screen_.FlushOutput();
 
-    const ExitStatus status = EndStatus(outcome, cancelled, state);
+    const ExitStatus status = EndStatus(outcome, cancelled, state, parts.Plan);
     // The plan's entries a refusal or a stop left undone come before the refusal's own object.
     if (json_ != nullptr) json_->PrintNotDone();
     if (outcome == PairOutcome::Refused) static_cast<void>(Refuse(runner.Refusal));
     if (json_ != nullptr) {
         JsonTotals totals = options_.Command == CliCommand::Sync ? json_->CarriedOut() : runner.Planned;
         // What the run held back or could not read counts as failed, as in the exit status.
-        totals.Failed = std::max<std::int64_t>(totals.Failed, state.NotCopiedInAll() + state.NotDeletedInAll());
+        totals.Failed = std::max<std::int64_t>(totals.Failed,
+                                               NotCopiedInAll(state, parts.Plan) + NotDeletedInAll(state, parts.Plan));
         json_->PrintSummary(totals, EndOf(status));
     }
     // The end text once: -vv printed it with its step lines already.

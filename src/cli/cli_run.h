@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-
 #include <vector>
+
 #include "engine/run_roots.h"
 
 #include "cli/cli_options.h"
@@ -15,17 +15,15 @@ namespace vantro::cli {
 
 enum class ExitStatus : int { Done = 0, Failed = 1, Refused = 2, Interrupted = 130 };
 
-// One folder pair of the run, each root ending with "/", and the folders as the user gave them.
-struct RootPair {
-    std::string SourceRoot;
-    std::string DestinationRoot;
+// One folder pair of the run: its roots, and the folders as the user gave them.
+struct RootPair : Roots {
     std::string GivenSource;
     std::string GivenDestination;
 };
 
 // One vantro-cli run: the folder check and the guards, then the steps of an Analyze or a
-// Synchronize with the framing of the window's runs (stop flag, logs, clock, counters), on this
-// thread. The plan is printed between the compare and the execute step, where the guards look at it.
+// Synchronize in the run framing the window's runs have (RunFrame: stop flag, logs, clock, counters),
+// on this thread. The plan is printed between the compare and the execute step, where the guards look at it.
 class CliRun {
 public:
     // programPath is the program as started (argv[0]): where the program folder is looked for when
@@ -39,7 +37,7 @@ private:
     [[nodiscard]] bool PrepareJob(RunRoots& roots);
     [[nodiscard]] bool PrepareFolderJob();
     [[nodiscard]] bool PrepareTaskJob();
-    [[nodiscard]] bool CheckPairs(RunRoots& roots);
+    [[nodiscard]] bool CheckPairs(RunRoots& firstRoots);
     // The destination is a folder (a sync with --mkdir makes a missing one); otherwise the refusal
     // says why.
     [[nodiscard]] bool CheckDestination(const RootPair& pair, RunRoots& roots);

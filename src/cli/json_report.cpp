@@ -40,7 +40,7 @@ void AppendCopies(std::vector<PlannedEntry>& entries, const FolderCatalogue& sou
     for (const MarkedRow& marked : source.MarkedRows()) {
         const FileEntry& row = marked.Row;
         entries.push_back({CarriedOutEntry::Operation::Copy, AsFolderPath(row.RelativePath, row.IsFolder()),
-                           ReasonText(reasons.Get(marked.Index)), KindOf(row, root), row.ListedSize()});
+                           ReasonText(reasons.Of(row.RelativePath, true)), KindOf(row, root), row.ListedSize()});
     }
 }
 

@@ -33,9 +33,9 @@ struct JsonTotals {
     std::int64_t Failed = 0;
 };
 
-// What a comparison marked, as entries in the order the run takes them. A row's kind is looked at
-// on disk (the source's entry for a copy, the destination's for a deletion): catalogue rows do not
-// tell links from files.
+// What a comparison marked, as entries in the order the run takes them, each copy with the plan's
+// reason for its path. A row's kind is looked at on disk (the source's entry for a copy, the destination's for a
+// deletion): catalogue rows do not tell links from files.
 [[nodiscard]] std::vector<PlannedEntry> PlannedEntries(const FolderCatalogue& source,
                                                        const FolderCatalogue& destination, const CopyReasons& reasons,
                                                        RunRoots& roots, const std::string& sourceRoot,

@@ -17,7 +17,6 @@ namespace vantro::cli {
 
 namespace {
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr int kAnswerPollMilliseconds = 200;
 // Files above this size get their own bytes on the progress line while they are copied.
 constexpr std::int64_t kLargeFileBytes = std::int64_t{64} << 20;
@@ -44,9 +43,7 @@ TerminalHost::TerminalHost(TerminalScreen& screen, const RunState& state, const 
       texts_(texts),
       verbosity_(verbosity),
       askOperation_(askOperation),
-      inputFd_(inputFd) {
-    if (screen_.Style() == ProgressStyle::RefreshedLine) clock_ = std::thread([this] { RunClock(); });
-}
+      inputFd_(inputFd) {}
 
 TerminalHost::~TerminalHost() {
     FinishProgress();
@@ -57,26 +54,19 @@ void TerminalHost::FinishProgress() {
         std::lock_guard lock(mutex_);
         clockEnds_ = true;
     }
-    clockWake_.notify_all();
-    if (clock_.joinable()) clock_.join();
     screen_.ClearProgress();
 }
 
-void TerminalHost::RunClock() {
+void TerminalHost::SetElapsedText(std::string_view elapsed) {
+    if (screen_.Style() != ProgressStyle::RefreshedLine) return;
     std::unique_lock lock(mutex_);
-    std::string shownElapsed;
-    while (!clockEnds_) {
-        clockWake_.wait_for(lock, kRedrawInterval, [this] { return clockEnds_; });
-        if (clockEnds_ || prompting_) continue;
-        const std::string elapsed = state_.ElapsedText();
-        if (!changed_ && elapsed == shownElapsed) continue;
-        changed_ = false;
-        shownElapsed = elapsed;
-        const std::string text = ProgressText();
-        lock.unlock();
-        screen_.ShowProgress(text);
-        lock.lock();
-    }
+    if (clockEnds_ || prompting_) return;
+    if (!changed_ && elapsed == shownElapsed_) return;
+    changed_ = false;
+    shownElapsed_ = elapsed;
+    const std::string text = ProgressText();
+    lock.unlock();
+    screen_.ShowProgress(text);
 }
 
 std::string TerminalHost::ProgressText() const {

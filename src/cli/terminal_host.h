@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,7 +9,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "cli/cli_options.h"
 #include "cli/layer_names.h"
@@ -22,12 +20,15 @@
 namespace vantro::cli {
 
 // The run's screen on a terminal: the status line becomes the progress line on standard error
-// (refreshed by a clock of its own about ten times a second, so the elapsed time moves during a
-// long copy), questions are asked on standard error and answered on inputFd. There is no window to
+// (redrawn at the run clock's ticks, which come every kRedrawInterval, so the elapsed time moves
+// during a long copy), questions are asked on standard error and answered on inputFd. There is no window to
 // lock, no title and no end action. While files are copied the line tells the bytes done of the
 // bytes to copy, the rate and the time left, and the bytes of a large file under way.
 class TerminalHost final : public RunHost {
 public:
+    // How often the run clock redraws the progress line.
+    static constexpr std::chrono::milliseconds kRedrawInterval{100};
+
     TerminalHost(TerminalScreen& screen, const RunState& state, const TextLookup& texts, Verbosity verbosity,
                  bool askOperation, int inputFd);
     ~TerminalHost() override;
@@ -39,7 +40,8 @@ public:
     void SetCounter(CaptionSide, std::string_view) override {}
     void SetProgressRange(std::size_t maximum) override;
     void SetProgressPosition(std::size_t position) override;
-    void SetElapsedText(std::string_view) override {}
+    // A tick of the run clock: the progress line is drawn again when it changed.
+    void SetElapsedText(std::string_view elapsed) override;
     void SetTitle(std::string_view) override {}
     void LockControls() override;
     void UnlockControls() override;
@@ -61,13 +63,12 @@ public:
     [[nodiscard]] bool LastStatusShown() const;
     // True once a question was answered Cancel.
     [[nodiscard]] bool Cancelled() const { return cancelled_.load(); }
-    // Stops the clock and wipes the progress line.
+    // Wipes the progress line; no tick draws it again.
     void FinishProgress();
 
 private:
     [[nodiscard]] std::string ProgressText() const;
     [[nodiscard]] std::string BytesText() const;
-    void RunClock();
     [[nodiscard]] bool ReadAnswerLine(std::string& line);
 
     TerminalScreen& screen_;
@@ -85,8 +86,7 @@ private:
     bool statusShownAsLine_ = false;
     bool prompting_ = false;
     bool clockEnds_ = false;
-    std::condition_variable clockWake_;
-    std::thread clock_;
+    std::string shownElapsed_;
     std::atomic<bool> cancelled_{false};
 
     std::function<void(const CarriedOutEntry&)> carriedOut_;

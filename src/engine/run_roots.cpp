@@ -2,6 +2,21 @@
 
 namespace vantro::engine {
 
+std::string RootOf(std::string_view folder, std::string_view current) {
+    std::string root(folder);
+    if (root.empty()) return root;
+    if (root.front() != '/' && !current.empty()) {
+        root.insert(0, current);
+        if (current.back() != '/') root.insert(current.size(), "/");
+    }
+    if (root.back() != '/') root += '/';
+    return root;
+}
+
+Roots RootsOf(std::string_view source, std::string_view destination, std::string_view current) {
+    return {RootOf(source, current), RootOf(destination, current)};
+}
+
 Result<std::shared_ptr<const fs::FolderHandle>> RunRoots::Open(const std::string& rootText) {
     const std::lock_guard lock(mutex_);
     if (const auto found = opened_.find(rootText); found != opened_.end()) return found->second;

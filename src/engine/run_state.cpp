@@ -8,31 +8,6 @@
 
 namespace vantro::engine {
 
-void RunState::RefuseChanges(std::string reason) {
-    const std::lock_guard lock(prefixMutex_);
-    if (!refusal_) refusal_ = std::move(reason);
-}
-
-std::optional<std::string> RunState::ChangesRefused() const {
-    const std::lock_guard lock(prefixMutex_);
-    return refusal_;
-}
-
-void RunState::ClearRefusal() {
-    const std::lock_guard lock(prefixMutex_);
-    refusal_.reset();
-}
-
-void RunState::NoteTemporaryLeftover(std::string relativePath) {
-    const std::lock_guard lock(prefixMutex_);
-    leftovers_.push_back(std::move(relativePath));
-}
-
-std::vector<std::string> RunState::TakeTemporaryLeftovers() {
-    const std::lock_guard lock(prefixMutex_);
-    return std::exchange(leftovers_, {});
-}
-
 void RunState::SetStatusPrefix(std::string prefix) {
     std::lock_guard lock(prefixMutex_);
     statusPrefix_ = std::move(prefix);

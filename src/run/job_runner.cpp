@@ -8,8 +8,10 @@
 namespace vantro::run {
 
 JobRunner::JobRunner(JobRunnerParts parts)
-    : parts_(std::move(parts)), context_{parts_.Settings, parts_.Source, parts_.Destination, parts_.State,
-                                         parts_.Host,     parts_.Texts,  parts_.Logs} {}
+    : parts_(std::move(parts)),
+      context_{parts_.Settings, parts_.Source, parts_.Destination, parts_.State,
+               parts_.Host,     parts_.Texts,  parts_.Logs},
+      frame_(parts_.State, parts_.Plan, parts_.Logs, parts_.Host) {}
 
 JobRunner::~JobRunner() {
     if (Running()) parts_.State.RequestStop();
@@ -77,36 +79,20 @@ StartResult JobRunner::StartSynchronize(const FolderSelection& selection) {
     return Start(Job::Synchronize, SynchronizePairs(selection));
 }
 
-StartResult JobRunner::Start(Job job, std::vector<FolderPair> pairs) {
+StartResult JobRunner::Start(Job job, std::vector<Roots> pairs) {
     // The worker's own thread cannot wait for itself to end.
     if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) return {StartOutcome::Busy};
     JoinThreads();  // the previous run has ended; its threads are at their last instructions
-    RunState& state = parts_.State;
-    state.StopFlag.store(false);
-    state.Roots.Forget();
-    const std::time_t now = std::time(nullptr);
-    parts_.Logs.BeginRunLogs(now);
-    state.RunStartTime.store(static_cast<std::int64_t>(now));
     running_.store(true);
-    clock_ = std::thread(&JobRunner::RunClock, this);
+    frame_.Begin(job, std::time(nullptr));
     worker_ = std::thread([this, job, pairs = std::move(pairs)] { Work(job, pairs); });
     return {StartOutcome::Started};
 }
 
-void JobRunner::Work(Job job, const std::vector<FolderPair>& pairs) {
+void JobRunner::Work(Job job, const std::vector<Roots>& pairs) {
     RunHost& host = parts_.Host;
     RunState& state = parts_.State;
     host.LockControls();
-    if (job == Job::Execute || job == Job::Synchronize) {
-        state.NotCopiedCount.store(0);
-        state.NotDeletedCount.store(0);
-    }
-    // What a comparison held back belongs to its catalogues: an Execute reports what came before it.
-    if (job != Job::Execute) {
-        state.HeldBackCopies.store(0);
-        state.HeldBackDeletions.store(0);
-    }
-    state.GuardRefused.store(false);
     host.SetTitle(Title(job));
     RunSteps(job, pairs);
     if (job == Job::Analyze || job == Job::CheckAgain) ShowSummaryUnlessStopped();
@@ -121,16 +107,15 @@ void JobRunner::Work(Job job, const std::vector<FolderPair>& pairs) {
             host.ShowMessage(outcome.Failure, MessageIcon::Error);
         }
     }
-    state.StopFlag.store(true);
     Finish();
 }
 
-void JobRunner::RunSteps(Job job, const std::vector<FolderPair>& pairs) {
+void JobRunner::RunSteps(Job job, const std::vector<Roots>& pairs) {
     RunState& state = parts_.State;
     PairGuards guards;
     // A watched run leaves the judgement to the person watching.
     guards.RefuseEmptySource = state.AutoExecRun.load();
-    PairPipeline pipeline(context_, parts_.Steps, std::move(guards));
+    PairPipeline pipeline(context_, parts_.Plan, parts_.Steps, std::move(guards));
     for (std::size_t index = 0; index < pairs.size(); ++index) {
         const PairPosition position = index + 1 == pairs.size() ? PairPosition::Last : PairPosition::NotLast;
         const PairResult result = pipeline.Run(job, pairs[index], position);
@@ -152,24 +137,9 @@ void JobRunner::ShowSummaryUnlessStopped() {
     if (parts_.Settings.ShowReport && !parts_.State.Stopped()) parts_.Host.ShowResultSummary();
 }
 
-void JobRunner::RunClock() {
-    RunState& state = parts_.State;
-    // The first refresh comes at once, even when a short run has already ended by now.
-    do {
-        // Not under the lock: the host may hand the text to its own thread and wait for it.
-        parts_.Host.SetElapsedText(state.ElapsedText());
-        std::unique_lock lock(clockMutex_);
-        clockWake_.wait_for(lock, std::chrono::seconds(1), [this, &state] { return state.Stopped() || !running_; });
-    } while (!state.Stopped());
-}
-
 void JobRunner::Finish() {
-    {
-        // Under the clock's lock, so the clock cannot miss the wake-up between its test and its wait.
-        std::lock_guard lock(clockMutex_);
-        running_.store(false);
-    }
-    clockWake_.notify_all();
+    frame_.End();
+    running_.store(false);
     parts_.Owner.RunEnded();
 }
 
@@ -179,15 +149,14 @@ void JobRunner::Wait() {
 }
 
 void JobRunner::JoinThreads() {
-    const auto self = std::this_thread::get_id();
-    for (std::thread* thread : {&worker_, &clock_}) {
-        if (!thread->joinable()) continue;
-        if (thread->get_id() == self) {
-            thread->detach();
+    if (worker_.joinable()) {
+        if (worker_.get_id() == std::this_thread::get_id()) {
+            worker_.detach();
         } else {
-            thread->join();
+            worker_.join();
         }
     }
+    frame_.Join();
 }
 
 }  // namespace vantro::run

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "run/job_steps.h"
 #include "run/layer_names.h"
 #include "run/pair_pipeline.h"
+#include "run/run_frame.h"
 #include "run/run_guards.h"
 #include "sync/run_logs.h"
 
@@ -28,6 +28,8 @@ struct JobRunnerParts {
     SyncSettings& Settings;
     FolderCatalogue& Source;
     FolderCatalogue& Destination;
+    // What the comparison made of the two catalogues; it stays with them for a later Execute.
+    PairPlan& Plan;
     RunState& State;
     RunHost& Host;
     const TextLookup& Texts;
@@ -50,9 +52,9 @@ struct [[nodiscard]] StartResult {
 };
 
 // The four job buttons as runs: each start returns at once, with the work on a worker thread of its
-// own and the elapsed clock on another. There is never more than one run. The starts, Wait and the
-// destructor belong to the owner's thread; the host and the owner are called from the worker and the
-// clock. Stop is RunState::RequestStop, from any thread.
+// own and the elapsed clock (the run framing's) on another. There is never more than one run. The
+// starts, Wait and the destructor belong to the owner's thread; the host and the owner are called
+// from the worker and the clock. Stop is RunState::RequestStop, from any thread.
 class JobRunner {
 public:
     explicit JobRunner(JobRunnerParts parts);
@@ -71,17 +73,20 @@ public:
     [[nodiscard]] bool Running() const { return running_.load(); }
     // Returns when both threads of the current (or last) run have ended.
     void Wait();
+    // Whether the last run ended with entries not copied or not deleted, held back ones included.
+    [[nodiscard]] bool LeftUndone() const {
+        return NotCopiedInAll(parts_.State, parts_.Plan) > 0 || NotDeletedInAll(parts_.State, parts_.Plan) > 0;
+    }
 
 private:
     using Job = PairJob;
 
     StartResult Refuse(const FolderRefusal& refusal);
     [[nodiscard]] std::optional<FolderRefusal> RequireFolderTexts(const FolderSelection& selection) const;
-    StartResult Start(Job job, std::vector<FolderPair> pairs);
-    void Work(Job job, const std::vector<FolderPair>& pairs);
-    void RunSteps(Job job, const std::vector<FolderPair>& pairs);
+    StartResult Start(Job job, std::vector<Roots> pairs);
+    void Work(Job job, const std::vector<Roots>& pairs);
+    void RunSteps(Job job, const std::vector<Roots>& pairs);
     void ShowSummaryUnlessStopped();
-    void RunClock();
     void Finish();
     void JoinThreads();
     [[nodiscard]] std::string Title(Job job) const;
@@ -89,10 +94,8 @@ private:
     JobRunnerParts parts_;
     JobContext context_;
     std::atomic<bool> running_{false};
-    std::mutex clockMutex_;
-    std::condition_variable clockWake_;
+    RunFrame frame_;
     std::thread worker_;
-    std::thread clock_;
 };
 
 }  // namespace vantro::run

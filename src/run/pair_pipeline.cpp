@@ -7,53 +7,71 @@
 
 namespace vantro::run {
 
-PairPipeline::PairPipeline(JobContext& job, const JobSteps& steps, PairGuards guards)
-    : job_(job), steps_(steps), guards_(std::move(guards)) {}
+namespace {
 
-PairResult PairPipeline::Run(PairJob job, const FolderPair& pair, PairPosition position,
+// The pair's roots are let go when it ends, however it ends: a folder list holds one pair's folders.
+class PairRootsClosed {
+public:
+    explicit PairRootsClosed(RunRoots& roots) : roots_(roots) {}
+    ~PairRootsClosed() { roots_.Forget(); }
+    PairRootsClosed(const PairRootsClosed&) = delete;
+    PairRootsClosed& operator=(const PairRootsClosed&) = delete;
+
+private:
+    RunRoots& roots_;
+};
+
+}  // namespace
+
+PairPipeline::PairPipeline(JobContext& job, PairPlan& plan, const JobSteps& steps, PairGuards guards)
+    : job_(job), plan_(plan), steps_(steps), guards_(std::move(guards)) {}
+
+PairResult PairPipeline::Run(PairJob job, const Roots& roots, PairPosition position,
                              const std::function<void()>& planMade) {
-    const std::string& source = pair.SourceRoot;
-    const std::string& destination = pair.DestinationRoot;
+    const PairRootsClosed closed(job_.State.Roots);
+    return Compare(job, roots, position, planMade);
+}
+
+PairResult PairPipeline::Compare(PairJob job, const Roots& roots, PairPosition position,
+                                 const std::function<void()>& planMade) {
     switch (job) {
         case PairJob::Analyze:
-            steps_.Scan(job_, source, destination);
-            steps_.Check(job_, source, destination);
+            steps_.Compare(job_, roots, steps_.Scan(job_, roots), plan_);
             if (planMade && !job_.State.Stopped()) planMade();
             return {};
         case PairJob::CheckAgain:
-            steps_.Check(job_, source, destination);
+            steps_.Compare(job_, roots, std::nullopt, plan_);
             return {};
         case PairJob::Execute:
             // Whatever made the plan (an analyze, a content file, a check again), the mounts between
             // the trees are looked at now.
-            if (std::optional<std::string> met = MountRefusal(pair)) return RefuseMeeting(std::move(*met));
-            steps_.Execute(job_, source, destination, position);
+            if (!job_.State.Stopped()) {
+                if (std::optional<std::string> met = MeetingRefusal(roots)) return RefuseMeeting(std::move(*met));
+            }
+            steps_.Execute(job_, roots, plan_, position);
             return {};
         case PairJob::Synchronize:
             break;
     }
-    steps_.Scan(job_, source, destination);
-    steps_.Check(job_, source, destination);
+    steps_.Compare(job_, roots, steps_.Scan(job_, roots), plan_);
     // A stopped run goes to the execution, which only says where the copying would have begun.
     if (!job_.State.Stopped()) {
         if (planMade) planMade();
-        // The scan met one tree inside the other: nothing may change, and the run ends saying so
-        // rather than with the comparison's "Analyze done.".
-        if (std::optional<std::string> overlapping = job_.State.ChangesRefused())
-            return RefuseMeeting(std::move(*overlapping));
-        if (std::optional<std::string> met = MountRefusal(pair)) return RefuseMeeting(std::move(*met));
-        if (std::optional<std::string> refusal = GuardRefusal(pair)) return Refuse(std::move(*refusal));
+        // Trees that meet: nothing may change, and the run ends saying so rather than with the
+        // comparison's "Analyze done.".
+        if (std::optional<std::string> met = MeetingRefusal(roots)) return RefuseMeeting(std::move(*met));
+        if (std::optional<std::string> refusal = GuardRefusal(roots)) return Refuse(std::move(*refusal));
     }
-    steps_.Execute(job_, source, destination, position);
-    carriedOut_.push_back({guards_.Shown(source), guards_.Shown(destination)});
+    steps_.Execute(job_, roots, plan_, position);
+    carriedOut_.push_back({guards_.Shown(roots.Source), guards_.Shown(roots.Destination)});
     return {};
 }
 
 // What a mirror must not do unasked: wipe a backup because its source is missing, delete more than
 // the caller allowed, or wait for answers nobody can give.
-std::optional<std::string> PairPipeline::GuardRefusal(const FolderPair& pair) const {
+std::optional<std::string> PairPipeline::GuardRefusal(const Roots& roots) const {
     const std::string changes = ChangesBeforeRefusal(carriedOut_);
-    const ShownPair shown{guards_.Shown(pair.SourceRoot), guards_.Shown(pair.DestinationRoot)};
+    const ShownPair shown{guards_.Shown(roots.Source), guards_.Shown(roots.Destination)};
     if (guards_.RefuseEmptySource) {
         if (auto refusal = EmptySourceRefusal(job_.Source, job_.Destination, shown, changes)) return refusal;
     }
@@ -67,12 +85,12 @@ std::optional<std::string> PairPipeline::GuardRefusal(const FolderPair& pair) co
     return std::nullopt;
 }
 
-// The trees may meet through a mount where no walk went (an excluded folder) or when no walk came
-// before: the mount table is read right before anything is copied or deleted. Refused like a meeting
-// the scan found.
-std::optional<std::string> PairPipeline::MountRefusal(const FolderPair& pair) const {
-    if (job_.State.Stopped() || job_.State.ChangesRefused()) return std::nullopt;
-    std::optional<std::string> met = MountMeetingRefusal(job_.State.Roots, pair.SourceRoot, pair.DestinationRoot);
+// The one place where trees that meet refuse a pair's changes: as the plan's scan found them (its
+// error log holds them already), or through a mount, where no walk went (an excluded folder) or
+// when no walk came before. The mount table is read right before anything is copied or deleted.
+std::optional<std::string> PairPipeline::MeetingRefusal(const Roots& roots) const {
+    if (plan_.Refusal) return plan_.Refusal;
+    std::optional<std::string> met = MountMeetingRefusal(job_.State.Roots, roots);
     if (met) job_.Log.WriteFailure(RefusalOf(*met));
     return met;
 }
@@ -86,9 +104,9 @@ PairResult PairPipeline::RefuseMeeting(std::string text) {
 // A refused plan is held back: the error log says why, and the end says what was not carried out.
 PairResult PairPipeline::Refuse(std::string text) {
     (guards_.RefusalLog != nullptr ? *guards_.RefusalLog : job_.Log).WriteFailure(RefusalOf(text));
-    HoldBackPlan(job_);
+    HoldBackPlan(job_, plan_);
     job_.State.GuardRefused.store(true);
-    job_.Host.SetStatus(SyncEndMessage(job_).Text);
+    job_.Host.SetStatus(SyncEndMessage(job_, plan_).Text);
     return PairResult{PairOutcome::Refused, std::move(text)};
 }
 

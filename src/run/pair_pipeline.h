@@ -35,7 +35,8 @@ struct PairGuards {
     LogSink* RefusalLog = nullptr;
 };
 
-enum class PairOutcome { Completed, Refused };
+// How one pair ended. Cancelled: a question was answered Cancel (only vantro-cli goes on to tell it).
+enum class PairOutcome { Completed, Cancelled, Refused };
 
 struct PairResult {
     PairOutcome Outcome = PairOutcome::Completed;
@@ -44,23 +45,28 @@ struct PairResult {
 
 // Carries one folder pair through scan, comparison and execution, with the guards in one place:
 // the trees must not overlap, and the front end's guards must let the plan through. Both front ends
-// call it, pair after pair; the window's job runner is the threads and the clock around it.
+// call it, pair after pair, inside the one run framing (run_frame.h). The scan's report goes to the
+// comparison, which fills plan (the one beside the catalogues); the execution takes the plan.
 class PairPipeline {
 public:
-    PairPipeline(JobContext& job, const JobSteps& steps, PairGuards guards);
+    PairPipeline(JobContext& job, PairPlan& plan, const JobSteps& steps, PairGuards guards);
 
+    // The pair's roots are opened by its first step that needs them and closed when it ends.
     // planMade runs between the comparison and the guards when the run was not stopped (vantro-cli
     // prints the plan there).
-    [[nodiscard]] PairResult Run(PairJob job, const FolderPair& pair, PairPosition position,
+    [[nodiscard]] PairResult Run(PairJob job, const Roots& roots, PairPosition position,
                                  const std::function<void()>& planMade = {});
 
 private:
-    [[nodiscard]] std::optional<std::string> GuardRefusal(const FolderPair& pair) const;
-    [[nodiscard]] std::optional<std::string> MountRefusal(const FolderPair& pair) const;
+    [[nodiscard]] PairResult Compare(PairJob job, const Roots& roots, PairPosition position,
+                                     const std::function<void()>& planMade);
+    [[nodiscard]] std::optional<std::string> GuardRefusal(const Roots& roots) const;
+    [[nodiscard]] std::optional<std::string> MeetingRefusal(const Roots& roots) const;
     PairResult Refuse(std::string text);
     PairResult RefuseMeeting(std::string text);
 
     JobContext& job_;
+    PairPlan& plan_;
     const JobSteps& steps_;
     PairGuards guards_;
     // The pairs of a folder list carried out so far, for what a later refusal says.

@@ -60,9 +60,9 @@ std::optional<std::string> NobodyToAskRefusal(const FolderCatalogue& source, con
         changes);
 }
 
-void HoldBackPlan(JobContext& job) {
-    job.State.HeldBackCopies.fetch_add(static_cast<int>(job.Source.CountMarked()));
-    job.State.HeldBackDeletions.fetch_add(static_cast<int>(job.Destination.CountMarked()));
+void HoldBackPlan(const JobContext& job, PairPlan& plan) {
+    plan.HeldBackCopies += static_cast<int>(job.Source.CountMarked());
+    plan.HeldBackDeletions += static_cast<int>(job.Destination.CountMarked());
 }
 
 }  // namespace vantro::run

@@ -8,6 +8,7 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
+#include "engine/plan/pair_plan.h"
 #include "run/layer_names.h"
 
 namespace vantro::run {
@@ -42,7 +43,7 @@ struct ShownPair {
 
 // A refused pair's plan counts as held back: the end of the run reports it as not copied and not
 // deleted.
-void HoldBackPlan(JobContext& job);
+void HoldBackPlan(const JobContext& job, PairPlan& plan);
 
 // Whether any row is a file rather than a folder.
 [[nodiscard]] bool HoldsAFile(const FolderCatalogue& catalogue);

@@ -443,7 +443,7 @@ CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     const CopyByteMeter meter(
         [&host, &entry, total](std::int64_t done) { host.FileBytesCopied(entry.RelativePath, done, total); });
     Respellings respelled;
-    if (const std::optional<RowNote> note = call.Job.State.PlanNotes.Find(entry.RelativePath)) {
+    if (const std::optional<RowNote> note = call.Plan.Notes.Find(entry.RelativePath)) {
         if (std::optional<CopyResult> failed = SettleLetterCase(roots, entry.RelativePath, *note, respelled)) {
             failed->Respelled = std::move(respelled);
             return std::move(*failed);
@@ -484,12 +484,12 @@ void RespellRows(FolderCatalogue& destination, const std::string& from, const st
 // A failure on the source's side (a file that cannot be read) is said to be there: the line names
 // the destination, which the copy was to create.
 [[nodiscard]] bool FailedAtTheSource(const PlanCall& call, const CopyResult& result) {
-    return result.Reason.empty() && result.Error.Code != 0 && !call.SourceRoot.empty() &&
-           result.Error.Path.starts_with(call.SourceRoot);
+    return result.Reason.empty() && result.Error.Code != 0 && !call.Pair.Source.empty() &&
+           result.Error.Path.starts_with(call.Pair.Source);
 }
 
 RunFailure CopyFailure(const PlanCall& call, const FileEntry& entry, const CopyResult& result) {
-    RunFailure failure = EntryFailure(FailureKind::Create, CaptionSide::Destination, call.DestinationRoot,
+    RunFailure failure = EntryFailure(FailureKind::Create, CaptionSide::Destination, call.Pair.Destination,
                                       entry.RelativePath, result.Error);
     failure.Reason = result.Reason;
     failure.AtSource = FailedAtTheSource(call, result);
@@ -499,7 +499,7 @@ RunFailure CopyFailure(const PlanCall& call, const FileEntry& entry, const CopyR
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
 void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, const CopyResult& result) {
     JobContext& job = call.Job;
-    const std::string destination = call.DestinationRoot + entry.RelativePath;
+    const std::string destination = call.Pair.Destination + entry.RelativePath;
     for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
     std::optional<RunFailure> failure;
@@ -545,13 +545,12 @@ public:
     explicit CopyPipeline(PlanCall& call)
         : call_(call),
           progress_(call.Job, "FrmMain.m_acMCopyingMaster", call.Job.Source.CountMarked()),
-          roots_(call.Job, call.SourceRoot, call.DestinationRoot),
+          roots_(call.Job, call.Pair),
           clearing_(call, roots_) {
         const std::size_t threads = PoolThreadCount(kMostCopyThreads);
         if (threads > 1) {
-            workers_ = std::make_unique<WorkerPool<TreeSides>>(threads, [&call] {
-                return std::make_unique<TreeSides>(call.Job, call.SourceRoot, call.DestinationRoot);
-            });
+            workers_ = std::make_unique<WorkerPool<TreeSides>>(
+                threads, [&call] { return std::make_unique<TreeSides>(call.Job, call.Pair); });
             if (workers_->ThreadCount() < 2) workers_.reset();
         }
     }
@@ -585,7 +584,7 @@ public:
     void WriteAttributeWarnings() {
         for (const KeptInPart& warning : refusals_.Warnings()) {
             RunFailure failure =
-                FailureAt(FailureKind::KeptInPart, CaptionSide::Destination, call_.DestinationRoot, warning.Path);
+                FailureAt(FailureKind::KeptInPart, CaptionSide::Destination, call_.Pair.Destination, warning.Path);
             failure.Reason = warning.Said;
             call_.Job.Log.WriteFailure(failure);
             LogActivity(call_.Job, FailureLine(failure));
@@ -610,12 +609,12 @@ private:
     }
 
     [[nodiscard]] bool Noted(const FileEntry& entry) const {
-        const RowNotes& notes = call_.Job.State.PlanNotes;
+        const RowNotes& notes = call_.Plan.Notes;
         return !notes.Empty() && notes.Find(entry.RelativePath).has_value();
     }
 
     PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry) {
-        const EntryDecision decision = confirmation.Decide(call_.SourceRoot + entry.RelativePath);
+        const EntryDecision decision = confirmation.Decide(call_.Pair.Source + entry.RelativePath);
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
         if (decision != EntryDecision::CarryOut) return PhaseEnd::Completed;
         const CopyResult result = CarryOutRow(call_, roots_, entry, refusals_, &clearing_);

@@ -69,7 +69,7 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
                             std::string_view keep) {
     JobContext& job = call.Job;
     const FileEntry entry = job.Destination.GetRow(row);
-    const std::string path = call.DestinationRoot + entry.RelativePath;
+    const std::string path = call.Pair.Destination + entry.RelativePath;
     const bool recycle = job.Settings.Recycle;
 
     const EntryDecision decision = confirmation.Decide(path);
@@ -85,7 +85,7 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
     }
     const RunFailure failure =
         EntryFailure(recycle ? FailureKind::Recycle : FailureKind::Remove, CaptionSide::Destination,
-                     call.DestinationRoot, entry.RelativePath, removed.Error());
+                     call.Pair.Destination, entry.RelativePath, removed.Error());
     job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, false, &failure, 0});
     job.State.NotDeletedCount.fetch_add(1);
     LogEntryFailure(job, failure);
@@ -95,7 +95,7 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
 PhaseEnd RunDeletePhase(PlanCall& call) {
     JobContext& job = call.Job;
     // The rows of folders that a file or link replaces go with that copy, after it checked its source.
-    const std::set<std::string, std::less<>> givingWay = FoldersGivingWay(job);
+    const std::set<std::string, std::less<>> givingWay = FoldersGivingWay(job, call.Plan.Notes);
     std::size_t total = job.Destination.CountMarked();
     if (!givingWay.empty()) {
         for (const MarkedRow& marked : job.Destination.MarkedRows())
@@ -103,7 +103,7 @@ PhaseEnd RunDeletePhase(PlanCall& call) {
     }
     PhaseConfirmation confirmation(call, "FrmMain.m_acMDeleteConfirm");
     PhaseProgress progress(job, "FrmMain.m_acMDeletingSlave", total);
-    TreeSides sides(job, call.SourceRoot, call.DestinationRoot);
+    TreeSides sides(job, call.Pair);
 
     std::size_t row = 0;
     while (row < job.Destination.Count() && !job.State.Stopped()) {

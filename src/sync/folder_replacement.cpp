@@ -102,9 +102,8 @@ std::string FolderKeepsReason(std::string_view keptPath, KeptBecause why) {
     return fmt::format("a folder stands at this name and keeps {}, {}", keptPath, because);
 }
 
-std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job) {
+std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job, const RowNotes& notes) {
     std::set<std::string, std::less<>> folders;
-    const RowNotes& notes = job.State.PlanNotes;
     if (notes.Empty()) return folders;
     for (const MarkedRow& marked : job.Source.MarkedRows()) {
         if (marked.Row.IsFolder() || marked.Row.RelativePath.empty()) continue;

@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
+#include "engine/plan/row_notes.h"
 #include "fs/entry_info.h"
 #include "fs/tree_access.h"
 #include "sync/layer_names.h"
@@ -42,7 +43,7 @@ enum class KeptBecause {
 // The folders, as destination row prefixes ending with "/", that marked source files or links of the
 // comparison's plan replace; the rows below them are deleted by those copies, in either phase order.
 // Empty for a plan with no entry of another kind (the comparison notes each).
-[[nodiscard]] std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job);
+[[nodiscard]] std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job, const RowNotes& notes);
 
 // Whether a destination row is one of folders' own rows or lies below one.
 [[nodiscard]] bool BelongsToAny(std::string_view rowPath, const std::set<std::string, std::less<>>& folders);

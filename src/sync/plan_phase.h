@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "engine/job_context.h"
+#include "engine/plan/pair_plan.h"
 #include "engine/run_failure.h"
+#include "engine/run_roots.h"
 #include "sync/layer_names.h"
 
 namespace vantro::sync {
@@ -18,8 +20,8 @@ namespace vantro::sync {
 // State of one ExecutePlan call.
 struct PlanCall {
     JobContext& Job;
-    const std::string& SourceRoot;
-    const std::string& DestinationRoot;
+    const Roots& Pair;
+    PairPlan& Plan;
     bool YesToAll = false;  // once answered, no more questions in either phase
 };
 

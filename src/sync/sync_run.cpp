@@ -1,5 +1,7 @@
 #include "sync/sync_run.h"
 
+#include <utility>
+
 #include "fs/held_chain.h"
 #include "sync/entry_place.h"
 #include "sync/plan_phase.h"
@@ -14,8 +16,8 @@ constexpr std::string_view kCopyHeader =
     "\r\nResult of folder syncronization\r\n------------------------------------------\r\n";
 
 // The end-of-run message on the status line, and for the last pair with ShowReport in a message box.
-void ReportEnd(JobContext& job, PairPosition position) {
-    const EndMessage end = SyncEndMessage(job);
+void ReportEnd(JobContext& job, const PairPlan& plan, PairPosition position) {
+    const EndMessage end = SyncEndMessage(job, plan);
     if (!job.State.Stopped() && job.Settings.ShowReport && position == PairPosition::Last) {
         job.Host.ShowMessage(end.Text, end.Icon);
     }
@@ -24,10 +26,10 @@ void ReportEnd(JobContext& job, PairPosition position) {
 
 // Temporary copies that runs killed part way left in the folders the scan walked; a file that some
 // other run is still writing is locked and stays.
-void RemoveTemporaryLeftovers(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
-    const std::vector<std::string> leftovers = job.State.TakeTemporaryLeftovers();
+void RemoveTemporaryLeftovers(JobContext& job, const Roots& roots, PairPlan& plan) {
+    const std::vector<std::string> leftovers = std::exchange(plan.TemporaryLeftovers, {});
     if (leftovers.empty()) return;
-    TreeSides sides(job, sourceRoot, destinationRoot);
+    TreeSides sides(job, roots);
     Result<fs::HeldChain*> chain = sides.Destination();
     if (!chain) return;
     for (const std::string& leftover : leftovers) {
@@ -40,9 +42,9 @@ void RemoveTemporaryLeftovers(JobContext& job, const std::string& sourceRoot, co
 
 // Everything the phases wrote goes to the device before the end is reported, so "done" means the
 // copies survive a power cut. A failure says some write never arrived: the run does not end done.
-void FlushDestination(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
+void FlushDestination(JobContext& job, const Roots& roots) {
     if (job.Settings.Flush == Durability::NoFlush) return;
-    TreeSides sides(job, sourceRoot, destinationRoot);
+    TreeSides sides(job, roots);
     Result<fs::HeldChain*> chain = sides.Destination();
     if (!chain) return;  // never opened: nothing was written there
     const Result<const fs::FolderHandle*> root = chain.Value()->FolderAt("", fs::MissingFolders::Fail);
@@ -62,44 +64,37 @@ void WriteCopyHeader(JobContext& job) {
     job.Log.WriteLogHeading(kCopyHeader, LogTarget::Activity);
 }
 
-EndMessage SyncEndMessage(const JobContext& job) {
+EndMessage SyncEndMessage(const JobContext& job, const PairPlan& plan) {
     const std::string elapsed = job.State.ElapsedText();
-    const int notCopied = job.State.NotCopiedInAll();
-    const int notDeleted = job.State.NotDeletedInAll();
+    const int notCopied = NotCopiedInAll(job.State, plan);
+    const int notDeleted = NotDeletedInAll(job.State, plan);
     if (job.State.Stopped()) return {FormatText(job.Texts, "FrmMain.m_acMSynchronizationStopped", elapsed)};
     if (notCopied == 0 && notDeleted == 0) return {FormatText(job.Texts, "FrmMain.m_acMSynchronizationDone", elapsed)};
     return {FormatText(job.Texts, "FrmMain.m_acMSynchronizationFailed", notCopied, notDeleted, elapsed),
             MessageIcon::Error};
 }
 
-void ExecutePlan(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot,
-                 PairPosition position) {
+void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPosition position) {
     if (job.State.Stopped()) {
         WriteCopyHeader(job);
-        ReportEnd(job, position);
+        ReportEnd(job, plan, position);
         return;
     }
-    if (const std::optional<std::string> refused = job.State.ChangesRefused()) {
-        // The scan met one tree inside the other: carrying out the plan could empty the source.
-        job.Host.SetStatus(*refused);
-        job.Host.ShowMessage(*refused, MessageIcon::Error);
-        return;
-    }
-    RemoveTemporaryLeftovers(job, sourceRoot, destinationRoot);
-    PlanCall call{job, sourceRoot, destinationRoot};
+    RemoveTemporaryLeftovers(job, roots, plan);
+    PlanCall call{job, roots, plan};
     using Phase = PhaseEnd (*)(PlanCall&);
     const Phase copyFirst[] = {&RunCopyPhase, &RunDeletePhase};
     const Phase deleteFirst[] = {&RunDeletePhase, &RunCopyPhase};
     for (const Phase phase : job.Settings.CopyFirst ? copyFirst : deleteFirst) {
         // A Cancel answer ends the call at once, without an end-of-run message.
         if (phase(call) == PhaseEnd::Cancelled) {
-            FlushDestination(job, sourceRoot, destinationRoot);
+            FlushDestination(job, roots);
             return;
         }
         if (job.State.Stopped()) break;
     }
-    FlushDestination(job, sourceRoot, destinationRoot);
-    ReportEnd(job, position);
+    FlushDestination(job, roots);
+    ReportEnd(job, plan, position);
 }
 
 }  // namespace vantro::sync

@@ -6,16 +6,8 @@
 
 namespace vantro::sync {
 
-namespace {
-
-std::string AsRoot(const std::string& root) {
-    return root.empty() || root.back() == '/' ? root : root + "/";
-}
-
-}  // namespace
-
-TreeSides::TreeSides(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
-    : source_(Open(job, AsRoot(sourceRoot))), destination_(Open(job, AsRoot(destinationRoot))) {
+TreeSides::TreeSides(JobContext& job, const Roots& roots)
+    : source_(Open(job, roots.Source)), destination_(Open(job, roots.Destination)) {
     if (destination_.Chain)
         destination_.Chain->SetCreatedFolderBits(
             [this](std::string_view relativeFolder) { return SourceFolderBits(relativeFolder); });

@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "engine/job_context.h"
 #include "engine/run_failure.h"
+#include "engine/run_roots.h"
 #include "fs/held_chain.h"
 #include "sync/layer_names.h"
 
@@ -18,7 +19,7 @@ namespace vantro::sync {
 class TreeSides {
 public:
     // Folders the destination chain creates get the bits of the source folder of the same path.
-    TreeSides(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot);
+    TreeSides(JobContext& job, const Roots& roots);
     // The destination chain refers to this object's source chain.
     TreeSides(const TreeSides&) = delete;
     TreeSides& operator=(const TreeSides&) = delete;

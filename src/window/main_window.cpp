@@ -124,7 +124,7 @@ void MainWindow::Redraw() {
 void MainWindow::UseLogs(std::unique_ptr<RunLogs> logs) {
     logs_ = std::move(logs);
     JobRunnerParts parts{
-        model_.Settings, sourceCatalogue_,         destinationCatalogue_, state_, host_, texts_, *logs_,
+        model_.Settings, sourceCatalogue_,         destinationCatalogue_, plan_, state_, host_, texts_, *logs_,
         runs_,           start_.Seams.StartCommand};
     runs_.SetRunner(std::make_unique<JobRunner>(std::move(parts)));
 }

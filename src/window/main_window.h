@@ -11,6 +11,7 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/folder_selection.h"
+#include "engine/plan/pair_plan.h"
 #include "engine/run_host.h"
 #include "engine/run_state.h"
 #include "store/program_model.h"
@@ -171,6 +172,8 @@ private:
     ProgramModel model_;
     FolderCatalogue sourceCatalogue_;
     FolderCatalogue destinationCatalogue_;
+    // What the last comparison made of the two catalogues, for an Execute or a check again later.
+    PairPlan plan_;
     RunState state_;
     LanguageCatalogue texts_;
     std::unique_ptr<RunLogs> logs_;

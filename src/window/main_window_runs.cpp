@@ -16,6 +16,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/run_roots.h"
 #include "store/program_settings.h"
 #include "store/task_file.h"
 #include "ui/caption_texts.h"

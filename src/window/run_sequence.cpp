@@ -60,7 +60,7 @@ void RunSequence::RequestStop() {
 
 void RunSequence::CloseProgram() {
     // An unattended run tells its caller whether everything was carried out, or whether a guard refused.
-    if (state_.AutoExecRun.load() && (state_.NotCopiedInAll() > 0 || state_.NotDeletedInAll() > 0)) exitStatus_ = 1;
+    if (state_.AutoExecRun.load() && runner_->LeftUndone()) exitStatus_ = 1;
     if (state_.AutoExecRun.load() && state_.GuardRefused.load()) exitStatus_ = 2;
     QMetaObject::invokeMethod(
         this, [this] { window_.CloseWindow(); }, Qt::QueuedConnection);

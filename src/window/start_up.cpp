@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/run_roots.h"
 #include "store/program_settings.h"
 #include "ui/command_line.h"
 #include "ui/startup_plan.h"
@@ -81,9 +82,7 @@ void StartUp::ProcessCommandLine() {
         // Relative folders are taken from where the program was started.
         const auto absolute = [](const std::string& folder) {
             if (folder.empty()) return QString();
-            QString text = QFileInfo(FromUtf8(folder)).absoluteFilePath();
-            if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
-            return text;
+            return FromUtf8(RootOf(ToUtf8(QFileInfo(FromUtf8(folder)).absoluteFilePath())));
         };
         window_.ShowFolders(absolute(command.SourceFolder), absolute(command.DestinationFolder));
     }

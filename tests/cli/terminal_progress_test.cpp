@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,6 +89,44 @@ TEST_F(ProgressLines, TheListenerHearsEveryEntryInOrder) {
         EntryFailure(FailureKind::Remove, CaptionSide::Destination, "/d/", "b", OsError{EACCES, "unlinkat", "/d/b"});
     host_->EntryCarriedOut({CarriedOutEntry::Operation::Delete, "b", false, &denied, 0});
     EXPECT_EQ(heard, (std::vector<std::string>{"+a", "-b Permission denied"}));
+}
+
+// The refreshed line has no clock of its own: the run's clock redraws it at each tick where it
+// changed, and none does once the progress is finished.
+TEST(RefreshedLine, TheRunClocksTicksRedrawItWhereItChanged) {
+    int errors[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(errors, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC | O_NONBLOCK), 0);
+    const RunState state;
+    const EnglishTexts texts;
+    std::string written;
+    const auto take = [&] {
+        written.clear();
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+            written.append(buffer, static_cast<std::size_t>(got));
+        return written;
+    };
+    {
+        TerminalScreen screen(ProgressStyle::RefreshedLine, errors[1], output[1]);
+        TerminalHost host(screen, state, texts, Verbosity::Normal, false, -1);
+        host.SetStatus("Scanning");
+        EXPECT_EQ(take(), "") << "a status waits for the clock";
+        host.SetElapsedText("00:00:00");
+        EXPECT_THAT(take(), ::testing::HasSubstr("] Scanning"));
+        host.SetElapsedText("00:00:00");
+        EXPECT_EQ(take(), "") << "nothing changed since the last tick";
+        host.SetStatus("Comparing");
+        host.SetElapsedText("00:00:00");
+        EXPECT_THAT(take(), ::testing::HasSubstr("] Comparing"));
+        host.FinishProgress();
+        static_cast<void>(take());
+        host.SetStatus("Late");
+        host.SetElapsedText("00:00:01");
+        EXPECT_EQ(take(), "");
+    }
+    for (const int fd : {errors[0], errors[1], output[0], output[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scan/folder_scan.h"
@@ -99,7 +101,7 @@ protected:
     void Check(const TextLookup& lookup) {
         state.StopFlag = false;
         JobContext job = Job(host, lookup, log);
-        CheckFolders(job, sourceRoot, destinationRoot);
+        CheckFolders(job, {sourceRoot, destinationRoot}, std::exchange(scanned, std::nullopt), plan);
     }
     void Check() { Check(texts); }
 
@@ -156,6 +158,8 @@ protected:
     ScopedTimeZone zone{"Europe/Berlin"};
     std::string sourceRoot = source.Path();
     std::string destinationRoot = destination.Path();
+    // The report of a scan the next comparison follows.
+    std::optional<ScanReport> scanned;
 };
 
 TEST_F(PlannerTest, ReportsCountersStatusAndProgressOfAComparison) {
@@ -287,7 +291,7 @@ TEST_F(PlannerTest, AScanOfIdenticalTreesPlansNothing) {
     settings.CheckDate = true;
     state.StopFlag = false;
     JobContext job = Job();
-    ScanFolders(job, sourceRoot, destinationRoot);
+    scanned = ScanFolders(job, {sourceRoot, destinationRoot});
     ASSERT_EQ(sourceRows.Count(), 5u);
     ASSERT_EQ(destinationRows.Count(), 5u);
 
@@ -793,12 +797,11 @@ TEST_F(PlannerTest, RowsHeldBackForWantOfALookAreCounted) {
         sourceRoot = c.Source;
         destinationRoot = c.Destination;
         settings.RemoveSlave = c.RemoveSlave;
-        state.HeldBackCopies = 0;
-        state.HeldBackDeletions = 0;
+        plan.ClearHeldBack();
         Check();
-        EXPECT_EQ(state.HeldBackCopies.load(), c.HeldBackCopies) << c.What;
-        EXPECT_EQ(state.HeldBackDeletions.load(), c.HeldBackDeletions) << c.What;
-        EXPECT_EQ(state.NotDeletedInAll(), c.HeldBackDeletions) << c.What;
+        EXPECT_EQ(plan.HeldBackCopies, c.HeldBackCopies) << c.What;
+        EXPECT_EQ(plan.HeldBackDeletions, c.HeldBackDeletions) << c.What;
+        EXPECT_EQ(NotDeletedInAll(state, plan), c.HeldBackDeletions) << c.What;
     }
 }
 
@@ -915,7 +918,8 @@ TEST_F(PlannerTest, EachMarkedRowKeepsTheFirstReasonThatFired) {
 
     Check();
     for (std::size_t row = 0; row < std::size(expected); ++row) {
-        EXPECT_EQ(state.PlanReasons.Get(row), expected[row].Reason) << expected[row].Path;
+        EXPECT_EQ(plan.Reasons.Of(expected[row].Path, sourceRows.IsMarked(row)), expected[row].Reason)
+            << expected[row].Path;
         EXPECT_EQ(sourceRows.IsMarked(row), expected[row].Reason != CopyReason::None) << expected[row].Path;
     }
 }

@@ -69,8 +69,10 @@ protected:
     void Scan() { Scan(source.Path(), destination.Path()); }
     void Scan(const std::string& sourceRoot, const std::string& destinationRoot) {
         JobContext job = Job();
-        ScanFolders(job, sourceRoot, destinationRoot);
+        report = ScanFolders(job, {sourceRoot, destinationRoot});
     }
+
+    ScanReport report;  // the last scan's
 
     ScopedTimeZone zone{"Europe/Berlin"};
 };
@@ -431,10 +433,12 @@ TEST_F(FolderScan, RootWithoutTrailingSeparatorGivesTheSameRows) {
     std::string bare = source.Path();
     bare.pop_back();
     log.Clear();
-    Scan(bare, destination.Path());
+    // The folder as the user gave it becomes the pair's root once, before any step.
+    const Roots roots = RootsOf(bare, destination.Path());
+    Scan(roots.Source, roots.Destination);
     EXPECT_EQ(RowTexts(sourceRows), withSeparator);
     EXPECT_THAT(withSeparator, UnorderedElementsAre("empty/|0|FOLDER", ::testing::StartsWith("sub/f.txt|1|")));
-    EXPECT_EQ(log.Entries(LogTarget::Activity).at(1), "\r\nMaster folder (" + bare + ") contains:\r\n");
+    EXPECT_EQ(log.Entries(LogTarget::Activity).at(1), "\r\nMaster folder (" + source.Path() + ") contains:\r\n");
 }
 
 TEST_F(FolderScan, UnlistableSubfolderIsReportedCountedAndGetsNoEmptyFolderRow) {
@@ -487,7 +491,7 @@ TEST_F(FolderScan, AnEntryWhoseKindChangedSinceItsListingIsReportedAndCountedOnE
         EXPECT_EQ(failures[0].RelativePath, "entry");
         EXPECT_EQ(state.NotCopiedCount.load(), inSource ? 1 : 0);
         EXPECT_EQ(state.NotDeletedCount.load(), inSource ? 0 : 1);
-        EXPECT_FALSE(state.ChangesRefused()) << "a scan that ran to its end found the trees apart";
+        EXPECT_FALSE(report.Refusal) << "a scan that ran to its end found the trees apart";
         std::filesystem::remove(changing / "entry");
     }
 }
@@ -510,7 +514,7 @@ TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep)
     EXPECT_EQ(host.Caption(CaptionSide::Destination), "Destination folder: 1 item(s)");
     EXPECT_EQ(host.Status(), "");
     // Neither walk went through every folder, so the trees were not checked against each other.
-    EXPECT_THAT(state.ChangesRefused().value_or(""), ::testing::HasSubstr("the scan was stopped"));
+    EXPECT_THAT(report.Refusal.value_or(""), ::testing::HasSubstr("the scan was stopped"));
 }
 
 // The destination's walk runs ahead while the source is scanned; a stop still leaves it with the

@@ -103,7 +103,7 @@ protected:
     void Check() {
         state.StopFlag = false;
         JobContext job{settings, sourceRows, destinationRows, state, host, texts, log};
-        CheckFolders(job, source.Path(), destination.Path());
+        CheckFolders(job, {source.Path(), destination.Path()}, std::nullopt, plan);
     }
 
     static std::vector<std::string> MarkedPaths(const FolderCatalogue& catalogue) {
@@ -123,6 +123,7 @@ protected:
     SyncSettings settings;
     FolderCatalogue sourceRows;
     FolderCatalogue destinationRows;
+    PairPlan plan;
     RunState state;
     RecordingHost host;
     EnglishTexts texts;
@@ -148,7 +149,7 @@ TEST_F(LetterCaseAndKind, ACaseOnlyRenameKeepsTheDestinationEntryAndMarksTheRow)
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("Docs/", "Report.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
     EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
-    const std::optional<RowNote> note = state.PlanNotes.Find("Report.txt");
+    const std::optional<RowNote> note = plan.Notes.Find("Report.txt");
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(note->What, RowNote::Kind::Respell);
     EXPECT_EQ(note->OtherPath, "report.txt");
@@ -165,7 +166,7 @@ TEST_F(LetterCaseAndKind, ADestinationThatTellsCaseApartKeepsTodaysPlan) {
 
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("Report.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("report.txt"));
-    EXPECT_TRUE(state.PlanNotes.Empty());
+    EXPECT_TRUE(plan.Notes.Empty());
 }
 
 // a.txt and A.txt cannot both live on a destination that ignores case.
@@ -183,10 +184,10 @@ TEST_F(LetterCaseAndKind, TwoSourceNamesDifferingOnlyInCaseAreNoted) {
     // A.txt finds a.txt's entry, which belongs to the source's own a.txt: it cannot be had.
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("A.txt"));
     EXPECT_THAT(MarkedPaths(destinationRows), IsEmpty());
-    ASSERT_TRUE(state.PlanNotes.Find("A.txt").has_value());
-    EXPECT_EQ(state.PlanNotes.Find("A.txt")->What, RowNote::Kind::Clash);
-    ASSERT_TRUE(state.PlanNotes.Find("a.txt").has_value());
-    EXPECT_EQ(state.PlanNotes.Find("a.txt")->What, RowNote::Kind::LaterSpelling);
+    ASSERT_TRUE(plan.Notes.Find("A.txt").has_value());
+    EXPECT_EQ(plan.Notes.Find("A.txt")->What, RowNote::Kind::Clash);
+    ASSERT_TRUE(plan.Notes.Find("a.txt").has_value());
+    EXPECT_EQ(plan.Notes.Find("a.txt")->What, RowNote::Kind::LaterSpelling);
 }
 
 // Entries of another kind at a row's own name, each with the same size and time as the source's.
@@ -239,8 +240,8 @@ TEST_F(LetterCaseAndKind, TheRowsBelowAFolderThatALinkReplacesAreMarkedForDeleti
 
     EXPECT_THAT(MarkedPaths(sourceRows), ElementsAre("was-folder"));
     EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("was-folder/a.txt", "was-folder/deep/b.txt"));
-    ASSERT_TRUE(state.PlanNotes.Find("was-folder").has_value());
-    EXPECT_EQ(state.PlanNotes.Find("was-folder")->What, RowNote::Kind::OtherKind);
+    ASSERT_TRUE(plan.Notes.Find("was-folder").has_value());
+    EXPECT_EQ(plan.Notes.Find("was-folder")->What, RowNote::Kind::OtherKind);
     EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 }
 

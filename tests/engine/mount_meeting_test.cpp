@@ -124,11 +124,11 @@ TEST(MountMeetingRefusal, ReadsTheTableAndCannotTellWhereARootHasNoPath) {
     const testing::TempFolder work;
     const std::string destination = work.MakeFolder("destination");
     RunRoots roots;
-    EXPECT_EQ(MountMeetingRefusal(roots, source.Path(), destination), std::nullopt);
+    EXPECT_EQ(MountMeetingRefusal(roots, {source.Path(), destination}), std::nullopt);
 
     ASSERT_TRUE(roots.Open(destination));
     ASSERT_EQ(::rmdir(destination.c_str()), 0);
-    const std::optional<std::string> refusal = MountMeetingRefusal(roots, source.Path(), destination);
+    const std::optional<std::string> refusal = MountMeetingRefusal(roots, {source.Path(), destination});
     ASSERT_TRUE(refusal);
     EXPECT_THAT(*refusal, ::testing::StartsWith("Refused: cannot tell whether a mount joins the source folder " +
                                                 source.Path() + " and the destination folder " + destination +

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/plan/comparison_planner.h"
@@ -126,27 +128,35 @@ protected:
         }
         world.state.StopFlag = false;
         JobContext job = world.Job();
-        ScanFolders(job, world.source.Path(), world.destination.Path());
+        const Roots roots{world.source.Path(), world.destination.Path()};
+        ScanReport report = ScanFolders(job, roots);
         world.log.Clear();
-        if (answers == Answers::FromDisk) world.state.LatestScan.reset();
-        CheckFolders(job, world.source.Path(), world.destination.Path());
+        // Without its scan's report (as a check again after it) the comparison looks at every entry on
+        // disk; the plan still holds what that scan handed on.
+        std::optional<ScanReport> handed;
+        if (answers == Answers::FromScan) {
+            handed = std::move(report);
+        } else {
+            world.plan.TakeFromScan(std::move(report));
+        }
+        CheckFolders(job, roots, std::move(handed), world.plan);
         fs::SetCaseFoldingFolder(std::nullopt);
 
         Plan plan;
         for (const FileEntry& row : world.sourceRows.Rows()) {
             if (!row.Marked) continue;
             plan.SourceMarks.push_back(row.RelativePath);
-            if (const std::optional<RowNote> note = world.state.PlanNotes.Find(row.RelativePath))
+            if (const std::optional<RowNote> note = world.plan.Notes.Find(row.RelativePath))
                 plan.Notes.push_back(row.RelativePath + " " + std::to_string(static_cast<int>(note->What)) + " " +
                                      note->OtherPath);
         }
-        for (std::size_t i = 0; i < world.sourceRows.Count(); ++i)
-            plan.Reasons.push_back(static_cast<int>(world.state.PlanReasons.Get(i)));
+        for (const FileEntry& row : world.sourceRows.Rows())
+            plan.Reasons.push_back(static_cast<int>(world.plan.Reasons.Of(row.RelativePath, row.Marked)));
         for (const FileEntry& row : world.destinationRows.Rows())
             if (row.Marked) plan.DestinationMarks.push_back(row.RelativePath);
         plan.Log = world.log.Entries();
-        plan.HeldBackCopies = world.state.HeldBackCopies;
-        plan.HeldBackDeletions = world.state.HeldBackDeletions;
+        plan.HeldBackCopies = world.plan.HeldBackCopies;
+        plan.HeldBackDeletions = world.plan.HeldBackDeletions;
         return plan;
     }
 

@@ -21,16 +21,19 @@ using ::testing::MatchesRegex;
 class JobRunnerSteps : public RunnerFixture {
 protected:
     JobRunnerSteps() {
-        steps.Scan = [this](JobContext& job, const std::string& from, const std::string& to) {
+        steps.Scan = [this](JobContext& job, const Roots& roots) {
             EXPECT_FALSE(job.State.Stopped());
-            host.Note("scan " + Short(from) + " " + Short(to));
+            host.Note("scan " + Short(roots.Source) + " " + Short(roots.Destination));
             if (onScan) onScan();
+            return scanReport;
         };
-        steps.Check = [this](JobContext&, const std::string& from, const std::string& to) {
-            host.Note("check " + Short(from) + " " + Short(to));
+        steps.Compare = [this](JobContext&, const Roots& roots, std::optional<ScanReport> scan, PairPlan& made) {
+            host.Note("check " + Short(roots.Source) + " " + Short(roots.Destination));
+            if (scan) made.TakeFromScan(std::move(*scan));
         };
-        steps.Execute = [this](JobContext& job, const std::string& from, const std::string& to, PairPosition position) {
-            host.Note("execute " + Short(from) + " " + Short(to) + (position == PairPosition::Last ? " last" : ""));
+        steps.Execute = [this](JobContext& job, const Roots& roots, PairPlan&, PairPosition position) {
+            host.Note("execute " + Short(roots.Source) + " " + Short(roots.Destination) +
+                      (position == PairPosition::Last ? " last" : ""));
             host.Note("counters " + std::to_string(job.State.NotCopiedCount.load()));
         };
     }
@@ -56,6 +59,7 @@ protected:
         EXPECT_EQ(owner.Ended.load(), 1);
     }
     std::function<void()> onScan;
+    ScanReport scanReport;  // what the scan step hands on
 };
 
 TEST_F(JobRunnerSteps, EachJobTakesItsStepsInOrder) {
@@ -239,7 +243,7 @@ TEST_F(JobRunnerSteps, RefusalsShowTheWarningAndStartNothing) {
 
 TEST_F(JobRunnerSteps, TreesThatMeetRefuseTheSyncWhichEndsSayingSo) {
     const std::string refusal = "Refused: the folder " + destination.Path() + "inner/ is the other side's root folder";
-    onScan = [&] { state.RefuseChanges(refusal); };
+    scanReport.Refusal = refusal;
     ASSERT_EQ(Runner().StartSynchronize(Pair()).Outcome, StartOutcome::Started);
     Finish();
 
@@ -255,7 +259,7 @@ TEST_F(JobRunnerSteps, ARunningJobRefusesASecondStart) {
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
-    steps.Execute = [&](JobContext&, const std::string&, const std::string&, PairPosition) {
+    steps.Execute = [&](JobContext&, const Roots&, PairPlan&, PairPosition) {
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
     };
@@ -275,12 +279,12 @@ TEST_F(JobRunnerSteps, ARunningJobRefusesASecondStart) {
 
 TEST_F(JobRunnerSteps, DestroyingTheRunnerStopsTheRunAndWaits) {
     std::atomic<bool> sawStop{false};
-    steps.Execute = [&](JobContext& job, const std::string&, const std::string&, PairPosition) {
+    steps.Execute = [&](JobContext& job, const Roots&, PairPlan&, PairPosition) {
         while (!job.State.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sawStop.store(true);
     };
     {
-        JobRunner runner({settings, sourceRows, destinationRows, state, host, texts, logs, owner, {}, steps});
+        JobRunner runner({settings, sourceRows, destinationRows, plan, state, host, texts, logs, owner, {}, steps});
         ASSERT_EQ(runner.StartExecute(Pair()).Outcome, StartOutcome::Started);
     }
     EXPECT_TRUE(sawStop.load());

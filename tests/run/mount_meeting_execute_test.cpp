@@ -70,8 +70,8 @@ TEST_P(MountedExecuteTest, AnExecuteWithoutAScanLooksAtTheMountsBetweenTheTrees)
         state.StopFlag.store(false);
         JobContext job = Job();
         const JobSteps steps = StandardJobSteps();
-        PairPipeline pipeline(job, steps, PairGuards{});
-        const FolderPair pair{source.Path(), destination.Path()};
+        PairPipeline pipeline(job, plan, steps, PairGuards{});
+        const Roots pair{source.Path(), destination.Path()};
         if (GetParam().CheckAgainFirst) static_cast<void>(pipeline.Run(PairJob::CheckAgain, pair, PairPosition::Last));
         const PairResult result = pipeline.Run(PairJob::Execute, pair, PairPosition::Last);
         int left = 0;

@@ -31,8 +31,8 @@ protected:
     // Steps default to the program's own; a test may replace them before the first start.
     JobRunner& Runner() {
         if (!runner_) {
-            runner_ = std::make_unique<JobRunner>(JobRunnerParts{settings, sourceRows, destinationRows, state, host,
-                                                                 texts, logs, owner,
+            runner_ = std::make_unique<JobRunner>(JobRunnerParts{settings, sourceRows, destinationRows, plan, state,
+                                                                 host, texts, logs, owner,
                                                                  [this](const std::vector<std::string>& command) {
                                                                      std::lock_guard lock(commandsMutex_);
                                                                      commands_.push_back(command);

@@ -121,7 +121,8 @@ TEST_F(EndToEnd, DeletionsAndReplacementsBySizeDateAndContent) {
         c.Tune(caseSettings);
         RecordingHost caseHost;
         RecordingOwner caseOwner;
-        JobRunner runner({caseSettings, sourceRows, destinationRows, state, caseHost, texts, logs, caseOwner, {}});
+        JobRunner runner(
+            {caseSettings, sourceRows, destinationRows, plan, state, caseHost, texts, logs, caseOwner, {}});
 
         ASSERT_EQ(runner.StartSynchronize({caseSource.Path(), caseDestination.Path(), {}, {}}).Outcome,
                   StartOutcome::Started);
@@ -137,8 +138,8 @@ TEST_F(EndToEnd, AFailedCopyIsInBothLogsAndKeepsThePreviousFile) {
     BuildRichTree(destination);
     WriteFileAt(source, "a.txt", "alpha, changed", kNew);
     // The source file vanishes between the comparison and the copy.
-    steps.Check = [this](JobContext& job, const std::string& from, const std::string& to) {
-        CheckFolders(job, from, to);
+    steps.Compare = [this](JobContext& job, const Roots& roots, std::optional<ScanReport> scan, PairPlan& made) {
+        CheckFolders(job, roots, std::move(scan), made);
         ::unlink((source / "a.txt").c_str());
     };
 

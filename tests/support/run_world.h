@@ -4,6 +4,7 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/job_context.h"
+#include "engine/plan/pair_plan.h"
 #include "engine/run_state.h"
 #include "engine/sync_settings.h"
 #include "support/layer_names.h"
@@ -33,6 +34,7 @@ struct RunWorld {
     FolderCatalogue sourceRows;
     FolderCatalogue destinationRows;
     RunState state;
+    PairPlan plan;
     RecordingHost host;
     TextOverrides texts;
     RecordingLog log;

@@ -124,13 +124,13 @@ TEST_P(FolderReplacement, OnlyThePlansDeletionsGoAndTheFolderOnlyWhenEmpty) {
             log.Clear();
             state.NotCopiedCount = 0;
             state.NotDeletedCount = 0;
-            state.PlanNotes.Clear();
+            plan.Notes.Clear();
             state.Roots.Forget();
             settings.CopyFirst = copyFirst;
             settings.ExcludePatterns = tree.Exclude;
             WriteFileAt(source, "p/x", "now a file", kOld);
             MarkSource("p/x");
-            if (noted) state.PlanNotes.Add("p/x", {});
+            if (noted) plan.Notes.Add("p/x", {});
             for (const std::string& path : tree.Marked) {
                 destination.WriteFile(path, path);
                 MarkDestination(path);
@@ -217,7 +217,7 @@ TEST_P(FolderReplacementQuestions, EachDeletionBelowIsAskedBeforeItGoes) {
     source.WriteFile("y.txt", "after");
     MarkSource("x");
     MarkSource("y.txt");
-    state.PlanNotes.Add("x", {});
+    plan.Notes.Add("x", {});
     for (const char* path : {"x/a.txt", "x/b.txt"}) {
         destination.WriteFile(path, path);
         MarkDestination(path);

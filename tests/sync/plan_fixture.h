@@ -23,7 +23,7 @@ protected:
     void Execute(PairPosition position = PairPosition::Last) {
         state.StopFlag.store(false);
         JobContext job = Job();
-        ExecutePlan(job, source.Path(), destination.Path(), position);
+        ExecutePlan(job, {source.Path(), destination.Path()}, plan, position);
     }
 
     void MarkSource(const std::string& relative, bool folder = false) {

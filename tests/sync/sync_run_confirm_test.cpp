@@ -72,7 +72,7 @@ TEST_F(Confirmation, AnswersOnAScript) {
         state.StopFlag.store(false);
         JobContext job = Job(caseHost, texts, log);
 
-        ExecutePlan(job, source.Path(), caseDestination.Path(), PairPosition::Last);
+        ExecutePlan(job, {source.Path(), caseDestination.Path()}, plan, PairPosition::Last);
 
         std::string done;
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {

@@ -148,7 +148,7 @@ TEST_F(CopyPhase, EndMessageBoxOnlyForTheLastPairWithShowReport) {
         if (c.Fails) MarkSource("missing.txt");
         state.StopFlag.store(false);
         JobContext job = Job(caseHost, texts, log);
-        ExecutePlan(job, source.Path(), destination.Path(), c.Position);
+        ExecutePlan(job, {source.Path(), destination.Path()}, plan, c.Position);
 
         std::vector<MessageIcon> icons;
         for (const auto& message : caseHost.Messages()) {
@@ -257,7 +257,7 @@ TEST(CopyPhaseBesideOthers, RowsBelowAFileInTheirWayTakeAwayOnlyTheFile) {
 
             world.state.StopFlag.store(false);
             JobContext job = world.Job();
-            ExecutePlan(job, world.source.Path(), world.destination.Path(), PairPosition::Last);
+            ExecutePlan(job, {world.source.Path(), world.destination.Path()}, world.plan, PairPosition::Last);
 
             EXPECT_THAT(world.log.Entries(LogTarget::Error), IsEmpty());
             EXPECT_EQ(world.state.NotCopiedCount.load(), 0);

@@ -63,7 +63,7 @@ TEST_F(DeletePhase, DeletingEverythingLeavesTheEmptyDestinationRoot) {
     state.StopFlag.store(false);
     JobContext job = Job();
 
-    ExecutePlan(job, source.Path(), root, PairPosition::Last);
+    ExecutePlan(job, {source.Path(), root}, plan, PairPosition::Last);
 
     EXPECT_FALSE(PathExists(root + "only"));
     EXPECT_TRUE(FolderExists(root));
@@ -182,7 +182,7 @@ TEST(PhaseOrder, CopyFirstDecidesWhichPhaseComesFirst) {
         run.state.StopFlag.store(false);
         JobContext job = run.Job();
 
-        ExecutePlan(job, run.source.Path(), run.destination.Path(), PairPosition::Last);
+        ExecutePlan(job, {run.source.Path(), run.destination.Path()}, run.plan, PairPosition::Last);
 
         const std::string header =
             "\r\nResult of folder syncronization\r\n------------------------------------------\r\n";

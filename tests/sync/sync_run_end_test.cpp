@@ -22,8 +22,8 @@ TEST_F(RunEnd, RowsHeldBackEndWithTheFailureTextNeverWithDone) {
     for (const Case& c : {Case{0, 0, "Synchronization done. ("},
                           Case{0, 2, "Synchronisierung failed!! Not copied: 0, not deleted: 2 ("},
                           Case{3, 0, "Synchronisierung failed!! Not copied: 3, not deleted: 0 ("}}) {
-        state.HeldBackCopies = c.HeldBackCopies;
-        state.HeldBackDeletions = c.HeldBackDeletions;
+        plan.HeldBackCopies = c.HeldBackCopies;
+        plan.HeldBackDeletions = c.HeldBackDeletions;
         settings.ShowReport = true;
         Execute();
         EXPECT_THAT(host.LastStatus(), StartsWith(c.Status));
@@ -37,7 +37,7 @@ TEST_F(RunEnd, RowsHeldBackEndWithTheFailureTextNeverWithDone) {
 TEST_F(RunEnd, HeldBackDeletionsAddToTheFailedOnes) {
     destination.WriteFile("full/file.txt", "x");
     MarkDestination("full/", true);  // a folder that is not empty is not removed
-    state.HeldBackDeletions = 2;
+    plan.HeldBackDeletions = 2;
     Execute();
     EXPECT_EQ(state.NotDeletedCount.load(), 1);
     EXPECT_THAT(host.LastStatus(), StartsWith("Synchronisierung failed!! Not copied: 0, not deleted: 3 ("));
@@ -55,7 +55,7 @@ TEST_F(RunEnd, AStopBeforeTheCopyingStillWritesItsHeading) {
         state.StopFlag.store(true);
         RecordingLog stoppedLog;
         JobContext job = Job(host, texts, stoppedLog);
-        ExecutePlan(job, source.Path(), destination.Path(), PairPosition::Last);
+        ExecutePlan(job, {source.Path(), destination.Path()}, plan, PairPosition::Last);
         EXPECT_THAT(
             stoppedLog.Entries(LogTarget::Activity),
             ElementsAre("\r\nResult of folder syncronization\r\n------------------------------------------\r\n"))

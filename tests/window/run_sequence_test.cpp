@@ -86,15 +86,16 @@ struct Rig {
         Window.Selection = {Source.Path(), Destination.Path(), {}, {}};
         Window.Sequence = &Runs;
         JobSteps steps = StandardJobSteps();
-        steps.Scan = [this](JobContext&, const std::string&, const std::string&) {
+        steps.Scan = [this](JobContext&, const Roots&) {
             ScanEntered.store(true);
             while (!Release.load() && !(HonourStop.load() && State.Stopped()))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ScanLeft.store(true);
+            return ScanReport{};
         };
-        steps.Check = [](JobContext&, const std::string&, const std::string&) {};
-        auto runner = std::make_unique<JobRunner>(JobRunnerParts{Settings, SourceRows, DestinationRows, State, Host,
-                                                                 Texts, Logs, Runs,
+        steps.Compare = [](JobContext&, const Roots&, std::optional<ScanReport>, PairPlan&) {};
+        auto runner = std::make_unique<JobRunner>(JobRunnerParts{Settings, SourceRows, DestinationRows, Plan, State,
+                                                                 Host, Texts, Logs, Runs,
                                                                  [](const std::vector<std::string>&) {
                                                                      return CommandOutcome{true, {}};
                                                                  },
@@ -122,6 +123,7 @@ struct Rig {
     SyncSettings Settings;
     FolderCatalogue SourceRows;
     FolderCatalogue DestinationRows;
+    PairPlan Plan;
     RunState State;
     QuietScreen Screen;
     window::WindowRunHost Host{Screen};

@@ -54,15 +54,9 @@ constexpr std::string_view kDeleteHeading = "\r\nThe following files have to be 
 // Then a row of exactly an entry's path answers for the entry; an entry without such a row (left out
 // by a filter, of another letter case, of another kind at that name, or a folder with entries) is
 // looked at on disk, and so is every entry whose absence would cost the destination a file.
-[[nodiscard]] bool FollowsItsScan(JobContext& job) {
-    const std::optional<RunState::ScanRecord> scan = std::exchange(job.State.LatestScan, std::nullopt);
+[[nodiscard]] bool FollowsItsScan(const JobContext& job, const std::optional<ScanReport>& scan) {
     return scan && scan->SourceRevision == job.Source.Revision() &&
            scan->DestinationRevision == job.Destination.Revision();
-}
-
-// Roots come with their trailing "/"; one without it would glue names to the folder's own name.
-std::string AsRoot(const std::string& root) {
-    return root.empty() || root.back() == '/' ? root : root + "/";
 }
 
 // Rows are read and their entries looked at a batch at a time; judging stays row by row, in order.
@@ -120,24 +114,25 @@ enum class PassStep { Continue, End };
 
 class Planner {
 public:
-    Planner(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot)
+    Planner(JobContext& job, const Roots& roots, PairPlan& plan, bool scanned)
         : job_(job),
-          sourceRoot_(AsRoot(sourceRoot)),
-          destinationRoot_(AsRoot(destinationRoot)),
+          plan_(plan),
+          sourceRoot_(roots.Source),
+          destinationRoot_(roots.Destination),
           sourceHeld_{sourceRoot_, HeldRoot(job, sourceRoot_)},
           destinationHeld_{destinationRoot_, HeldRoot(job, destinationRoot_)},
           lookups_(destinationHeld_, sourceHeld_),
           confirmation_(sourceHeld_.Folder, sourceRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
-          options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, sourceHeld_, destinationHeld_))),
-          scanned_(FollowsItsScan(job)) {}
+          options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, plan, sourceHeld_, destinationHeld_))),
+          scanned_(scanned) {}
 
     void Run() {
         job_.Host.LockControls();
         WriteHeading(kCheckHeader);
         WriteHeading(kAddHeading);
-        job_.State.PlanNotes.Clear();
-        job_.State.PlanReasons.Reset(job_.Source.Count());
+        plan_.Notes.Clear();
+        plan_.Reasons.Clear();
         BuildCaseIndexes();
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
@@ -147,6 +142,8 @@ public:
         SettleBatches();
         const std::string_view key = job_.State.Stopped() ? "FrmMain.m_acMAnalyzeStopped" : "FrmMain.m_acMAnalyzeDone";
         job_.Host.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText()));
+        plan_.SourceRevision = job_.Source.Revision();
+        plan_.DestinationRevision = job_.Destination.Revision();
     }
 
 private:
@@ -235,14 +232,14 @@ private:
         if (options_.Exclude.ExcludesRow(row.RelativePath)) return CopyReason::None;
         if (!batch.Confined[k]) {
             WriteLeavesFolder(row);
-            job_.State.HeldBackCopies.fetch_add(1);
+            ++plan_.HeldBackCopies;
             return CopyReason::None;
         }
         const Result<EntryInfo>& destination = *batch.FirstAnswers[k];
         if (!destination.Ok()) {
             // Copying over something we cannot see could destroy it: leave the row alone.
             WriteError(FailureKind::DestinationUnexamined, CaptionSide::Destination, destination.Error());
-            job_.State.HeldBackCopies.fetch_add(1);
+            ++plan_.HeldBackCopies;
             return CopyReason::None;
         }
         RememberIfPresentInSource(batch, k, i);
@@ -296,7 +293,7 @@ private:
                 return true;
             case DeletionVerdict::LeavesFolder:
                 WriteLeavesFolder(row);
-                if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
+                if (options_.RemoveSlave) ++plan_.HeldBackDeletions;
                 return false;
             case DeletionVerdict::SourceCannotBeExamined:
                 WriteCannotExamineSource(FailedLook(facts));
@@ -304,7 +301,7 @@ private:
             case DeletionVerdict::SourceFolderGone:
                 job_.Log.WriteFailure(
                     FailureAt(FailureKind::SourceRootGone, CaptionSide::Source, sourceRoot_, sourceRoot_));
-                job_.State.HeldBackDeletions.fetch_add(1);
+                ++plan_.HeldBackDeletions;
                 return false;
             default:
                 return false;
@@ -321,7 +318,7 @@ private:
 
     void MarkForCopy(const FileEntry& row, std::size_t i, CopyReason reason) {
         job_.Source.SetMarked(i, true);
-        job_.State.PlanReasons.Set(i, reason);
+        plan_.Reasons.Set(row.RelativePath, reason);
         ++copyCount_;
         WriteActivity(row.RelativePath);
         job_.Host.SetCounter(CaptionSide::Source, fmt::format("= +{} =", copyCount_));
@@ -412,7 +409,7 @@ private:
         const std::string& path = batch.Rows[k].RelativePath;
         if (sourceCase_.MayHaveOtherSpelling(row)) {
             if (std::optional<RowNote> note = LaterSpellingNote(row, sourceCase_.Find(job_.Source, path)))
-                job_.State.PlanNotes.Add(path, std::move(*note));
+                plan_.Notes.Add(path, std::move(*note));
         }
         if (batch.FirstAnswers[k]->Value().Kind == EntryKind::Missing) return false;
         const CaseIndex::Match inDestination =
@@ -425,14 +422,14 @@ private:
             MarkFolderRowsReached(inDestination.OtherPath);
         }
         if (mark.RespelledFolders) respelledFolders_.insert(std::move(*mark.RespelledFolders));
-        if (mark.Note) job_.State.PlanNotes.Add(path, std::move(*mark.Note));
+        if (mark.Note) plan_.Notes.Add(path, std::move(*mark.Note));
         return mark.Marked;
     }
 
     // A row whose copy replaces an entry of another kind, which may hold or be the way to other rows'
     // entries. A note of letter case says more and stays.
     void NoteOtherKind(const std::string& relativePath) const {
-        if (!job_.State.PlanNotes.Find(relativePath)) job_.State.PlanNotes.Add(relativePath, {});
+        if (!plan_.Notes.Find(relativePath)) plan_.Notes.Add(relativePath, {});
     }
 
     // The folder rows on the way to a destination entry that a source row reached by another spelling.
@@ -510,7 +507,7 @@ private:
     // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(FailureKind::SourceUnexamined, CaptionSide::Source, error);
-        if (options_.RemoveSlave) job_.State.HeldBackDeletions.fetch_add(1);
+        if (options_.RemoveSlave) ++plan_.HeldBackDeletions;
     }
 
     // The rule's verdict, with the content test read where it decides.
@@ -582,15 +579,14 @@ private:
 
     // A FAT side keeps times to two seconds (and in local time); the user's choice overrides what the
     // mount table and the scanned times say. Only read, nothing is written to find it out.
-    static DateTolerance ToleranceFor(const JobContext& job, const BatchEntryLookup::Root& source,
+    static DateTolerance ToleranceFor(const JobContext& job, const PairPlan& plan, const BatchEntryLookup::Root& source,
                                       const BatchEntryLookup::Root& destination) {
         const int setting = job.Settings.DateToleranceSeconds;
         if (setting == 0 || !job.Settings.CheckDate) return ChooseDateTolerance(setting, false, false);
         const auto fat = [](const BatchEntryLookup::Root& root, const TimeEvidence& times) {
             return times.LooksCutToTwoSeconds() || (root.Folder && RootOnFat(*root.Folder));
         };
-        return ChooseDateTolerance(setting, fat(source, job.State.SourceTimes),
-                                   fat(destination, job.State.DestinationTimes));
+        return ChooseDateTolerance(setting, fat(source, plan.SourceTimes), fat(destination, plan.DestinationTimes));
     }
 
     std::string BeginPass(std::string_view prefixKey, std::size_t rowCount) {
@@ -619,6 +615,7 @@ private:
     }
 
     JobContext& job_;
+    PairPlan& plan_;
     const std::string sourceRoot_;
     const std::string destinationRoot_;
     // The batch being judged and the one looked at meanwhile.
@@ -655,8 +652,11 @@ private:
 
 }  // namespace
 
-void CheckFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
-    Planner(job, sourceRoot, destinationRoot).Run();
+void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport> scan, PairPlan& plan) {
+    const bool scanned = FollowsItsScan(job, scan);
+    // What the scan saw stays with the plan, for a check again or an execution later.
+    if (scan) plan.TakeFromScan(std::move(*scan));
+    Planner(job, roots, plan, scanned).Run();
 }
 
 }  // namespace vantro::engine::plan

@@ -2,19 +2,22 @@
 
 namespace vantro::engine::plan {
 
-void CopyReasons::Reset(std::size_t rows) {
+void CopyReasons::Clear() {
     const std::lock_guard lock(mutex_);
-    reasons_.assign(rows, CopyReason::None);
+    reasons_.clear();
 }
 
-void CopyReasons::Set(std::size_t row, CopyReason reason) {
+void CopyReasons::Set(std::string_view path, CopyReason reason) {
+    if (reason == CopyReason::None || reason == CopyReason::Missing) return;
     const std::lock_guard lock(mutex_);
-    if (row < reasons_.size()) reasons_[row] = reason;
+    reasons_.insert_or_assign(std::string(path), reason);
 }
 
-CopyReason CopyReasons::Get(std::size_t row) const {
+CopyReason CopyReasons::Of(std::string_view path, bool marked) const {
+    if (!marked) return CopyReason::None;
     const std::lock_guard lock(mutex_);
-    return row < reasons_.size() ? reasons_[row] : CopyReason::None;
+    const auto found = reasons_.find(path);
+    return found == reasons_.end() ? CopyReason::Missing : found->second;
 }
 
 }  // namespace vantro::engine::plan

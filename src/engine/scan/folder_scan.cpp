@@ -56,11 +56,6 @@ private:
     std::string text_;
 };
 
-// Roots come with their trailing "/"; one without it would glue names to the folder's own name.
-std::string AsRoot(const std::string& root) {
-    return root.empty() || root.back() == '/' ? root : root + "/";
-}
-
 // An empty filter box means no filter, as the run start makes it.
 std::string FilterOrAll(const std::string& filter) {
     return filter.empty() ? std::string("*") : filter;
@@ -299,8 +294,9 @@ private:
 
 class SideScan {
 public:
-    SideScan(JobContext& job, const SideTexts& texts, const std::string& root, FolderCatalogue& catalogue)
-        : job_(job), texts_(texts), shownRoot_(root), root_(AsRoot(root)), catalogue_(catalogue) {}
+    SideScan(JobContext& job, const SideTexts& texts, const std::string& root, FolderCatalogue& catalogue,
+             ScanReport& report)
+        : job_(job), texts_(texts), root_(root), catalogue_(catalogue), report_(report) {}
 
     // The root as the run holds it, and the other side's root, which this walk must never meet.
     void UseRoots(std::shared_ptr<const fs::FolderHandle> root, std::optional<EntryIdentity> otherRoot) {
@@ -332,7 +328,7 @@ public:
             job_.Log.WriteLogHeading("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
         if (listed_)
             job_.Log.WriteLogHeading(
-                fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(shownRoot_)),
+                fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(root_)),
                 LogTarget::Activity);
         const StepRecord* step = walk.Next();
         if (step == nullptr) {
@@ -369,8 +365,7 @@ public:
                 job_.Log.WriteFailure(Met(FailureKind::SpecialEntry, chunk.Problems[step->NameOffset]));
             } else if (step->Problem == WalkProblem::TemporaryCopy) {
                 if (texts_.Side == CaptionSide::Destination)
-                    job_.State.NoteTemporaryLeftover(
-                        std::string(Relative(chunk.TextAt(step->NameOffset, step->NameLength))));
+                    report_.TemporaryLeftovers.emplace_back(Relative(chunk.TextAt(step->NameOffset, step->NameLength)));
             } else if (step->NameLength != 0) {
                 path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
                 AppendFileRow(path_, *step, chunk.TimeOf(*step));
@@ -416,7 +411,7 @@ private:
     void ReportForbidden(std::string_view folder) {
         const RunFailure refusal = FailureAt(FailureKind::OtherRoot, texts_.Side, root_, folder);
         job_.Log.WriteFailure(refusal);
-        job_.State.RefuseChanges(FailureLine(refusal));
+        report_.RefuseChanges(FailureLine(refusal));
     }
 
     void AppendFolderRow(std::string_view folder) {
@@ -449,9 +444,9 @@ private:
     const SideTexts& texts_;
     std::shared_ptr<const fs::FolderHandle> rootFolder_;
     std::optional<EntryIdentity> otherRoot_;
-    const std::string& shownRoot_;  // as given, for the report
-    const std::string root_;
+    const std::string& root_;
     FolderCatalogue& catalogue_;
+    ScanReport& report_;
     // Folder paths are bytes and Linux tells "A/" from "a/": membership is exact.
     std::unordered_set<std::string> emptyFolders_;
     DateTexts dates_;
@@ -470,10 +465,12 @@ private:
 // folder in a second place, with the same device and inode), or a folder of one tree that holds the
 // other root. Changes through such a folder would be made to the other tree, so none is made. The
 // walks are over, so every folder each entered is known; only the first meeting is said.
-void RefuseWhereTreesMeet(JobContext& job, const std::string& sourceRoot, const ReadAheadWalk& sourceWalk,
-                          const std::string& destinationRoot, const ReadAheadWalk& destinationWalk) {
+void RefuseWhereTreesMeet(JobContext& job, const Roots& roots, const ReadAheadWalk& sourceWalk,
+                          const ReadAheadWalk& destinationWalk, ScanReport& report) {
+    const std::string& sourceRoot = roots.Source;
+    const std::string& destinationRoot = roots.Destination;
     if (job.State.Stopped() || !sourceWalk.Ended() || !destinationWalk.Ended()) {
-        job.State.RefuseChanges(
+        report.RefuseChanges(
             "Refused: the scan was stopped before the two trees were checked for folders they share. Nothing was "
             "changed.");
         return;
@@ -500,24 +497,21 @@ void RefuseWhereTreesMeet(JobContext& job, const std::string& sourceRoot, const 
         return;
     }
     job.Log.WriteFailure(RefusalOf(reason));
-    job.State.RefuseChanges(std::move(reason));
+    report.RefuseChanges(std::move(reason));
 }
 
 }  // namespace
 
-void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::string& destinationRoot) {
+ScanReport ScanFolders(JobContext& job, const Roots& roots) {
     job.Host.LockControls();
-    job.State.LatestScan.reset();
     job.Source.Clear();
     job.Destination.Clear();
-    SideScan sourceScan(job, kSourceTexts, sourceRoot, job.Source);
-    SideScan destinationScan(job, kDestinationTexts, destinationRoot, job.Destination);
-    // The run's roots: opened here unless the run's checks opened them, and held for its other steps.
-    job.State.ClearRefusal();
-    // What an earlier scan noted is looked at afresh.
-    static_cast<void>(job.State.TakeTemporaryLeftovers());
-    auto source = job.State.Roots.Open(AsRoot(sourceRoot));
-    auto destination = job.State.Roots.Open(AsRoot(destinationRoot));
+    ScanReport report;
+    SideScan sourceScan(job, kSourceTexts, roots.Source, job.Source, report);
+    SideScan destinationScan(job, kDestinationTexts, roots.Destination, job.Destination, report);
+    // The pair's roots: opened here unless the run's checks opened them, and held for its other steps.
+    auto source = job.State.Roots.Open(roots.Source);
+    auto destination = job.State.Roots.Open(roots.Destination);
     const auto identity =
         [](const Result<std::shared_ptr<const fs::FolderHandle>>& root) -> std::optional<EntryIdentity> {
         if (!root) return std::nullopt;
@@ -534,11 +528,13 @@ void ScanFolders(JobContext& job, const std::string& sourceRoot, const std::stri
     sourceScan.Run(sourceWalk, ScanHeader::Write);
     // The destination is scanned even after a stop; its first step still runs.
     destinationScan.Run(destinationWalk, ScanHeader::Skip);
-    RefuseWhereTreesMeet(job, AsRoot(sourceRoot), sourceWalk, AsRoot(destinationRoot), destinationWalk);
-    job.State.SourceTimes = sourceScan.Times();
-    job.State.DestinationTimes = destinationScan.Times();
-    job.State.LatestScan = RunState::ScanRecord{job.Source.Revision(), job.Destination.Revision()};
+    RefuseWhereTreesMeet(job, roots, sourceWalk, destinationWalk, report);
+    report.SourceTimes = sourceScan.Times();
+    report.DestinationTimes = destinationScan.Times();
+    report.SourceRevision = job.Source.Revision();
+    report.DestinationRevision = job.Destination.Revision();
     job.Host.SetStatus("");
+    return report;
 }
 
 }  // namespace vantro::engine::scan

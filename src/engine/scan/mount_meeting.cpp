@@ -58,10 +58,6 @@ std::optional<MountMeeting> MountsMeeting(const std::vector<fs::MountEntry>& tab
     return std::nullopt;
 }
 
-std::string AsRoot(const std::string& root) {
-    return root.empty() || root.back() == '/' ? root : root + "/";
-}
-
 std::string Shown(const std::string& root, const std::string& below) {
     return below.empty() ? root : root + below + "/";
 }
@@ -115,10 +111,9 @@ std::string MeetingRefusalText(MountMeeting::Kind kind, std::string_view sourceF
         sourceFolder, destinationFolder);
 }
 
-std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::string& sourceRoot,
-                                               const std::string& destinationRoot) {
-    const std::string source = AsRoot(sourceRoot);
-    const std::string destination = AsRoot(destinationRoot);
+std::optional<std::string> MountMeetingRefusal(RunRoots& opened, const Roots& roots) {
+    const std::string& source = roots.Source;
+    const std::string& destination = roots.Destination;
     const auto cannotTell = [&](std::string_view why) {
         return fmt::format(
             "Refused: cannot tell whether a mount joins the source folder {} and the destination folder {}: {}. "
@@ -126,14 +121,14 @@ std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::strin
             source, destination, why);
     };
     // A destination the run cannot open is one it changes nothing in.
-    const Result<std::shared_ptr<const fs::FolderHandle>> destinationFolder = roots.Open(destination);
+    const Result<std::shared_ptr<const fs::FolderHandle>> destinationFolder = opened.Open(destination);
     if (!destinationFolder) return std::nullopt;
     const Result<std::vector<fs::MountEntry>> table = fs::ReadMountTable();
     if (!table) return cannotTell("the mount table cannot be read (" + table.Error().Message() + ")");
     const Result<fs::HeldPlace> destinationPlace = PlaceOf(*destinationFolder.Value(), destination);
     if (!destinationPlace)
         return cannotTell("the destination folder has no path here (" + destinationPlace.Error().Message() + ")");
-    const Result<std::shared_ptr<const fs::FolderHandle>> sourceFolder = roots.Open(source);
+    const Result<std::shared_ptr<const fs::FolderHandle>> sourceFolder = opened.Open(source);
     std::optional<fs::HeldPlace> sourcePlace;
     if (sourceFolder) {
         Result<fs::HeldPlace> place = PlaceOf(*sourceFolder.Value(), source);

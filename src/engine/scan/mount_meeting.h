@@ -43,9 +43,8 @@ struct MountMeeting {
                                                            const fs::HeldPlace* destination);
 
 // The refusal of every change of the run when the roots, as the run holds them (opened through
-// roots), meet through a mount: one read of /proc/self/mountinfo. Its text names both folders, or
+// opened), meet through a mount: one read of /proc/self/mountinfo. Its text names both folders, or
 // says why it cannot tell.
-[[nodiscard]] std::optional<std::string> MountMeetingRefusal(RunRoots& roots, const std::string& sourceRoot,
-                                                             const std::string& destinationRoot);
+[[nodiscard]] std::optional<std::string> MountMeetingRefusal(RunRoots& opened, const Roots& roots);
 
 }  // namespace vantro::engine::scan

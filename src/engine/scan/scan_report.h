@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/layer_names.h"
+#include "engine/scan/time_evidence.h"
+
+namespace vantro::engine::scan {
+
+// What a scan hands to the comparison that follows it.
+struct ScanReport {
+    // The catalogues' revisions as the scan left them: while both still hold, a row scanned a moment
+    // ago tells its entry's kind, size and time as a look would.
+    std::uint64_t SourceRevision = 0;
+    std::uint64_t DestinationRevision = 0;
+    // What the scan saw of each side's file times; the date test's tolerance looks at it.
+    TimeEvidence SourceTimes;
+    TimeEvidence DestinationTimes;
+    // Temporary copies of other runs that the destination's walk met, by relative path; a sync
+    // removes those nobody is writing any more.
+    std::vector<std::string> TemporaryLeftovers;
+    // Set when the trees meet (or the scan stopped before that could be told): the run changes nothing.
+    std::optional<std::string> Refusal;
+
+    // The first reason given stands.
+    void RefuseChanges(std::string reason) {
+        if (!Refusal) Refusal = std::move(reason);
+    }
+};
+
+}  // namespace vantro::engine::scan
