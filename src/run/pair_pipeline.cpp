@@ -35,10 +35,12 @@ PairResult PairPipeline::Run(PairJob job, const Roots& roots, PairPosition posit
 PairResult PairPipeline::Compare(PairJob job, const Roots& roots, PairPosition position,
                                  const std::function<void()>& planMade) {
     switch (job) {
-        case PairJob::Analyze:
-            steps_.Compare(job_, roots, steps_.Scan(job_, roots), plan_);
+        case PairJob::Analyze: {
+            ScanReport report = steps_.Scan(job_, roots);
+            steps_.Compare(job_, roots, std::move(report), plan_);
             if (planMade && !job_.State.Stopped()) planMade();
             return {};
+        }
         case PairJob::CheckAgain:
             steps_.Compare(job_, roots, std::nullopt, plan_);
             return {};
@@ -53,7 +55,8 @@ PairResult PairPipeline::Compare(PairJob job, const Roots& roots, PairPosition p
         case PairJob::Synchronize:
             break;
     }
-    steps_.Compare(job_, roots, steps_.Scan(job_, roots), plan_);
+    ScanReport report = steps_.Scan(job_, roots);
+    steps_.Compare(job_, roots, std::move(report), plan_);
     // A stopped run goes to the execution, which only says where the copying would have begun.
     if (!job_.State.Stopped()) {
         if (planMade) planMade();
