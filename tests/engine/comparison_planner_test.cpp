@@ -572,7 +572,8 @@ TEST_F(PlannerTest, ContentOfAnUnreadableFileDiffers) {
     const int failed = vantro::testing::RunUnprivileged([this] {
         Check();
         // Size and date come from the entry itself and still agree; the digest of one side is "".
-        if (MarkedPaths(sourceRows) != std::vector<std::string>{"one.txt"}) return 1;
+        // Two sides that cannot be read are no proof of sameness either: the copy then says why.
+        if (MarkedPaths(sourceRows) != std::vector<std::string>{"one.txt", "both.txt"}) return 1;
         if (!log.Entries(LogTarget::Error).empty()) return 2;
         return 0;
     });

@@ -350,7 +350,7 @@ TEST(ContentTest, DigestsGiveTheAnswerAndTheAnswerTheReason) {
         {"d41d8c", "0cc175", ContentAnswer::Differ, CopyReason::Content},
         {"", "0cc175", ContentAnswer::SourceUnreadable, CopyReason::Content},
         {"d41d8c", "", ContentAnswer::DestinationUnreadable, CopyReason::Content},
-        {"", "", ContentAnswer::NeitherReadable, CopyReason::None},
+        {"", "", ContentAnswer::NeitherReadable, CopyReason::Content},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Source) + " vs " + c.Destination);

@@ -75,9 +75,9 @@ CopyReason ContentTestReason(ContentAnswer answer) {
         case ContentAnswer::Differ:
         case ContentAnswer::SourceUnreadable:
         case ContentAnswer::DestinationUnreadable:
+        case ContentAnswer::NeitherReadable:
             return CopyReason::Content;
         case ContentAnswer::Same:
-        case ContentAnswer::NeitherReadable:
         case ContentAnswer::NotRead:
             return CopyReason::None;
     }

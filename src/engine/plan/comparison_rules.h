@@ -112,8 +112,8 @@ enum class ContentAnswer : std::uint8_t {
 // The answer by the two digests, "" where an entry could not be read.
 [[nodiscard]] ContentAnswer CompareDigests(std::string_view sourceDigest, std::string_view destinationDigest);
 
-// The reason the content test gives. A side that cannot be read differs from one that can; two that
-// cannot be read give nothing to compare.
+// The reason the content test gives. A side that cannot be read is never taken as the same: the row
+// is marked and its copy says what could not be read.
 [[nodiscard]] CopyReason ContentTestReason(ContentAnswer answer);
 
 // An earlier source row (inSource's other row) spelt otherwise than source row `row`: whether both
