@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct ReportCase {
     std::uint64_t RevisionsMovedBy;  // the catalogues changed since the report
     bool Marked;
 };
+
+void PrintTo(const ReportCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ReportAnswers : public ComparisonGivenAReport, public ::testing::WithParamInterface<ReportCase> {};
 
