@@ -382,8 +382,11 @@ inline constexpr std::size_t kOptionCount = kOptionTable.size();
 template <typename Value>
 [[nodiscard]] constexpr std::size_t OptionIndex(Value SyncSettings::*member) {
     for (std::size_t index = 0; index < kOptionCount; ++index) {
-        const auto* held = std::get_if<Value SyncSettings::*>(&kOptionTable[index].Member);
-        if (held != nullptr && *held == member) return index;
+        // holds_alternative and get, not get_if: the sanitizers' null checks on get_if's pointer
+        // are not constant expressions.
+        const auto& held = kOptionTable[index].Member;
+        if (std::holds_alternative<Value SyncSettings::*>(held) && std::get<Value SyncSettings::*>(held) == member)
+            return index;
     }
     std::abort();
 }
