@@ -197,7 +197,8 @@ TEST(TimeKeepingOf, ByTheFileSystemsNumberAndForFuseByTheMountTable) {
         {kFuse, "fuse.sshfs", "u@host:/", TimeKeeping::Unknown},
         {kFuse, "fuse.", "fusefat", TimeKeeping::Unknown},
         {kFuse, "ext4", "/dev/sda1", TimeKeeping::Unknown},  // a FUSE program's own name is no kernel type
-        {0x794c7630, "overlay", "overlay", TimeKeeping::Unknown},
+        {0x794c7630, "overlay", "overlay", TimeKeeping::Fine},
+        {0x73717368, "squashfs", "/dev/loop1", TimeKeeping::Unknown},
         {0, "vfat", "/dev/sdb1", TimeKeeping::Fat},  // fstatfs failed: the table's type
         {0, "ext4", "/dev/sda1", TimeKeeping::Fine},
         {0, "", "", TimeKeeping::Unknown},

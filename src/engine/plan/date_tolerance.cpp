@@ -41,7 +41,7 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
 constexpr std::uint64_t kMsdosMagic = 0x4d44;  // vfat and msdos
 constexpr std::uint64_t kExfatMagic = 0x2011bab0;
 constexpr std::uint64_t kFuseMagic = 0x65735546;
-constexpr std::array<std::uint64_t, 11> kFineMagics{
+constexpr std::array<std::uint64_t, 12> kFineMagics{
     0xef53,      // ext2, ext3, ext4
     0x58465342,  // xfs
     0x9123683e,  // btrfs
@@ -53,9 +53,10 @@ constexpr std::array<std::uint64_t, 11> kFineMagics{
     0xff534d42,  // cifs
     0xfe534d42,  // smb2
     0x517b,      // smb
+    0x794c7630,  // overlay: a container's root; its upper layer is a local file system of the above
 };
-constexpr std::array<std::string_view, 13> kFineTypes{"ext2", "ext3", "ext4", "xfs",  "btrfs", "tmpfs", "ramfs",
-                                                      "f2fs", "zfs",  "nfs",  "nfs4", "cifs",  "smb3"};
+constexpr std::array<std::string_view, 14> kFineTypes{"ext2", "ext3", "ext4", "xfs",  "btrfs", "tmpfs", "ramfs",
+                                                      "f2fs", "zfs",  "nfs",  "nfs4", "cifs",  "smb3",  "overlay"};
 constexpr std::array<std::string_view, 4> kFatTypes{"vfat", "msdos", "exfat", "umsdos"};
 
 template <typename List, typename Item>

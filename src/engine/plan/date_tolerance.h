@@ -50,7 +50,7 @@ inline constexpr std::int64_t kFatLatestSeconds = 4'354'768'798;  // 2107-12-31 
 
 // What a file system keeps of a file's modification time, as far as its type tells.
 enum class TimeKeeping : std::uint8_t {
-    Fine,     // to the second or finer, in UTC: ext2/3/4, xfs, btrfs, tmpfs, f2fs, zfs, nfs, cifs
+    Fine,     // to the second or finer, in UTC: ext2/3/4, xfs, btrfs, tmpfs, f2fs, zfs, nfs, cifs, overlay
     Fat,      // to two seconds, in local time: FAT and exFAT
     Unknown,  // a type not known here (fuseblk, which does not name its program): its files' times tell
 };
