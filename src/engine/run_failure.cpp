@@ -96,6 +96,11 @@ std::string FailureLine(const RunFailure& failure) {
         case FailureKind::OtherFileSystem:
             return failure.Path() +
                    " - skipped: another file system than its root (--one-file-system); left as it is on both sides";
+        case FailureKind::GuessedFat:
+            return failure.Path() + " - WARNING, the type of this file system is not known" +
+                   (failure.Reason.empty() ? std::string() : " (" + failure.Reason + ")") +
+                   "; as all its files' times are on even seconds, the date test takes it for FAT, which keeps "
+                   "times to two seconds and in local time";
         case FailureKind::Refusal:
             break;
     }
@@ -107,6 +112,7 @@ LogTarget FailureTarget(const RunFailure& failure) {
         case FailureKind::SpecialEntry:
         case FailureKind::KeptInPart:
         case FailureKind::OtherFileSystem:
+        case FailureKind::GuessedFat:
             return LogTarget::Warning;
         case FailureKind::NotScanned:
         case FailureKind::ChangedWhileRead:

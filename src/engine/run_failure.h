@@ -33,6 +33,7 @@ enum class FailureKind : std::uint8_t {
     WriteToDevice,    // the destination's file system did not take the run's writes: Error
     KeptInPart,       // a warning: what the destination could not keep of the copies (Reason)
     OtherFileSystem,  // a warning: a folder on another device left out on both sides
+    GuessedFat,       // a warning: a root's file system of unknown type (Reason) taken for FAT by its times
     Refusal,          // every change of the run refused: Reason is the whole line
 };
 

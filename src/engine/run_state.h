@@ -23,6 +23,8 @@ struct RunState {
     std::atomic<int> NotDeletedCount{0};
     // Set when a guard, or trees that meet, refused the run.
     std::atomic<bool> GuardRefused{false};
+    // Set once the error log said that a file system of unknown type was taken for FAT by its times.
+    std::atomic<bool> GuessedTimeKeepingSaid{false};
 
     // The roots this run has opened: those of the pair it is carrying out.
     RunRoots Roots;

@@ -115,6 +115,33 @@ Result<std::string> MountPointOf(std::uint64_t mountId) {
     return std::move(*point);
 }
 
+std::optional<MountType> MountTypeIn(std::string_view mountinfo, std::uint64_t mountId) {
+    while (!mountinfo.empty()) {
+        std::string_view line = NextLine(mountinfo);
+        const std::optional<MountEntry> mount = ParseLine(line);
+        if (!mount || mount->Id != mountId) continue;
+        // Options and optional fields of any number, up to the separator.
+        for (int field = 0; field < 6; ++field) NextField(line);
+        while (!line.empty()) {
+            if (NextField(line) != "-") continue;
+            MountType type;
+            type.Type = Unescaped(NextField(line));
+            type.Source = Unescaped(NextField(line));
+            return type;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Result<MountType> MountTypeOf(std::uint64_t mountId) {
+    std::string mountinfo;
+    if (!ReadRegularFile(kTablePath, mountinfo)) return OsError{EIO, "read", kTablePath};
+    std::optional<MountType> type = MountTypeIn(mountinfo, mountId);
+    if (!type) return OsError{ENOENT, "mountinfo", kTablePath};
+    return std::move(*type);
+}
+
 bool PathWithin(std::string_view path, std::string_view folder) {
     if (!path.starts_with(folder)) return false;
     return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';

@@ -41,6 +41,21 @@ struct MountEntry {
 // The same read from /proc/self/mountinfo; ENOENT when the mount is not listed.
 [[nodiscard]] Result<std::string> MountPointOf(std::uint64_t mountId);
 
+// What a line of mountinfo says after its " - ": the file system's type ("ext4", "fuse.fusefat",
+// "fuseblk") and its source (a device, or what the mounting program named), escapes undone.
+struct MountType {
+    std::string Type;
+    std::string Source;
+
+    bool operator==(const MountType&) const = default;
+};
+
+// The type and source of the mount numbered mountId in mountinfo's text, or nothing when no line has
+// that number or the line has no " - " separator.
+[[nodiscard]] std::optional<MountType> MountTypeIn(std::string_view mountinfo, std::uint64_t mountId);
+// The same read from /proc/self/mountinfo; ENOENT when the mount is not listed.
+[[nodiscard]] Result<MountType> MountTypeOf(std::uint64_t mountId);
+
 // True when path is folder or lies below it; both are absolute paths without a trailing "/" (but
 // "/" itself), compared by whole names: "/a/bc" is not below "/a/b".
 [[nodiscard]] bool PathWithin(std::string_view path, std::string_view folder);

@@ -191,6 +191,9 @@ enum class LockWait { Wait, DontWait };
 [[nodiscard]] Result<bool> IsMountTop(const FolderHandle& folder, std::string_view shownPath);
 // The longest single name, in bytes, the folder's file system takes.
 [[nodiscard]] Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view shownPath);
+// The type of the folder's file system as the kernel numbers it (statfs's f_type: 0x4d44 for FAT,
+// 0x65735546 for any FUSE file system).
+[[nodiscard]] Result<std::uint64_t> FileSystemTypeOf(const FolderHandle& folder, std::string_view shownPath);
 
 // Writes everything of the folder's file system to its device.
 [[nodiscard]] Status FlushFileSystem(const FolderHandle& folder, std::string_view shownPath);

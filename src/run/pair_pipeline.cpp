@@ -76,7 +76,8 @@ std::optional<std::string> PairPipeline::GuardRefusal(const Roots& roots) const 
     const std::string changes = ChangesBeforeRefusal(carriedOut_);
     const ShownPair shown{guards_.Shown(roots.Source), guards_.Shown(roots.Destination)};
     if (guards_.RefuseEmptySource) {
-        if (auto refusal = EmptySourceRefusal(job_.Source, job_.Destination, shown, changes)) return refusal;
+        if (auto refusal = EmptySourceRefusal(job_.Source, plan_.SourceFilesLeftOut, job_.Destination, shown, changes))
+            return refusal;
     }
     if (guards_.MostDeletions) {
         if (auto refusal =

@@ -23,6 +23,7 @@ void RunFrame::Begin(PairJob job, std::time_t now, std::chrono::milliseconds tic
     // What a comparison held back belongs to its catalogues: an Execute reports what came before it.
     if (job != PairJob::Execute) plan_.ClearHeldBack();
     state_.GuardRefused.store(false);
+    state_.GuessedTimeKeepingSaid.store(false);
     {
         const std::lock_guard lock(clockMutex_);
         ended_ = false;

@@ -29,10 +29,11 @@ bool HoldsAFile(const FolderCatalogue& catalogue) {
     return false;
 }
 
-std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source, const FolderCatalogue& destination,
-                                              const ShownPair& pair, std::string_view changes) {
+std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source, std::uint64_t filesLeftOut,
+                                              const FolderCatalogue& destination, const ShownPair& pair,
+                                              std::string_view changes) {
     const std::size_t deletions = destination.CountMarked();
-    if (deletions == 0 || HoldsAFile(source)) return std::nullopt;
+    if (deletions == 0 || filesLeftOut > 0 || HoldsAFile(source)) return std::nullopt;
     return fmt::format(
         "refused: the source folder '{}' holds nothing to mirror, so the sync would delete {} {} from '{}'. "
         "Is a drive not mounted? {} If the source is meant to be empty, run again with --allow-empty-source.",

@@ -24,9 +24,10 @@ struct ShownPair {
 [[nodiscard]] std::string ChangesBeforeRefusal(const std::vector<ShownPair>& carriedOut);
 
 // The guard of every run nobody watches: a plan that deletes from the destination while the source
-// holds no file (folders alone do not count) is what an unmounted drive looks like. The refusal's text
+// holds no file (folders alone do not count) is what an unmounted drive looks like. filesLeftOut: the
+// source's files the filters kept out of its rows, which it holds all the same. The refusal's text
 // when it applies; changes is ChangesBeforeRefusal's sentence.
-[[nodiscard]] std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source,
+[[nodiscard]] std::optional<std::string> EmptySourceRefusal(const FolderCatalogue& source, std::uint64_t filesLeftOut,
                                                             const FolderCatalogue& destination, const ShownPair& pair,
                                                             std::string_view changes);
 

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,23 @@ void SetModificationTime(const std::string& path, std::int64_t seconds, long nan
     const struct timespec times[2] = {{static_cast<std::time_t>(seconds), nanoseconds},
                                       {static_cast<std::time_t>(seconds), nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+void WriteAt(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The type the mount table gives the file system mounted at mountPoint (with its "/").
+std::string MountTypeAt(const std::string& mountPoint) {
+    const std::string point = " " + mountPoint.substr(0, mountPoint.size() - 1) + " ";
+    std::istringstream table(ReadWholeFile("/proc/self/mountinfo"));
+    for (std::string line; std::getline(table, line);) {
+        const std::size_t separator = line.find(" - ");
+        if (line.find(point) == std::string::npos || separator == std::string::npos) continue;
+        const std::string rest = line.substr(separator + 3);
+        return rest.substr(0, rest.find(' '));
+    }
+    return {};
 }
 
 bool Quietly(const std::string& command) {
@@ -273,84 +292,46 @@ TEST_P(CliFatStick, ACaseOnlyRenameKeepsExactlyOneCopyWithTheNewSpelling) {
     EXPECT_EQ(ReadWholeFile(stick.Root() + "Report.txt"), "the only copy");
 }
 
+// The stick's own type turns the tolerance on, whatever few files it holds; a FUSE mount that does
+// not name its program (exfat-fuse mounts as "fuseblk") is judged by its files' times, which the error
+// log says once.
+TEST_P(CliFatStick, TheDateToleranceHoldsOnTheStick) {
+    MountedImage stick(GetParam().Kind);
+    if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
+    const bool typeUnknown = MountTypeAt(stick.Root()) == "fuseblk";
+    SCOPED_TRACE(MountTypeAt(stick.Root()));
+    const auto planned = [&](int files) {
+        fs::remove_all(source_.Path());
+        fs::create_directory(source_.Path());
+        for (const auto& entry : fs::directory_iterator(stick.Root())) fs::remove_all(entry.path());
+        for (int index = 0; index < files; ++index) {
+            const std::string name = "f" + std::to_string(index) + ".txt";
+            const std::int64_t seconds = kBaseSeconds + 2 * index;
+            SetModificationTime(source_.WriteFile(name, "same"), seconds + (index == 0 ? 3601 : 1), 0);
+            WriteAt(stick.Root() + name, "same");
+            SetModificationTime(stick.Root() + name, seconds, 0);
+        }
+        const ProcessResult run = RunCli({"analyze", source_.Path(), stick.Root(), "--date", "any"});
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        return PlanLines(run.Output).size();
+    };
+    constexpr const char* kGuessed =
+        " - WARNING, the type of this file system is not known (fuseblk); as all its "
+        "files' times are on even seconds, the date test takes it for FAT, which keeps "
+        "times to two seconds and in local time";
+
+    EXPECT_EQ(planned(1), typeUnknown ? 1u : 0u) << "one file tells nothing of an unknown type";
+    EXPECT_FALSE(Contains(ErrorLog(), "the type of this file system is not known")) << ErrorLog();
+    EXPECT_EQ(planned(20), 0u) << "within 2 s, and one hour off";
+    EXPECT_EQ(CountOf(ErrorLog(), stick.Root() + kGuessed), typeUnknown ? 1 : 0) << ErrorLog();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sticks, CliFatStick,
                          ::testing::Values(StickCase{"Fat", MountedImage::Kind::Fat, "Operation not permitted"},
                                            StickCase{"ExFat", MountedImage::Kind::ExFat, "No such file or directory"}),
                          [](const ::testing::TestParamInfo<StickCase>& instance) {
                              return std::string(instance.param.Name);
                          });
-
-// The tolerance on ordinary folders: chosen by hand, or found from a side whose times are all cut to
-// even seconds.
-class CliDateTolerance : public ::testing::Test {
-protected:
-    IsolatedHome home_;
-    TempFolder source_;
-    TempFolder destination_;
-
-    // files pairs, the destination's on even whole seconds, the source's secondsLater after them.
-    void WritePairs(int files, std::int64_t secondsLater) {
-        for (int index = 0; index < files; ++index) {
-            const std::string name = "f" + std::to_string(index) + ".txt";
-            SetModificationTime(source_.WriteFile(name, "same"), kBaseSeconds + 2 * index + secondsLater, 0);
-            SetModificationTime(destination_.WriteFile(name, "same"), kBaseSeconds + 2 * index, 0);
-        }
-    }
-
-    [[nodiscard]] std::size_t Planned(const std::vector<std::string>& options) const {
-        std::vector<std::string> arguments{"analyze", source_.Path(), destination_.Path(), "--date", "any"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        const ProcessResult run = RunCli(arguments);
-        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
-        return PlanLines(run.Output).size();
-    }
-};
-
-TEST_F(CliDateTolerance, AModifyWindowByHandLetsCloseDatesPass) {
-    WritePairs(1, 1);
-    EXPECT_EQ(Planned({}), 1u) << "one file says nothing of the side's file system";
-    EXPECT_EQ(Planned({"--modify-window", "2"}), 0u);
-    EXPECT_EQ(Planned({"--modify-window=0"}), 1u);
-}
-
-TEST_F(CliDateTolerance, TwentyFilesOnEvenSecondsMakeASideCountAsFat) {
-    struct Case {
-        int Files;
-        std::int64_t SecondsLater;
-        std::size_t Planned;
-    };
-    const Case cases[] = {
-        {19, 1, 19},     // too few to tell
-        {20, 1, 0},      // within 2 s
-        {20, 3, 20},     // beyond 2 s
-        {20, 3601, 0},   // summer time on a local-time side
-        {20, 7201, 20},  // two hours is a change
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(std::to_string(test.Files) + " files, " + std::to_string(test.SecondsLater) + " s later");
-        fs::remove_all(source_.Path());
-        fs::remove_all(destination_.Path());
-        fs::create_directory(source_.Path());
-        fs::create_directory(destination_.Path());
-        WritePairs(test.Files, test.SecondsLater);
-        EXPECT_EQ(Planned({}), test.Planned);
-    }
-    // 0 turns the tolerance off even where a side looks like FAT.
-    EXPECT_EQ(Planned({"--modify-window", "0"}), 20u);
-}
-
-TEST_F(CliDateTolerance, AnHourIsAChangeWhereNoSideKeepsLocalTime) {
-    WritePairs(1, 3601);
-    EXPECT_EQ(Planned({"--modify-window", "2"}), 1u);
-}
-
-TEST_F(CliDateTolerance, AWindowOutOfRangeIsRefused) {
-    for (const char* text : {"-1", "x", "86401"}) {
-        const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--modify-window", text});
-        EXPECT_EQ(run.ExitStatus, 2) << text;
-        EXPECT_TRUE(Contains(run.Errors, "--modify-window")) << run.Errors;
-    }
-}
 
 // A tmpfs mounted below a temporary folder for the life of the object.
 class MountedTmpfs {
@@ -380,6 +361,84 @@ private:
     bool mounted_ = false;
     std::optional<std::string> problem_;
 };
+
+// The tolerance on ordinary folders: chosen by hand, or found from a side whose times are all cut to
+// even seconds.
+class CliDateTolerance : public ::testing::Test {
+protected:
+    IsolatedHome home_;
+    TempFolder source_;
+    TempFolder destination_;
+
+    [[nodiscard]] std::string ErrorLog() const {
+        return ReadWholeFile(home_.Folder() / "home/.local/state/Orvane/Vantro/Vantro_Log/VantroErrorLog.txt");
+    }
+
+    // files pairs, the destination's on even whole seconds, the source's secondsLater after them.
+    void WritePairs(int files, std::int64_t secondsLater) {
+        for (int index = 0; index < files; ++index) {
+            const std::string name = "f" + std::to_string(index) + ".txt";
+            SetModificationTime(source_.WriteFile(name, "same"), kBaseSeconds + 2 * index + secondsLater, 0);
+            SetModificationTime(destination_.WriteFile(name, "same"), kBaseSeconds + 2 * index, 0);
+        }
+    }
+
+    [[nodiscard]] std::size_t Planned(const std::vector<std::string>& options) const {
+        std::vector<std::string> arguments{"analyze", source_.Path(), destination_.Path(), "--date", "any"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProcessResult run = RunCli(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        return PlanLines(run.Output).size();
+    }
+};
+
+TEST_F(CliDateTolerance, AModifyWindowByHandLetsCloseDatesPass) {
+    WritePairs(1, 1);
+    EXPECT_EQ(Planned({}), 1u) << "one file says nothing of the side's file system";
+    EXPECT_EQ(Planned({"--modify-window", "2"}), 0u);
+    EXPECT_EQ(Planned({"--modify-window=0"}), 1u);
+}
+
+// A file system that keeps finer times is never taken for FAT, however its files' times lie: trees
+// unpacked from archives or copied from camera cards have them all on even seconds.
+TEST_F(CliDateTolerance, EvenSecondsOnAFileSystemKeepingFinerTimesTurnNoToleranceOn) {
+    MountedTmpfs tmpfs;
+    if (tmpfs.Problem()) VANTRO_SKIP_BECAUSE(*tmpfs.Problem());
+    const std::string source = tmpfs.Root() + "source/";
+    const std::string destination = tmpfs.Root() + "destination/";
+    for (const std::int64_t secondsLater : {1, 2, 3600}) {
+        SCOPED_TRACE(std::to_string(secondsLater) + " s later");
+        fs::remove_all(source);
+        fs::remove_all(destination);
+        fs::create_directory(source);
+        fs::create_directory(destination);
+        for (int index = 0; index < 24; ++index) {
+            const std::string name = "f" + std::to_string(index) + ".txt";
+            const std::int64_t seconds = kBaseSeconds + 2 * index;
+            WriteAt(source + name, "same");
+            WriteAt(destination + name, "same");
+            SetModificationTime(source + name, seconds + (index == 0 ? secondsLater : 0), 0);
+            SetModificationTime(destination + name, seconds, 0);
+        }
+        const ProcessResult run = RunCli({"analyze", source, destination, "--date", "any"});
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_EQ(PlanLines(run.Output), std::vector<std::string>{"+ f0.txt"}) << run.Output;
+        EXPECT_FALSE(Contains(ErrorLog(), "the type of this file system is not known")) << ErrorLog();
+    }
+}
+
+TEST_F(CliDateTolerance, AnHourIsAChangeWhereNoSideKeepsLocalTime) {
+    WritePairs(1, 3601);
+    EXPECT_EQ(Planned({"--modify-window", "2"}), 1u);
+}
+
+TEST_F(CliDateTolerance, AWindowOutOfRangeIsRefused) {
+    for (const char* text : {"-1", "x", "86401"}) {
+        const ProcessResult run = RunCli({"analyze", source_.Path(), destination_.Path(), "--modify-window", text});
+        EXPECT_EQ(run.ExitStatus, 2) << text;
+        EXPECT_TRUE(Contains(run.Errors, "--modify-window")) << run.Errors;
+    }
+}
 
 // Times at the edges: before 1970, inside FAT's range, past what one count of nanoseconds holds (2262),
 // and near ext4's end (2446). FAT keeps 1980 to 2107: a copy there gets the nearest end of its range.

@@ -166,5 +166,71 @@ TEST(TimeEvidence, TwentyFilesOnEvenWholeSecondsLookCutToTwoSeconds) {
     EXPECT_TRUE(IsEvenWholeSecond(FileTime{15'031'526'400, 0})) << "2446";
 }
 
+// The kernel's type decides; FUSE, and kernel types not known by number, are told by the mount table.
+TEST(TimeKeepingOf, ByTheFileSystemsNumberAndForFuseByTheMountTable) {
+    constexpr std::uint64_t kFuse = 0x65735546;
+    struct Case {
+        std::uint64_t Magic;
+        const char* Type;
+        const char* Source;
+        TimeKeeping Keeping;
+    };
+    const Case cases[] = {
+        {0x4d44, "vfat", "/dev/sdb1", TimeKeeping::Fat},
+        {0x4d44, "", "", TimeKeeping::Fat},  // the number alone: the table is read only when it does not tell
+        {0x2011bab0, "exfat", "/dev/sdb1", TimeKeeping::Fat},
+        {0xef53, "ext4", "/dev/sda1", TimeKeeping::Fine},
+        {0x58465342, "xfs", "/dev/sda2", TimeKeeping::Fine},
+        {0x9123683e, "btrfs", "/dev/sda3", TimeKeeping::Fine},
+        {0x01021994, "tmpfs", "tmpfs", TimeKeeping::Fine},
+        {0xf2f52010, "f2fs", "/dev/mmcblk0p1", TimeKeeping::Fine},
+        {0x2fc12fc1, "zfs", "pool/home", TimeKeeping::Fine},
+        {0x6969, "nfs4", "server:/export", TimeKeeping::Fine},
+        {0xff534d42, "cifs", "//server/share", TimeKeeping::Fine},
+        {kFuse, "fuse.fusefat", "fusefat", TimeKeeping::Fat},
+        {kFuse, "fuse.exfat", "/dev/sdb1", TimeKeeping::Fat},
+        {kFuse, "fuseblk.exfat", "/dev/sdb1", TimeKeeping::Fat},
+        {kFuse, "fuse", "fusefat", TimeKeeping::Fat},  // no subtype, but the source names the program
+        {kFuse, "fuseblk", "/dev/loop0", TimeKeeping::Unknown},
+        {kFuse, "fuseblk", "", TimeKeeping::Unknown},
+        {kFuse, "fuse", "fat@host:/files", TimeKeeping::Unknown},  // a host, not a program
+        {kFuse, "fuse.sshfs", "u@host:/", TimeKeeping::Unknown},
+        {kFuse, "fuse.", "fusefat", TimeKeeping::Unknown},
+        {kFuse, "ext4", "/dev/sda1", TimeKeeping::Unknown},  // a FUSE program's own name is no kernel type
+        {0x794c7630, "overlay", "overlay", TimeKeeping::Fine},
+        {0x73717368, "squashfs", "/dev/loop1", TimeKeeping::Unknown},
+        {0, "vfat", "/dev/sdb1", TimeKeeping::Fat},  // fstatfs failed: the table's type
+        {0, "ext4", "/dev/sda1", TimeKeeping::Fine},
+        {0, "", "", TimeKeeping::Unknown},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.Type) + " " + test.Source + " " + std::to_string(test.Magic));
+        EXPECT_EQ(TimeKeepingOf(test.Magic, test.Type, test.Source), test.Keeping);
+    }
+}
+
+// Files on even seconds make a side FAT only where its file system's type does not tell.
+TEST(KeepsTwoSeconds, TheFilesTimesDecideOnlyForAnUnknownType) {
+    TimeEvidence cut;
+    for (int file = 0; file < 20; ++file) cut.See(true);
+    TimeEvidence fine = cut;
+    fine.See(false);
+    const TimeEvidence none;
+    struct Case {
+        TimeKeeping Keeping;
+        const TimeEvidence* Times;
+        bool TwoSeconds;
+    };
+    const Case cases[] = {
+        {TimeKeeping::Fine, &cut, false},     {TimeKeeping::Fine, &fine, false},  {TimeKeeping::Fat, &none, true},
+        {TimeKeeping::Fat, &fine, true},      {TimeKeeping::Unknown, &cut, true}, {TimeKeeping::Unknown, &fine, false},
+        {TimeKeeping::Unknown, &none, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.Keeping));
+        EXPECT_EQ(KeepsTwoSeconds(test.Keeping, *test.Times), test.TwoSeconds) << test.Times->Files;
+    }
+}
+
 }  // namespace
 }  // namespace vantro::engine

@@ -356,6 +356,34 @@ TEST_F(FolderScan, EntriesThatAreNoFileLinkOrFolderAreWarnedOfOnceEach) {
     EXPECT_THAT(log.Entries(LogTarget::Warning), ::testing::IsEmpty());
 }
 
+// The source's files and links the filters leave out are counted in every folder the walk enters,
+// read ahead or not; folders, special entries and the destination's files are not.
+TEST_F(FolderScan, TheReportCountsTheSourcesFilesTheFiltersLeaveOut) {
+    source.WriteFile("photo.jpg", "kept");
+    source.WriteFile("notes.txt", "name");
+    source.WriteFile(".hidden.jpg", "hidden");
+    source.WriteFile("build/out.jpg", "excluded");
+    source.MakeFolder("notes.txt.d");
+    ASSERT_EQ(::symlink("photo.jpg", (source / "link.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((source / "pipe.txt").c_str(), 0600), 0);
+    for (int folder = 0; folder < 40; ++folder) source.WriteFile("f" + std::to_string(folder) + "/x.doc", "x");
+    destination.WriteFile("other.txt", "destination");
+    settings.Extension = ".jpg";
+    settings.SkipHidden = true;
+    settings.ExcludePatterns = {"build/"};
+
+    Scan();
+
+    EXPECT_THAT(RowTexts(sourceRows), ::testing::SizeIs(1));
+    EXPECT_EQ(report.SourceFilesLeftOut, 43u) << "notes.txt, .hidden.jpg, link.txt and the 40 x.doc";
+
+    settings.Extension = "*";
+    settings.SkipHidden = false;
+    settings.ExcludePatterns.clear();
+    Scan();
+    EXPECT_EQ(report.SourceFilesLeftOut, 0u);
+}
+
 // Changes only: neither tree's list reaches the activity log, but the rows are all catalogued and
 // what the scan could not take is still said.
 TEST_F(FolderScan, ChangesOnlyLeavesTheListsOutAndKeepsTheWarnings) {

@@ -14,6 +14,12 @@ RunFailure At(FailureKind what, CaptionSide side, std::string relative, OsError 
                         std::move(error));
 }
 
+RunFailure GuessedFat(std::string type) {
+    RunFailure failure = At(FailureKind::GuessedFat, CaptionSide::Destination, "");
+    failure.Reason = std::move(type);
+    return failure;
+}
+
 RunFailure WithDetail(OsError error, std::string detail) {
     error.Detail = std::move(detail);
     return EntryFailure(FailureKind::Recycle, CaptionSide::Destination, "/dst/", "a.txt", std::move(error));
@@ -106,6 +112,14 @@ TEST(RunFailureLine, EachKindHasTheLogsOwnText) {
          LogTarget::Warning},
         {"another file system", At(FailureKind::OtherFileSystem, CaptionSide::Source, "mnt/"),
          "/src/mnt/ - skipped: another file system than its root (--one-file-system); left as it is on both sides",
+         LogTarget::Warning},
+        {"a file system taken for FAT by its times", GuessedFat("fuseblk"),
+         "/dst/ - WARNING, the type of this file system is not known (fuseblk); as all its files' times are on even "
+         "seconds, the date test takes it for FAT, which keeps times to two seconds and in local time",
+         LogTarget::Warning},
+        {"one whose type the mount table does not give", GuessedFat(""),
+         "/dst/ - WARNING, the type of this file system is not known; as all its files' times are on even seconds, "
+         "the date test takes it for FAT, which keeps times to two seconds and in local time",
          LogTarget::Warning},
         {"a refusal", RefusalOf("Refused: the source folder /s/ and the destination folder /d/ are one folder."),
          "Refused: the source folder /s/ and the destination folder /d/ are one folder.", LogTarget::Error},

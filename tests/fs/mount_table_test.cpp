@@ -42,6 +42,20 @@ INSTANTIATE_TEST_SUITE_P(Mounts, MountPointTable,
                                            MountCase{"NotListed", 1, std::nullopt}),
                          [](const ::testing::TestParamInfo<MountCase>& row) { return std::string(row.param.Case); });
 
+// The type and source come after the separator, past any number of optional fields.
+TEST(MountTypeIn, ReadsTheTypeAndSourceOfTheNumberedMount) {
+    constexpr std::string_view table =
+        "22 1 8:1 / / rw,relatime shared:1 master:4 - ext4 /dev/sda1 rw\n"
+        "46 22 0:41 / /media/stick rw,nosuid - fuse.fusefat fusefat rw,user_id=0\n"
+        "48 22 7:0 / /media/ex\\040fat rw - fuseblk /dev/loop\\0400 rw\n"
+        "50 22 0:44 / /m rw\n";
+    EXPECT_EQ(MountTypeIn(table, 22), (MountType{"ext4", "/dev/sda1"}));
+    EXPECT_EQ(MountTypeIn(table, 46), (MountType{"fuse.fusefat", "fusefat"}));
+    EXPECT_EQ(MountTypeIn(table, 48), (MountType{"fuseblk", "/dev/loop 0"}));
+    EXPECT_EQ(MountTypeIn(table, 50), std::nullopt) << "no separator, no type";
+    EXPECT_EQ(MountTypeIn(table, 4), std::nullopt) << "not listed";
+}
+
 // A malformed line makes the whole table no answer: a mount left out could be the one that matters.
 TEST(MountTableParse, ReadsEveryLineOrNone) {
     const std::optional<std::vector<MountEntry>> table = ParseMountTable(kTable);

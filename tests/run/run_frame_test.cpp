@@ -39,10 +39,12 @@ TEST_F(Framing, EachJobBeginsWithWhatItCountsAfresh) {
         plan.HeldBackCopies = 4;
         plan.HeldBackDeletions = 4;
         state.GuardRefused = true;
+        state.GuessedTimeKeepingSaid = true;
         RunFrame frame(state, plan, logs, host);
         frame.Begin(c.Job, 1700000000);
         EXPECT_FALSE(state.Stopped());
         EXPECT_FALSE(state.GuardRefused.load());
+        EXPECT_FALSE(state.GuessedTimeKeepingSaid.load()) << "each run says a guessed FAT once";
         EXPECT_EQ(state.RunStartTime.load(), 1700000000);
         EXPECT_EQ(state.NotCopiedCount.load(), c.NotCopied);
         EXPECT_EQ(state.NotDeletedCount.load(), c.NotCopied);

@@ -237,6 +237,39 @@ TEST_F(EndToEnd, AnUnattendedRunRefusesAnEmptySourceAWatchedOneGoesAhead) {
     }
 }
 
+// A source whose files the filters leave out holds files all the same: no drive is missing, and the
+// filtered mirror goes ahead, deleting the destination's file that the filter takes in.
+TEST_F(EndToEnd, AnUnattendedRunMirrorsASourceWhoseFilesTheFiltersLeaveOut) {
+    struct Case {
+        const char* Name;
+        void (*Tune)(SyncSettings&);
+        const char* SourceFile;
+    };
+    const Case cases[] = {
+        {"name", [](SyncSettings& s) { s.Name = "photo"; }, "docs/notes.txt"},
+        {"extension", [](SyncSettings& s) { s.Extension = ".jpg"; }, "notes.txt"},
+        {"hidden", [](SyncSettings& s) { s.SkipHidden = true; }, ".notes.txt"},
+        {"exclude", [](SyncSettings& s) { s.ExcludePatterns = {"*.txt"}; }, "deep/er/notes.txt"},
+    };
+    state.AutoExecRun.store(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const SyncSettings before = settings;
+        c.Tune(settings);
+        WriteFileAt(source, c.SourceFile, "kept out", kOld);
+        WriteFileAt(destination, "backup/photo.jpg", "gone from the source", kOld);
+
+        Synchronize();
+
+        EXPECT_FALSE(state.GuardRefused.load());
+        EXPECT_THAT(ErrorLog(), Not(HasSubstr("holds nothing to mirror")));
+        EXPECT_FALSE(PathExists(destination / "backup/photo.jpg"));
+        EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+        settings = before;
+        std::filesystem::remove_all(source / c.SourceFile);
+    }
+}
+
 TEST_F(EndToEnd, AnUnattendedRefusalOfALaterPairNamesThePairsCarriedOut) {
     state.AutoExecRun.store(true);
     FolderSelection selection;

@@ -26,6 +26,7 @@
 #include "engine/plan/comparison_rules.h"
 #include "engine/plan/date_tolerance.h"
 #include "engine/plan/row_comparison.h"
+#include "engine/plan/side_time_keeping.h"
 #include "engine/run_failure.h"
 #include "engine/scan/exclude_patterns.h"
 #include "fs/held_chain.h"
@@ -579,14 +580,15 @@ private:
 
     // A FAT side keeps times to two seconds (and in local time); the user's choice overrides what the
     // mount table and the scanned times say. Only read, nothing is written to find it out.
-    static DateTolerance ToleranceFor(const JobContext& job, const PairPlan& plan, const BatchEntryLookup::Root& source,
+    static DateTolerance ToleranceFor(JobContext& job, const PairPlan& plan, const BatchEntryLookup::Root& source,
                                       const BatchEntryLookup::Root& destination) {
         const int setting = job.Settings.DateToleranceSeconds;
         if (setting == 0 || !job.Settings.CheckDate) return ChooseDateTolerance(setting, false, false);
-        const auto fat = [](const BatchEntryLookup::Root& root, const TimeEvidence& times) {
-            return times.LooksCutToTwoSeconds() || (root.Folder && RootOnFat(*root.Folder));
+        const auto fat = [&job](CaptionSide side, const BatchEntryLookup::Root& root, const TimeEvidence& times) {
+            return SideKeepsTwoSeconds(job, side, root.Text, root.Folder.get(), times);
         };
-        return ChooseDateTolerance(setting, fat(source, plan.SourceTimes), fat(destination, plan.DestinationTimes));
+        return ChooseDateTolerance(setting, fat(CaptionSide::Source, source, plan.SourceTimes),
+                                   fat(CaptionSide::Destination, destination, plan.DestinationTimes));
     }
 
     std::string BeginPass(std::string_view prefixKey, std::size_t rowCount) {

@@ -1,10 +1,13 @@
 #include "engine/plan/date_tolerance.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
 
 #include "fs/document_file.h"
+#include "fs/mount_table.h"
 
 namespace vantro::engine::plan {
 
@@ -34,7 +37,83 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
     return error == std::errc{} && end == text.data() + text.size();
 }
 
+// statfs's f_type of the file systems this program knows, as the kernel numbers them.
+constexpr std::uint64_t kMsdosMagic = 0x4d44;  // vfat and msdos
+constexpr std::uint64_t kExfatMagic = 0x2011bab0;
+constexpr std::uint64_t kFuseMagic = 0x65735546;
+constexpr std::array<std::uint64_t, 12> kFineMagics{
+    0xef53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683e,  // btrfs
+    0x01021994,  // tmpfs
+    0x858458f6,  // ramfs
+    0xf2f52010,  // f2fs
+    0x2fc12fc1,  // zfs
+    0x6969,      // nfs
+    0xff534d42,  // cifs
+    0xfe534d42,  // smb2
+    0x517b,      // smb
+    0x794c7630,  // overlay: a container's root; its upper layer is a local file system of the above
+};
+constexpr std::array<std::string_view, 14> kFineTypes{"ext2", "ext3", "ext4", "xfs",  "btrfs", "tmpfs", "ramfs",
+                                                      "f2fs", "zfs",  "nfs",  "nfs4", "cifs",  "smb3",  "overlay"};
+constexpr std::array<std::string_view, 4> kFatTypes{"vfat", "msdos", "exfat", "umsdos"};
+
+template <typename List, typename Item>
+bool Lists(const List& list, const Item& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A FUSE program's name ("fusefat", "exfat"): one that names FAT keeps what FAT keeps.
+bool NamesFat(std::string_view program) {
+    return program.find("fat") != std::string_view::npos;
+}
+
 }  // namespace
+
+TimeKeeping TimeKeepingOf(std::uint64_t magic, std::string_view mountType, std::string_view mountSource) {
+    if (magic == kMsdosMagic || magic == kExfatMagic) return TimeKeeping::Fat;
+    if (Lists(kFineMagics, magic)) return TimeKeeping::Fine;
+    if (Lists(kFatTypes, mountType)) return TimeKeeping::Fat;
+    // A kernel type is told by its magic; its name alone does not overrule one this table lacks.
+    if (magic != kFuseMagic && Lists(kFineTypes, mountType)) return TimeKeeping::Fine;
+    for (const std::string_view fuse : {std::string_view("fuse"), std::string_view("fuseblk")}) {
+        if (mountType == fuse) {
+            // Without a subtype only a source that is no device, path or host may name the program.
+            const bool program = !mountSource.empty() && mountSource.find_first_of("/:@") == std::string_view::npos;
+            return program && NamesFat(mountSource) ? TimeKeeping::Fat : TimeKeeping::Unknown;
+        }
+        if (mountType.size() > fuse.size() + 1 && mountType.starts_with(fuse) && mountType[fuse.size()] == '.')
+            return NamesFat(mountType.substr(fuse.size() + 1)) ? TimeKeeping::Fat : TimeKeeping::Unknown;
+    }
+    return TimeKeeping::Unknown;
+}
+
+bool KeepsTwoSeconds(TimeKeeping keeping, const TimeEvidence& times) {
+    switch (keeping) {
+        case TimeKeeping::Fine:
+            return false;
+        case TimeKeeping::Fat:
+            return true;
+        case TimeKeeping::Unknown:
+            break;
+    }
+    return times.LooksCutToTwoSeconds();
+}
+
+RootFileSystem FileSystemOf(const fs::FolderHandle& root) {
+    const Result<std::uint64_t> magic = fs::FileSystemTypeOf(root, {});
+    const std::uint64_t number = magic ? magic.Value() : 0;
+    RootFileSystem found{TimeKeepingOf(number, {}, {}), {}};
+    if (found.Keeping != TimeKeeping::Unknown) return found;
+    // FUSE, or a type not known by its number: the mount's line in the table names it.
+    const Result<std::uint64_t> mount = fs::MountOf(root, {});
+    const Result<fs::MountType> type = mount ? fs::MountTypeOf(mount.Value()) : Result<fs::MountType>(mount.Error());
+    if (!type) return found;
+    found.Keeping = TimeKeepingOf(number, type->Type, type->Source);
+    found.Type = type->Type;
+    return found;
+}
 
 FileTime NearestFatTime(FileTime time) {
     if (time.Seconds < kFatEarliestSeconds) return {kFatEarliestSeconds, 0};
@@ -104,11 +183,6 @@ bool IsFatMountType(std::string_view type) {
         return program.find("fat") != std::string_view::npos && program.find("exfat") == std::string_view::npos;
     }
     return false;
-}
-
-bool RootOnFat(const fs::FolderHandle& root) {
-    const Result<EntryInfo> info = fs::LookAtFolder(root, {});
-    return info && DeviceOnFat(info->Identity.Device);
 }
 
 bool DeviceOnFat(std::uint64_t device) {

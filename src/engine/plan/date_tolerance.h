@@ -44,10 +44,31 @@ inline constexpr std::int64_t kFatLatestSeconds = 4'354'768'798;  // 2107-12-31 
 [[nodiscard]] std::optional<std::string> MountTypeOf(std::string_view mountinfo, std::uint64_t device);
 // vfat, msdos, or a FUSE type naming fat (fuse.fusefat).
 [[nodiscard]] bool IsFatMountType(std::string_view type);
-// True when root lies on a FAT file system, by the mount table of this process.
-[[nodiscard]] bool RootOnFat(const fs::FolderHandle& root);
-// The same for a device (st_dev).
+// True when the device (st_dev) is a FAT file system's, by the mount table of this process: the copy
+// keeps such a file system's range of times.
 [[nodiscard]] bool DeviceOnFat(std::uint64_t device);
+
+// What a file system keeps of a file's modification time, as far as its type tells.
+enum class TimeKeeping : std::uint8_t {
+    Fine,     // to the second or finer, in UTC: ext2/3/4, xfs, btrfs, tmpfs, f2fs, zfs, nfs, cifs, overlay
+    Fat,      // to two seconds, in local time: FAT and exFAT
+    Unknown,  // a type not known here (fuseblk, which does not name its program): its files' times tell
+};
+
+// By statfs's f_type (magic); where that names no type known here (FUSE, or a kernel type not
+// listed), by the mount table's type ("fuse.fusefat") and, for FUSE without a subtype, its source.
+[[nodiscard]] TimeKeeping TimeKeepingOf(std::uint64_t magic, std::string_view mountType, std::string_view mountSource);
+
+// Whether a side keeps times to two seconds: as its file system's type says, and only where the type
+// does not tell, as its files' times suggest.
+[[nodiscard]] bool KeepsTwoSeconds(TimeKeeping keeping, const TimeEvidence& times);
+
+// The file system a held root lies on, by fstatfs and the mount table of this process.
+struct RootFileSystem {
+    TimeKeeping Keeping = TimeKeeping::Unknown;
+    std::string Type;  // the mount table's name for it, where the table was read
+};
+[[nodiscard]] RootFileSystem FileSystemOf(const fs::FolderHandle& root);
 
 // The tolerance of a run. setting: below 0 finds it from the two sides (2 s where one of them is
 // FAT), otherwise the seconds the user chose.

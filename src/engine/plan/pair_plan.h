@@ -34,6 +34,7 @@ struct PairPlan {
     // From the scan the plan was made after; a comparison without a scan keeps them.
     TimeEvidence SourceTimes;
     TimeEvidence DestinationTimes;
+    std::uint64_t SourceFilesLeftOut = 0;         // for the guard of an empty source
     std::vector<std::string> TemporaryLeftovers;  // taken by the first execution
     std::optional<std::string> Refusal;           // the trees meet: nothing may change
 
@@ -50,6 +51,7 @@ struct PairPlan {
     void TakeFromScan(ScanReport report) {
         SourceTimes = report.SourceTimes;
         DestinationTimes = report.DestinationTimes;
+        SourceFilesLeftOut = report.SourceFilesLeftOut;
         TemporaryLeftovers = std::move(report.TemporaryLeftovers);
         Refusal = std::move(report.Refusal);
     }

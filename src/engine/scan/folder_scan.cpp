@@ -185,6 +185,8 @@ public:
     // The folders the walk entered: only once Ended, when the walking thread has written its last.
     [[nodiscard]] bool Ended() const { return ended_; }
     [[nodiscard]] const FolderIdentities& Identities() const { return walker_.Identities(); }
+    // The files the filters left out, counted once Ended as the folders are; none before.
+    [[nodiscard]] std::uint64_t FilesLeftOut() const { return ended_ ? walker_.FilesLeftOut() : 0; }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -531,6 +533,7 @@ ScanReport ScanFolders(JobContext& job, const Roots& roots) {
     RefuseWhereTreesMeet(job, roots, sourceWalk, destinationWalk, report);
     report.SourceTimes = sourceScan.Times();
     report.DestinationTimes = destinationScan.Times();
+    report.SourceFilesLeftOut = sourceWalk.FilesLeftOut();
     report.SourceRevision = job.Source.Revision();
     report.DestinationRevision = job.Destination.Revision();
     job.Host.SetStatus("");

@@ -120,6 +120,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     depth_ = 0;
     problems_.clear();
     rootError_.reset();
+    filesLeftOut_ = 0;
     ++folderChanges_;
     if (levels_.empty()) levels_.emplace_back();
     Level& root = levels_[0];
@@ -152,6 +153,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         walking_ = false;
         return false;
     }
+    filesLeftOut_ += root.Listed.FilesLeftOut;
     if (readers_ && readers_->ThreadCount() > 0) {
         window_ = std::make_shared<ReadWindow>(rules_, readers_.get(), priority_);
         ReadAhead();
@@ -239,6 +241,7 @@ void FolderWalker::EnterFolder(std::string_view name) {
     } else {
         ReadEnteredFolder(level);
     }
+    filesLeftOut_ += level.Listed.FilesLeftOut;
     level.IdentityIndex = FolderIdentities::kNoFolder;
     // A folder that could not be opened or checked has no identity, and nothing below it is walked.
     const std::uint32_t parentIndex = levels_[depth_ - 1].IdentityIndex;

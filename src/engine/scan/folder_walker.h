@@ -62,6 +62,9 @@ public:
     // The folders entered so far, the root first, when the filter keeps them.
     [[nodiscard]] const FolderIdentities& Identities() const { return identities_; }
 
+    // The files and links of the folders entered so far that the filters left out (FilesLeftOut).
+    [[nodiscard]] std::uint64_t FilesLeftOut() const { return filesLeftOut_; }
+
     // IsFolderEmpty for CurrentFolder, answered from the listing read when the walk entered it.
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
 
@@ -115,6 +118,7 @@ private:
     std::deque<WalkStep> problems_;  // delivered before the walk goes on
     std::string enteredName_;
     FolderIdentities identities_;
+    std::uint64_t filesLeftOut_ = 0;
 };
 
 }  // namespace vantro::engine::scan

@@ -103,6 +103,7 @@ void FolderReader::Clear(FolderListing& listing) {
     listing.Names.clear();
     listing.Entries.clear();
     listing.Empty = true;
+    listing.FilesLeftOut = 0;
     listing.Subfolders.clear();
     listing.Ahead.clear();
     listing.NextSubfolder = 0;
@@ -261,6 +262,14 @@ bool FolderReader::AtMountTop() {
     return *MountTop;
 }
 
+bool FolderReader::LeftOut(std::string_view name, EntryKind kind) {
+    const bool fileOrLink = kind == EntryKind::File || kind == EntryKind::Link;
+    const bool excluded = WalkRules.Filter.Exclude && IsExcluded(name, kind == EntryKind::Folder);
+    if (!excluded && (!fileOrLink || AcceptsName(name, WalkRules.Lowered, Scratch))) return false;
+    if (fileOrLink) ++Out.FilesLeftOut;
+    return true;
+}
+
 void FolderReader::Take(const fs::ListedEntry& listed) {
     const ScanFilter& filter = WalkRules.Filter;
     const std::string_view nameText(listed.Name, listed.NameLength);
@@ -291,17 +300,14 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
     const bool isFolder = kind == EntryKind::Folder;
     if (CountsAsFolderContent(nameText, isFolder, filter.SkipHidden)) Out.Empty = false;
     // Still content: a folder holding only excluded entries is not empty, so never removed.
-    if (filter.Exclude && IsExcluded(nameText, isFolder)) return;
+    if (LeftOut(nameText, kind)) return;
     if (isFolder) {
         if (!filter.Recurse) return;
-    } else {
-        if (kind != EntryKind::File && kind != EntryKind::Link) {
-            // One the filters would leave out anyway is none of the user's business.
-            if (AcceptsName(nameText, WalkRules.Lowered, Scratch))
-                AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", std::string(Path).append(nameText)}, special);
-            return;
-        }
-        if (!AcceptsName(nameText, WalkRules.Lowered, Scratch)) return;
+    } else if (kind != EntryKind::File && kind != EntryKind::Link) {
+        // One the filters would leave out anyway is none of the user's business.
+        if (AcceptsName(nameText, WalkRules.Lowered, Scratch))
+            AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", std::string(Path).append(nameText)}, special);
+        return;
     }
     Append(nameText, kind, haveLook ? &looked : nullptr);
 }

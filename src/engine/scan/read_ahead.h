@@ -103,6 +103,9 @@ struct FolderListing {
     std::string Names;  // each name followed by a NUL, so it can be handed to the system
     std::vector<ListingEntry> Entries;
     bool Empty = true;
+    // Files and links the name, extension, hidden and exclude filters left out: the folder still
+    // holds them, though no row shows them.
+    std::uint64_t FilesLeftOut = 0;
     // Where the folders are among Entries, and their reads ahead (null: not begun).
     std::vector<std::uint32_t> Subfolders;
     std::vector<std::shared_ptr<FolderRead>> Ahead;
@@ -215,6 +218,10 @@ private:
     // what a run recycles there), as much the system's as a root's. Asked once per folder, and only
     // when such a name is met.
     [[nodiscard]] bool AtMountTop();
+
+    // Whether the exclude patterns, or for a file or link the name filters, leave the entry out; a file
+    // or link left out is counted (FilesLeftOut).
+    [[nodiscard]] bool LeftOut(std::string_view name, EntryKind kind);
 
     // One entry of the listing: kept, reported as a problem, or left out by the filters.
     void Take(const fs::ListedEntry& listed);

@@ -19,6 +19,9 @@ struct ScanReport {
     // What the scan saw of each side's file times; the date test's tolerance looks at it.
     TimeEvidence SourceTimes;
     TimeEvidence DestinationTimes;
+    // The source's files and links that the name, extension, hidden and exclude filters left out: a
+    // source whose rows hold no file may still hold files.
+    std::uint64_t SourceFilesLeftOut = 0;
     // Temporary copies of other runs that the destination's walk met, by relative path; a sync
     // removes those nobody is writing any more.
     std::vector<std::string> TemporaryLeftovers;

@@ -64,4 +64,10 @@ Result<std::size_t> NameLimitOf(const FolderHandle& folder, std::string_view sho
     return static_cast<std::size_t>(status.f_namelen);
 }
 
+Result<std::uint64_t> FileSystemTypeOf(const FolderHandle& folder, std::string_view shownPath) {
+    struct statfs status {};
+    if (::fstatfs(Descriptor(folder.Native()), &status) != 0) return LastFailure("fstatfs", shownPath);
+    return static_cast<std::uint64_t>(status.f_type);
+}
+
 }  // namespace vantro::fs
