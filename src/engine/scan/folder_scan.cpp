@@ -357,6 +357,10 @@ public:
                 ReportUnreadable(chunk.Problems[step->NameOffset].Error);
             } else if (step->Problem == WalkProblem::KindChanged) {
                 ReportKindChanged(chunk.Problems[step->NameOffset]);
+            } else if (step->Problem == WalkProblem::Vanished) {
+                ReportVanished(chunk.Problems[step->NameOffset].Error);
+            } else if (step->Problem == WalkProblem::FolderNowAFile) {
+                AppendNowAFile(chunk.Problems[step->NameOffset]);
             } else if (step->Problem == WalkProblem::ForbiddenFolder) {
                 ReportForbidden(folder);
             } else if (step->Problem == WalkProblem::SpecialEntry) {
@@ -395,6 +399,27 @@ private:
         RunFailure failure = FailureAt(FailureKind::NotScanned, texts_.Side, root_, error.Path);
         failure.Error = error;
         ReportNotScanned(failure);
+    }
+
+    // Not there is not unreadable: the walk saw all there is. A warning, and on the source side the
+    // folder's place is kept in the destination.
+    void ReportVanished(const OsError& error) {
+        std::string_view path = error.Path;
+        if (path.ends_with('/')) path.remove_suffix(1);
+        RunFailure failure = FailureAt(FailureKind::Vanished, texts_.Side, root_, path);
+        failure.Error = error;
+        job_.Log.WriteFailure(failure);
+        if (texts_.Side == CaptionSide::Source && path.size() > root_.size())
+            report_.VanishedSourceFolders.push_back(std::string(Relative(path)) + '/');
+    }
+
+    // A folder of the listing that is a file now is listed as that file.
+    void AppendNowAFile(const WalkStep& step) {
+        StepRecord record;
+        record.Kind = RowKind::File;
+        record.Size = step.Size;
+        record.EvenWholeSecond = IsEvenWholeSecond(step.ModificationTime);
+        AppendFileRow(step.Error.Path, record, step.ModificationTime);
     }
 
     void ReportKindChanged(const WalkStep& step) { ReportNotScanned(Met(FailureKind::ChangedWhileRead, step)); }

@@ -122,6 +122,12 @@ void FolderReader::AddKindChange(std::string_view name, EntryKind listed, const 
 
 void FolderReader::AddOpenProblem(const fs::FolderHandle* parent, std::string_view name, OsError error) {
     Out.Empty = false;
+    // Gone since its parent was listed: the folder is not there, which is no failure of the walk.
+    if (error.Code == ENOENT) {
+        AddProblem(WalkProblem::Vanished, std::move(error));
+        return;
+    }
+    if (error.Code == ENOTDIR && parent != nullptr && TakeAsFile(*parent, name)) return;
     const std::optional<EntryInfo> seen = parent != nullptr ? NoLongerAFolder(*parent, name, error.Code) : std::nullopt;
     if (!seen) {
         AddProblem(WalkProblem::CannotRead, std::move(error));
@@ -134,6 +140,23 @@ void FolderReader::AddOpenProblem(const fs::FolderHandle* parent, std::string_vi
     step.ListedKind = EntryKind::Folder;
     step.Kind = seen->Kind;
     Problems.push_back(std::move(step));
+}
+
+bool FolderReader::TakeAsFile(const fs::FolderHandle& parent, std::string_view name) {
+    const Result<EntryInfo> looked = fs::LookAt(parent, name, {});
+    if (!looked || looked->Kind != EntryKind::File) return false;
+    // Path is the folder's it was listed as, ending with "/"; the file has the name without it.
+    const std::string_view path = Path.substr(0, Path.size() - 1);
+    const ScanFilter& filter = WalkRules.Filter;
+    // The file the filters would leave out is left out as any other.
+    if (filter.Exclude && filter.Exclude->Excludes(path.substr(filter.Root.size()), false)) return true;
+    if (!AcceptsName(name, WalkRules.Lowered, Scratch)) return true;
+    WalkStep step = ProblemStep(WalkProblem::FolderNowAFile, OsError{0, "lstat", std::string(path)});
+    step.Kind = EntryKind::File;
+    step.Size = looked->Size;
+    step.ModificationTime = looked->ModificationTime;
+    Problems.push_back(std::move(step));
+    return true;
 }
 
 bool FolderReader::Check() {

@@ -182,7 +182,8 @@ struct FolderReader {
     // An entry of this folder that is no longer the kind it was listed as: said, never walked.
     void AddKindChange(std::string_view name, EntryKind listed, const EntryInfo& seen);
 
-    // The subfolder name of this folder's parent could not be opened: a kind change, or an error.
+    // The subfolder name of this folder's parent could not be opened: gone, a file now, a kind
+    // change, or an error.
     void AddOpenProblem(const fs::FolderHandle* parent, std::string_view name, OsError error);
 
     // The opened folder's identity, kept to know the folder again should it have to be reached a
@@ -210,6 +211,10 @@ struct FolderReader {
 
 private:
     [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
+
+    // This folder, listed as name in parent, is a file now: a step that lists it as the file it is,
+    // unless the filters leave it out. False when a look does not find a file.
+    [[nodiscard]] bool TakeAsFile(const fs::FolderHandle& parent, std::string_view name);
 
     // A mount that begins inside the tree has its own lost+found and trash folders (the trash takes
     // what a run recycles there), as much the system's as a root's. Asked once per folder, and only
