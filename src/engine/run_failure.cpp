@@ -80,6 +80,8 @@ std::string FailureLine(const RunFailure& failure) {
             return SkippedSpecialEntryText(failure.Error.Path, SpecialEntryKind(failure.Special));
         case FailureKind::Vanished:
             return VanishedLine(failure);
+        case FailureKind::CopyBeingWritten:
+            return failure.Path() + " - skipped: a copy that another run is still writing";
         case FailureKind::OtherRoot:
             return fmt::format(
                 "Refused: the folder {} is the other side's root folder (a mount or link joins the two "
@@ -116,6 +118,7 @@ LogTarget FailureTarget(const RunFailure& failure) {
     switch (failure.What) {
         case FailureKind::SpecialEntry:
         case FailureKind::Vanished:
+        case FailureKind::CopyBeingWritten:
         case FailureKind::KeptInPart:
         case FailureKind::OtherFileSystem:
             return LogTarget::Warning;

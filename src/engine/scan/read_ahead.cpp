@@ -288,11 +288,8 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
     const ScanFilter& filter = WalkRules.Filter;
     const std::string_view nameText(listed.Name, listed.NameLength);
     if (IsSystemOwnedRootName(nameText) && (IsRoot || AtMountTop())) return;
-    if (OwnerOfTemporaryCopy(nameText)) {
-        Out.Empty = false;
-        AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", std::string(Path).append(nameText)});
-        return;
-    }
+    const bool temporaryName = OwnerOfTemporaryCopy(nameText).has_value();
+    if (temporaryName) Out.Empty = false;
     EntryKind kind = listed.Kind;
     SpecialKind special = listed.Special;
     EntryInfo looked;
@@ -311,6 +308,10 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
         kind = looked.Kind;
         special = looked.Special;
     }
+    if (temporaryName) {
+        TakeTemporaryName(nameText, kind, haveLook ? &looked : nullptr);
+        return;
+    }
     const bool isFolder = kind == EntryKind::Folder;
     if (CountsAsFolderContent(nameText, isFolder, filter.SkipHidden)) Out.Empty = false;
     // Still content: a folder holding only excluded entries is not empty, so never removed.
@@ -327,6 +328,27 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
         if (!AcceptsName(nameText, WalkRules.Lowered, Scratch)) return;
     }
     Append(nameText, kind, haveLook ? &looked : nullptr);
+}
+
+void FolderReader::TakeTemporaryName(std::string_view name, EntryKind kind, const EntryInfo* looked) {
+    const bool listedFile = kind == EntryKind::File && !(WalkRules.Filter.Exclude && IsExcluded(name, false)) &&
+                            AcceptsName(name, WalkRules.Lowered, Scratch);
+    if (listedFile && !HeldByLiveRun(name)) {
+        Append(name, kind, looked);
+        return;
+    }
+    // The system's word for a file another process holds, so the step tells it from a name left out.
+    const int held = listedFile ? EBUSY : 0;
+    AddProblem(WalkProblem::TemporaryCopy, OsError{held, "walk", std::string(Path).append(name)});
+}
+
+bool FolderReader::HeldByLiveRun(std::string_view name) const {
+    const Result<fs::FileHandle> opened = fs::OpenToLock(*Out.Folder, name, {});
+    // Gone, or not to be opened: the look at the file says what it is.
+    if (!opened) return false;
+    // The lock is let go with the handle: a writer waiting for it gets it a moment later.
+    const Result<bool> locked = fs::LockExclusive(opened.Value(), fs::LockWait::DontWait, {});
+    return locked && !locked.Value();
 }
 
 void FolderReader::Append(std::string_view name, EntryKind kind, const EntryInfo* looked) {

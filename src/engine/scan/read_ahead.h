@@ -212,6 +212,13 @@ struct FolderReader {
 private:
     [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
 
+    // An entry named like our temporary copies: a file of the tree, unless a live run holds its lock
+    // or the filters leave it out; then, and for any other kind, a step that says where it lies (a
+    // destination's leftover of a killed run is removed by the sync).
+    void TakeTemporaryName(std::string_view name, EntryKind kind, const EntryInfo* looked);
+    // Whether another process holds the lock of the file name in this folder: a copy being written.
+    [[nodiscard]] bool HeldByLiveRun(std::string_view name) const;
+
     // This folder, listed as name in parent, is a file now: a step that lists it as the file it is,
     // unless the filters leave it out. False when a look does not find a file.
     [[nodiscard]] bool TakeAsFile(const fs::FolderHandle& parent, std::string_view name);

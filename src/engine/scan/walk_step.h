@@ -22,8 +22,8 @@ enum class WalkProblem : std::uint8_t {
 
 // What one walk step yields. Path is empty when the step delivered no file. A step with a Problem
 // delivers no file but says what could not be read (Error), that the forbidden folder was met, where
-// a temporary copy of ours lies, which entry was left out for being neither file, link nor folder
-// (Error.Path, and Special), or which entry was listed as one kind and looked at as another
+// a temporary copy of ours lies (Error.Code EBUSY when a live run holds it), which entry was left out for being neither
+// file, link nor folder (Error.Path, and Special), or which entry was listed as one kind and looked at as another
 // (Error.Path, ListedKind, and Kind and Special as seen); those are never entries of the tree. A
 // folder of the listing that was gone when the walk came to open it is a step of its own (Error); one
 // that had become a file is the file as it is now (Error.Path, Kind, Size, ModificationTime).
