@@ -290,24 +290,11 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
     if (IsSystemOwnedRootName(nameText) && (IsRoot || AtMountTop())) return;
     const bool temporaryName = OwnerOfTemporaryCopy(nameText).has_value();
     if (temporaryName) Out.Empty = false;
-    EntryKind kind = listed.Kind;
-    SpecialKind special = listed.Special;
     EntryInfo looked;
-    bool haveLook = false;
-    if (kind == EntryKind::Missing) {
-        ScratchPath.assign(Path).append(nameText);
-        Result<EntryInfo> info = fs::LookAt(*Out.Folder, nameText, ScratchPath);
-        if (!info) {
-            Out.Empty = false;
-            AddProblem(WalkProblem::CannotRead, info.Error());
-            return;
-        }
-        if (info->Kind == EntryKind::Missing) return;  // gone since the listing
-        looked = info.Value();
-        haveLook = true;
-        kind = looked.Kind;
-        special = looked.Special;
-    }
+    const bool haveLook = listed.Kind == EntryKind::Missing;
+    if (haveLook && !LookAtUntyped(nameText, looked)) return;
+    const EntryKind kind = haveLook ? looked.Kind : listed.Kind;
+    const SpecialKind special = haveLook ? looked.Special : listed.Special;
     if (temporaryName) {
         TakeTemporaryName(nameText, kind, haveLook ? &looked : nullptr);
         return;
@@ -316,18 +303,31 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
     if (CountsAsFolderContent(nameText, isFolder, filter.SkipHidden)) Out.Empty = false;
     // Still content: a folder holding only excluded entries is not empty, so never removed.
     if (filter.Exclude && IsExcluded(nameText, isFolder)) return;
-    if (isFolder) {
-        if (!filter.Recurse) return;
-    } else {
-        if (kind != EntryKind::File && kind != EntryKind::Link) {
-            // One the filters would leave out anyway is none of the user's business.
-            if (AcceptsName(nameText, WalkRules.Lowered, Scratch))
-                AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", std::string(Path).append(nameText)}, special);
-            return;
-        }
-        if (!AcceptsName(nameText, WalkRules.Lowered, Scratch)) return;
-    }
+    if (isFolder ? !filter.Recurse : !TakesNonFolder(nameText, kind, special)) return;
     Append(nameText, kind, haveLook ? &looked : nullptr);
+}
+
+bool FolderReader::TakesNonFolder(std::string_view name, EntryKind kind, SpecialKind special) {
+    if (kind != EntryKind::File && kind != EntryKind::Link) {
+        // One the filters would leave out anyway is none of the user's business.
+        if (AcceptsName(name, WalkRules.Lowered, Scratch))
+            AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", std::string(Path).append(name)}, special);
+        return false;
+    }
+    return AcceptsName(name, WalkRules.Lowered, Scratch);
+}
+
+bool FolderReader::LookAtUntyped(std::string_view name, EntryInfo& looked) {
+    ScratchPath.assign(Path).append(name);
+    Result<EntryInfo> info = fs::LookAt(*Out.Folder, name, ScratchPath);
+    if (!info) {
+        Out.Empty = false;
+        AddProblem(WalkProblem::CannotRead, info.Error());
+        return false;
+    }
+    if (info->Kind == EntryKind::Missing) return false;  // gone since the listing
+    looked = info.Value();
+    return true;
 }
 
 void FolderReader::TakeTemporaryName(std::string_view name, EntryKind kind, const EntryInfo* looked) {

@@ -212,6 +212,14 @@ struct FolderReader {
 private:
     [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
 
+    // Whether a file or link passes the name filters; any other kind is said (when the filters
+    // would take it) and never taken.
+    [[nodiscard]] bool TakesNonFolder(std::string_view name, EntryKind kind, SpecialKind special);
+
+    // A look at an entry the listing gave no kind for; false when it is not to be taken (it could not
+    // be looked at, which is said, or it is gone).
+    [[nodiscard]] bool LookAtUntyped(std::string_view name, EntryInfo& looked);
+
     // An entry named like our temporary copies: a file of the tree, unless a live run holds its lock
     // or the filters leave it out; then, and for any other kind, a step that says where it lies (a
     // destination's leftover of a killed run is removed by the sync).
