@@ -26,6 +26,14 @@ std::string CreateLine(const RunFailure& failure) {
     return text;
 }
 
+// A source folder's copy stays until a run that never sees the folder, so a moment's absence (an
+// automount, a folder being moved) costs the destination nothing.
+std::string VanishedLine(const RunFailure& failure) {
+    std::string text = WithReason(failure.Path() + " - WARNING, vanished during the scan", failure.Error);
+    if (failure.Side == CaptionSide::Source) text += "; what the destination holds there is kept in this run";
+    return text;
+}
+
 }  // namespace
 
 RunFailure EntryFailure(FailureKind what, CaptionSide side, std::string root, std::string relativePath, OsError error) {
@@ -70,6 +78,10 @@ std::string FailureLine(const RunFailure& failure) {
             return ChangedKindText(failure.Error.Path, failure.Listed, failure.Seen, failure.Special);
         case FailureKind::SpecialEntry:
             return SkippedSpecialEntryText(failure.Error.Path, SpecialEntryKind(failure.Special));
+        case FailureKind::Vanished:
+            return VanishedLine(failure);
+        case FailureKind::CopyBeingWritten:
+            return failure.Path() + " - skipped: a copy that another run is still writing";
         case FailureKind::OtherRoot:
             return fmt::format(
                 "Refused: the folder {} is the other side's root folder (a mount or link joins the two "
@@ -110,6 +122,8 @@ std::string FailureLine(const RunFailure& failure) {
 LogTarget FailureTarget(const RunFailure& failure) {
     switch (failure.What) {
         case FailureKind::SpecialEntry:
+        case FailureKind::Vanished:
+        case FailureKind::CopyBeingWritten:
         case FailureKind::KeptInPart:
         case FailureKind::OtherFileSystem:
         case FailureKind::GuessedFat:

@@ -20,6 +20,8 @@ enum class FailureKind : std::uint8_t {
     NotScanned,        // a folder not opened or listed, an entry not looked at: Error
     ChangedWhileRead,  // listed as Listed, looked at as Seen (and Special): Error.Path
     SpecialEntry,      // a warning: neither file, link nor folder (Special): Error.Path
+    Vanished,          // a warning: a folder gone between its parent's listing and its own open: Error
+    CopyBeingWritten,  // a warning: a file named like a temporary copy that a live run holds
     OtherRoot,         // a refusal: the other side's root met at the path inside this tree
     // The comparison.
     DestinationUnexamined,  // not marked for copying: Error

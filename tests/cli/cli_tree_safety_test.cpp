@@ -963,5 +963,35 @@ TEST(CliTemporaryCopyTest, AnUnlockedLeftoverOfAGoneProcessIsRemovedBySyncButNot
     EXPECT_FALSE(fs::exists(leftover)) << "a leftover in a folder with nothing to copy stays behind";
 }
 
+// A source file that only looks like a temporary copy is the user's: it is mirrored, and its copy in
+// the destination is no leftover of ours, so a second sync keeps it. One a live run holds is a copy
+// being made, left out and said.
+TEST(CliTemporaryCopyTest, ASourceFileNamedLikeATemporaryCopyIsMirroredUnlessALiveRunHoldsIt) {
+    IsolatedHome home;
+    TempFolder source;
+    TempFolder destination;
+    const std::string mirrored = "kept/" + PartialName(UnusedProcessNumber(), 3);
+    source.WriteFile(mirrored, "the user's own\n");
+    const std::string busy = source / ("kept/" + PartialName(UnusedProcessNumber(), 4));
+    const LockHolder holder(busy);
+    ASSERT_TRUE(holder.Locked());
+
+    const ProcessResult analyze = RunCli({"analyze", source.Path(), destination.Path()});
+    EXPECT_EQ(analyze.ExitStatus, 0) << analyze.Errors;
+    EXPECT_EQ(PlanLines(analyze.Output), std::vector<std::string>{"+ " + mirrored}) << analyze.Output;
+    EXPECT_NE(analyze.Errors.find(busy + " - skipped: a copy that another run is still writing"), std::string::npos)
+        << analyze.Errors;
+
+    for (int round = 0; round < 2; ++round) {
+        const ProcessResult sync = RunCli({"sync", source.Path(), destination.Path()});
+        EXPECT_EQ(sync.ExitStatus, 0) << sync.Errors;
+        EXPECT_EQ(ReadWholeFile(destination / mirrored), "the user's own\n") << "round " << round;
+        EXPECT_FALSE(fs::exists(destination / ("kept/" + PartialName(UnusedProcessNumber(), 4))));
+    }
+    const ProcessResult again = RunCli({"analyze", source.Path(), destination.Path()});
+    EXPECT_EQ(again.ExitStatus, 0) << again.Errors;
+    EXPECT_TRUE(PlanLines(again.Output).empty()) << again.Output;
+}
+
 }  // namespace
 }  // namespace vantro::testing

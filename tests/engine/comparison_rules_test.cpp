@@ -590,5 +590,44 @@ INSTANTIATE_TEST_SUITE_P(
                                    Missing, true, nullptr, DeletionVerdict::Goes}),
     [](const ::testing::TestParamInfo<DeletionCase>& instance) { return std::string(instance.param.Name); });
 
+TEST(AtOrBelowAnyFolder, TellsTheRowsAFolderGoneDuringTheScanHeld) {
+    const std::set<std::string, std::less<>> folders{"away/", "a/b/"};
+    const std::pair<const char*, bool> cases[] = {
+        {"away/", true},
+        {"away/photo.jpg", true},
+        {"away/deeper/", true},
+        {"away", true},
+        {"a/b/c.txt", true},
+        {"a/b", true},
+        {"a/", false},
+        {"a/bc", false},
+        {"awayer", false},
+        {"awayer/x", false},
+        {"", false},
+        {"other/away/x", false},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(AtOrBelowAnyFolder(path, folders), expected) << path;
+    EXPECT_FALSE(AtOrBelowAnyFolder("away/x", {}));
+}
+
+// Below a source folder that vanished during the scan an absence is no proof: the row stays, whatever
+// the looks would have said next; what was known already still decides.
+TEST(DestinationRowVerdict, KeepsARowBelowASourceFolderThatVanishedDuringTheScan) {
+    const Result<EntryInfo> missing = Entry(EntryKind::Missing);
+    const Result<EntryInfo> unreadable = Unreadable();
+    ComparisonOptions options;
+    options.RemoveSlave = true;
+    for (const RowKind kind : {RowKind::File, RowKind::Folder}) {
+        const FileEntry row = Row(kind, kind == RowKind::Folder ? "old/" : "old", 5, kNoon);
+        DestinationRowFacts facts;
+        facts.Source = &missing;
+        EXPECT_EQ(DestinationRowVerdict(row, facts, options), DeletionVerdict::LookAtSourceRoot);
+        facts.SourceFolderVanished = true;
+        EXPECT_EQ(DestinationRowVerdict(row, facts, options), DeletionVerdict::Keep);
+        facts.Source = &unreadable;
+        EXPECT_EQ(DestinationRowVerdict(row, facts, options), DeletionVerdict::SourceCannotBeExamined);
+    }
+}
+
 }  // namespace
 }  // namespace vantro::engine

@@ -524,6 +524,33 @@ TEST_F(FolderScan, AnEntryWhoseKindChangedSinceItsListingIsReportedAndCountedOnE
     }
 }
 
+// Gone between its parent's listing and its own open: a warning on either side, nothing counted as
+// failed, and the source's folder handed on so its destination counterpart is kept.
+TEST_F(FolderScan, AFolderThatVanishesDuringTheScanIsAWarningOnEachSide) {
+    for (const bool inSource : {true, false}) {
+        SCOPED_TRACE(inSource ? "source" : "destination");
+        log.Clear();
+        const TempFolder& changing = inSource ? source : destination;
+        changing.WriteFile("sub/away/inside.txt", "x");
+        changing.WriteFile("sub/other.txt", "x");
+        const vantro::testing::ChangeAfterListing change(
+            changing / "sub/", [&changing] { std::filesystem::remove_all(changing / "sub/away"); });
+
+        Scan();
+
+        EXPECT_EQ(RowTexts(inSource ? sourceRows : destinationRows).size(), 1u) << "sub/other.txt only";
+        const std::vector<RunFailure> failures = log.Failures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].What, FailureKind::Vanished);
+        EXPECT_EQ(failures[0].RelativePath, "sub/away");
+        EXPECT_EQ(FailureTarget(failures[0]), LogTarget::Warning);
+        EXPECT_EQ(state.NotCopiedCount.load() + state.NotDeletedCount.load(), 0);
+        EXPECT_EQ(report.VanishedSourceFolders,
+                  inSource ? std::vector<std::string>{"sub/away/"} : std::vector<std::string>{});
+        std::filesystem::remove_all(changing / "sub");
+    }
+}
+
 TEST_F(FolderScan, StopDuringTheSourceKeepsPartialRowsAndRunsOneDestinationStep) {
     for (int i = 0; i < 10; ++i) source.WriteFile("s" + std::to_string(i), "x");
     for (int i = 0; i < 5; ++i) destination.WriteFile("d" + std::to_string(i), "x");

@@ -774,13 +774,50 @@ INSTANTIATE_TEST_SUITE_P(
                            ASSERT_EQ(::mkfifo((tree / "entry").c_str(), 0600), 0);
                        },
                        EntryKind::File, EntryKind::Special, " was listed as a file and is a named pipe"},
-        KindChangeCase{"AFolderBecomesAFile", MakeFolderWithAFile,
-                       [](const TempFolder& tree) { ReplaceFolderBy(tree, false); }, EntryKind::Folder, EntryKind::File,
-                       " was listed as a folder and is a file"},
         KindChangeCase{"AFolderBecomesALink", MakeFolderWithAFile,
                        [](const TempFolder& tree) { ReplaceFolderBy(tree, true); }, EntryKind::Folder, EntryKind::Link,
                        " was listed as a folder and is a link"}),
     vantro::testing::NameFrom<&KindChangeCase::Name>());
+
+// Between a folder's listing in its parent and its own open: one gone is a step that says so, one
+// that is a file now is that file, left out where the filters leave such a file out.
+TEST(FolderWalker, AFolderGoneOrAFileWhenOpenedIsAStepOfItsOwn) {
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "everything");
+        TempFolder tree;
+        tree.WriteFile("a.txt", "a");
+        tree.WriteFile("gone/inside.txt", "inside");
+        tree.WriteFile("entry/inside.txt", "inside");
+        const ChangeAfterListing change(tree.Path(), [&tree] {
+            std::filesystem::remove_all(tree / "gone");
+            ReplaceFolderBy(tree, false);
+        });
+        ScanFilter filter = Everything(tree.Path());
+        if (filtered) filter.ExtensionFilter = ".txt";
+        FolderWalker walker(filter);
+        std::vector<std::string> delivered;
+        std::vector<WalkStep> problems;
+        WalkStep step;
+        ASSERT_TRUE(walker.WalkFirst(step));
+        do {
+            if (!step.Path.empty()) delivered.push_back(step.Path.substr(tree.Path().size()));
+            if (step.Problem != WalkProblem::None) problems.push_back(step);
+        } while (walker.WalkNext(step));
+
+        EXPECT_THAT(delivered, ElementsAre("a.txt"));
+        ASSERT_EQ(problems.size(), filtered ? 1u : 2u);
+        const auto vanished = std::ranges::find(problems, WalkProblem::Vanished, &WalkStep::Problem);
+        ASSERT_NE(vanished, problems.end());
+        EXPECT_EQ(vanished->Error.Path, tree / "gone");
+        EXPECT_EQ(vanished->Error.Code, ENOENT);
+        if (filtered) continue;
+        const auto file = std::ranges::find(problems, WalkProblem::FolderNowAFile, &WalkStep::Problem);
+        ASSERT_NE(file, problems.end());
+        EXPECT_EQ(file->Error.Path, tree / "entry");
+        EXPECT_EQ(file->Kind, EntryKind::File);
+        EXPECT_EQ(file->Size, std::string_view("now a file").size());
+    }
+}
 
 TEST(FolderWalker, AFileGoneBetweenTheListingAndTheLookIsNoStep) {
     TempFolder tree;

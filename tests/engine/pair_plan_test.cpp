@@ -83,20 +83,24 @@ TEST_F(ComparisonGivenAReport, WhatTheScanHandsOnStaysWithThePlanUntilTheNextSca
     ScanReport report = ReportOfTheCatalogues();
     report.Refusal = "Refused: the trees meet.";
     report.TemporaryLeftovers = {"sub/.vantro-partial.1.1"};
+    report.VanishedSourceFolders = {"away/"};
     report.DestinationTimes.See(true);
     Compare(std::move(report));
     EXPECT_EQ(plan.Refusal, "Refused: the trees meet.");
     EXPECT_EQ(plan.TemporaryLeftovers, std::vector<std::string>{"sub/.vantro-partial.1.1"});
+    EXPECT_EQ(plan.VanishedSourceFolders, std::vector<std::string>{"away/"});
     EXPECT_EQ(plan.DestinationTimes.Files, 1u);
 
     Compare(std::nullopt);
     EXPECT_EQ(plan.Refusal, "Refused: the trees meet.");
     EXPECT_EQ(plan.TemporaryLeftovers.size(), 1u);
+    EXPECT_EQ(plan.VanishedSourceFolders.size(), 1u);
     EXPECT_EQ(plan.DestinationTimes.Files, 1u);
 
     Compare(ReportOfTheCatalogues());
     EXPECT_EQ(plan.Refusal, std::nullopt);
     EXPECT_TRUE(plan.TemporaryLeftovers.empty());
+    EXPECT_TRUE(plan.VanishedSourceFolders.empty());
     EXPECT_EQ(plan.DestinationTimes.Files, 0u);
 }
 

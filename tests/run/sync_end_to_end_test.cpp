@@ -190,6 +190,42 @@ TEST_F(EndToEnd, AnEntryWhoseKindChangesDuringTheScanFailsTheRun) {
     }
 }
 
+// A source folder gone between its parent's listing and its own open is a warning: the run ends done,
+// keeps what the destination holds there, and the next run, which never sees the folder, mirrors its
+// absence. A folder that became a file by then is copied as that file.
+TEST_F(EndToEnd, AFolderThatVanishesDuringTheScanIsAWarningAndKeepsItsCopyForThisRun) {
+    WriteFileAt(source, "a.txt", "a", kOld);
+    WriteFileAt(source, "away/photo.jpg", "photo", kOld);
+    WriteFileAt(source, "entry/inside.txt", "inside", kOld);
+    WriteFileAt(destination, "away/photo.jpg", "photo", kOld);
+    WriteFileAt(destination, "away/deeper/older.jpg", "older", kOld);
+    WriteFileAt(destination, "stale.txt", "stale", kOld);
+    {
+        const testing::ChangeAfterListing change(source.Path(), [this] {
+            std::filesystem::remove_all(source / "away");
+            std::filesystem::remove_all(source / "entry");
+            WriteFileAt(source, "entry", "a file now", kOld);
+        });
+
+        Synchronize();
+    }
+
+    EXPECT_THAT(ErrorLog(),
+                HasSubstr(source / "away" + " - WARNING, vanished during the scan: No such file or directory; what the "
+                                            "destination holds there is kept in this run"));
+    EXPECT_THAT(ErrorLog(), Not(HasSubstr("Not scanned")));
+    EXPECT_THAT(host.LastStatus(), StartsWith("Synchronization done. ("));
+    EXPECT_EQ(Contents(destination / "away/photo.jpg"), "photo");
+    EXPECT_EQ(Contents(destination / "away/deeper/older.jpg"), "older");
+    EXPECT_FALSE(PathExists(destination / "stale.txt")) << "the rest of the mirror is made as ever";
+    EXPECT_EQ(Contents(destination / "entry"), "a file now");
+
+    Synchronize();
+
+    EXPECT_FALSE(PathExists(destination / "away"));
+    ExpectMirror();
+}
+
 TEST_F(EndToEnd, FolderListsAreMirroredPairByPairWithOneMessageAtTheEnd) {
     settings.ShowReport = true;
     FolderSelection selection;

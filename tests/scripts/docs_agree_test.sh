@@ -76,5 +76,23 @@ for document in README.md data/Vantro_ReadMe.txt data/Vantro_English.html data/V
     fail "$document puts the logs in the configuration folder"
 done
 
+# The plan's escapes: each one the program prints for a name stands in vantro-cli(1) and the README.
+mkdir -p "$work/names/source" "$work/names/destination"
+for name in $'tab\tname' $'new\nline' $'carriage\rreturn' 'back\slash' $'escape\x1b' $'latin\xe9' \
+    $'override\xe2\x80\xae'; do
+  printf 'x' >"$work/names/source/$name"
+done
+"$cli" analyze "$work/names/source" "$work/names/destination" >"$work/names.plan" 2>>"$work/errors" || true
+printed=$(grep -oE '\\(x[0-9a-f]{2}|u\{[0-9a-f]+\}|[tnr\\])' "$work/names.plan" | sort -u)
+for escape in '\t' '\n' '\r' '\\' '\x1b' '\xe9' '\u{202e}'; do
+  grep -qxF -- "$escape" <<<"$printed" || fail "vantro-cli prints no $escape in its plan"
+done
+man_text=$(plain "$cli_man" | sed -e 's/\\e/\\/g')
+while IFS= read -r escape; do
+  [ -n "$escape" ] || continue
+  grep -qF -- "$escape" <<<"$man_text" || fail "vantro-cli(1) does not document the escape $escape"
+  grep -qF -- "\`$escape\`" "$source_dir/README.md" || fail "README.md does not document the escape $escape"
+done <<<"$printed"
+
 [ "$failures" -eq 0 ] && echo "the documents agree"
 exit $((failures > 0))

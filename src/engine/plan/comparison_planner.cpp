@@ -126,6 +126,7 @@ public:
           confirmation_(sourceHeld_.Folder, sourceRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
           options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, plan, sourceHeld_, destinationHeld_))),
+          vanishedSourceFolders_(plan.VanishedSourceFolders.begin(), plan.VanishedSourceFolders.end()),
           scanned_(scanned) {}
 
     void Run() {
@@ -260,6 +261,7 @@ private:
         facts.PresentInSource = batch.KnownPresent[k] || reachedDestinationRows_[j];
         if (batch.FirstAnswers[k]) facts.Source = &*batch.FirstAnswers[k];
         facts.SourceFolderRow = SourceHasFolderRow(row, facts.Source);
+        facts.SourceFolderVanished = AtOrBelowAnyFolder(row.RelativePath, vanishedSourceFolders_);
         const DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
         if (verdict == DeletionVerdict::LookAtSourceRoot) return SourceConfirmsAbsence(row, facts);
         return ReportDeletionVerdict(verdict, row, facts);
@@ -643,6 +645,7 @@ private:
     mutable DigestThread ownDigests_;
     // The options the rules read, with the date tolerance of the two sides.
     const ComparisonOptions options_;
+    const std::set<std::string, std::less<>> vanishedSourceFolders_;
     // Rows answer for their entries (see FollowsItsScan).
     const bool scanned_;
     // Where FindScanned tries first in each catalogue.

@@ -130,6 +130,14 @@ DeletionVerdict ConfirmedAbsence(const FileEntry& row, const DestinationRowFacts
 
 }  // namespace
 
+bool AtOrBelowAnyFolder(std::string_view path, const std::set<std::string, std::less<>>& folders) {
+    if (folders.empty()) return false;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        if (folders.contains(path.substr(0, slash + 1))) return true;
+    }
+    return !path.empty() && !path.ends_with('/') && folders.contains(std::string(path) + '/');
+}
+
 DeletionVerdict DestinationRowVerdict(const FileEntry& row, const DestinationRowFacts& facts,
                                       const ComparisonOptions& options) {
     if (options.Exclude.ExcludesRow(row.RelativePath)) return DeletionVerdict::Keep;
@@ -140,6 +148,7 @@ DeletionVerdict DestinationRowVerdict(const FileEntry& row, const DestinationRow
     if (!source.Ok()) return DeletionVerdict::SourceCannotBeExamined;
     if (EntryExistsForRow(row, source.Value()) || !options.RemoveSlave) return DeletionVerdict::Keep;
     if (!row.IsFolder() && source->Kind == EntryKind::Folder && facts.SourceFolderRow) return DeletionVerdict::Keep;
+    if (facts.SourceFolderVanished) return DeletionVerdict::Keep;
     return ConfirmedAbsence(row, facts);
 }
 

@@ -170,7 +170,14 @@ struct DestinationRowFacts {
     bool SourceFolderRow = false;
     const Result<EntryInfo>* SourceRoot = nullptr;
     const Result<EntryInfo>* SourceAgain = nullptr;
+    // The row lies at or below a source folder that was gone when the scan came to open it: its
+    // absence may be a moment's (an automount), so only a run that never saw the folder gives it up.
+    bool SourceFolderVanished = false;
 };
+
+// Whether path (a folder's ends with "/") is one of folders (each ending with "/"), lies below one,
+// or is the name one of them had.
+[[nodiscard]] bool AtOrBelowAnyFolder(std::string_view path, const std::set<std::string, std::less<>>& folders);
 
 [[nodiscard]] DeletionVerdict DestinationRowVerdict(const FileEntry& row, const DestinationRowFacts& facts,
                                                     const ComparisonOptions& options);

@@ -36,7 +36,9 @@ struct PairPlan {
     TimeEvidence DestinationTimes;
     std::uint64_t SourceFilesLeftOut = 0;         // for the guard of an empty source
     std::vector<std::string> TemporaryLeftovers;  // taken by the first execution
-    std::optional<std::string> Refusal;           // the trees meet: nothing may change
+    // Source folders gone during the scan (ScanReport's): kept for every comparison of its catalogues.
+    std::vector<std::string> VanishedSourceFolders;
+    std::optional<std::string> Refusal;  // the trees meet: nothing may change
 
     // Whether the catalogues are still those the plan was made for.
     [[nodiscard]] bool MadeFor(const FolderCatalogue& source, const FolderCatalogue& destination) const {
@@ -53,6 +55,7 @@ struct PairPlan {
         DestinationTimes = report.DestinationTimes;
         SourceFilesLeftOut = report.SourceFilesLeftOut;
         TemporaryLeftovers = std::move(report.TemporaryLeftovers);
+        VanishedSourceFolders = std::move(report.VanishedSourceFolders);
         Refusal = std::move(report.Refusal);
     }
 };

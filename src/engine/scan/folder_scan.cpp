@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include "engine/scan/mount_meeting.h"
 #include "engine/scan/root_relation.h"
 #include "fs/local_date.h"
+#include "fs/temporary_name.h"
 
 namespace vantro::engine::scan {
 
@@ -213,6 +215,7 @@ private:
         }
         if (step_.Problem == WalkProblem::TemporaryCopy) {
             record.Problem = step_.Problem;
+            record.Size = step_.Error.Code;  // EBUSY: a live run holds it
             record.NameOffset = static_cast<std::uint32_t>(chunk.Text.size());
             record.NameLength = static_cast<std::uint32_t>(step_.Error.Path.size());
             chunk.Text.append(step_.Error.Path);
@@ -355,22 +358,13 @@ public:
                 job_.Host.SetStatus(status_);
             }
             if (emptyFolders && step->FolderEmpty && emptyFolders_.emplace(folder).second) AppendFolderRow(folder);
-            if (step->Problem == WalkProblem::CannotRead) {
-                ReportUnreadable(chunk.Problems[step->NameOffset].Error);
-            } else if (step->Problem == WalkProblem::KindChanged) {
-                ReportKindChanged(chunk.Problems[step->NameOffset]);
-            } else if (step->Problem == WalkProblem::ForbiddenFolder) {
-                ReportForbidden(folder);
-            } else if (step->Problem == WalkProblem::SpecialEntry) {
-                // A FIFO, socket or device is never mirrored, but never passed over in silence either:
-                // a warning, since nothing the tree can hold was left out.
-                job_.Log.WriteFailure(Met(FailureKind::SpecialEntry, chunk.Problems[step->NameOffset]));
-            } else if (step->Problem == WalkProblem::TemporaryCopy) {
-                if (texts_.Side == CaptionSide::Destination)
-                    report_.TemporaryLeftovers.emplace_back(Relative(chunk.TextAt(step->NameOffset, step->NameLength)));
+            if (step->Problem != WalkProblem::None) {
+                TakeProblem(chunk, *step, folder);
             } else if (step->NameLength != 0) {
-                path_.assign(folder).append(chunk.TextAt(step->NameOffset, step->NameLength));
-                AppendFileRow(path_, *step, chunk.TimeOf(*step));
+                const std::string_view name = chunk.TextAt(step->NameOffset, step->NameLength);
+                path_.assign(folder).append(name);
+                if (!OwnerOfTemporaryCopy(name) || KeepsTemporaryName(Relative(path_)))
+                    AppendFileRow(path_, *step, chunk.TimeOf(*step));
             }
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
@@ -378,7 +372,65 @@ public:
     // The file times this scan saw.
     [[nodiscard]] const TimeEvidence& Times() const { return times_; }
 
+    // Where the source scan notes its files named like temporary copies, and the destination scan
+    // finds them.
+    void ShareTemporaryNames(std::unordered_set<std::string>* names) { temporaryNames_ = names; }
+
 private:
+    // A step that delivered no file of the tree.
+    void TakeProblem(const StepChunk& chunk, const StepRecord& step, std::string_view folder) {
+        switch (step.Problem) {
+            case WalkProblem::CannotRead:
+                ReportUnreadable(chunk.Problems[step.NameOffset].Error);
+                break;
+            case WalkProblem::KindChanged:
+                ReportKindChanged(chunk.Problems[step.NameOffset]);
+                break;
+            case WalkProblem::Vanished:
+                ReportVanished(chunk.Problems[step.NameOffset].Error);
+                break;
+            case WalkProblem::FolderNowAFile:
+                AppendNowAFile(chunk.Problems[step.NameOffset]);
+                break;
+            case WalkProblem::ForbiddenFolder:
+                ReportForbidden(folder);
+                break;
+            case WalkProblem::SpecialEntry:
+                // A FIFO, socket or device is never mirrored, but never passed over in silence either:
+                // a warning, since nothing the tree can hold was left out.
+                job_.Log.WriteFailure(Met(FailureKind::SpecialEntry, chunk.Problems[step.NameOffset]));
+                break;
+            case WalkProblem::TemporaryCopy:
+                TakeTemporaryCopy(chunk.TextAt(step.NameOffset, step.NameLength), step.Size == EBUSY);
+                break;
+            case WalkProblem::None:
+                break;
+        }
+    }
+
+    // One that the walk did not list as a file: a destination's is a leftover the sync removes unless
+    // a live run holds it; a source's that a live run holds is a copy not yet made, and said.
+    void TakeTemporaryCopy(std::string_view path, bool held) {
+        if (texts_.Side == CaptionSide::Destination) {
+            report_.TemporaryLeftovers.emplace_back(Relative(path));
+        } else if (held) {
+            job_.Log.WriteFailure(FailureAt(FailureKind::CopyBeingWritten, texts_.Side, root_, path));
+        }
+    }
+
+    // A file named like a temporary copy is the source's own file, and mirrored as any other: the
+    // destination's of the same path is its copy; one the source lacks is a leftover of a killed run.
+    [[nodiscard]] bool KeepsTemporaryName(std::string_view relative) {
+        if (temporaryNames_ == nullptr) return true;
+        if (texts_.Side == CaptionSide::Source) {
+            temporaryNames_->emplace(relative);
+            return true;
+        }
+        if (temporaryNames_->contains(std::string(relative))) return true;
+        report_.TemporaryLeftovers.emplace_back(relative);
+        return false;
+    }
+
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
 
     // What the walk met at the path of step's error, on this side.
@@ -397,6 +449,27 @@ private:
         RunFailure failure = FailureAt(FailureKind::NotScanned, texts_.Side, root_, error.Path);
         failure.Error = error;
         ReportNotScanned(failure);
+    }
+
+    // Not there is not unreadable: the walk saw all there is. A warning, and on the source side the
+    // folder's place is kept in the destination.
+    void ReportVanished(const OsError& error) {
+        std::string_view path = error.Path;
+        if (path.ends_with('/')) path.remove_suffix(1);
+        RunFailure failure = FailureAt(FailureKind::Vanished, texts_.Side, root_, path);
+        failure.Error = error;
+        job_.Log.WriteFailure(failure);
+        if (texts_.Side == CaptionSide::Source && path.size() > root_.size())
+            report_.VanishedSourceFolders.push_back(std::string(Relative(path)) + '/');
+    }
+
+    // A folder of the listing that is a file now is listed as that file.
+    void AppendNowAFile(const WalkStep& step) {
+        StepRecord record;
+        record.Kind = RowKind::File;
+        record.Size = step.Size;
+        record.EvenWholeSecond = IsEvenWholeSecond(step.ModificationTime);
+        AppendFileRow(step.Error.Path, record, step.ModificationTime);
     }
 
     void ReportKindChanged(const WalkStep& step) { ReportNotScanned(Met(FailureKind::ChangedWhileRead, step)); }
@@ -461,6 +534,7 @@ private:
     std::string path_;
     std::string line_;
     bool listed_ = true;
+    std::unordered_set<std::string>* temporaryNames_ = nullptr;
 };
 
 // Whether the two walks met in a folder: one folder seen in both trees (a bind mount shows a
@@ -520,6 +594,9 @@ ScanReport ScanFolders(JobContext& job, const Roots& roots) {
         const Result<EntryInfo> info = fs::LookAtFolder(*root.Value(), {});
         return info ? std::optional<EntryIdentity>(info->Identity) : std::nullopt;
     };
+    std::unordered_set<std::string> temporaryNames;
+    sourceScan.ShareTemporaryNames(&temporaryNames);
+    destinationScan.ShareTemporaryNames(&temporaryNames);
     if (source) sourceScan.UseRoots(source.Value(), identity(destination));
     if (destination) destinationScan.UseRoots(destination.Value(), identity(source));
     // Both sides are walked ahead at once, their folders read by one set of threads; their rows still

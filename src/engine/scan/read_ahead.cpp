@@ -123,6 +123,12 @@ void FolderReader::AddKindChange(std::string_view name, EntryKind listed, const 
 
 void FolderReader::AddOpenProblem(const fs::FolderHandle* parent, std::string_view name, OsError error) {
     Out.Empty = false;
+    // Gone since its parent was listed: the folder is not there, which is no failure of the walk.
+    if (error.Code == ENOENT) {
+        AddProblem(WalkProblem::Vanished, std::move(error));
+        return;
+    }
+    if (error.Code == ENOTDIR && parent != nullptr && TakeAsFile(*parent, name)) return;
     const std::optional<EntryInfo> seen = parent != nullptr ? NoLongerAFolder(*parent, name, error.Code) : std::nullopt;
     if (!seen) {
         AddProblem(WalkProblem::CannotRead, std::move(error));
@@ -135,6 +141,23 @@ void FolderReader::AddOpenProblem(const fs::FolderHandle* parent, std::string_vi
     step.ListedKind = EntryKind::Folder;
     step.Kind = seen->Kind;
     Problems.push_back(std::move(step));
+}
+
+bool FolderReader::TakeAsFile(const fs::FolderHandle& parent, std::string_view name) {
+    const Result<EntryInfo> looked = fs::LookAt(parent, name, {});
+    if (!looked || looked->Kind != EntryKind::File) return false;
+    // Path is the folder's it was listed as, ending with "/"; the file has the name without it.
+    const std::string_view path = Path.substr(0, Path.size() - 1);
+    const ScanFilter& filter = WalkRules.Filter;
+    // The file the filters would leave out is left out as any other.
+    if (filter.Exclude && filter.Exclude->Excludes(path.substr(filter.Root.size()), false)) return true;
+    if (!AcceptsName(name, WalkRules.Lowered, Scratch)) return true;
+    WalkStep step = ProblemStep(WalkProblem::FolderNowAFile, OsError{0, "lstat", std::string(path)});
+    step.Kind = EntryKind::File;
+    step.Size = looked->Size;
+    step.ModificationTime = looked->ModificationTime;
+    Problems.push_back(std::move(step));
+    return true;
 }
 
 bool FolderReader::Check() {
@@ -274,42 +297,68 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
     const ScanFilter& filter = WalkRules.Filter;
     const std::string_view nameText(listed.Name, listed.NameLength);
     if (IsSystemOwnedRootName(nameText) && (IsRoot || AtMountTop())) return;
-    if (OwnerOfTemporaryCopy(nameText)) {
-        Out.Empty = false;
-        AddProblem(WalkProblem::TemporaryCopy, OsError{0, "walk", std::string(Path).append(nameText)});
-        return;
-    }
-    EntryKind kind = listed.Kind;
-    SpecialKind special = listed.Special;
+    const bool temporaryName = OwnerOfTemporaryCopy(nameText).has_value();
+    if (temporaryName) Out.Empty = false;
     EntryInfo looked;
-    bool haveLook = false;
-    if (kind == EntryKind::Missing) {
-        ScratchPath.assign(Path).append(nameText);
-        Result<EntryInfo> info = fs::LookAt(*Out.Folder, nameText, ScratchPath);
-        if (!info) {
-            Out.Empty = false;
-            AddProblem(WalkProblem::CannotRead, info.Error());
-            return;
-        }
-        if (info->Kind == EntryKind::Missing) return;  // gone since the listing
-        looked = info.Value();
-        haveLook = true;
-        kind = looked.Kind;
-        special = looked.Special;
+    const bool haveLook = listed.Kind == EntryKind::Missing;
+    if (haveLook && !LookAtUntyped(nameText, looked)) return;
+    const EntryKind kind = haveLook ? looked.Kind : listed.Kind;
+    const SpecialKind special = haveLook ? looked.Special : listed.Special;
+    if (temporaryName) {
+        TakeTemporaryName(nameText, kind, haveLook ? &looked : nullptr);
+        return;
     }
     const bool isFolder = kind == EntryKind::Folder;
     if (CountsAsFolderContent(nameText, isFolder, filter.SkipHidden)) Out.Empty = false;
     // Still content: a folder holding only excluded entries is not empty, so never removed.
     if (LeftOut(nameText, kind)) return;
-    if (isFolder) {
-        if (!filter.Recurse) return;
-    } else if (kind != EntryKind::File && kind != EntryKind::Link) {
+    if (isFolder ? !filter.Recurse : !TakesNonFolder(nameText, kind, special)) return;
+    Append(nameText, kind, haveLook ? &looked : nullptr);
+}
+
+// A file or link that LeftOut let through is taken; a special entry never is, but is said.
+bool FolderReader::TakesNonFolder(std::string_view name, EntryKind kind, SpecialKind special) {
+    if (kind != EntryKind::File && kind != EntryKind::Link) {
         // One the filters would leave out anyway is none of the user's business.
-        if (AcceptsName(nameText, WalkRules.Lowered, Scratch))
-            AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", std::string(Path).append(nameText)}, special);
+        if (AcceptsName(name, WalkRules.Lowered, Scratch))
+            AddProblem(WalkProblem::SpecialEntry, OsError{0, "walk", std::string(Path).append(name)}, special);
+        return false;
+    }
+    return true;
+}
+
+bool FolderReader::LookAtUntyped(std::string_view name, EntryInfo& looked) {
+    ScratchPath.assign(Path).append(name);
+    Result<EntryInfo> info = fs::LookAt(*Out.Folder, name, ScratchPath);
+    if (!info) {
+        Out.Empty = false;
+        AddProblem(WalkProblem::CannotRead, info.Error());
+        return false;
+    }
+    if (info->Kind == EntryKind::Missing) return false;  // gone since the listing
+    looked = info.Value();
+    return true;
+}
+
+void FolderReader::TakeTemporaryName(std::string_view name, EntryKind kind, const EntryInfo* looked) {
+    const bool listedFile = kind == EntryKind::File && !(WalkRules.Filter.Exclude && IsExcluded(name, false)) &&
+                            AcceptsName(name, WalkRules.Lowered, Scratch);
+    if (listedFile && !HeldByLiveRun(name)) {
+        Append(name, kind, looked);
         return;
     }
-    Append(nameText, kind, haveLook ? &looked : nullptr);
+    // The system's word for a file another process holds, so the step tells it from a name left out.
+    const int held = listedFile ? EBUSY : 0;
+    AddProblem(WalkProblem::TemporaryCopy, OsError{held, "walk", std::string(Path).append(name)});
+}
+
+bool FolderReader::HeldByLiveRun(std::string_view name) const {
+    const Result<fs::FileHandle> opened = fs::OpenToLock(*Out.Folder, name, {});
+    // Gone, or not to be opened: the look at the file says what it is.
+    if (!opened) return false;
+    // The lock is let go with the handle: a writer waiting for it gets it a moment later.
+    const Result<bool> locked = fs::LockExclusive(opened.Value(), fs::LockWait::DontWait, {});
+    return locked && !locked.Value();
 }
 
 void FolderReader::Append(std::string_view name, EntryKind kind, const EntryInfo* looked) {

@@ -185,7 +185,8 @@ struct FolderReader {
     // An entry of this folder that is no longer the kind it was listed as: said, never walked.
     void AddKindChange(std::string_view name, EntryKind listed, const EntryInfo& seen);
 
-    // The subfolder name of this folder's parent could not be opened: a kind change, or an error.
+    // The subfolder name of this folder's parent could not be opened: gone, a file now, a kind
+    // change, or an error.
     void AddOpenProblem(const fs::FolderHandle* parent, std::string_view name, OsError error);
 
     // The opened folder's identity, kept to know the folder again should it have to be reached a
@@ -213,6 +214,25 @@ struct FolderReader {
 
 private:
     [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
+
+    // Whether a file or link passes the name filters; any other kind is said (when the filters
+    // would take it) and never taken.
+    [[nodiscard]] bool TakesNonFolder(std::string_view name, EntryKind kind, SpecialKind special);
+
+    // A look at an entry the listing gave no kind for; false when it is not to be taken (it could not
+    // be looked at, which is said, or it is gone).
+    [[nodiscard]] bool LookAtUntyped(std::string_view name, EntryInfo& looked);
+
+    // An entry named like our temporary copies: a file of the tree, unless a live run holds its lock
+    // or the filters leave it out; then, and for any other kind, a step that says where it lies (a
+    // destination's leftover of a killed run is removed by the sync).
+    void TakeTemporaryName(std::string_view name, EntryKind kind, const EntryInfo* looked);
+    // Whether another process holds the lock of the file name in this folder: a copy being written.
+    [[nodiscard]] bool HeldByLiveRun(std::string_view name) const;
+
+    // This folder, listed as name in parent, is a file now: a step that lists it as the file it is,
+    // unless the filters leave it out. False when a look does not find a file.
+    [[nodiscard]] bool TakeAsFile(const fs::FolderHandle& parent, std::string_view name);
 
     // A mount that begins inside the tree has its own lost+found and trash folders (the trash takes
     // what a run recycles there), as much the system's as a root's. Asked once per folder, and only

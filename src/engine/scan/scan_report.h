@@ -25,6 +25,9 @@ struct ScanReport {
     // Temporary copies of other runs that the destination's walk met, by relative path; a sync
     // removes those nobody is writing any more.
     std::vector<std::string> TemporaryLeftovers;
+    // Source folders, by relative path ending with "/", that were listed in their parent and gone
+    // when the walk came to open them: what the destination holds at and below them is kept.
+    std::vector<std::string> VanishedSourceFolders;
     // Set when the trees meet (or the scan stopped before that could be told): the run changes nothing.
     std::optional<std::string> Refusal;
 
