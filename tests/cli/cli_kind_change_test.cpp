@@ -164,5 +164,20 @@ TEST_F(CliKindChange, AFolderGivesWayToAFileOnlyByTheDeletionsThePlanShows) {
     }
 }
 
+// A link pointed elsewhere, with a target of the same length and the same time, is updated without
+// a content or date test too.
+TEST_F(CliKindChange, ALinkPointedElsewhereIsUpdatedWhateverTheTests) {
+    ::symlink("north", (source_ / "retargeted").c_str());
+    ::symlink("south", (destination_ / "retargeted").c_str());
+    SetTime(source_ / "retargeted", 1500000000);
+    SetTime(destination_ / "retargeted", 1500000000);
+
+    const ProcessResult plan = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-date", "--no-size"});
+    EXPECT_TRUE(Contains(plan.Output, "+ retargeted\t")) << plan.Output;
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--no-date"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_EQ(fs::read_symlink(destination_ / "retargeted"), "north");
+}
+
 }  // namespace
 }  // namespace vantro::testing

@@ -222,6 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     SourceLook::Link, kNoon, kAll, kOtherKind},
                       SourceRowCase{"FileOverALinkIsAnotherKind", RowKind::File, 5, EntryKind::Link, 5, kNoon,
                                     SourceLook::File, kNoon, kNoTests, kOtherKind},
+                      // A link's target is its content: two links alike in size and time are compared by
+                      // their targets, with the content test or without it, and whatever else is on.
+                      SourceRowCase{"LinksAlikeAreLeftToTheirTargets", RowKind::Link, 5, EntryKind::Link, 5, kNoon,
+                                    SourceLook::Link, kNoon, kNoTests, kByContent},
+                      SourceRowCase{"LinksAlikeByTheQuickTestsAreLeftToTheirTargets", RowKind::Link, 5, EntryKind::Link,
+                                    5, kNoon, SourceLook::Link, kNoon, kQuick, kByContent},
+                      SourceRowCase{"LinksOfAnotherSizeNeedNoTarget", RowKind::Link, 5, EntryKind::Link, 6, kNoon,
+                                    SourceLook::Link, kNoon, kQuick, kSize},
+                      // The look decides: a content file's row does not tell a link from a file.
+                      SourceRowCase{"AFileRowFoundALinkIsALinkPair", RowKind::File, 5, EntryKind::Link, 5, kNoon,
+                                    SourceLook::Link, kNoon, kNoTests, kByContent},
                       // A source that cannot be examined has no date, which "any other date" tells apart.
                       SourceRowCase{"UnexaminedSourceHasNoDate", RowKind::File, 5, EntryKind::File, 5, kNoon,
                                     SourceLook::Fails, kNoon, kQuick, kDate},

@@ -48,6 +48,16 @@ CopyVerdict QuickTestVerdict(const FileEntry& row, const EntryInfo& destination,
     return {dateDiffers ? CopyReason::Date : CopyReason::None};
 }
 
+namespace {
+
+bool BothLinks(const FileEntry& row, const EntryInfo& destination, const std::optional<Result<EntryInfo>>& source) {
+    if (destination.Kind != EntryKind::Link) return false;
+    if (source && source->Ok()) return source->Value().Kind == EntryKind::Link;
+    return row.Kind == RowKind::Link;
+}
+
+}  // namespace
+
 CopyVerdict SourceRowCopyVerdict(const FileEntry& row, const EntryInfo& destination,
                                  const std::optional<Result<EntryInfo>>& source, const ComparisonOptions& options) {
     // An entry of another kind at the row's own name is replaced: an update, not an addition.
@@ -59,7 +69,9 @@ CopyVerdict SourceRowCopyVerdict(const FileEntry& row, const EntryInfo& destinat
     }
     if (row.IsFolder()) return {};
     CopyVerdict verdict = QuickTestVerdict(row, destination, source, options);
-    verdict.ContentDecides = options.CheckContent && verdict.Reason == CopyReason::None;
+    // Two links of the same length and time may point anywhere: their targets are always compared.
+    verdict.ContentDecides =
+        verdict.Reason == CopyReason::None && (options.CheckContent || BothLinks(row, destination, source));
     return verdict;
 }
 

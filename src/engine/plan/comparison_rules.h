@@ -76,7 +76,8 @@ struct CopyVerdict {
     CopyReason Reason = CopyReason::None;
     // An entry of another kind stands at the row's name and gives way to the row (RowNote OtherKind).
     bool OtherKind = false;
-    // The size, kind and date tests leave the row to its content: ContentTestReason tells the reason.
+    // The size, kind and date tests leave the row to its content (a link's content is its target,
+    // compared with or without the content test): ContentTestReason tells the reason.
     bool ContentDecides = false;
 
     bool operator==(const CopyVerdict&) const = default;
