@@ -176,7 +176,7 @@ constexpr Tests kAddOnly{.Add = true};
 constexpr Tests kSizeOnly{.Size = true};
 constexpr Tests kQuick{.Add = true, .Size = true, .Date = true};
 constexpr Tests kAll{.Add = true, .Size = true, .Date = true, .Content = true};
-constexpr Tests kExcludingDataFolders{.Exclude = "data/"};
+constexpr Tests kExcludingDataFolders{.Add = true, .Exclude = "data/"};
 
 constexpr CopyVerdict kNotCopied{};
 constexpr CopyVerdict kMissing{CopyReason::Missing};
@@ -194,11 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     SourceLook::NotTaken, 0, kSizeOnly, kNotCopied},
                       SourceRowCase{"MissingFolderIsAdded", RowKind::Folder, 0, EntryKind::Missing, 0, 0,
                                     SourceLook::NotTaken, 0, kAll, kMissing},
-                      // Another kind at the row's name is replaced, also without adding: it is an update.
+                      // Another kind at the row's name gives way to the row's kind where adding is on.
                       SourceRowCase{"FolderAtAFileRowsName", RowKind::File, 5, EntryKind::Folder, 0, kNoon,
-                                    SourceLook::NotTaken, 0, kNoTests, kOtherKind},
+                                    SourceLook::NotTaken, 0, kAddOnly, kOtherKind},
                       SourceRowCase{"FileAtAFolderRowsName", RowKind::Folder, 0, EntryKind::File, 5, kNoon,
-                                    SourceLook::NotTaken, 0, kNoTests, kOtherKind},
+                                    SourceLook::NotTaken, 0, kAddOnly, kOtherKind},
+                      SourceRowCase{"FolderAtAFileRowsNameStaysWithoutAdding", RowKind::File, 5, EntryKind::Folder, 0,
+                                    kNoon, SourceLook::NotTaken, 0, kSizeOnly, kNotCopied},
+                      SourceRowCase{"FileAtAFolderRowsNameStaysWithoutAdding", RowKind::Folder, 0, EntryKind::File, 5,
+                                    kNoon, SourceLook::NotTaken, 0, kSizeOnly, kNotCopied},
+                      SourceRowCase{"LinkAtAFolderRowsNameStaysWithoutAdding", RowKind::Folder, 0, EntryKind::Link, 5,
+                                    kNoon, SourceLook::NotTaken, 0, kNoTests, kNotCopied},
                       SourceRowCase{"FolderExcludedAsAFolderStays", RowKind::File, 5, EntryKind::Folder, 0, kNoon,
                                     SourceLook::NotTaken, 0, kExcludingDataFolders, kNotCopied},
                       SourceRowCase{"FileAtAFolderRowsNameIsNotExcludedAsAFolder", RowKind::Folder, 0, EntryKind::File,
@@ -221,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceRowCase{"LinkOverAFileIsAnotherKind", RowKind::Link, 5, EntryKind::File, 5, kNoon,
                                     SourceLook::Link, kNoon, kAll, kOtherKind},
                       SourceRowCase{"FileOverALinkIsAnotherKind", RowKind::File, 5, EntryKind::Link, 5, kNoon,
-                                    SourceLook::File, kNoon, kNoTests, kOtherKind},
+                                    SourceLook::File, kNoon, kAddOnly, kOtherKind},
+                      SourceRowCase{"FileOverALinkStaysWithoutAdding", RowKind::File, 5, EntryKind::Link, 5, kNoon,
+                                    SourceLook::File, kNoon, kSizeOnly, kNotCopied},
                       // A link's target is its content: two links alike in size and time are compared by
                       // their targets, with the content test or without it, and whatever else is on.
                       SourceRowCase{"LinksAlikeAreLeftToTheirTargets", RowKind::Link, 5, EntryKind::Link, 5, kNoon,
@@ -276,7 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuickCase{"SizeBeforeKind", EntryKind::Link, 6, kNoon, SourceLook::File, kQuick, kSize},
         QuickCase{"DateToldOverKind", EntryKind::Link, 5, kNoon - 60, SourceLook::File, kQuick, kDateOverOtherKind},
-        QuickCase{"KindWithoutAnyTest", EntryKind::Link, 5, kNoon, SourceLook::File, kNoTests, kOtherKind},
+        QuickCase{"KindWithAddingAlone", EntryKind::Link, 5, kNoon, SourceLook::File, kAddOnly, kOtherKind},
+        QuickCase{"KindIsNoReasonWithoutAdding", EntryKind::Link, 5, kNoon, SourceLook::File, kSizeOnly, kNotCopied},
+        QuickCase{"DateIsAReasonWithoutAdding", EntryKind::Link, 5, kNoon - 60, SourceLook::File, Tests{.Date = true},
+                  kDateOverOtherKind},
         QuickCase{"DateWithoutItsTestIsNoReason", EntryKind::File, 5, kNoon - 60, SourceLook::File, kSizeOnly,
                   kNotCopied},
         QuickCase{"UnexaminedSourceHasNoKind", EntryKind::Link, 5, kNoon, SourceLook::Fails, kSizeOnly, kNotCopied},

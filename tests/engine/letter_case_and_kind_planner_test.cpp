@@ -212,7 +212,7 @@ TEST_F(LetterCaseAndKind, AnEntryOfAnotherKindIsReplacedWhateverItsSizeAndTime) 
     for (const char* path : {"file-was-folder/", "file-was-folder/inside.txt", "file-was-link", "folder-was-file",
                              "link-was-file", "unchanged-link"})
         Row(destinationRows, destination, path);
-    settings.AddMaster = false;  // a replacement is an update, not an addition
+    settings.CheckSize = false;  // the kind tells, whatever the size
 
     Check();
 

@@ -86,13 +86,14 @@ struct CopyVerdict {
 // The size, kind and date tests of a file row whose destination entry exists, in that order: once
 // one fires the rest cannot change whether the row is copied and are not run, but a differing date is
 // the reason told before a differing kind (the kind is still noted). source is the source entry as
-// looked at, if it was.
+// looked at, if it was. A differing kind alone fires only where adding is on.
 [[nodiscard]] CopyVerdict QuickTestVerdict(const FileEntry& row, const EntryInfo& destination,
                                            const std::optional<Result<EntryInfo>>& source,
                                            const ComparisonOptions& options);
 
 // Why a source row is copied, by what its destination entry is: missing (added only when adding
-// is on), of another kind at its name (replaced unless that kind is excluded there), an existing
+// is on), of another kind at its name (replaced when adding is on, unless that kind is excluded
+// there), an existing
 // folder (nothing to differ in), or an existing file put to the quick tests and then its content.
 // For a row whose path stays in its root, that no exclusion leaves out and whose destination could be
 // examined; the letter-case rule has had its say before.
