@@ -113,6 +113,18 @@ std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job, const
     return folders;
 }
 
+bool MarkedForDeletion(const FolderCatalogue& destination, std::string_view path) {
+    bool marked = false;
+    destination.VisitRows([&marked, path](const FileEntry& row) {
+        if (row.Marked && !row.IsFolder() && row.RelativePath == path) marked = true;
+    });
+    return marked;
+}
+
+std::string InFoldersWayReason(std::string_view kind, std::string_view path) {
+    return fmt::format("{} stands at {}, where the source has a folder, and the plan does not delete it", kind, path);
+}
+
 bool BelongsToAny(std::string_view rowPath, const std::set<std::string, std::less<>>& folders) {
     if (folders.empty()) return false;
     for (std::size_t slash = rowPath.find('/'); slash != std::string_view::npos; slash = rowPath.find('/', slash + 1))
