@@ -150,8 +150,10 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     const Result<EntryInfo> before = fs::LookAt(*parent.Value(), name, shown);
     result.Existed = before && before->Kind == EntryKind::Folder;
     if (before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder) {
-        // A file or link at the folder's own name gives way to it, as a file overwrites a file.
+        // A file or link at the folder's own name gives way to it as the plan's deletion of its row.
         const std::string_view bare = WithoutTrailingSlash(relativePath);
+        if (!MarkedForDeletion(call.Job.Destination, bare))
+            return FailedBecause(InFoldersWayReason(EntryKindText(before->Kind, before->Special), bare));
         const EntryPlace place{parent.Value(), name, shown};
         if (Status removed =
                 RemoveForReplacement(place, destination.Value()->Shown(fs::FolderPartOf(bare)), call.Job.Settings);

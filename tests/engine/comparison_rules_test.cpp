@@ -522,7 +522,6 @@ struct DeletionCase {
     bool Confined;
     bool PresentInSource;
     Look Source;
-    bool SourceFolderRow;
     Look Root;
     Look Again;
     bool Delete;  // the deletion option
@@ -532,9 +531,8 @@ struct DeletionCase {
 
 void PrintTo(const DeletionCase& c, std::ostream* out) {
     *out << c.Name << ": " << NameOf(c.Row) << " row" << (c.Confined ? "" : " leaving its root")
-         << (c.PresentInSource ? " present in the source" : "") << ", source " << NameOf(c.Source)
-         << (c.SourceFolderRow ? " with a folder row" : "") << ", root " << NameOf(c.Root) << ", again "
-         << NameOf(c.Again) << (c.Delete ? ", deleting" : ", not deleting");
+         << (c.PresentInSource ? " present in the source" : "") << ", source " << NameOf(c.Source) << ", root "
+         << NameOf(c.Root) << ", again " << NameOf(c.Again) << (c.Delete ? ", deleting" : ", not deleting");
     if (c.Exclude) *out << ", excluding " << c.Exclude;
     *out << " gives " << NameOf(c.Expected);
 }
@@ -551,7 +549,6 @@ TEST_P(DestinationRowVerdictTest, GivesUpARowOnlyOnADefiniteAbsence) {
     facts.Confined = c.Confined;
     facts.PresentInSource = c.PresentInSource;
     facts.Source = source ? &*source : nullptr;
-    facts.SourceFolderRow = c.SourceFolderRow;
     facts.SourceRoot = root ? &*root : nullptr;
     facts.SourceAgain = again ? &*again : nullptr;
     ComparisonOptions options;
@@ -564,52 +561,51 @@ using enum Look;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DestinationRowVerdictTest,
-    ::testing::Values(DeletionCase{"ExcludedStays", RowKind::File, true, false, Missing, false, NotTaken, NotTaken,
-                                   true, "old", DeletionVerdict::Keep},
-                      DeletionCase{"ExcludedEvenLeavingItsRoot", RowKind::File, false, false, NotTaken, false, NotTaken,
+    ::testing::Values(DeletionCase{"ExcludedStays", RowKind::File, true, false, Missing, NotTaken, NotTaken, true,
+                                   "old", DeletionVerdict::Keep},
+                      DeletionCase{"ExcludedEvenLeavingItsRoot", RowKind::File, false, false, NotTaken, NotTaken,
                                    NotTaken, true, "old", DeletionVerdict::Keep},
-                      DeletionCase{"LeavingItsRootIsNotCompared", RowKind::File, false, false, NotTaken, false,
-                                   NotTaken, NotTaken, true, nullptr, DeletionVerdict::LeavesFolder},
+                      DeletionCase{"LeavingItsRootIsNotCompared", RowKind::File, false, false, NotTaken, NotTaken,
+                                   NotTaken, true, nullptr, DeletionVerdict::LeavesFolder},
                       DeletionCase{"LeavingItsRootIsSaidWithoutDeletingToo", RowKind::File, false, false, NotTaken,
-                                   false, NotTaken, NotTaken, false, nullptr, DeletionVerdict::LeavesFolder},
-                      DeletionCase{"FoundPresentBefore", RowKind::File, true, true, NotTaken, false, NotTaken, NotTaken,
-                                   true, nullptr, DeletionVerdict::Keep},
-                      // The source's row of another spelling reached it: its exact name is absent in the source.
-                      DeletionCase{"ReachedByAnotherSpelling", RowKind::File, true, true, Missing, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"NoQuickLookToGoBy", RowKind::File, true, false, NotTaken, false, NotTaken, NotTaken,
-                                   true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"UnexaminedSourceIsSaidWithoutDeletingToo", RowKind::File, true, false, Fails, false,
-                                   NotTaken, NotTaken, false, nullptr, DeletionVerdict::SourceCannotBeExamined},
-                      DeletionCase{"PresentInTheSource", RowKind::File, true, false, File, false, NotTaken, NotTaken,
-                                   true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"AbsentWithoutDeleting", RowKind::File, true, false, Missing, false, NotTaken,
-                                   NotTaken, false, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"AbsentAsksForTheRoot", RowKind::File, true, false, Missing, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAtSourceRoot},
-                      // A folder in the source where the row is a file: absent as a file.
-                      DeletionCase{"AFolderIsNoFileRowsEntry", RowKind::File, true, false, Folder, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAtSourceRoot},
-                      DeletionCase{"TheSourcesFolderRowTakesThePlace", RowKind::File, true, false, Folder, true,
-                                   NotTaken, NotTaken, true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"AFileIsNoFolderRowsEntry", RowKind::Folder, true, false, File, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAtSourceRoot},
-                      DeletionCase{"UnexaminedRoot", RowKind::File, true, false, Missing, false, Fails, NotTaken, true,
-                                   nullptr, DeletionVerdict::SourceCannotBeExamined},
-                      DeletionCase{"RemovedRoot", RowKind::File, true, false, Missing, false, RemovedFolder, NotTaken,
-                                   true, nullptr, DeletionVerdict::SourceFolderGone},
-                      DeletionCase{"RootIsNoFolder", RowKind::File, true, false, Missing, false, File, NotTaken, true,
-                                   nullptr, DeletionVerdict::SourceFolderGone},
-                      DeletionCase{"StandingRootAsksAgain", RowKind::File, true, false, Missing, false, Folder,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAgain},
-                      DeletionCase{"AbsentAgainGoes", RowKind::File, true, false, Missing, false, Folder, Missing, true,
-                                   nullptr, DeletionVerdict::Goes},
-                      DeletionCase{"PresentAgainStays", RowKind::File, true, false, Missing, false, Folder, File, true,
+                                   NotTaken, NotTaken, false, nullptr, DeletionVerdict::LeavesFolder},
+                      DeletionCase{"FoundPresentBefore", RowKind::File, true, true, NotTaken, NotTaken, NotTaken, true,
                                    nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"UnexaminedAgain", RowKind::File, true, false, Missing, false, Folder, Fails, true,
+                      // The source's row of another spelling reached it: its exact name is absent in the source.
+                      DeletionCase{"ReachedByAnotherSpelling", RowKind::File, true, true, Missing, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"NoQuickLookToGoBy", RowKind::File, true, false, NotTaken, NotTaken, NotTaken, true,
+                                   nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"UnexaminedSourceIsSaidWithoutDeletingToo", RowKind::File, true, false, Fails,
+                                   NotTaken, NotTaken, false, nullptr, DeletionVerdict::SourceCannotBeExamined},
+                      DeletionCase{"PresentInTheSource", RowKind::File, true, false, File, NotTaken, NotTaken, true,
+                                   nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"AbsentWithoutDeleting", RowKind::File, true, false, Missing, NotTaken, NotTaken,
+                                   false, nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"AbsentAsksForTheRoot", RowKind::File, true, false, Missing, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::LookAtSourceRoot},
+                      // A folder in the source where the row is a file: absent as a file, also where the
+                      // source's folder row is copied into its place (the plan shows both).
+                      DeletionCase{"AFolderIsNoFileRowsEntry", RowKind::File, true, false, Folder, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::LookAtSourceRoot},
+                      DeletionCase{"AFileIsNoFolderRowsEntry", RowKind::Folder, true, false, File, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::LookAtSourceRoot},
+                      DeletionCase{"UnexaminedRoot", RowKind::File, true, false, Missing, Fails, NotTaken, true,
                                    nullptr, DeletionVerdict::SourceCannotBeExamined},
-                      DeletionCase{"FolderRowAbsentAgainGoes", RowKind::Folder, true, false, Missing, false, Folder,
-                                   Missing, true, nullptr, DeletionVerdict::Goes}),
+                      DeletionCase{"RemovedRoot", RowKind::File, true, false, Missing, RemovedFolder, NotTaken, true,
+                                   nullptr, DeletionVerdict::SourceFolderGone},
+                      DeletionCase{"RootIsNoFolder", RowKind::File, true, false, Missing, File, NotTaken, true, nullptr,
+                                   DeletionVerdict::SourceFolderGone},
+                      DeletionCase{"StandingRootAsksAgain", RowKind::File, true, false, Missing, Folder, NotTaken, true,
+                                   nullptr, DeletionVerdict::LookAgain},
+                      DeletionCase{"AbsentAgainGoes", RowKind::File, true, false, Missing, Folder, Missing, true,
+                                   nullptr, DeletionVerdict::Goes},
+                      DeletionCase{"PresentAgainStays", RowKind::File, true, false, Missing, Folder, File, true,
+                                   nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"UnexaminedAgain", RowKind::File, true, false, Missing, Folder, Fails, true, nullptr,
+                                   DeletionVerdict::SourceCannotBeExamined},
+                      DeletionCase{"FolderRowAbsentAgainGoes", RowKind::Folder, true, false, Missing, Folder, Missing,
+                                   true, nullptr, DeletionVerdict::Goes}),
     [](const ::testing::TestParamInfo<DeletionCase>& instance) { return std::string(instance.param.Name); });
 
 }  // namespace

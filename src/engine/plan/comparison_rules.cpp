@@ -154,7 +154,6 @@ DeletionVerdict DestinationRowVerdict(const FileEntry& row, const DestinationRow
     const Result<EntryInfo>& source = *facts.Source;
     if (!source.Ok()) return DeletionVerdict::SourceCannotBeExamined;
     if (EntryExistsForRow(row, source.Value()) || !options.RemoveSlave) return DeletionVerdict::Keep;
-    if (!row.IsFolder() && source->Kind == EntryKind::Folder && facts.SourceFolderRow) return DeletionVerdict::Keep;
     return ConfirmedAbsence(row, facts);
 }
 

@@ -167,9 +167,6 @@ struct DestinationRowFacts {
     // row of another spelling.
     bool PresentInSource = false;
     const Result<EntryInfo>* Source = nullptr;  // the quick look at the entry in the source
-    // The source's catalogue has a folder row of the row's path: the copy of that folder puts it in
-    // the place of a file or link row that the look found a folder.
-    bool SourceFolderRow = false;
     const Result<EntryInfo>* SourceRoot = nullptr;
     const Result<EntryInfo>* SourceAgain = nullptr;
 };
