@@ -295,8 +295,17 @@ std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, 
     const EntryPlace place{parent.Value(), fs::LastNameOf(entry.RelativePath), chain.Shown(entry.RelativePath)};
     // Never more than an empty folder: what the plan did not delete keeps it. Gone already when the
     // last deletion took it as a folder left empty.
-    if (Status emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
-        !emptied && emptied.Error().Code != ENOENT) {
+    Status emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
+    if (!emptied && !call.Job.Settings.EmptyFolders &&
+        (emptied.Error().Code == ENOTEMPTY || emptied.Error().Code == EEXIST)) {
+        // Empty folders were not compared, so none is in the plan: those left below go by rmdir alone.
+        if (const Result<fs::FolderHandle> folder =
+                fs::OpenFolder(*place.Folder, place.Name, fs::FolderUse::List, place.Shown)) {
+            RemoveEmptyFoldersBelow(call.Job, folder.Value(), entry.RelativePath, place.Shown);
+            emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
+        }
+    }
+    if (!emptied && emptied.Error().Code != ENOENT) {
         if (emptied.Error().Code == ENOTEMPTY || emptied.Error().Code == EEXIST)
             return FolderStays(call, place, entry.RelativePath, emptied.Error());
         return Failed(emptied.Error());

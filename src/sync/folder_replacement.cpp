@@ -132,6 +132,35 @@ bool BelongsToAny(std::string_view rowPath, const std::set<std::string, std::les
     return false;
 }
 
+namespace {
+
+void RemoveEmptyBelow(const ExcludePatterns& exclude, const fs::FolderHandle& folder, const std::string& relativeFolder,
+                      const std::string& shownFolder) {
+    std::vector<std::string> names;
+    if (!fs::ListFolder(
+            folder, [&names](const fs::ListedEntry& entry) { names.emplace_back(entry.Name, entry.NameLength); },
+            shownFolder))
+        return;
+    for (const std::string& name : names) {
+        const std::string path = std::string(relativeFolder).append("/").append(name);
+        const std::string shown = std::string(shownFolder).append("/").append(name);
+        const Result<EntryInfo> info = fs::LookAt(folder, name, shown);
+        if (!info || info->Kind != EntryKind::Folder || exclude.Excludes(path, true)) continue;
+        Result<fs::FolderHandle> inner = fs::OpenFolder(folder, name, fs::FolderUse::List, shown);
+        if (!inner) continue;
+        RemoveEmptyBelow(exclude, inner.Value(), path, shown);
+        // Not empty: something in it keeps it, and the caller names what.
+        static_cast<void>(fs::RemoveFolder(folder, name, shown));
+    }
+}
+
+}  // namespace
+
+void RemoveEmptyFoldersBelow(const JobContext& job, const fs::FolderHandle& folder, const std::string& relativeFolder,
+                             const std::string& shownFolder) {
+    RemoveEmptyBelow(ExcludePatterns(job.Settings.ExcludePatterns), folder, relativeFolder, shownFolder);
+}
+
 Result<std::optional<KeptEntry>> FindKeptEntry(const JobContext& job, const fs::FolderHandle& folder,
                                                const std::string& relativeFolder, const std::string& shownFolder) {
     const ExcludePatterns exclude(job.Settings.ExcludePatterns);

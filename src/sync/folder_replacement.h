@@ -56,6 +56,12 @@ enum class KeptBecause {
 // Whether a destination row is one of folders' own rows or lies below one.
 [[nodiscard]] bool BelongsToAny(std::string_view rowPath, const std::set<std::string, std::less<>>& folders);
 
+// Removes the folders below relativeFolder (held as folder) that hold nothing but such folders, the
+// excluded ones aside: a comparison without empty folders lists none of them, and rmdir takes only
+// what is empty, so nothing the plan could have shown goes.
+void RemoveEmptyFoldersBelow(const JobContext& job, const fs::FolderHandle& folder, const std::string& relativeFolder,
+                             const std::string& shownFolder);
+
 // One entry that still stands below the folder relativeFolder (held as folder), the first by name at
 // each level, and why; none when the folder is empty. Folders that are neither excluded nor listed
 // are looked into, since something inside keeps them.

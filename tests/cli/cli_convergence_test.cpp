@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_process.h"
@@ -212,6 +215,36 @@ TEST_F(CliConvergence, EveryEmptyFolderCaseIsPlannedWholeAndConverges) {
         {"nested-over-file", Kind::NestedEmpty, Kind::File, {"+ x/e/", "- x"}},
         {"nested-over-folder", Kind::NestedEmpty, Kind::Folder, {"+ x/e/", "- x/in.txt"}},
     };
+    ExpectConvergence(cases, {"empty folders", {"--empty-folders"}, true});
+}
+
+const char* NameOf(Kind kind) {
+    static constexpr const char* kNames[] = {"missing",      "file",  "longer-file",  "newer-file", "folder",
+                                             "other-folder", "empty", "nested-empty", "link",       "retargeted-link"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+// Every pair of kinds on the two sides, and the same kind differing in size, date, target or what a
+// folder holds: with and without empty folders compared, in both phase orders.
+TEST_F(CliConvergence, EveryPairOfKindsConvergesInOneSync) {
+    static std::vector<std::string> names;
+    std::vector<Case> cases;
+    const Kind kinds[] = {Kind::Missing, Kind::File, Kind::Folder, Kind::EmptyFolder, Kind::NestedEmpty, Kind::Link};
+    const std::pair<Kind, Kind> differing[] = {{Kind::File, Kind::LongerFile},
+                                               {Kind::File, Kind::NewerFile},
+                                               {Kind::NewerFile, Kind::File},
+                                               {Kind::Link, Kind::RetargetedLink},
+                                               {Kind::Folder, Kind::OtherFolder}};
+    std::vector<std::pair<Kind, Kind>> pairs(std::begin(differing), std::end(differing));
+    for (const Kind source : kinds)
+        for (const Kind destination : kinds)
+            if (source != Kind::Missing || destination != Kind::Missing) pairs.emplace_back(source, destination);
+    names.reserve(pairs.size());
+    for (const auto& [source, destination] : pairs) {
+        names.push_back(std::string(NameOf(source)) + "-over-" + NameOf(destination));
+        cases.push_back({names.back().c_str(), source, destination});
+    }
+    ExpectConvergence(cases, {"files only", {}});
     ExpectConvergence(cases, {"empty folders", {"--empty-folders"}, true});
 }
 
