@@ -518,11 +518,24 @@ RunFailure CopyFailure(const PlanCall& call, const FileEntry& entry, const CopyR
     return failure;
 }
 
+// A file or link of the plan's deletions that gave way to a folder: told and logged as the delete
+// phase tells its rows (a folder's rows were deleted by that phase's own row work).
+void TellGivenWay(PlanCall& call, const std::string& path) {
+    JobContext& job = call.Job;
+    if (path.ends_with('/') || !MarkedForDeletion(job.Destination, path)) return;
+    job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, path, true, nullptr, 0});
+    LogActivity(job, call.Pair.Destination + path +
+                         (job.Settings.Recycle ? " - sucessfully recycled" : " - sucessfully removed"));
+}
+
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
 void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, const CopyResult& result) {
     JobContext& job = call.Job;
     const std::string destination = call.Pair.Destination + entry.RelativePath;
-    for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
+    for (const std::string& replaced : result.Replaced) {
+        TellGivenWay(call, replaced);
+        ForgetReplacedRows(job.Destination, replaced);
+    }
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
     std::optional<RunFailure> failure;
     if (result.Outcome == CopyOutcome::Failed) failure = CopyFailure(call, entry, result);

@@ -136,6 +136,9 @@ TEST_F(LetterCaseAndKindRun, EntriesOfAnotherKindAreReplaced) {
         EXPECT_EQ(Snapshot(destination.Path()), Snapshot(source.Path()));
         EXPECT_THAT(ErrorLog(), Not(HasSubstr("FAILED")));
         EXPECT_EQ(state.NotCopiedCount.load() + state.NotDeletedCount.load(), 0);
+        // What gave way to a folder is told as the plan's deletion, whichever phase took it.
+        EXPECT_THAT(ActivityLog(), HasSubstr(destination / "was-file" + " - sucessfully removed"));
+        EXPECT_THAT(ActivityLog(), HasSubstr(destination / "was-link-to-folder" + " - sucessfully removed"));
     }
 }
 
