@@ -93,8 +93,8 @@ struct CopyVerdict {
 
 // Why a source row is copied, by what its destination entry is: missing (added only when adding
 // is on), of another kind at its name (replaced when adding is on, unless that kind is excluded
-// there), an existing
-// folder (nothing to differ in), or an existing file put to the quick tests and then its content.
+// there), an existing folder (nothing to differ in), or an existing file put to the quick tests and
+// then its content.
 // For a row whose path stays in its root, that no exclusion leaves out and whose destination could be
 // examined; the letter-case rule has had its say before.
 [[nodiscard]] CopyVerdict SourceRowCopyVerdict(const FileEntry& row, const EntryInfo& destination,
