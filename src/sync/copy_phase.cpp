@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/worker_pool.h"
+#include "engine/scan/entry_names.h"
 #include "fs/held_chain.h"
 #include "fs/relative_path.h"
 #include "sync/attribute_refusals.h"
@@ -90,13 +91,14 @@ std::string CaseClashReason(const std::string& otherPath) {
 // made in the file's place a moment ago (the trash would take it, with what was copied into it).
 std::mutex makingWay;
 
-// The folder holding relativePath's entry, made where missing. A file standing where the path needs a
-// folder gives way to one, as at a folder row's own name (the source has a folder there); a link there
-// still fails the row, and nothing is ever made through it.
+// The folder holding relativePath's entry, made where missing. A file or link standing where the path
+// needs a folder (the source has a folder there) gives way to one, as at a folder row's own name, but
+// only as the plan's own deletion of it; nothing is ever made through a link. refusal says why an
+// entry in the way stays.
 Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& chain, std::string_view relativePath,
-                                                std::vector<std::string>& replaced) {
+                                                std::vector<std::string>& replaced, std::string& refusal) {
     Result<const fs::FolderHandle*> parent = chain.ParentOf(relativePath, fs::MissingFolders::Create);
-    if (parent || parent.Error().Code != ENOTDIR) return parent;
+    if (parent || (parent.Error().Code != ENOTDIR && parent.Error().Code != ELOOP)) return parent;
     const std::lock_guard<std::mutex> alone(makingWay);
     const std::string_view folders = fs::FolderPartOf(relativePath);
     for (std::size_t slash = 0; slash != std::string_view::npos;) {
@@ -106,17 +108,21 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
         if (!above) break;
         const std::string shown = chain.Shown(folder);
         const Result<EntryInfo> standing = fs::LookAt(*above.Value(), fs::LastNameOf(folder), shown);
-        if (!standing || standing->Kind == EntryKind::Link) return parent;
+        if (!standing) return parent;
         if (standing->Kind == EntryKind::Folder) continue;
         if (standing->Kind == EntryKind::Missing) break;
+        if (!MarkedForDeletion(call.Job.Destination, folder)) {
+            refusal = InFoldersWayReason(EntryKindText(standing->Kind, standing->Special), folder);
+            return parent;
+        }
         const EntryPlace place{above.Value(), fs::LastNameOf(folder), shown};
         const Status removed = RemoveForReplacement(place, chain.Shown(fs::FolderPartOf(folder)), call.Job.Settings);
-        // Another thread's row below the same file may have taken it away a moment ago.
+        // Another thread's row below the same entry may have taken it away a moment ago.
         if (!removed && removed.Error().Code != ENOENT) return removed.Error();
         replaced.emplace_back(folder);
         break;
     }
-    // Once more, for the folder made in the file's place (here or by another thread's row).
+    // Once more, for the folder made in the entry's place (here or by another thread's row).
     return chain.ParentOf(relativePath, fs::MissingFolders::Create);
 }
 
@@ -129,7 +135,10 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     if (!destination) return Failed(destination.Error());
     CopyResult result;
     const std::string_view folder = relativePath;
-    const Result<const fs::FolderHandle*> parent = ParentMakingWay(call, *destination.Value(), folder, result.Replaced);
+    std::string refusal;
+    const Result<const fs::FolderHandle*> parent =
+        ParentMakingWay(call, *destination.Value(), folder, result.Replaced, refusal);
+    if (!refusal.empty()) return FailedBecause(std::move(refusal));
     if (!parent) return Failed(parent.Error());
     const std::string_view name = fs::LastNameOf(folder);
     if (name.empty()) {
@@ -141,8 +150,10 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     const Result<EntryInfo> before = fs::LookAt(*parent.Value(), name, shown);
     result.Existed = before && before->Kind == EntryKind::Folder;
     if (before && before->Kind != EntryKind::Missing && before->Kind != EntryKind::Folder) {
-        // A file or link at the folder's own name gives way to it, as a file overwrites a file.
+        // A file or link at the folder's own name gives way to it as the plan's deletion of its row.
         const std::string_view bare = WithoutTrailingSlash(relativePath);
+        if (!MarkedForDeletion(call.Job.Destination, bare))
+            return FailedBecause(InFoldersWayReason(EntryKindText(before->Kind, before->Special), bare));
         const EntryPlace place{parent.Value(), name, shown};
         if (Status removed =
                 RemoveForReplacement(place, destination.Value()->Shown(fs::FolderPartOf(bare)), call.Job.Settings);
@@ -284,8 +295,17 @@ std::optional<CopyResult> MakeWayForEntry(PlanCall& call, fs::HeldChain& chain, 
     const EntryPlace place{parent.Value(), fs::LastNameOf(entry.RelativePath), chain.Shown(entry.RelativePath)};
     // Never more than an empty folder: what the plan did not delete keeps it. Gone already when the
     // last deletion took it as a folder left empty.
-    if (Status emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
-        !emptied && emptied.Error().Code != ENOENT) {
+    Status emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
+    if (!emptied && !call.Job.Settings.EmptyFolders &&
+        (emptied.Error().Code == ENOTEMPTY || emptied.Error().Code == EEXIST)) {
+        // Empty folders were not compared, so none is in the plan: those left below go by rmdir alone.
+        if (const Result<fs::FolderHandle> folder =
+                fs::OpenFolder(*place.Folder, place.Name, fs::FolderUse::List, place.Shown)) {
+            RemoveEmptyFoldersBelow(call.Job, folder.Value(), entry.RelativePath, place.Shown);
+            emptied = fs::RemoveFolder(*place.Folder, place.Name, place.Shown);
+        }
+    }
+    if (!emptied && emptied.Error().Code != ENOENT) {
         if (emptied.Error().Code == ENOTEMPTY || emptied.Error().Code == EEXIST)
             return FolderStays(call, place, entry.RelativePath, emptied.Error());
         return Failed(emptied.Error());
@@ -322,8 +342,10 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     if (const auto reached = sourceChain.Value()->ParentOf(relativePath, fs::MissingFolders::Fail); !reached)
         return Failed(reached.Error());
     std::vector<std::string> replaced;
+    std::string refusal;
     const Result<const fs::FolderHandle*> destinationFolder =
-        ParentMakingWay(call, *destinationChain.Value(), relativePath, replaced);
+        ParentMakingWay(call, *destinationChain.Value(), relativePath, replaced, refusal);
+    if (!refusal.empty()) return FailedBecause(std::move(refusal));
     if (!destinationFolder) return Failed(destinationFolder.Error());
     // Again, after the destination's: folders it created looked up their bits on the source chain.
     const Result<const fs::FolderHandle*> sourceFolder =
@@ -496,11 +518,24 @@ RunFailure CopyFailure(const PlanCall& call, const FileEntry& entry, const CopyR
     return failure;
 }
 
+// A file or link of the plan's deletions that gave way to a folder: told and logged as the delete
+// phase tells its rows (a folder's rows were deleted by that phase's own row work).
+void TellGivenWay(PlanCall& call, const std::string& path) {
+    JobContext& job = call.Job;
+    if (path.ends_with('/') || !MarkedForDeletion(job.Destination, path)) return;
+    job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, path, true, nullptr, 0});
+    LogActivity(job, call.Pair.Destination + path +
+                         (job.Settings.Recycle ? " - sucessfully recycled" : " - sucessfully removed"));
+}
+
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
 void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, const CopyResult& result) {
     JobContext& job = call.Job;
     const std::string destination = call.Pair.Destination + entry.RelativePath;
-    for (const std::string& replaced : result.Replaced) ForgetReplacedRows(job.Destination, replaced);
+    for (const std::string& replaced : result.Replaced) {
+        TellGivenWay(call, replaced);
+        ForgetReplacedRows(job.Destination, replaced);
+    }
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
     std::optional<RunFailure> failure;
     if (result.Outcome == CopyOutcome::Failed) failure = CopyFailure(call, entry, result);

@@ -28,10 +28,24 @@ bool Below(std::string_view folder, std::string_view keep) {
     return folder.size() > keep.size() && folder.starts_with(keep) && folder[keep.size()] == '/';
 }
 
+// Whether the source has a folder at a destination folder's path; one that cannot be examined may.
+bool SourceMayHaveFolder(TreeSides& sides, std::string_view folder) {
+    Result<fs::HeldChain*> chain = sides.Source();
+    if (!chain) return true;
+    const Result<const fs::FolderHandle*> parent = chain.Value()->ParentOf(folder, fs::MissingFolders::Fail);
+    if (!parent) return parent.Error().Code != ENOENT && parent.Error().Code != ENOTDIR;
+    const Result<EntryInfo> entry = fs::LookAt(*parent.Value(), fs::LastNameOf(folder), sides.SourceShown(folder));
+    return !entry || entry->Kind == EntryKind::Folder;
+}
+
 // Folders left empty go too, but only below keep, the destination root for the phase: the root and
 // what lies above it belong to the user, and a removed root would fail the next run's folder check.
-void PruneEmptyFolders(fs::HeldChain& chain, std::string_view folder, std::string_view keep) {
+// Where empty folders are compared, one the source has at its path stays: the mirror holds it, and
+// the next comparison would only add it again.
+void PruneEmptyFolders(PlanCall& call, TreeSides& sides, fs::HeldChain& chain, std::string_view folder,
+                       std::string_view keep) {
     for (std::string_view current = folder; Below(current, keep); current = fs::FolderPartOf(current)) {
+        if (call.Job.Settings.EmptyFolders && SourceMayHaveFolder(sides, current)) return;
         const Result<const fs::FolderHandle*> parent = chain.ParentOf(current, fs::MissingFolders::Fail);
         if (!parent) return;
         if (!fs::RemoveFolder(*parent.Value(), fs::LastNameOf(current), chain.Shown(current))) return;
@@ -59,7 +73,7 @@ Status RemoveEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry, std
     } else {
         removed = DeleteEntry(place, protection);
     }
-    PruneEmptyFolders(*chain.Value(), fs::FolderPartOf(path), keep);
+    PruneEmptyFolders(call, sides, *chain.Value(), fs::FolderPartOf(path), keep);
     return removed;
 }
 

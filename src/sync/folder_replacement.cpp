@@ -113,11 +113,52 @@ std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job, const
     return folders;
 }
 
+bool MarkedForDeletion(const FolderCatalogue& destination, std::string_view path) {
+    bool marked = false;
+    destination.VisitRows([&marked, path](const FileEntry& row) {
+        if (row.Marked && !row.IsFolder() && row.RelativePath == path) marked = true;
+    });
+    return marked;
+}
+
+std::string InFoldersWayReason(std::string_view kind, std::string_view path) {
+    return fmt::format("{} stands at {}, where the source has a folder, and the plan does not delete it", kind, path);
+}
+
 bool BelongsToAny(std::string_view rowPath, const std::set<std::string, std::less<>>& folders) {
     if (folders.empty()) return false;
     for (std::size_t slash = rowPath.find('/'); slash != std::string_view::npos; slash = rowPath.find('/', slash + 1))
         if (folders.contains(rowPath.substr(0, slash + 1))) return true;
     return false;
+}
+
+namespace {
+
+void RemoveEmptyBelow(const ExcludePatterns& exclude, const fs::FolderHandle& folder, const std::string& relativeFolder,
+                      const std::string& shownFolder) {
+    std::vector<std::string> names;
+    if (!fs::ListFolder(
+            folder, [&names](const fs::ListedEntry& entry) { names.emplace_back(entry.Name, entry.NameLength); },
+            shownFolder))
+        return;
+    for (const std::string& name : names) {
+        const std::string path = std::string(relativeFolder).append("/").append(name);
+        const std::string shown = std::string(shownFolder).append("/").append(name);
+        const Result<EntryInfo> info = fs::LookAt(folder, name, shown);
+        if (!info || info->Kind != EntryKind::Folder || exclude.Excludes(path, true)) continue;
+        Result<fs::FolderHandle> inner = fs::OpenFolder(folder, name, fs::FolderUse::List, shown);
+        if (!inner) continue;
+        RemoveEmptyBelow(exclude, inner.Value(), path, shown);
+        // Not empty: something in it keeps it, and the caller names what.
+        static_cast<void>(fs::RemoveFolder(folder, name, shown));
+    }
+}
+
+}  // namespace
+
+void RemoveEmptyFoldersBelow(const JobContext& job, const fs::FolderHandle& folder, const std::string& relativeFolder,
+                             const std::string& shownFolder) {
+    RemoveEmptyBelow(ExcludePatterns(job.Settings.ExcludePatterns), folder, relativeFolder, shownFolder);
 }
 
 Result<std::optional<KeptEntry>> FindKeptEntry(const JobContext& job, const fs::FolderHandle& folder,

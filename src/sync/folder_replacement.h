@@ -45,8 +45,22 @@ enum class KeptBecause {
 // Empty for a plan with no entry of another kind (the comparison notes each).
 [[nodiscard]] std::set<std::string, std::less<>> FoldersGivingWay(const JobContext& job, const RowNotes& notes);
 
+// Whether the plan deletes the destination's file or link row of exactly path: only then does that
+// entry give way to a folder the source has there.
+[[nodiscard]] bool MarkedForDeletion(const FolderCatalogue& destination, std::string_view path);
+
+// The reason a copy fails with where an entry (kind: "a file", "a link", ...) at path stands where the
+// source has a folder and the plan does not delete it.
+[[nodiscard]] std::string InFoldersWayReason(std::string_view kind, std::string_view path);
+
 // Whether a destination row is one of folders' own rows or lies below one.
 [[nodiscard]] bool BelongsToAny(std::string_view rowPath, const std::set<std::string, std::less<>>& folders);
+
+// Removes the folders below relativeFolder (held as folder) that hold nothing but such folders, the
+// excluded ones aside: a comparison without empty folders lists none of them, and rmdir takes only
+// what is empty, so nothing the plan could have shown goes.
+void RemoveEmptyFoldersBelow(const JobContext& job, const fs::FolderHandle& folder, const std::string& relativeFolder,
+                             const std::string& shownFolder);
 
 // One entry that still stands below the folder relativeFolder (held as folder), the first by name at
 // each level, and why; none when the folder is empty. Folders that are neither excluded nor listed

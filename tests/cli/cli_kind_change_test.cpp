@@ -164,5 +164,39 @@ TEST_F(CliKindChange, AFolderGivesWayToAFileOnlyByTheDeletionsThePlanShows) {
     }
 }
 
+// A link pointed elsewhere, with a target of the same length and the same time, is updated without
+// a content or date test too.
+TEST_F(CliKindChange, ALinkPointedElsewhereIsUpdatedWhateverTheTests) {
+    ::symlink("north", (source_ / "retargeted").c_str());
+    ::symlink("south", (destination_ / "retargeted").c_str());
+    SetTime(source_ / "retargeted", 1500000000);
+    SetTime(destination_ / "retargeted", 1500000000);
+
+    const ProcessResult plan = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-date", "--no-size"});
+    EXPECT_TRUE(Contains(plan.Output, "+ retargeted\t")) << plan.Output;
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--no-date"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_EQ(fs::read_symlink(destination_ / "retargeted"), "north");
+}
+
+// Without adding, an entry of another kind is not replaced, nor counted as held back: with nothing
+// deleted either, the plan is empty and the sync done.
+TEST_F(CliKindChange, WithoutAddingAnotherKindStaysAndNothingFails) {
+    WriteChangedKinds();
+    // Not another kind: a link's update.
+    fs::remove(source_ / "retargeted");
+    fs::remove(destination_ / "retargeted");
+    const std::map<std::string, std::string> before = Kinds(destination_.Path());
+
+    const ProcessResult plan = RunCli({"analyze", source_.Path(), destination_.Path(), "--no-add", "--no-remove"});
+    EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
+    EXPECT_FALSE(Contains(plan.Output, "+ ")) << plan.Output;
+    EXPECT_FALSE(Contains(plan.Output, "- ")) << plan.Output;
+    const ProcessResult run = RunCli({"sync", source_.Path(), destination_.Path(), "--no-add", "--no-remove"});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_TRUE(Contains(run.Errors, "Synchronization done. (")) << run.Errors;
+    EXPECT_EQ(Kinds(destination_.Path()), before);
+}
+
 }  // namespace
 }  // namespace vantro::testing

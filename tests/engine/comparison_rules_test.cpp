@@ -176,7 +176,7 @@ constexpr Tests kAddOnly{.Add = true};
 constexpr Tests kSizeOnly{.Size = true};
 constexpr Tests kQuick{.Add = true, .Size = true, .Date = true};
 constexpr Tests kAll{.Add = true, .Size = true, .Date = true, .Content = true};
-constexpr Tests kExcludingDataFolders{.Exclude = "data/"};
+constexpr Tests kExcludingDataFolders{.Add = true, .Exclude = "data/"};
 
 constexpr CopyVerdict kNotCopied{};
 constexpr CopyVerdict kMissing{CopyReason::Missing};
@@ -194,11 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     SourceLook::NotTaken, 0, kSizeOnly, kNotCopied},
                       SourceRowCase{"MissingFolderIsAdded", RowKind::Folder, 0, EntryKind::Missing, 0, 0,
                                     SourceLook::NotTaken, 0, kAll, kMissing},
-                      // Another kind at the row's name is replaced, also without adding: it is an update.
+                      // Another kind at the row's name gives way to the row's kind where adding is on.
                       SourceRowCase{"FolderAtAFileRowsName", RowKind::File, 5, EntryKind::Folder, 0, kNoon,
-                                    SourceLook::NotTaken, 0, kNoTests, kOtherKind},
+                                    SourceLook::NotTaken, 0, kAddOnly, kOtherKind},
                       SourceRowCase{"FileAtAFolderRowsName", RowKind::Folder, 0, EntryKind::File, 5, kNoon,
-                                    SourceLook::NotTaken, 0, kNoTests, kOtherKind},
+                                    SourceLook::NotTaken, 0, kAddOnly, kOtherKind},
+                      SourceRowCase{"FolderAtAFileRowsNameStaysWithoutAdding", RowKind::File, 5, EntryKind::Folder, 0,
+                                    kNoon, SourceLook::NotTaken, 0, kSizeOnly, kNotCopied},
+                      SourceRowCase{"FileAtAFolderRowsNameStaysWithoutAdding", RowKind::Folder, 0, EntryKind::File, 5,
+                                    kNoon, SourceLook::NotTaken, 0, kSizeOnly, kNotCopied},
+                      SourceRowCase{"LinkAtAFolderRowsNameStaysWithoutAdding", RowKind::Folder, 0, EntryKind::Link, 5,
+                                    kNoon, SourceLook::NotTaken, 0, kNoTests, kNotCopied},
                       SourceRowCase{"FolderExcludedAsAFolderStays", RowKind::File, 5, EntryKind::Folder, 0, kNoon,
                                     SourceLook::NotTaken, 0, kExcludingDataFolders, kNotCopied},
                       SourceRowCase{"FileAtAFolderRowsNameIsNotExcludedAsAFolder", RowKind::Folder, 0, EntryKind::File,
@@ -221,7 +227,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceRowCase{"LinkOverAFileIsAnotherKind", RowKind::Link, 5, EntryKind::File, 5, kNoon,
                                     SourceLook::Link, kNoon, kAll, kOtherKind},
                       SourceRowCase{"FileOverALinkIsAnotherKind", RowKind::File, 5, EntryKind::Link, 5, kNoon,
-                                    SourceLook::File, kNoon, kNoTests, kOtherKind},
+                                    SourceLook::File, kNoon, kAddOnly, kOtherKind},
+                      SourceRowCase{"FileOverALinkStaysWithoutAdding", RowKind::File, 5, EntryKind::Link, 5, kNoon,
+                                    SourceLook::File, kNoon, kSizeOnly, kNotCopied},
+                      // A link's target is its content: two links alike in size and time are compared by
+                      // their targets, with the content test or without it, and whatever else is on.
+                      SourceRowCase{"LinksAlikeAreLeftToTheirTargets", RowKind::Link, 5, EntryKind::Link, 5, kNoon,
+                                    SourceLook::Link, kNoon, kNoTests, kByContent},
+                      SourceRowCase{"LinksAlikeByTheQuickTestsAreLeftToTheirTargets", RowKind::Link, 5, EntryKind::Link,
+                                    5, kNoon, SourceLook::Link, kNoon, kQuick, kByContent},
+                      SourceRowCase{"LinksOfAnotherSizeNeedNoTarget", RowKind::Link, 5, EntryKind::Link, 6, kNoon,
+                                    SourceLook::Link, kNoon, kQuick, kSize},
+                      // The look decides: a content file's row does not tell a link from a file.
+                      SourceRowCase{"AFileRowFoundALinkIsALinkPair", RowKind::File, 5, EntryKind::Link, 5, kNoon,
+                                    SourceLook::Link, kNoon, kNoTests, kByContent},
                       // A source that cannot be examined has no date, which "any other date" tells apart.
                       SourceRowCase{"UnexaminedSourceHasNoDate", RowKind::File, 5, EntryKind::File, 5, kNoon,
                                     SourceLook::Fails, kNoon, kQuick, kDate},
@@ -265,7 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuickCase{"SizeBeforeKind", EntryKind::Link, 6, kNoon, SourceLook::File, kQuick, kSize},
         QuickCase{"DateToldOverKind", EntryKind::Link, 5, kNoon - 60, SourceLook::File, kQuick, kDateOverOtherKind},
-        QuickCase{"KindWithoutAnyTest", EntryKind::Link, 5, kNoon, SourceLook::File, kNoTests, kOtherKind},
+        QuickCase{"KindWithAddingAlone", EntryKind::Link, 5, kNoon, SourceLook::File, kAddOnly, kOtherKind},
+        QuickCase{"KindIsNoReasonWithoutAdding", EntryKind::Link, 5, kNoon, SourceLook::File, kSizeOnly, kNotCopied},
+        QuickCase{"DateIsAReasonWithoutAdding", EntryKind::Link, 5, kNoon - 60, SourceLook::File, Tests{.Date = true},
+                  kDateOverOtherKind},
         QuickCase{"DateWithoutItsTestIsNoReason", EntryKind::File, 5, kNoon - 60, SourceLook::File, kSizeOnly,
                   kNotCopied},
         QuickCase{"UnexaminedSourceHasNoKind", EntryKind::Link, 5, kNoon, SourceLook::Fails, kSizeOnly, kNotCopied},
@@ -500,7 +522,6 @@ struct DeletionCase {
     bool Confined;
     bool PresentInSource;
     Look Source;
-    bool SourceFolderRow;
     Look Root;
     Look Again;
     bool Delete;  // the deletion option
@@ -510,9 +531,8 @@ struct DeletionCase {
 
 void PrintTo(const DeletionCase& c, std::ostream* out) {
     *out << c.Name << ": " << NameOf(c.Row) << " row" << (c.Confined ? "" : " leaving its root")
-         << (c.PresentInSource ? " present in the source" : "") << ", source " << NameOf(c.Source)
-         << (c.SourceFolderRow ? " with a folder row" : "") << ", root " << NameOf(c.Root) << ", again "
-         << NameOf(c.Again) << (c.Delete ? ", deleting" : ", not deleting");
+         << (c.PresentInSource ? " present in the source" : "") << ", source " << NameOf(c.Source) << ", root "
+         << NameOf(c.Root) << ", again " << NameOf(c.Again) << (c.Delete ? ", deleting" : ", not deleting");
     if (c.Exclude) *out << ", excluding " << c.Exclude;
     *out << " gives " << NameOf(c.Expected);
 }
@@ -529,7 +549,6 @@ TEST_P(DestinationRowVerdictTest, GivesUpARowOnlyOnADefiniteAbsence) {
     facts.Confined = c.Confined;
     facts.PresentInSource = c.PresentInSource;
     facts.Source = source ? &*source : nullptr;
-    facts.SourceFolderRow = c.SourceFolderRow;
     facts.SourceRoot = root ? &*root : nullptr;
     facts.SourceAgain = again ? &*again : nullptr;
     ComparisonOptions options;
@@ -542,52 +561,51 @@ using enum Look;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DestinationRowVerdictTest,
-    ::testing::Values(DeletionCase{"ExcludedStays", RowKind::File, true, false, Missing, false, NotTaken, NotTaken,
-                                   true, "old", DeletionVerdict::Keep},
-                      DeletionCase{"ExcludedEvenLeavingItsRoot", RowKind::File, false, false, NotTaken, false, NotTaken,
+    ::testing::Values(DeletionCase{"ExcludedStays", RowKind::File, true, false, Missing, NotTaken, NotTaken, true,
+                                   "old", DeletionVerdict::Keep},
+                      DeletionCase{"ExcludedEvenLeavingItsRoot", RowKind::File, false, false, NotTaken, NotTaken,
                                    NotTaken, true, "old", DeletionVerdict::Keep},
-                      DeletionCase{"LeavingItsRootIsNotCompared", RowKind::File, false, false, NotTaken, false,
-                                   NotTaken, NotTaken, true, nullptr, DeletionVerdict::LeavesFolder},
+                      DeletionCase{"LeavingItsRootIsNotCompared", RowKind::File, false, false, NotTaken, NotTaken,
+                                   NotTaken, true, nullptr, DeletionVerdict::LeavesFolder},
                       DeletionCase{"LeavingItsRootIsSaidWithoutDeletingToo", RowKind::File, false, false, NotTaken,
-                                   false, NotTaken, NotTaken, false, nullptr, DeletionVerdict::LeavesFolder},
-                      DeletionCase{"FoundPresentBefore", RowKind::File, true, true, NotTaken, false, NotTaken, NotTaken,
-                                   true, nullptr, DeletionVerdict::Keep},
-                      // The source's row of another spelling reached it: its exact name is absent in the source.
-                      DeletionCase{"ReachedByAnotherSpelling", RowKind::File, true, true, Missing, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"NoQuickLookToGoBy", RowKind::File, true, false, NotTaken, false, NotTaken, NotTaken,
-                                   true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"UnexaminedSourceIsSaidWithoutDeletingToo", RowKind::File, true, false, Fails, false,
-                                   NotTaken, NotTaken, false, nullptr, DeletionVerdict::SourceCannotBeExamined},
-                      DeletionCase{"PresentInTheSource", RowKind::File, true, false, File, false, NotTaken, NotTaken,
-                                   true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"AbsentWithoutDeleting", RowKind::File, true, false, Missing, false, NotTaken,
-                                   NotTaken, false, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"AbsentAsksForTheRoot", RowKind::File, true, false, Missing, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAtSourceRoot},
-                      // A folder in the source where the row is a file: absent as a file.
-                      DeletionCase{"AFolderIsNoFileRowsEntry", RowKind::File, true, false, Folder, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAtSourceRoot},
-                      DeletionCase{"TheSourcesFolderRowTakesThePlace", RowKind::File, true, false, Folder, true,
-                                   NotTaken, NotTaken, true, nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"AFileIsNoFolderRowsEntry", RowKind::Folder, true, false, File, false, NotTaken,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAtSourceRoot},
-                      DeletionCase{"UnexaminedRoot", RowKind::File, true, false, Missing, false, Fails, NotTaken, true,
-                                   nullptr, DeletionVerdict::SourceCannotBeExamined},
-                      DeletionCase{"RemovedRoot", RowKind::File, true, false, Missing, false, RemovedFolder, NotTaken,
-                                   true, nullptr, DeletionVerdict::SourceFolderGone},
-                      DeletionCase{"RootIsNoFolder", RowKind::File, true, false, Missing, false, File, NotTaken, true,
-                                   nullptr, DeletionVerdict::SourceFolderGone},
-                      DeletionCase{"StandingRootAsksAgain", RowKind::File, true, false, Missing, false, Folder,
-                                   NotTaken, true, nullptr, DeletionVerdict::LookAgain},
-                      DeletionCase{"AbsentAgainGoes", RowKind::File, true, false, Missing, false, Folder, Missing, true,
-                                   nullptr, DeletionVerdict::Goes},
-                      DeletionCase{"PresentAgainStays", RowKind::File, true, false, Missing, false, Folder, File, true,
+                                   NotTaken, NotTaken, false, nullptr, DeletionVerdict::LeavesFolder},
+                      DeletionCase{"FoundPresentBefore", RowKind::File, true, true, NotTaken, NotTaken, NotTaken, true,
                                    nullptr, DeletionVerdict::Keep},
-                      DeletionCase{"UnexaminedAgain", RowKind::File, true, false, Missing, false, Folder, Fails, true,
+                      // The source's row of another spelling reached it: its exact name is absent in the source.
+                      DeletionCase{"ReachedByAnotherSpelling", RowKind::File, true, true, Missing, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"NoQuickLookToGoBy", RowKind::File, true, false, NotTaken, NotTaken, NotTaken, true,
+                                   nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"UnexaminedSourceIsSaidWithoutDeletingToo", RowKind::File, true, false, Fails,
+                                   NotTaken, NotTaken, false, nullptr, DeletionVerdict::SourceCannotBeExamined},
+                      DeletionCase{"PresentInTheSource", RowKind::File, true, false, File, NotTaken, NotTaken, true,
+                                   nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"AbsentWithoutDeleting", RowKind::File, true, false, Missing, NotTaken, NotTaken,
+                                   false, nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"AbsentAsksForTheRoot", RowKind::File, true, false, Missing, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::LookAtSourceRoot},
+                      // A folder in the source where the row is a file: absent as a file, also where the
+                      // source's folder row is copied into its place (the plan shows both).
+                      DeletionCase{"AFolderIsNoFileRowsEntry", RowKind::File, true, false, Folder, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::LookAtSourceRoot},
+                      DeletionCase{"AFileIsNoFolderRowsEntry", RowKind::Folder, true, false, File, NotTaken, NotTaken,
+                                   true, nullptr, DeletionVerdict::LookAtSourceRoot},
+                      DeletionCase{"UnexaminedRoot", RowKind::File, true, false, Missing, Fails, NotTaken, true,
                                    nullptr, DeletionVerdict::SourceCannotBeExamined},
-                      DeletionCase{"FolderRowAbsentAgainGoes", RowKind::Folder, true, false, Missing, false, Folder,
-                                   Missing, true, nullptr, DeletionVerdict::Goes}),
+                      DeletionCase{"RemovedRoot", RowKind::File, true, false, Missing, RemovedFolder, NotTaken, true,
+                                   nullptr, DeletionVerdict::SourceFolderGone},
+                      DeletionCase{"RootIsNoFolder", RowKind::File, true, false, Missing, File, NotTaken, true, nullptr,
+                                   DeletionVerdict::SourceFolderGone},
+                      DeletionCase{"StandingRootAsksAgain", RowKind::File, true, false, Missing, Folder, NotTaken, true,
+                                   nullptr, DeletionVerdict::LookAgain},
+                      DeletionCase{"AbsentAgainGoes", RowKind::File, true, false, Missing, Folder, Missing, true,
+                                   nullptr, DeletionVerdict::Goes},
+                      DeletionCase{"PresentAgainStays", RowKind::File, true, false, Missing, Folder, File, true,
+                                   nullptr, DeletionVerdict::Keep},
+                      DeletionCase{"UnexaminedAgain", RowKind::File, true, false, Missing, Folder, Fails, true, nullptr,
+                                   DeletionVerdict::SourceCannotBeExamined},
+                      DeletionCase{"FolderRowAbsentAgainGoes", RowKind::Folder, true, false, Missing, Folder, Missing,
+                                   true, nullptr, DeletionVerdict::Goes}),
     [](const ::testing::TestParamInfo<DeletionCase>& instance) { return std::string(instance.param.Name); });
 
 TEST(AtOrBelowAnyFolder, TellsTheRowsAFolderGoneDuringTheScanHeld) {

@@ -212,15 +212,16 @@ TEST_F(LetterCaseAndKind, AnEntryOfAnotherKindIsReplacedWhateverItsSizeAndTime) 
     for (const char* path : {"file-was-folder/", "file-was-folder/inside.txt", "file-was-link", "folder-was-file",
                              "link-was-file", "unchanged-link"})
         Row(destinationRows, destination, path);
-    settings.AddMaster = false;  // a replacement is an update, not an addition
+    settings.CheckSize = false;  // the kind tells, whatever the size
 
     Check();
 
     EXPECT_THAT(MarkedPaths(sourceRows),
                 ElementsAre("file-was-folder", "file-was-link", "folder-was-file/", "link-was-file"));
-    // The folder in the file's way and its content go as entries the source lacks; the file in the
-    // folder's way is the folder row's to replace.
-    EXPECT_THAT(MarkedPaths(destinationRows), ElementsAre("file-was-folder/", "file-was-folder/inside.txt"));
+    // The folder in the file's way and its content go as entries the source lacks, and so does the
+    // file in the folder's way: the plan shows every entry that goes.
+    EXPECT_THAT(MarkedPaths(destinationRows),
+                ElementsAre("file-was-folder/", "file-was-folder/inside.txt", "folder-was-file"));
     EXPECT_THAT(log.Entries(LogTarget::Error), IsEmpty());
 }
 

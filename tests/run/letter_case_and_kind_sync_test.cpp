@@ -125,12 +125,20 @@ TEST_F(LetterCaseAndKindRun, EntriesOfAnotherKindAreReplaced) {
         WriteFileAt(destination, "was-plain", "target", kOld);
         WriteFileAt(source, "was-link", "target", kOld);
         MakeLink(destination, "was-link", "target");
+        // A link to a folder where the source has a folder: nothing is written through it.
+        WriteFileAt(source, "kept/one.txt", "one", kOld);
+        WriteFileAt(destination, "kept/one.txt", "one", kOld);
+        WriteFileAt(source, "was-link-to-folder/inside.txt", "now a folder", kOld);
+        MakeLink(destination, "was-link-to-folder", "kept");
 
         Synchronize();
 
         EXPECT_EQ(Snapshot(destination.Path()), Snapshot(source.Path()));
         EXPECT_THAT(ErrorLog(), Not(HasSubstr("FAILED")));
         EXPECT_EQ(state.NotCopiedCount.load() + state.NotDeletedCount.load(), 0);
+        // What gave way to a folder is told as the plan's deletion, whichever phase took it.
+        EXPECT_THAT(ActivityLog(), HasSubstr(destination / "was-file" + " - sucessfully removed"));
+        EXPECT_THAT(ActivityLog(), HasSubstr(destination / "was-link-to-folder" + " - sucessfully removed"));
     }
 }
 
@@ -148,6 +156,30 @@ TEST_F(LetterCaseAndKindRun, AFolderStaysWhereDeletingIsOff) {
                                       " - FAILED to create: a folder stands at this name, and deleting from the "
                                       "destination is off"));
     EXPECT_EQ(state.NotCopiedCount.load(), 1);
+}
+
+// A file or link where the source has a folder goes only as a deletion the plan shows: with deleting
+// off it stays, the copies below it fail and say why, and nothing is made through the link.
+TEST_F(LetterCaseAndKindRun, AFileOrLinkInAFoldersWayStaysWhereThePlanKeepsIt) {
+    settings.RemoveSlave = false;
+    WriteFileAt(source, "kept/one.txt", "one", kOld);
+    WriteFileAt(destination, "kept/one.txt", "one", kOld);
+    WriteFileAt(source, "was-link/inside.txt", "now a folder", kOld);
+    MakeLink(destination, "was-link", "kept");
+    WriteFileAt(source, "was-file/inside.txt", "now a folder", kOld);
+    WriteFileAt(destination, "was-file", "f", kOld);
+    const auto before = Snapshot(destination.Path());
+
+    Synchronize();
+
+    EXPECT_EQ(Snapshot(destination.Path()), before);
+    EXPECT_THAT(ErrorLog(), HasSubstr(destination / "was-link/inside.txt" +
+                                      " - FAILED to create: a link stands at was-link, where the source has a "
+                                      "folder, and the plan does not delete it"));
+    EXPECT_THAT(ErrorLog(), HasSubstr(destination / "was-file/inside.txt" +
+                                      " - FAILED to create: a file stands at was-file, where the source has a "
+                                      "folder, and the plan does not delete it"));
+    EXPECT_EQ(state.NotCopiedCount.load(), 2);
 }
 
 // The source file that is to take a destination folder's place is renamed away after the comparison and

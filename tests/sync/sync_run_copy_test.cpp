@@ -86,6 +86,7 @@ TEST_F(CopyPhase, CreatesFolderRowsAsFolderRowsAndPutsOneInTheFilesPlace) {
     MarkSource("taken/", true);
     destination.WriteFile("taken", "a file, not a folder");
     destinationRows.AppendRow("taken", "20", "2020-01-01 00:00:00");
+    destinationRows.SetMarked(0, true);  // the plan deletes the file the folder replaces
 
     Execute();
 

@@ -85,11 +85,11 @@ TEST_F(RunSafety, APlantedLinkToAnOutsideFolderIsNeverPassedThrough) {
 
     EXPECT_EQ(Snapshot(outside.Path()).size(), 2u);  // victim.txt and sub/, nothing more, nothing less
     EXPECT_EQ(Contents(outside / "victim.txt"), "precious");
-    // The rows below the link fail; the folder row of the link's own name replaces the link itself
-    // (and the failed deletions below it leave that new folder empty, so it is pruned again).
-    EXPECT_EQ(state.NotCopiedCount.load(), 3);
+    // The plan does not delete the link, so it stays: the rows below it and the folder row of its own
+    // name fail.
+    EXPECT_EQ(state.NotCopiedCount.load(), 4);
     EXPECT_EQ(state.NotDeletedCount.load(), 2);
-    EXPECT_EQ(Snapshot(destination.Path()).count("planted"), 0u);
+    EXPECT_EQ(Snapshot(destination.Path()).at("planted").Kind, 'l');
 }
 
 // The moment between reaching a row's folder and acting on it, made to happen every time: the folder

@@ -260,7 +260,6 @@ private:
         facts.Confined = batch.Confined[k];
         facts.PresentInSource = batch.KnownPresent[k] || reachedDestinationRows_[j];
         if (batch.FirstAnswers[k]) facts.Source = &*batch.FirstAnswers[k];
-        facts.SourceFolderRow = SourceHasFolderRow(row, facts.Source);
         facts.SourceFolderVanished = AtOrBelowAnyFolder(row.RelativePath, vanishedSourceFolders_);
         const DeletionVerdict verdict = DestinationRowVerdict(row, facts, options_);
         if (verdict == DeletionVerdict::LookAtSourceRoot) return SourceConfirmsAbsence(row, facts);
@@ -280,13 +279,6 @@ private:
             verdict = DestinationRowVerdict(row, facts, options_);
         }
         return ReportDeletionVerdict(verdict, row, facts);
-    }
-
-    // Whether the source's catalogue has a folder row where the look found a folder for a file or link
-    // row; only then does the rule ask.
-    [[nodiscard]] bool SourceHasFolderRow(const FileEntry& row, const Result<EntryInfo>* source) const {
-        return !row.IsFolder() && source && source->Ok() && source->Value().Kind == EntryKind::Folder &&
-               sourceCase_.Find(job_.Source, row.RelativePath + '/').Exact;
     }
 
     // Says why a row that was not given up stays, where that needs saying.

@@ -43,23 +43,38 @@ CopyVerdict QuickTestVerdict(const FileEntry& row, const EntryInfo& destination,
                              const std::optional<Result<EntryInfo>>& source, const ComparisonOptions& options) {
     if (options.CheckSize && !SizeMatches(row.Size, destination.Size)) return {CopyReason::Size};
     const bool dateDiffers = options.CheckDate && source && DateDiffers(destination, *source, options);
-    if (source && source->Ok() && KindsDiffer(source->Value(), destination))
+    // The kind alone is no reason where adding is off: the source's kind would be an addition.
+    if (source && source->Ok() && KindsDiffer(source->Value(), destination) && (dateDiffers || options.AddMaster))
         return {dateDiffers ? CopyReason::Date : CopyReason::Kind, true};
     return {dateDiffers ? CopyReason::Date : CopyReason::None};
 }
 
+namespace {
+
+bool BothLinks(const FileEntry& row, const EntryInfo& destination, const std::optional<Result<EntryInfo>>& source) {
+    if (destination.Kind != EntryKind::Link) return false;
+    if (source && source->Ok()) return source->Value().Kind == EntryKind::Link;
+    return row.Kind == RowKind::Link;
+}
+
+}  // namespace
+
 CopyVerdict SourceRowCopyVerdict(const FileEntry& row, const EntryInfo& destination,
                                  const std::optional<Result<EntryInfo>>& source, const ComparisonOptions& options) {
-    // An entry of another kind at the row's own name is replaced: an update, not an addition.
+    // An entry of another kind at the row's own name gives way to the row's kind. That is an addition
+    // of the source's kind, so without adding the entry stays as it is.
     if (!EntryExistsForRow(row, destination)) {
-        if (destination.Kind == EntryKind::Missing) return {options.AddMaster ? CopyReason::Missing : CopyReason::None};
+        if (!options.AddMaster) return {};
+        if (destination.Kind == EntryKind::Missing) return {CopyReason::Missing};
         // An entry of another kind that is excluded as what it is ("cache/" over a file "cache").
         if (options.Exclude.Excludes(LookupPath(row), destination.Kind == EntryKind::Folder)) return {};
         return {CopyReason::Kind, true};
     }
     if (row.IsFolder()) return {};
     CopyVerdict verdict = QuickTestVerdict(row, destination, source, options);
-    verdict.ContentDecides = options.CheckContent && verdict.Reason == CopyReason::None;
+    // Two links of the same length and time may point anywhere: their targets are always compared.
+    verdict.ContentDecides =
+        verdict.Reason == CopyReason::None && (options.CheckContent || BothLinks(row, destination, source));
     return verdict;
 }
 
@@ -147,7 +162,6 @@ DeletionVerdict DestinationRowVerdict(const FileEntry& row, const DestinationRow
     const Result<EntryInfo>& source = *facts.Source;
     if (!source.Ok()) return DeletionVerdict::SourceCannotBeExamined;
     if (EntryExistsForRow(row, source.Value()) || !options.RemoveSlave) return DeletionVerdict::Keep;
-    if (!row.IsFolder() && source->Kind == EntryKind::Folder && facts.SourceFolderRow) return DeletionVerdict::Keep;
     if (facts.SourceFolderVanished) return DeletionVerdict::Keep;
     return ConfirmedAbsence(row, facts);
 }

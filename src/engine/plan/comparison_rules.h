@@ -76,7 +76,8 @@ struct CopyVerdict {
     CopyReason Reason = CopyReason::None;
     // An entry of another kind stands at the row's name and gives way to the row (RowNote OtherKind).
     bool OtherKind = false;
-    // The size, kind and date tests leave the row to its content: ContentTestReason tells the reason.
+    // The size, kind and date tests leave the row to its content (a link's content is its target,
+    // compared with or without the content test): ContentTestReason tells the reason.
     bool ContentDecides = false;
 
     bool operator==(const CopyVerdict&) const = default;
@@ -85,14 +86,15 @@ struct CopyVerdict {
 // The size, kind and date tests of a file row whose destination entry exists, in that order: once
 // one fires the rest cannot change whether the row is copied and are not run, but a differing date is
 // the reason told before a differing kind (the kind is still noted). source is the source entry as
-// looked at, if it was.
+// looked at, if it was. A differing kind alone fires only where adding is on.
 [[nodiscard]] CopyVerdict QuickTestVerdict(const FileEntry& row, const EntryInfo& destination,
                                            const std::optional<Result<EntryInfo>>& source,
                                            const ComparisonOptions& options);
 
 // Why a source row is copied, by what its destination entry is: missing (added only when adding
-// is on), of another kind at its name (replaced unless that kind is excluded there), an existing
-// folder (nothing to differ in), or an existing file put to the quick tests and then its content.
+// is on), of another kind at its name (replaced when adding is on, unless that kind is excluded
+// there), an existing folder (nothing to differ in), or an existing file put to the quick tests and
+// then its content.
 // For a row whose path stays in its root, that no exclusion leaves out and whose destination could be
 // examined; the letter-case rule has had its say before.
 [[nodiscard]] CopyVerdict SourceRowCopyVerdict(const FileEntry& row, const EntryInfo& destination,
@@ -165,9 +167,6 @@ struct DestinationRowFacts {
     // row of another spelling.
     bool PresentInSource = false;
     const Result<EntryInfo>* Source = nullptr;  // the quick look at the entry in the source
-    // The source's catalogue has a folder row of the row's path: the copy of that folder puts it in
-    // the place of a file or link row that the look found a folder.
-    bool SourceFolderRow = false;
     const Result<EntryInfo>* SourceRoot = nullptr;
     const Result<EntryInfo>* SourceAgain = nullptr;
     // The row lies at or below a source folder that was gone when the scan came to open it: its
