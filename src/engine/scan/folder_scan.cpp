@@ -185,6 +185,8 @@ public:
     // The folders the walk entered: only once Ended, when the walking thread has written its last.
     [[nodiscard]] bool Ended() const { return ended_; }
     [[nodiscard]] const FolderIdentities& Identities() const { return walker_.Identities(); }
+    // The folders' readings, also only once Ended; none from a walk cut short.
+    [[nodiscard]] FolderReadings TakeReadings() { return ended_ ? walker_.TakeReadings() : FolderReadings{}; }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -313,6 +315,7 @@ public:
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
         filter.KeepFolderIdentities = true;
+        filter.KeepFolderReadings = true;
         if (!job_.Settings.ExcludePatterns.empty())
             filter.Exclude = std::make_shared<const ExcludePatterns>(job_.Settings.ExcludePatterns);
         return filter;
@@ -531,6 +534,8 @@ ScanReport ScanFolders(JobContext& job, const Roots& roots) {
     RefuseWhereTreesMeet(job, roots, sourceWalk, destinationWalk, report);
     report.SourceTimes = sourceScan.Times();
     report.DestinationTimes = destinationScan.Times();
+    report.SourceFolders = sourceWalk.TakeReadings();
+    report.DestinationFolders = destinationWalk.TakeReadings();
     report.SourceRevision = job.Source.Revision();
     report.DestinationRevision = job.Destination.Revision();
     job.Host.SetStatus("");

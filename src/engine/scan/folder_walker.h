@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "engine/scan/folder_identities.h"
+#include "engine/scan/folder_readings.h"
 #include "engine/scan/read_ahead.h"
 #include "engine/scan/walk_filter.h"
 #include "engine/scan/walk_step.h"
@@ -61,6 +62,8 @@ public:
 
     // The folders entered so far, the root first, when the filter keeps them.
     [[nodiscard]] const FolderIdentities& Identities() const { return identities_; }
+    // The reading of every folder listed so far, when the filter keeps them; handed over once.
+    [[nodiscard]] FolderReadings TakeReadings() { return std::move(readings_); }
 
     // IsFolderEmpty for CurrentFolder, answered from the listing read when the walk entered it.
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
@@ -115,6 +118,7 @@ private:
     std::deque<WalkStep> problems_;  // delivered before the walk goes on
     std::string enteredName_;
     FolderIdentities identities_;
+    FolderReadings readings_;
 };
 
 }  // namespace vantro::engine::scan

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/layer_names.h"
+#include "engine/scan/folder_readings.h"
 #include "engine/scan/time_evidence.h"
 
 namespace vantro::engine::scan {
@@ -19,6 +20,10 @@ struct ScanReport {
     // What the scan saw of each side's file times; the date test's tolerance looks at it.
     TimeEvidence SourceTimes;
     TimeEvidence DestinationTimes;
+    // Each side's folders as they were when listed: a folder that reads the same later still holds
+    // the entries its rows tell.
+    FolderReadings SourceFolders;
+    FolderReadings DestinationFolders;
     // Temporary copies of other runs that the destination's walk met, by relative path; a sync
     // removes those nobody is writing any more.
     std::vector<std::string> TemporaryLeftovers;
