@@ -37,8 +37,8 @@ protected:
         ScanReport report;
         report.SourceRevision = sourceRows.Revision();
         report.DestinationRevision = destinationRows.Revision();
-        report.SourceFolders.emplace("", FolderReading::Of(fs::LookAt(source.Path()).Value()));
-        report.DestinationFolders.emplace("", FolderReading::Of(fs::LookAt(destination.Path()).Value()));
+        report.SourceFolders.Add("", FolderReading::Of(fs::LookAt(source.Path()).Value()));
+        report.DestinationFolders.Add("", FolderReading::Of(fs::LookAt(destination.Path()).Value()));
         return report;
     }
 };

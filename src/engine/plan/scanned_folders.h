@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,12 +30,18 @@ public:
     void BeginBatch() { lookup_.CheckAgain(); }
 
 private:
+    // A listed folder and, once it was looked at, whether it reads the same.
+    struct Folder {
+        std::size_t Index = 0;
+        std::optional<bool> Same;
+    };
+
     [[nodiscard]] bool ReadsTheSame(std::string_view folder, const FolderReading& reading);
 
-    FolderReadings readings_;
+    const FolderReadings readings_;
     RootEntryLookup lookup_;
-    // Each folder's answer, once looked at; keys are views of readings_'s own.
-    std::unordered_map<std::string_view, bool> verdicts_;
+    // By path; keys are views of readings_'s own.
+    std::unordered_map<std::string_view, Folder> folders_;
     // Rows come folder by folder: the last folder's answer is at hand.
     std::string_view lastFolder_;
     bool lastVerdict_ = false;

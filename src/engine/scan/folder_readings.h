@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/layer_names.h"
 #include "fs/entry_info.h"
@@ -27,14 +27,33 @@ struct FolderReading {
     }
 };
 
-// Folder paths are found by the view a row's path gives, without a copy.
-struct FolderPathHash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
-};
+// Every folder a walk listed, by its path below the root without a trailing "/" ("" for the root),
+// in the order listed. Kept in two buffers that grow by doubling, not as one allocation per folder:
+// the walk's thread makes them, and they live on through the comparison.
+class FolderReadings {
+public:
+    void Clear() {
+        entries_.clear();
+        paths_.clear();
+    }
+    void Add(std::string_view folder, const FolderReading& reading) {
+        entries_.push_back({reading, paths_.size(), static_cast<std::uint32_t>(folder.size())});
+        paths_.append(folder);
+    }
+    [[nodiscard]] std::size_t Count() const { return entries_.size(); }
+    [[nodiscard]] std::string_view FolderOf(std::size_t index) const {
+        return std::string_view(paths_).substr(entries_[index].Offset, entries_[index].Length);
+    }
+    [[nodiscard]] const FolderReading& ReadingOf(std::size_t index) const { return entries_[index].Reading; }
 
-// Every folder a walk listed, by its path below the root without a trailing "/" ("" for the root).
-// One entry per folder, so it costs little beside the rows.
-using FolderReadings = std::unordered_map<std::string, FolderReading, FolderPathHash, std::equal_to<>>;
+private:
+    struct Entry {
+        FolderReading Reading;
+        std::size_t Offset = 0;
+        std::uint32_t Length = 0;
+    };
+    std::vector<Entry> entries_;
+    std::string paths_;
+};
 
 }  // namespace vantro::engine::scan

@@ -136,7 +136,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     }
     root.Listed.Folder = std::make_shared<fs::FolderHandle>(std::move(opened.Value()));
     identities_.Clear();
-    readings_.clear();
+    readings_.Clear();
     root.IdentityIndex = FolderIdentities::kNoFolder;
     if (filter_.KeepFolderIdentities || filter_.KeepFolderReadings) {
         // Before the listing, as every folder's.
@@ -144,7 +144,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         if (filter_.KeepFolderIdentities)
             root.IdentityIndex =
                 identities_.Add(info ? info->Identity : EntryIdentity{}, FolderIdentities::kNoFolder, {});
-        if (filter_.KeepFolderReadings && info) readings_.emplace(std::string(), FolderReading::Of(info.Value()));
+        if (filter_.KeepFolderReadings && info) readings_.Add({}, FolderReading::Of(info.Value()));
     }
     // A walk of one folder has nothing to read ahead.
     if (!readers_ && filter_.Recurse) readers_ = FolderReaders::ForThisMachine();
@@ -251,7 +251,7 @@ void FolderWalker::EnterFolder(std::string_view name) {
         level.IdentityIndex = identities_.Add(level.Listed.Identity, parentIndex, enteredName_);
     if (filter_.KeepFolderReadings && level.Listed.Identity.Inode != 0) {
         const std::string_view relative = std::string_view(currentFolder_).substr(filter_.Root.size());
-        readings_.emplace(relative.substr(0, relative.size() - 1), level.Listed.Reading);
+        readings_.Add(relative.substr(0, relative.size() - 1), level.Listed.Reading);
     }
     ReadAhead();
 }
