@@ -185,8 +185,10 @@ public:
     // The folders the walk entered: only once Ended, when the walking thread has written its last.
     [[nodiscard]] bool Ended() const { return ended_; }
     [[nodiscard]] const FolderIdentities& Identities() const { return walker_.Identities(); }
-    // The folders' readings, also only once Ended; none from a walk cut short.
-    [[nodiscard]] FolderReadings TakeReadings() { return ended_ ? walker_.TakeReadings() : FolderReadings{}; }
+    // The folders' readings, also only once Ended; none from a walk cut short. A copy made on the
+    // caller's thread: the walk's own goes with the walking thread's memory, which it would otherwise
+    // keep from being given back.
+    [[nodiscard]] FolderReadings Readings() const { return ended_ ? walker_.Readings() : FolderReadings{}; }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -534,8 +536,8 @@ ScanReport ScanFolders(JobContext& job, const Roots& roots) {
     RefuseWhereTreesMeet(job, roots, sourceWalk, destinationWalk, report);
     report.SourceTimes = sourceScan.Times();
     report.DestinationTimes = destinationScan.Times();
-    report.SourceFolders = sourceWalk.TakeReadings();
-    report.DestinationFolders = destinationWalk.TakeReadings();
+    report.SourceFolders = sourceWalk.Readings();
+    report.DestinationFolders = destinationWalk.Readings();
     report.SourceRevision = job.Source.Revision();
     report.DestinationRevision = job.Destination.Revision();
     job.Host.SetStatus("");

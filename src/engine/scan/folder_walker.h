@@ -62,8 +62,8 @@ public:
 
     // The folders entered so far, the root first, when the filter keeps them.
     [[nodiscard]] const FolderIdentities& Identities() const { return identities_; }
-    // The reading of every folder listed so far, when the filter keeps them; handed over once.
-    [[nodiscard]] FolderReadings TakeReadings() { return std::move(readings_); }
+    // The reading of every folder listed so far, when the filter keeps them.
+    [[nodiscard]] const FolderReadings& Readings() const { return readings_; }
 
     // IsFolderEmpty for CurrentFolder, answered from the listing read when the walk entered it.
     [[nodiscard]] bool IsCurrentFolderEmpty() const;
