@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/plan/comparison_planner.h"
+#include "fs/program_paths.h"
 #include "support/param_name.h"
 #include "support/run_world.h"
 
@@ -32,10 +33,13 @@ protected:
         CheckFolders(job, {source.Path(), destination.Path()}, std::move(report), plan);
     }
 
+    // With both roots read as they are now, as a scan that listed them leaves them.
     [[nodiscard]] ScanReport ReportOfTheCatalogues() const {
         ScanReport report;
         report.SourceRevision = sourceRows.Revision();
         report.DestinationRevision = destinationRows.Revision();
+        report.SourceFolders.Add("", FolderReading::Of(fs::LookAt(source.Path()).Value()));
+        report.DestinationFolders.Add("", FolderReading::Of(fs::LookAt(destination.Path()).Value()));
         return report;
     }
 };

@@ -26,6 +26,7 @@
 #include "engine/plan/comparison_rules.h"
 #include "engine/plan/date_tolerance.h"
 #include "engine/plan/row_comparison.h"
+#include "engine/plan/scanned_folders.h"
 #include "engine/plan/side_time_keeping.h"
 #include "engine/run_failure.h"
 #include "engine/scan/exclude_patterns.h"
@@ -52,9 +53,11 @@ constexpr std::string_view kDeleteHeading = "\r\nThe following files have to be 
 }
 
 // Whether the comparison follows the scan that made both catalogues, nothing changed in them since.
-// Then a row of exactly an entry's path answers for the entry; an entry without such a row (left out
-// by a filter, of another letter case, of another kind at that name, or a folder with entries) is
-// looked at on disk, and so is every entry whose absence would cost the destination a file.
+// Then a row of exactly an entry's path answers for the entry while the folders holding it on both
+// sides read as they did when listed (ScannedFolders); an entry without such a row (left out by a
+// filter, of another letter case, of another kind at that name, or a folder with entries) or in a
+// folder changed since is looked at on disk, and so is every entry whose absence would cost the
+// destination a file.
 [[nodiscard]] bool FollowsItsScan(const JobContext& job, const std::optional<ScanReport>& scan) {
     return scan && scan->SourceRevision == job.Source.Revision() &&
            scan->DestinationRevision == job.Destination.Revision();
@@ -115,7 +118,9 @@ enum class PassStep { Continue, End };
 
 class Planner {
 public:
-    Planner(JobContext& job, const Roots& roots, PairPlan& plan, bool scanned)
+    // The folder readings are the scan's, when the rows answer for their entries.
+    Planner(JobContext& job, const Roots& roots, PairPlan& plan, bool scanned, FolderReadings sourceFolders,
+            FolderReadings destinationFolders)
         : job_(job),
           plan_(plan),
           sourceRoot_(roots.Source),
@@ -124,6 +129,8 @@ public:
           destinationHeld_{destinationRoot_, HeldRoot(job, destinationRoot_)},
           lookups_(destinationHeld_, sourceHeld_),
           confirmation_(sourceHeld_.Folder, sourceRoot_),
+          sourceFolders_(std::move(sourceFolders), sourceHeld_.Folder, sourceRoot_),
+          destinationFolders_(std::move(destinationFolders), destinationHeld_.Folder, destinationRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
           options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, plan, sourceHeld_, destinationHeld_))),
           vanishedSourceFolders_(plan.VanishedSourceFolders.begin(), plan.VanishedSourceFolders.end()),
@@ -355,7 +362,11 @@ private:
     // each row whose kind and date tests will need it: a file row whose destination exists.
     void StartSourceLookups(Batch& batch) {
         std::vector<ScannedRow> scannedRows;
-        if (scanned_) scannedRows = TakeScannedDestinations(batch);
+        if (scanned_) {
+            sourceFolders_.BeginBatch();
+            destinationFolders_.BeginBatch();
+            scannedRows = TakeScannedDestinations(batch);
+        }
         BatchEntryLookup::FollowUp needsSourceEntry = [&batch](std::size_t k, const Result<EntryInfo>& destination) {
             return destination.Ok() && !batch.Rows[k].IsFolder() &&
                    EntryExistsForRow(batch.Rows[k], destination.Value());
@@ -372,8 +383,9 @@ private:
         RowNumbers Destination;
     };
 
-    // The source rows whose destination entry the destination's catalogue answers: their paths are
-    // not looked at. The match is kept for the letter-case rule.
+    // The source rows whose destination entry the destination's catalogue answers, in folders that read
+    // on both sides as they did when listed: their paths are not looked at. The match is kept for the
+    // letter-case rule.
     [[nodiscard]] std::vector<ScannedRow> TakeScannedDestinations(Batch& batch) {
         std::vector<ScannedRow> scannedRows;
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
@@ -382,11 +394,16 @@ private:
                 FindScanned(destinationCase_, job_.Destination, destinationCursor_, batch.Rows[k].RelativePath));
             if (!match.Exact) continue;
             const std::optional<RowNumbers> destination = job_.Destination.Numbers(match.ExactRow);
-            if (!destination) continue;
+            if (!destination || !FoldersAsListed(batch.Rows[k].RelativePath)) continue;
             batch.Paths[k].reset();
             scannedRows.push_back({k, *destination});
         }
         return scannedRows;
+    }
+
+    // Both sides' folders of the path, looked at only while the source's reads the same.
+    [[nodiscard]] bool FoldersAsListed(std::string_view relativePath) {
+        return sourceFolders_.AsListed(relativePath) && destinationFolders_.AsListed(relativePath);
     }
 
     // The destination entry from its row and, for a file row, the source entry from the row itself.
@@ -439,6 +456,7 @@ private:
 
     // The source entry of every row that pass 1 has not just found present.
     void StartDestinationLookups(Batch& batch) {
+        if (scanned_) sourceFolders_.BeginBatch();
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             if (!batch.Paths[k]) continue;
             const bool present = scanned_
@@ -481,13 +499,14 @@ private:
         return match;
     }
 
-    // A source row of exactly the destination row's path, of a kind that is the row's entry.
+    // A source row of exactly the destination row's path, of a kind that is the row's entry, in a
+    // folder that reads as it did when listed.
     [[nodiscard]] bool ScannedInSource(const FileEntry& row) {
         if (row.KeepsTexts) return false;
         const CaseIndex::Match match = FindScanned(sourceCase_, job_.Source, sourceCursor_, row.RelativePath);
         if (!match.Exact) return false;
         const std::optional<RowNumbers> source = job_.Source.Numbers(match.ExactRow);
-        return source && EntryExistsForRow(row, ScannedEntry(*source));
+        return source && EntryExistsForRow(row, ScannedEntry(*source)) && sourceFolders_.AsListed(row.RelativePath);
     }
 
     [[nodiscard]] bool KnownPresentInSource(const std::string& relativePath) const {
@@ -633,6 +652,9 @@ private:
     BatchEntryLookup lookups_;
     // The last look before a deletion, from fresh folders.
     RootEntryLookup confirmation_;
+    // Each side's folders as the scan listed them, looked at again before their rows answer.
+    ScannedFolders sourceFolders_;
+    ScannedFolders destinationFolders_;
     // Digests on the run thread when no digest thread could be had.
     mutable DigestThread ownDigests_;
     // The options the rules read, with the date tolerance of the two sides.
@@ -651,9 +673,16 @@ private:
 
 void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport> scan, PairPlan& plan) {
     const bool scanned = FollowsItsScan(job, scan);
+    // Only this comparison reads the folders as listed: a later one looks at the entries themselves.
+    FolderReadings sourceFolders;
+    FolderReadings destinationFolders;
+    if (scanned) {
+        sourceFolders = std::move(scan->SourceFolders);
+        destinationFolders = std::move(scan->DestinationFolders);
+    }
     // What the scan saw stays with the plan, for a check again or an execution later.
     if (scan) plan.TakeFromScan(std::move(*scan));
-    Planner(job, roots, plan, scanned).Run();
+    Planner(job, roots, plan, scanned, std::move(sourceFolders), std::move(destinationFolders)).Run();
 }
 
 }  // namespace vantro::engine::plan

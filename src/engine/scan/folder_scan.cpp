@@ -189,6 +189,10 @@ public:
     [[nodiscard]] const FolderIdentities& Identities() const { return walker_.Identities(); }
     // The files the filters left out, counted once Ended as the folders are; none before.
     [[nodiscard]] std::uint64_t FilesLeftOut() const { return ended_ ? walker_.FilesLeftOut() : 0; }
+    // The folders' readings, also only once Ended; none from a walk cut short. A copy made on the
+    // caller's thread: the walk's own goes with the walking thread's memory, which it would otherwise
+    // keep from being given back.
+    [[nodiscard]] FolderReadings Readings() const { return ended_ ? walker_.Readings() : FolderReadings{}; }
 
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
@@ -318,6 +322,7 @@ public:
         filter.RootFolder = rootFolder_;
         filter.ForbiddenFolder = otherRoot_;
         filter.KeepFolderIdentities = true;
+        filter.KeepFolderReadings = true;
         if (!job_.Settings.ExcludePatterns.empty())
             filter.Exclude = std::make_shared<const ExcludePatterns>(job_.Settings.ExcludePatterns);
         return filter;
@@ -611,6 +616,8 @@ ScanReport ScanFolders(JobContext& job, const Roots& roots) {
     report.SourceTimes = sourceScan.Times();
     report.DestinationTimes = destinationScan.Times();
     report.SourceFilesLeftOut = sourceWalk.FilesLeftOut();
+    report.SourceFolders = sourceWalk.Readings();
+    report.DestinationFolders = destinationWalk.Readings();
     report.SourceRevision = job.Source.Revision();
     report.DestinationRevision = job.Destination.Revision();
     job.Host.SetStatus("");

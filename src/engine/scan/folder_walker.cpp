@@ -137,10 +137,15 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     }
     root.Listed.Folder = std::make_shared<fs::FolderHandle>(std::move(opened.Value()));
     identities_.Clear();
+    readings_.Clear();
     root.IdentityIndex = FolderIdentities::kNoFolder;
-    if (filter_.KeepFolderIdentities) {
+    if (filter_.KeepFolderIdentities || filter_.KeepFolderReadings) {
+        // Before the listing, as every folder's.
         const Result<EntryInfo> info = fs::LookAtFolder(*root.Listed.Folder, filter_.Root);
-        root.IdentityIndex = identities_.Add(info ? info->Identity : EntryIdentity{}, FolderIdentities::kNoFolder, {});
+        if (filter_.KeepFolderIdentities)
+            root.IdentityIndex =
+                identities_.Add(info ? info->Identity : EntryIdentity{}, FolderIdentities::kNoFolder, {});
+        if (filter_.KeepFolderReadings && info) readings_.Add({}, FolderReading::Of(info.Value()));
     }
     // A walk of one folder has nothing to read ahead.
     if (!readers_ && filter_.Recurse) readers_ = FolderReaders::ForThisMachine();
@@ -247,6 +252,10 @@ void FolderWalker::EnterFolder(std::string_view name) {
     const std::uint32_t parentIndex = levels_[depth_ - 1].IdentityIndex;
     if (filter_.KeepFolderIdentities && level.Listed.Identity.Inode != 0 && parentIndex != FolderIdentities::kNoFolder)
         level.IdentityIndex = identities_.Add(level.Listed.Identity, parentIndex, enteredName_);
+    if (filter_.KeepFolderReadings && level.Listed.Identity.Inode != 0) {
+        const std::string_view relative = std::string_view(currentFolder_).substr(filter_.Root.size());
+        readings_.Add(relative.substr(0, relative.size() - 1), level.Listed.Reading);
+    }
     ReadAhead();
 }
 

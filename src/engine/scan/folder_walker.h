@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "engine/scan/folder_identities.h"
+#include "engine/scan/folder_readings.h"
 #include "engine/scan/read_ahead.h"
 #include "engine/scan/walk_filter.h"
 #include "engine/scan/walk_step.h"
@@ -61,6 +62,8 @@ public:
 
     // The folders entered so far, the root first, when the filter keeps them.
     [[nodiscard]] const FolderIdentities& Identities() const { return identities_; }
+    // The reading of every folder listed so far, when the filter keeps them.
+    [[nodiscard]] const FolderReadings& Readings() const { return readings_; }
 
     // The files and links of the folders entered so far that the filters left out (FilesLeftOut).
     [[nodiscard]] std::uint64_t FilesLeftOut() const { return filesLeftOut_; }
@@ -119,6 +122,7 @@ private:
     std::string enteredName_;
     FolderIdentities identities_;
     std::uint64_t filesLeftOut_ = 0;
+    FolderReadings readings_;
 };
 
 }  // namespace vantro::engine::scan

@@ -100,6 +100,7 @@ std::shared_ptr<FolderReaders> FolderReaders::ForThisMachine() {
 void FolderReader::Clear(FolderListing& listing) {
     listing.Folder.reset();
     listing.Identity = {};
+    listing.Reading = {};
     listing.Names.clear();
     listing.Entries.clear();
     listing.Empty = true;
@@ -166,6 +167,7 @@ bool FolderReader::Check() {
         AddProblem(WalkProblem::CannotRead, info.Error());
     } else {
         Out.Identity = info->Identity;
+        Out.Reading = FolderReading::Of(info.Value());
         const std::optional<EntryIdentity>& forbidden = WalkRules.Filter.ForbiddenFolder;
         if (!forbidden || info->Identity != *forbidden) return true;
         AddProblem(WalkProblem::ForbiddenFolder, OsError{EXDEV, "walk", std::string(Path)});

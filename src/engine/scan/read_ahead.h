@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "base/worker_pool.h"
 #include "engine/layer_names.h"
+#include "engine/scan/folder_readings.h"
 #include "engine/scan/walk_filter.h"
 #include "engine/scan/walk_step.h"
 #include "fs/entry_info.h"
@@ -100,6 +101,8 @@ struct FolderListing {
     // Shared with the reads of its subfolders, which open them from it.
     std::shared_ptr<fs::FolderHandle> Folder;
     EntryIdentity Identity;
+    // The folder's own, looked at right before it was listed.
+    FolderReading Reading;
     std::string Names;  // each name followed by a NUL, so it can be handed to the system
     std::vector<ListingEntry> Entries;
     bool Empty = true;

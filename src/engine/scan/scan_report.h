@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/layer_names.h"
+#include "engine/scan/folder_readings.h"
 #include "engine/scan/time_evidence.h"
 
 namespace vantro::engine::scan {
@@ -22,6 +23,10 @@ struct ScanReport {
     // The source's files and links that the name, extension, hidden and exclude filters left out: a
     // source whose rows hold no file may still hold files.
     std::uint64_t SourceFilesLeftOut = 0;
+    // Each side's folders as they were when listed: a folder that reads the same later still holds
+    // the entries its rows tell.
+    FolderReadings SourceFolders;
+    FolderReadings DestinationFolders;
     // Temporary copies of other runs that the destination's walk met, by relative path; a sync
     // removes those nobody is writing any more.
     std::vector<std::string> TemporaryLeftovers;

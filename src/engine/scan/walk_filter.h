@@ -27,6 +27,9 @@ struct ScanFilter {
     std::shared_ptr<const ExcludePatterns> Exclude;
     // Keep the identity of every folder entered (Identities), to compare the walk with another.
     bool KeepFolderIdentities = false;
+    // Keep every folder's reading as it was listed (Readings), for a comparison that answers from the
+    // rows.
+    bool KeepFolderReadings = false;
 };
 
 // A ScanFilter's texts lower-cased once, for the acceptance test of every entry.

@@ -1,0 +1,142 @@
+// Entries changed on disk after the scan read them and before the comparison reaches them: wherever
+// their folder changed, they are planned as a fresh analyze plans them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/scan/folder_scan.h"
+#include "runner_fixture.h"
+#include "support/param_name.h"
+
+namespace vantro::synctest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::time_t kOld = 1500000000;
+
+using Change = std::function<void(const testing::TempFolder& source, const testing::TempFolder& destination)>;
+
+struct ChangeCase {
+    const char* Name;
+    Change Made;
+    std::vector<std::string> Copied;   // the source rows planned
+    std::vector<std::string> Deleted;  // the destination rows planned
+    bool SizeAlone = false;            // without the date test
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// Both trees alike: a file at the root and two folders of files, every time the same.
+class ChangesAfterTheScan : public RunnerFixture {
+protected:
+    ChangesAfterTheScan() {
+        settings.RemoveSlave = true;
+        settings.CheckDate = true;
+        settings.DateMode = 0;
+        for (const testing::TempFolder* side : {&source, &destination}) {
+            WriteFileAt(*side, "top.txt", "top", kOld);
+            WriteFileAt(*side, "sub/a.txt", "alpha", kOld);
+            WriteFileAt(*side, "sub/b.txt", "beta", kOld);
+            WriteFileAt(*side, "other/c.txt", "gamma", kOld);
+            // A change in the same clock tick as the tree's making would leave its folder's times as
+            // they were; the folders' own times are put far back, so every change moves them.
+            for (const char* folder : {"", "sub", "other"}) SetModificationTime(*side / folder, kOld);
+        }
+        // The pause between the scan and the comparison.
+        steps.Scan = [this](JobContext& job, const Roots& roots) {
+            ScanReport report = ScanFolders(job, roots);
+            if (change_) change_(source, destination);
+            return report;
+        };
+    }
+
+    void Analyze() {
+        ASSERT_EQ(Runner().StartAnalyze(Pair()).Outcome, StartOutcome::Started);
+        Runner().Wait();
+    }
+
+    [[nodiscard]] static std::vector<std::string> Marked(const FolderCatalogue& rows) {
+        std::vector<std::string> marked;
+        for (const FileEntry& row : rows.Rows())
+            if (row.Marked) marked.push_back(row.RelativePath);
+        return marked;
+    }
+
+    Change change_;
+};
+
+class EachChange : public ChangesAfterTheScan, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(EachChange, IsPlannedAsAFreshAnalyzePlansTheScannedRows) {
+    const ChangeCase& c = GetParam();
+    if (c.SizeAlone) settings.CheckDate = false;
+    change_ = c.Made;
+    Analyze();
+    EXPECT_EQ(Marked(sourceRows), c.Copied);
+    EXPECT_EQ(Marked(destinationRows), c.Deleted);
+}
+
+void Remove(const std::string& path) {
+    std::filesystem::remove(path);
+}
+
+const ChangeCase kChanges[] = {
+    {"a destination file deleted", [](auto&, auto& d) { Remove(d / "sub/a.txt"); }, {"sub/a.txt"}, {}},
+    {"a destination file deleted at the root", [](auto&, auto& d) { Remove(d / "top.txt"); }, {"top.txt"}, {}},
+    // The new name is in no catalogue: the next run deletes it.
+    {"a destination file renamed",
+     [](auto&, auto& d) { std::filesystem::rename(d / "sub/a.txt", d / "sub/z.txt"); },
+     {"sub/a.txt"},
+     {}},
+    {"a source file re-timed by a new version put in its place",
+     [](auto& s, auto&) {
+         WriteFileAt(s, "sub/a.new", "alpha", kOld + 100);
+         std::filesystem::rename(s / "sub/a.new", s / "sub/a.txt");
+     },
+     {"sub/a.txt"},
+     {}},
+    {"a source file deleted", [](auto& s, auto&) { Remove(s / "sub/a.txt"); }, {}, {"sub/a.txt"}, true},
+    // Not in the source's catalogue, so not planned by this run; the next run's scan lists it.
+    {"a source file added", [](auto& s, auto&) { WriteFileAt(s, "sub/new.txt", "new", kOld); }, {}, {}},
+    // What is left to the next run: a file written in place leaves its folder as it was, so its row
+    // still answers.
+    {"a destination file rewritten in place",
+     [](auto&, auto& d) { WriteFileAt(d, "other/c.txt", "gamma, longer", kOld); },
+     {},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, EachChange, ::testing::ValuesIn(kChanges), testing::NameFrom<&ChangeCase::Name>{});
+
+// The sync itself restores what went missing after its scan, and the mirror is complete.
+TEST_F(ChangesAfterTheScan, ASyncRestoresAFileDeletedAfterItsScan) {
+    change_ = [](auto&, auto& d) { Remove(d / "sub/a.txt"); };
+    Synchronize();
+    EXPECT_EQ(Contents(destination / "sub/a.txt"), "alpha");
+    change_ = nullptr;
+    Analyze();
+    EXPECT_THAT(Marked(sourceRows), IsEmpty());
+    EXPECT_THAT(Marked(destinationRows), IsEmpty());
+}
+
+// A file added to the source after the scan comes with the next run.
+TEST_F(ChangesAfterTheScan, AFileAddedAfterTheScanIsPlannedByTheNextRun) {
+    change_ = [](auto& s, auto&) { WriteFileAt(s, "sub/new.txt", "new", kOld); };
+    Synchronize();
+    EXPECT_FALSE(PathExists(destination / "sub/new.txt"));
+    change_ = nullptr;
+    Analyze();
+    EXPECT_THAT(Marked(sourceRows), ElementsAre("sub/new.txt"));
+}
+
+}  // namespace
+}  // namespace vantro::synctest
