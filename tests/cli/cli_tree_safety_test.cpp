@@ -684,6 +684,23 @@ TEST(CliBindMountTest, ASourceMountedFromInsideTheDestinationIsRefused) {
 // A folder of one tree bind-mounted inside the other: the walk meets the other tree below its root,
 // where no root comparison looks, and mirroring through it would empty the other tree's folder.
 
+// Runs vantro-cli in a private mount namespace after the shell commands mounts, whose "$1".. are
+// values; exit status 99 when a mount failed.
+ProcessOptions MountedFirst(const std::string& unshare, const std::string& mounts,
+                            const std::vector<std::string>& values) {
+    ProcessOptions options;
+    options.Launcher = {unshare,
+                        "-m",
+                        "--propagation",
+                        "private",
+                        "/bin/sh",
+                        "-c",
+                        "{ " + mounts + "; } || exit 99; shift " + std::to_string(values.size()) + "; exec \"$@\"",
+                        "sh"};
+    options.Launcher.insert(options.Launcher.end(), values.begin(), values.end());
+    return options;
+}
+
 enum class MountedInto { Destination, Source };
 
 struct MeetingCase {
@@ -718,17 +735,7 @@ TEST_P(CliMeetingTreesTest, AFolderMountedFromTheOtherTreeRefusesTheRunAndChange
     const auto sourceBefore = SnapshotTree(source.Path());
     const auto destinationBefore = SnapshotTree(destination.Path());
 
-    ProcessOptions options;
-    options.Launcher = {unshare,
-                        "-m",
-                        "--propagation",
-                        "private",
-                        "/bin/sh",
-                        "-c",
-                        "mount --bind \"$1\" \"$2\" || exit 99; shift 2; exec \"$@\"",
-                        "sh",
-                        mounted,
-                        mountPoint};
+    const ProcessOptions options = MountedFirst(unshare, "mount --bind \"$1\" \"$2\"", {mounted, mountPoint});
     std::vector<std::string> arguments{"sync", source.Path(), destination.Path()};
     if (GetParam().DeleteFirst) arguments.push_back("--delete-first");
     const ProcessResult run = RunCli(arguments, options);
@@ -755,23 +762,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Where no walk goes: an excluded source folder mounted in the destination (or as it) has no identity
 // the scan could compare, so the mount table is read before anything is changed. A mount of something
 // else in the destination is no reason to refuse.
-
-// Runs vantro-cli in a private mount namespace after the shell commands mounts, whose "$1".. are
-// values; exit status 99 when a mount failed.
-ProcessOptions MountedFirst(const std::string& unshare, const std::string& mounts,
-                            const std::vector<std::string>& values) {
-    ProcessOptions options;
-    options.Launcher = {unshare,
-                        "-m",
-                        "--propagation",
-                        "private",
-                        "/bin/sh",
-                        "-c",
-                        "{ " + mounts + "; } || exit 99; shift " + std::to_string(values.size()) + "; exec \"$@\"",
-                        "sh"};
-    options.Launcher.insert(options.Launcher.end(), values.begin(), values.end());
-    return options;
-}
 
 struct ExcludedMeetingCase {
     const char* Name;
