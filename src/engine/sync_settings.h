@@ -53,6 +53,11 @@ struct SyncSettings {
     // The activity log leaves out the scan lists (a line per entry of both trees); every operation,
     // failure and total stays. Kept in the settings, not in tasks.
     bool LogChangesOnly = false;
+    // What the mirror keeps of an entry besides its content: permission bits, owner and times
+    // (folders' too); names the source links as one file; extended attributes and ACLs.
+    bool KeepAttributes = true;
+    bool KeepHardLinks = true;
+    bool KeepXattrs = true;
 
     // A setting of the run alone, from the command line; neither settings nor task files keep it.
     Durability Flush = Durability::FlushAtEnd;

@@ -7,6 +7,7 @@
 
 #include "engine/folder_catalogue.h"
 #include "engine/layer_names.h"
+#include "engine/plan/attribute_update.h"
 #include "engine/plan/copy_reasons.h"
 #include "engine/plan/row_notes.h"
 #include "engine/run_state.h"
@@ -39,6 +40,8 @@ struct PairPlan {
     // Source folders gone during the scan (ScanReport's): kept for every comparison of its catalogues.
     std::vector<std::string> VanishedSourceFolders;
     std::optional<std::string> Refusal;  // the trees meet: nothing may change
+    // Entries equal in content whose attributes differ, in catalogue order.
+    std::vector<AttributeUpdate> AttributeUpdates;
 
     // Whether the catalogues are still those the plan was made for.
     [[nodiscard]] bool MadeFor(const FolderCatalogue& source, const FolderCatalogue& destination) const {
