@@ -1,0 +1,72 @@
+// Extended attributes through held folders: the entry's own, never a link's target's.
+#include "fs/extended_attributes.h"
+
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace vantro::fs {
+namespace {
+
+using vantro::testing::TempFolder;
+
+class ExtendedAttributesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(temp_.Path() + "file") << "x";
+        std::ofstream(temp_.Path() + "target") << "t";
+        ASSERT_EQ(::symlink("target", (temp_.Path() + "link").c_str()), 0);
+        if (::setxattr((temp_.Path() + "target").c_str(), "user.t", "1", 1, 0) != 0)
+            GTEST_SKIP() << "the temporary folder's file system keeps no user attributes: " << errno;
+        Result<FolderHandle> root = OpenRoot(temp_.Path(), FolderUse::Reach);
+        ASSERT_TRUE(root);
+        root_.emplace(std::move(root).Value());
+    }
+    TempFolder temp_;
+    std::optional<FolderHandle> root_;
+};
+
+TEST_F(ExtendedAttributesTest, SetAndReadBackSortedThroughTheHeldParent) {
+    ASSERT_TRUE(SetEntryAttribute(*root_, "file", {"user.b", std::string("v\0w", 3)}, "file"));
+    ASSERT_TRUE(SetEntryAttribute(*root_, "file", {"user.a", ""}, "file"));
+    Result<ExtendedAttributes> read = ReadEntryAttributes(*root_, "file", "file");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.Value(), (ExtendedAttributes{{"user.a", ""}, {"user.b", std::string("v\0w", 3)}}));
+    EXPECT_EQ(HasEntryAttributes(*root_, "file", "file").Value(), true);
+    ASSERT_TRUE(RemoveEntryAttribute(*root_, "file", "user.a", "file"));
+    EXPECT_EQ(ReadEntryAttributes(*root_, "file", "file").Value().size(), 1U);
+}
+
+TEST_F(ExtendedAttributesTest, ALinkAnswersForItselfNotItsTarget) {
+    EXPECT_EQ(HasEntryAttributes(*root_, "link", "link").Value(), false);
+    const Status set = SetEntryAttribute(*root_, "link", {"user.x", "1"}, "link");
+    ASSERT_FALSE(set);  // the kernel keeps no user attributes on links
+    EXPECT_EQ(ReadEntryAttributes(*root_, "target", "target").Value(), (ExtendedAttributes{{"user.t", "1"}}));
+}
+
+TEST_F(ExtendedAttributesTest, AHeldFolderAndAnOpenFile) {
+    ASSERT_TRUE(SetFolderAttribute(*root_, {"user.f", "2"}, "."));
+    EXPECT_EQ(ReadFolderAttributes(*root_, ".").Value(), (ExtendedAttributes{{"user.f", "2"}}));
+    ASSERT_TRUE(RemoveFolderAttribute(*root_, "user.f", "."));
+    EXPECT_TRUE(ReadFolderAttributes(*root_, ".").Value().empty());
+    Result<ReadableFile> file = OpenForReading(*root_, "target", "target");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadFileAttributes(file.Value().File, "target").Value(), (ExtendedAttributes{{"user.t", "1"}}));
+}
+
+TEST_F(ExtendedAttributesTest, NamesThatAreNotOneNameAreRefused) {
+    for (const char* name : {"", "..", "a/b"}) {
+        const Result<ExtendedAttributes> read = ReadEntryAttributes(*root_, name, name);
+        ASSERT_FALSE(read) << name;
+        EXPECT_EQ(read.Error().Code, EINVAL);
+    }
+}
+
+}  // namespace
+}  // namespace vantro::fs
