@@ -8,7 +8,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
   libfmt-dev nlohmann-json3-dev libglib2.0-dev libxxhash-dev libgtest-dev libgmock-dev qt6-base-dev
   qt6-translations-l10n strace clang clang-tidy clang-format libclang-rt-14-dev rsync openssl xxhash xvfb xauth
   dbus at-spi2-core python3-pyatspi
-  fuse fusefat dosfstools exfat-fuse exfatprogs
+  fuse fusefat dosfstools exfat-fuse exfatprogs acl attr libcap2-bin
   dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils shared-mime-info groff man-db
   bash-completion zsh fish util-linux systemd)
 
