@@ -9,12 +9,14 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "base/page_memory.h"
 #include "base/printable_text.h"
 #include "engine/run_failure.h"
 #include "engine/scan/folder_walker.h"
@@ -85,9 +87,19 @@ struct StepRecord {
 // The second side's walk may be held whole while the first side is scanned.
 static_assert(sizeof(StepRecord) <= 40);
 
+// A chunk is filled on the walking thread and freed on the scan's: its buffers are whole pages, given
+// back to the system when freed, so the rows that take their place can have that memory.
 struct StepChunk {
-    std::string Text;
-    std::vector<StepRecord> Steps;
+    StepChunk() = default;
+    // Room for steps steps and their texts, taken at once: each growth would be a system call.
+    explicit StepChunk(std::size_t steps) {
+        Text.reserve(steps * kTextBytesPerStep - 1);
+        Steps.reserve(steps);
+    }
+    static constexpr std::size_t kTextBytesPerStep = 64;
+
+    std::basic_string<char, std::char_traits<char>, PageAllocator<char>> Text;
+    std::vector<StepRecord, PageAllocator<StepRecord>> Steps;
     std::vector<WalkStep> Problems;  // few: what could not be read, and entries no mirror holds
 
     [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
@@ -126,7 +138,9 @@ class ReadAheadWalk {
 public:
     ReadAheadWalk(const ScanFilter& filter, std::shared_ptr<FolderReaders> readers, const RunState& state,
                   EarlyLead lead)
-        : state_(state), mostReady_(lead == EarlyLead::Long ? kMostEarlyChunks : kMostReadyChunks) {
+        : state_(state),
+          stepsPerChunk_(lead == EarlyLead::Long ? kStepsPerEarlyChunk : kStepsPerChunk),
+          mostReady_(lead == EarlyLead::Long ? kMostEarlyChunks : kMostReadyChunks) {
         walker_.Configure(filter);
         walker_.UseReaders(std::move(readers), lead == EarlyLead::Long ? ReadPriority::Later : ReadPriority::Now);
         try {
@@ -162,9 +176,9 @@ public:
         if (ended_) return nullptr;
         std::unique_lock lock(mutex_);
         mostReady_ = kMostReadyChunks;
-        // A few buffers go back to the walk; the rest are freed, for the rows taking their place.
-        if (!current_.Steps.empty() && !finished_ && spare_.size() < kMostSpareChunks)
-            spare_.push_back(std::move(current_));
+        // While the walk goes on its buffers go back to it; after, they are freed, for the rows taking
+        // their place.
+        if (!current_.Steps.empty() && !finished_) spare_.push_back(std::move(current_));
         consumerWaiting_ = ready_.empty() && !finished_;
         changed_.notify_all();
         changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
@@ -197,9 +211,10 @@ public:
 private:
     static constexpr std::size_t kStepsPerChunk = 512;
     static constexpr std::size_t kMostReadyChunks = 64;
-    // The second side's walk takes as long as the first's, so it should not have to wait for it.
-    static constexpr std::size_t kMostEarlyChunks = 1024;
-    static constexpr std::size_t kMostSpareChunks = 4;
+    // The second side's walk takes as long as the first's, so it should not have to wait for it: it
+    // may hold half a million steps, in larger chunks, since each of its chunks is freed on its own.
+    static constexpr std::size_t kStepsPerEarlyChunk = 4096;
+    static constexpr std::size_t kMostEarlyChunks = 128;
 
     // One walk step appended to chunk; false when the walk is over.
     bool TakeStep(StepChunk& chunk) {
@@ -243,13 +258,13 @@ private:
     }
 
     void Produce() {
-        StepChunk chunk;
+        StepChunk chunk(stepsPerChunk_);
         for (;;) {
             if (!TakeStep(chunk)) break;
             const bool folderChanged = chunk.Steps.size() < 2 || chunk.Steps[chunk.Steps.size() - 2].FolderChanges !=
                                                                      chunk.Steps.back().FolderChanges;
             // A waiting scan gets what there is at each change of folder; otherwise steps go in chunks.
-            if (chunk.Steps.size() >= kStepsPerChunk || (folderChanged && consumerWaiting_.load())) {
+            if (chunk.Steps.size() >= stepsPerChunk_ || (folderChanged && consumerWaiting_.load())) {
                 if (!Hand(chunk)) return;
             }
             if (state_.Stopped()) break;
@@ -269,7 +284,7 @@ private:
         if (cancelled_) return false;
         ready_.push_back(std::move(chunk));
         if (spare_.empty()) {
-            chunk = StepChunk{};
+            chunk = StepChunk(stepsPerChunk_);
         } else {
             chunk = std::move(spare_.back());
             spare_.pop_back();
@@ -280,6 +295,7 @@ private:
     }
 
     const RunState& state_;
+    const std::size_t stepsPerChunk_;
     FolderWalker walker_;  // used by the walking thread only, or by the scan when there is none
     WalkStep step_;
     bool started_ = false;
