@@ -17,7 +17,10 @@ namespace vantro::synctest {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::UnorderedElementsAreArray;
 
 constexpr std::time_t kOld = 1500000000;
 
@@ -84,8 +87,11 @@ TEST_P(EachChange, IsPlannedAsAFreshAnalyzePlansTheScannedRows) {
     if (c.Options) c.Options(settings);
     change_ = c.Made;
     Analyze();
-    EXPECT_EQ(Marked(sourceRows), c.Copied);
-    EXPECT_EQ(Marked(destinationRows), c.Deleted);
+    // The order of a folder listed again is its listing's.
+    EXPECT_THAT(Marked(sourceRows), UnorderedElementsAreArray(c.Copied));
+    EXPECT_THAT(Marked(destinationRows), UnorderedElementsAreArray(c.Deleted));
+    // A change is no failure to read.
+    EXPECT_THAT(ErrorLog(), Not(HasSubstr("Not scanned")));
 }
 
 void Remove(const std::string& path) {
@@ -136,6 +142,15 @@ const ChangeCase kChanges[] = {
      [](auto& s, auto&) { std::filesystem::rename(s / "other", s / "sub/moved"); },
      {"sub/moved/c.txt"},
      {"other/c.txt"},
+     true},
+    // Listed again through the held folders: the link is a row of its own, never a way in.
+    {"a source folder replaced by a link",
+     [](auto& s, auto&) {
+         std::filesystem::rename(s / "sub", s / "sub.old");
+         std::filesystem::create_directory_symlink("other", s / "sub");
+     },
+     {"sub", "sub.old/a.txt", "sub.old/b.txt"},
+     {"sub/a.txt", "sub/b.txt"},
      true},
     // The rules of the scan hold for the entries listed again.
     {"a hidden source file added while hidden names are skipped",

@@ -115,7 +115,7 @@ struct StepChunk {
 };
 
 [[nodiscard]] bool IsGone(int code) {
-    return code == ENOENT || code == ENOTDIR;
+    return code == ENOENT || code == ENOTDIR || code == ELOOP;
 }
 
 // How far a walk may run ahead before the scan takes its first step.
@@ -366,7 +366,8 @@ private:
     void TakeSteps(ReadAheadWalk& walk) {
         const StepRecord* step = walk.Next();
         if (step == nullptr) {
-            // A folder listed again that has gone since leaves its rows to be looked at one by one.
+            // A folder listed again that has gone since, or is no folder now, leaves its rows to be looked at one
+            // by one; its parent, changed too, lists what it is now.
             if (walk.RootError() && !(catalogued_ != nullptr && IsGone(walk.RootError()->Code)))
                 ReportRootError(*walk.RootError());
             return;
