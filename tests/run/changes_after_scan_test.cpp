@@ -152,6 +152,12 @@ const ChangeCase kChanges[] = {
      {"sub", "sub.old/a.txt", "sub.old/b.txt"},
      {"sub/a.txt", "sub/b.txt"},
      true},
+    {"an empty source folder made while empty folders are kept",
+     [](auto& s, auto&) { std::filesystem::create_directories(s / "sub/empty"); },
+     {"sub/empty/"},
+     {},
+     false,
+     [](SyncSettings& options) { options.EmptyFolders = true; }},
     // The rules of the scan hold for the entries listed again.
     {"a hidden source file added while hidden names are skipped",
      [](auto& s, auto&) { WriteFileAt(s, "sub/.new", "new", kOld); },
