@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "support/listing_change.h"
@@ -149,6 +150,49 @@ TEST(FolderWalker, SkippingHiddenNamesLeavesOutFilesButEntersFolders) {
     filter.SkipHidden = true;
 
     EXPECT_THAT(WalkAll(filter).Delivered, UnorderedElementsAre("a.txt", ".cache/kept.txt", "sub/.git/config"));
+}
+
+// A walk begun below the root, as a later listing of one folder walks: paths, anchored excludes and
+// readings are the whole tree's, the system's names are taken as below any root, a folder another
+// walk listed is never entered, and the way in is never a link.
+TEST(FolderWalker, AWalkBegunBelowTheRootGivesWhatTheTreesWalkGivesThere) {
+    TempFolder tree;
+    tree.WriteFile("sub/a.txt", "x");
+    tree.WriteFile("sub/skip.txt", "x");
+    tree.WriteFile("sub/known/k.txt", "x");
+    tree.WriteFile("sub/new/n.txt", "x");
+    tree.WriteFile("sub/lost+found/l.txt", "x");
+    tree.WriteFile("other/o.txt", "x");
+    ASSERT_EQ(::symlink("sub", (tree / "link").c_str()), 0);
+    Result<fs::FolderHandle> root = fs::OpenRoot(tree.Path(), fs::FolderUse::Reach);
+    ASSERT_TRUE(root.Ok());
+    ScanFilter filter = Everything(tree.Path());
+    filter.RootFolder = std::make_shared<const fs::FolderHandle>(std::move(root.Value()));
+    filter.Start = "sub/";
+    filter.Exclude = std::make_shared<const ExcludePatterns>(std::vector<std::string>{"sub/skip.txt"});
+    filter.ListedFolders =
+        std::make_shared<const std::unordered_set<std::string>>(std::unordered_set<std::string>{"sub/known"});
+    filter.KeepFolderReadings = true;
+
+    FolderWalker walker(filter);
+    std::vector<std::string> delivered;
+    WalkStep step;
+    ASSERT_TRUE(walker.WalkFirst(step));
+    do {
+        if (!step.Path.empty()) delivered.push_back(step.Path.substr(filter.Root.size()));
+        EXPECT_EQ(step.Problem, WalkProblem::None) << step.Error.Message();
+    } while (walker.WalkNext(step));
+    EXPECT_THAT(delivered, UnorderedElementsAre("sub/a.txt", "sub/new/n.txt", "sub/lost+found/l.txt"));
+    std::vector<std::string> readings;
+    for (std::size_t index = 0; index < walker.Readings().Count(); ++index)
+        readings.emplace_back(walker.Readings().FolderOf(index));
+    EXPECT_THAT(readings, UnorderedElementsAre("sub", "sub/new", "sub/lost+found"));
+
+    filter.Start = "link/";
+    FolderWalker throughLink(filter);
+    EXPECT_FALSE(throughLink.WalkFirst(step));
+    ASSERT_TRUE(throughLink.RootError().has_value());
+    EXPECT_EQ(throughLink.RootError()->Code, ELOOP) << throughLink.RootError()->Message();
 }
 
 // Whether a name directly below the root is one the system keeps there, whatever the options.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "engine/plan/side_time_keeping.h"
 #include "engine/run_failure.h"
 #include "engine/scan/exclude_patterns.h"
+#include "engine/scan/folder_scan.h"
 #include "fs/held_chain.h"
 #include "fs/relative_path.h"
 
@@ -118,9 +120,10 @@ enum class PassStep { Continue, End };
 
 class Planner {
 public:
-    // The folder readings are the scan's, when the rows answer for their entries.
+    // The folder readings and the entries the scan said it did not take are the scan's, when the rows
+    // answer for their entries.
     Planner(JobContext& job, const Roots& roots, PairPlan& plan, bool scanned, FolderReadings sourceFolders,
-            FolderReadings destinationFolders)
+            FolderReadings destinationFolders, std::vector<std::string> sourceEntriesSaid)
         : job_(job),
           plan_(plan),
           sourceRoot_(roots.Source),
@@ -134,15 +137,17 @@ public:
           ownDigests_(sourceHeld_, destinationHeld_),
           options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, plan, sourceHeld_, destinationHeld_))),
           vanishedSourceFolders_(plan.VanishedSourceFolders.begin(), plan.VanishedSourceFolders.end()),
+          sourceEntriesSaid_(std::move(sourceEntriesSaid)),
           scanned_(scanned) {}
 
     void Run() {
         job_.Host.LockControls();
+        BuildCaseIndexes();
+        if (scanned_) ListChangedSourceFoldersAgain();
         WriteHeading(kCheckHeader);
         WriteHeading(kAddHeading);
         plan_.Notes.Clear();
         plan_.Reasons.Clear();
-        BuildCaseIndexes();
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
         SettleBatches();
@@ -171,6 +176,39 @@ private:
         } else {
             destinationCase_.Build(job_.Destination);
         }
+    }
+
+    // An entry made in, or renamed into, a source folder after the scan listed it has no row: each
+    // source folder that reads otherwise now is listed again as the scan lists it, and what it holds
+    // that no row does becomes a row, planned as any other. An unchanged tree is looked at once per
+    // folder, as its rows' answers need anyway, and listed again nowhere.
+    void ListChangedSourceFoldersAgain() {
+        sourceFolders_.BeginBatch();
+        scan::SourceFoldersAgain again;
+        again.Folders = sourceFolders_.ChangedFolders();
+        if (again.Folders.empty()) return;
+        // What the scan said it did not take stays so: neither taken nor entered nor said again.
+        std::shared_ptr<std::unordered_set<std::string>> listed = sourceFolders_.ListedPaths();
+        const std::unordered_set<std::string> said(sourceEntriesSaid_.begin(), sourceEntriesSaid_.end());
+        listed->insert(said.begin(), said.end());
+        again.Listed = std::move(listed);
+        again.Catalogued = [this, &said](std::string_view path) {
+            return said.contains(std::string(path)) || sourceCase_.Find(job_.Source, path).Exact;
+        };
+        if (destinationHeld_.Folder) {
+            const Result<EntryInfo> root = fs::LookAtFolder(*destinationHeld_.Folder, destinationRoot_);
+            if (root) again.DestinationRoot = root->Identity;
+        }
+        const std::size_t rowsBefore = job_.Source.Count();
+        ScanReport report;
+        scan::ListSourceFoldersAgain(job_, Roots{sourceRoot_, destinationRoot_}, again, report);
+        for (std::string& folder : report.VanishedSourceFolders) {
+            vanishedSourceFolders_.insert(folder);
+            plan_.VanishedSourceFolders.push_back(std::move(folder));
+        }
+        if (report.Refusal && !plan_.Refusal) plan_.Refusal = std::move(report.Refusal);
+        // The index tells rows by their number: the new rows are in it once it is made again.
+        if (job_.Source.Count() != rowsBefore) sourceCase_.Build(job_.Source);
     }
 
     void CheckSourceRows() {
@@ -659,7 +697,9 @@ private:
     mutable DigestThread ownDigests_;
     // The options the rules read, with the date tolerance of the two sides.
     const ComparisonOptions options_;
-    const std::set<std::string, std::less<>> vanishedSourceFolders_;
+    // The scan's, and those a second listing found gone.
+    std::set<std::string, std::less<>> vanishedSourceFolders_;
+    std::vector<std::string> sourceEntriesSaid_;
     // Rows answer for their entries (see FollowsItsScan).
     const bool scanned_;
     // Where FindScanned tries first in each catalogue.
@@ -676,13 +716,17 @@ void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport>
     // Only this comparison reads the folders as listed: a later one looks at the entries themselves.
     FolderReadings sourceFolders;
     FolderReadings destinationFolders;
+    std::vector<std::string> sourceEntriesSaid;
     if (scanned) {
         sourceFolders = std::move(scan->SourceFolders);
         destinationFolders = std::move(scan->DestinationFolders);
+        sourceEntriesSaid = std::move(scan->SourceEntriesSaid);
     }
     // What the scan saw stays with the plan, for a check again or an execution later.
     if (scan) plan.TakeFromScan(std::move(*scan));
-    Planner(job, roots, plan, scanned, std::move(sourceFolders), std::move(destinationFolders)).Run();
+    Planner(job, roots, plan, scanned, std::move(sourceFolders), std::move(destinationFolders),
+            std::move(sourceEntriesSaid))
+        .Run();
 }
 
 }  // namespace vantro::engine::plan

@@ -28,6 +28,25 @@ bool ScannedFolders::AsListed(std::string_view relativePath) {
     return lastVerdict_;
 }
 
+std::vector<std::string> ScannedFolders::ChangedFolders() {
+    std::vector<std::string> changed;
+    for (std::size_t index = 0; index < readings_.Count(); ++index) {
+        const auto found = folders_.find(readings_.FolderOf(index));
+        Folder& listed = found->second;
+        if (listed.Index != index) continue;  // a path listed twice is the first listing's
+        if (!listed.Same) listed.Same = ReadsTheSame(found->first, readings_.ReadingOf(index));
+        if (!*listed.Same) changed.emplace_back(found->first);
+    }
+    return changed;
+}
+
+std::shared_ptr<std::unordered_set<std::string>> ScannedFolders::ListedPaths() const {
+    auto paths = std::make_shared<std::unordered_set<std::string>>();
+    paths->reserve(folders_.size());
+    for (const auto& [path, folder] : folders_) paths->emplace(path);
+    return paths;
+}
+
 bool ScannedFolders::ReadsTheSame(std::string_view folder, const FolderReading& reading) {
     const Result<EntryInfo> now = lookup_.Look(folder);
     return now.Ok() && now->Kind == EntryKind::Folder && FolderReading::Of(now.Value()) == reading;

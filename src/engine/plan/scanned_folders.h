@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/layer_names.h"
 #include "engine/plan/root_entry_lookup.h"
@@ -25,6 +27,11 @@ public:
     // Whether the folder holding the entry of relativePath reads as it did when it was listed; false
     // for a folder the scan did not list or that cannot be looked at.
     [[nodiscard]] bool AsListed(std::string_view relativePath);
+    // Every listed folder that reads otherwise now, in the order listed (parents first). Each is
+    // looked at once, and that answer stands for AsListed as well.
+    [[nodiscard]] std::vector<std::string> ChangedFolders();
+    // The path of every listed folder.
+    [[nodiscard]] std::shared_ptr<std::unordered_set<std::string>> ListedPaths() const;
     // Before a batch: the folders held on the way are checked again, so no answer rests on a folder
     // replaced since the last batch.
     void BeginBatch() { lookup_.CheckAgain(); }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -123,6 +125,10 @@ struct StepChunk {
         Problems.clear();
     }
 };
+
+[[nodiscard]] bool IsGone(int code) {
+    return code == ENOENT || code == ENOTDIR || code == ELOOP;
+}
 
 // How far a walk may run ahead before the scan takes its first step.
 enum class EarlyLead {
@@ -352,13 +358,34 @@ public:
         listed_ = !job_.Settings.LogChangesOnly;
         if (header == ScanHeader::Write && listed_)
             job_.Log.WriteLogHeading("\r\nResult of folder scan\r\n" + std::string(42, '-'), LogTarget::Activity);
-        if (listed_)
-            job_.Log.WriteLogHeading(
-                fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(root_)),
-                LogTarget::Activity);
+        if (listed_) WriteSideHeading();
+        TakeSteps(walk);
+    }
+
+    // A later walk of folders this side's scan listed: only the entries no row holds yet become rows,
+    // under the side's heading, written before the first of them.
+    void RunAgain(ReadAheadWalk& walk, const std::function<bool(std::string_view)>& catalogued) {
+        listed_ = !job_.Settings.LogChangesOnly;
+        catalogued_ = &catalogued;
+        TakeSteps(walk);
+        catalogued_ = nullptr;
+    }
+
+private:
+    void WriteSideHeading() {
+        job_.Log.WriteLogHeading(
+            fmt::format("\r\n{} folder ({}) contains:\r\n", texts_.HeadingName, PrintableText(root_)),
+            LogTarget::Activity);
+        headingWritten_ = true;
+    }
+
+    void TakeSteps(ReadAheadWalk& walk) {
         const StepRecord* step = walk.Next();
         if (step == nullptr) {
-            if (walk.RootError()) ReportRootError(*walk.RootError());
+            // A folder listed again that has gone since, or is no folder now, leaves its rows to be looked at one
+            // by one; its parent, changed too, lists what it is now.
+            if (walk.RootError() && !(catalogued_ != nullptr && IsGone(walk.RootError()->Code)))
+                ReportRootError(*walk.RootError());
             return;
         }
 
@@ -390,6 +417,7 @@ public:
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
 
+public:
     // The file times this scan saw.
     [[nodiscard]] const TimeEvidence& Times() const { return times_; }
 
@@ -398,8 +426,21 @@ public:
     void ShareTemporaryNames(std::unordered_set<std::string>* names) { temporaryNames_ = names; }
 
 private:
+    // Whether a later walk meets an entry that already has its row.
+    [[nodiscard]] bool Catalogued(std::string_view relative) const {
+        return catalogued_ != nullptr && (*catalogued_)(relative);
+    }
+
     // A step that delivered no file of the tree.
     void TakeProblem(const StepChunk& chunk, const StepRecord& step, std::string_view folder) {
+        const std::string_view path = step.Problem == WalkProblem::TemporaryCopy
+                                          ? chunk.TextAt(step.NameOffset, step.NameLength)
+                                          : std::string_view(chunk.Problems[step.NameOffset].Error.Path);
+        if (step.Problem != WalkProblem::FolderNowAFile && step.Problem != WalkProblem::ForbiddenFolder) {
+            // Said once: a later listing passes over what the scan said.
+            if (Catalogued(RelativeEntry(path))) return;
+            NoteSaid(path);
+        }
         switch (step.Problem) {
             case WalkProblem::CannotRead:
                 ReportUnreadable(chunk.Problems[step.NameOffset].Error);
@@ -453,6 +494,18 @@ private:
     }
 
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
+    // An entry's path below the root, without the trailing "/" a folder's may have; "" for the root.
+    [[nodiscard]] std::string_view RelativeEntry(std::string_view fullPath) const {
+        if (fullPath.size() <= root_.size()) return {};
+        std::string_view relative = Relative(fullPath);
+        if (relative.ends_with('/')) relative.remove_suffix(1);
+        return relative;
+    }
+
+    void NoteSaid(std::string_view fullPath) {
+        const std::string_view relative = RelativeEntry(fullPath);
+        if (texts_.Side == CaptionSide::Source && !relative.empty()) report_.SourceEntriesSaid.emplace_back(relative);
+    }
 
     // What the walk met at the path of step's error, on this side.
     [[nodiscard]] RunFailure Met(FailureKind what, const WalkStep& step) const {
@@ -512,13 +565,15 @@ private:
 
     void AppendFolderRow(std::string_view folder) {
         const std::string_view relative = Relative(folder);
+        if (Catalogued(relative)) return;
         catalogue_.AppendEntry(relative, RowKind::Folder, 0, {});
         WriteRowLine(relative, "0", kFolderDateText);
     }
 
     void AppendFileRow(std::string_view path, const StepRecord& step, FileTime time) {
-        times_.See(step.EvenWholeSecond);
         const std::string_view relative = Relative(path);
+        if (Catalogued(relative)) return;
+        times_.See(step.EvenWholeSecond);
         const fmt::format_int size(step.Size);
         // The log shows the texts the row gives.
         const std::string& date = dates_.Text(static_cast<std::time_t>(time.Seconds));
@@ -532,6 +587,7 @@ private:
 
     void WriteRowLine(std::string_view relative, std::string_view size, std::string_view date) {
         if (!listed_) return;
+        if (!headingWritten_) WriteSideHeading();
         line_.assign(relative).append("\t").append(size).append("\t").append(date);
         job_.Log.WriteLogEntry(line_, LogTarget::Activity);
     }
@@ -555,7 +611,9 @@ private:
     std::string path_;
     std::string line_;
     bool listed_ = true;
+    bool headingWritten_ = false;
     std::unordered_set<std::string>* temporaryNames_ = nullptr;
+    const std::function<bool(std::string_view)>* catalogued_ = nullptr;
 };
 
 // Whether the two walks met in a folder: one folder seen in both trees (a bind mount shows a
@@ -638,6 +696,25 @@ ScanReport ScanFolders(JobContext& job, const Roots& roots) {
     report.DestinationRevision = job.Destination.Revision();
     job.Host.SetStatus("");
     return report;
+}
+
+void ListSourceFoldersAgain(JobContext& job, const Roots& roots, const SourceFoldersAgain& again, ScanReport& report) {
+    if (again.Folders.empty()) return;
+    SideScan scan(job, kSourceTexts, roots.Source, job.Source, report);
+    Result<std::shared_ptr<const fs::FolderHandle>> root = job.State.Roots.Open(roots.Source);
+    if (!root) return;  // each row is looked at on disk, which says why
+    scan.UseRoots(root.Value(), again.DestinationRoot);
+    ScanFilter filter = scan.Filter();
+    filter.KeepFolderIdentities = false;
+    filter.KeepFolderReadings = false;
+    filter.ListedFolders = again.Listed;
+    const std::shared_ptr<FolderReaders> readers = FolderReaders::ForThisMachine();
+    for (const std::string& folder : again.Folders) {
+        if (job.State.Stopped()) break;
+        filter.Start = folder.empty() ? folder : folder + '/';
+        ReadAheadWalk walk(filter, readers, job.State, EarlyLead::Bounded);
+        scan.RunAgain(walk, again.Catalogued);
+    }
 }
 
 }  // namespace vantro::engine::scan

@@ -8,6 +8,16 @@
 
 namespace vantro::engine::scan {
 
+namespace {
+
+// The folder a walk begins in as its readings name it: without the trailing "/".
+std::string_view FolderOfStart(std::string_view start) {
+    if (start.ends_with('/')) start.remove_suffix(1);
+    return start;
+}
+
+}  // namespace
+
 FolderWalker::FolderWalker() : FolderWalker(ScanFilter{}) {}
 FolderWalker::FolderWalker(ScanFilter filter) {
     Configure(std::move(filter));
@@ -121,6 +131,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     problems_.clear();
     rootError_.reset();
     filesLeftOut_ = 0;
+    currentFolder_.append(filter_.Start);
     ++folderChanges_;
     if (levels_.empty()) levels_.emplace_back();
     Level& root = levels_[0];
@@ -128,8 +139,7 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     root.ParentLength = 0;
     root.Next = 0;
     root.Abandoned = false;
-    Result<fs::FolderHandle> opened = filter_.RootFolder ? fs::Duplicate(*filter_.RootFolder, filter_.Root)
-                                                         : fs::OpenRoot(filter_.Root, fs::FolderUse::Reach);
+    Result<fs::FolderHandle> opened = OpenStart();
     walking_ = opened.Ok();
     if (!walking_) {
         rootError_ = opened.Error();
@@ -141,18 +151,20 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     root.IdentityIndex = FolderIdentities::kNoFolder;
     if (filter_.KeepFolderIdentities || filter_.KeepFolderReadings) {
         // Before the listing, as every folder's.
-        const Result<EntryInfo> info = fs::LookAtFolder(*root.Listed.Folder, filter_.Root);
+        const Result<EntryInfo> info = fs::LookAtFolder(*root.Listed.Folder, currentFolder_);
         if (filter_.KeepFolderIdentities)
             root.IdentityIndex =
                 identities_.Add(info ? info->Identity : EntryIdentity{}, FolderIdentities::kNoFolder, {});
-        if (filter_.KeepFolderReadings && info) readings_.Add({}, FolderReading::Of(info.Value()));
+        if (filter_.KeepFolderReadings && info)
+            readings_.Add(FolderOfStart(filter_.Start), FolderReading::Of(info.Value()));
     }
     // A walk of one folder has nothing to read ahead.
     if (!readers_ && filter_.Recurse) readers_ = FolderReaders::ForThisMachine();
-    FolderReader reader(*rules_, currentFolder_, AtRoot::Yes, root.Listed, problems_);
+    FolderReader reader(*rules_, currentFolder_, filter_.Start.empty() ? AtRoot::Yes : AtRoot::No, root.Listed,
+                        problems_);
     ListHere(reader);
     // A root that cannot be listed delivers nothing, as one that cannot be opened.
-    if (root.Listed.Entries.empty() && !problems_.empty() && problems_.front().Error.Path == filter_.Root) {
+    if (root.Listed.Entries.empty() && !problems_.empty() && problems_.front().Error.Path == currentFolder_) {
         rootError_ = problems_.front().Error;
         problems_.clear();
         walking_ = false;
@@ -166,6 +178,25 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
     if (TakeProblem(step)) return true;
     if (root.Next < root.Listed.Entries.size()) HandleEntry(root.Listed.Entries[root.Next++], step);
     return true;
+}
+
+Result<fs::FolderHandle> FolderWalker::OpenStart() const {
+    if (!filter_.RootFolder) return fs::OpenRoot(currentFolder_, fs::FolderUse::Reach);
+    if (filter_.Start.empty()) return fs::Duplicate(*filter_.RootFolder, currentFolder_);
+    // Each folder on the way from the held root, never through a link, as the walk enters folders.
+    std::optional<fs::FolderHandle> parent;
+    std::size_t begin = 0;
+    for (std::size_t slash = filter_.Start.find('/'); slash != std::string::npos;
+         slash = filter_.Start.find('/', begin)) {
+        const std::string_view name = std::string_view(filter_.Start).substr(begin, slash - begin);
+        Result<fs::FolderHandle> opened =
+            fs::OpenFolder(parent ? *parent : *filter_.RootFolder, name, fs::FolderUse::Reach,
+                           std::string_view(currentFolder_).substr(0, filter_.Root.size() + slash + 1));
+        if (!opened) return opened.Error();
+        parent.emplace(std::move(opened.Value()));
+        begin = slash + 1;
+    }
+    return std::move(*parent);
 }
 
 void FolderWalker::ListHere(FolderReader& reader) {

@@ -88,6 +88,8 @@ private:
 
     // Opens the folder entered at depth from the one above it, freeing handles when the process has
     // none left.
+    // The folder the walk begins in: Root, or Start below it.
+    [[nodiscard]] Result<fs::FolderHandle> OpenStart() const;
     [[nodiscard]] Result<fs::FolderHandle> OpenLevel(std::size_t depth, std::string_view name, std::string_view shown);
     void FreeHandles(std::size_t keep);
     // Reaches the current level's folder again after it was let go; false when it is not the same.

@@ -279,6 +279,12 @@ bool FolderReader::IsExcluded(std::string_view name, bool isFolder) {
     return WalkRules.Filter.Exclude->Excludes(ScratchPath, isFolder);
 }
 
+bool FolderReader::IsListedFolder(std::string_view name) {
+    if (!WalkRules.Filter.ListedFolders) return false;
+    ScratchPath.assign(Path.substr(WalkRules.Filter.Root.size())).append(name);
+    return WalkRules.Filter.ListedFolders->contains(ScratchPath);
+}
+
 bool FolderReader::AtMountTop() {
     if (!MountTop) {
         const Result<bool> top = fs::IsMountTop(*Out.Folder, Path);
@@ -314,7 +320,7 @@ void FolderReader::Take(const fs::ListedEntry& listed) {
     if (CountsAsFolderContent(nameText, isFolder, filter.SkipHidden)) Out.Empty = false;
     // Still content: a folder holding only excluded entries is not empty, so never removed.
     if (LeftOut(nameText, kind)) return;
-    if (isFolder ? !filter.Recurse : !TakesNonFolder(nameText, kind, special)) return;
+    if (isFolder ? !filter.Recurse || IsListedFolder(nameText) : !TakesNonFolder(nameText, kind, special)) return;
     Append(nameText, kind, haveLook ? &looked : nullptr);
 }
 

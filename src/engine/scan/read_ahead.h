@@ -217,6 +217,8 @@ struct FolderReader {
 
 private:
     [[nodiscard]] bool IsExcluded(std::string_view name, bool isFolder);
+    // A sub-folder that another walk listed already (ScanFilter::ListedFolders).
+    [[nodiscard]] bool IsListedFolder(std::string_view name);
 
     // Whether a file or link passes the name filters; any other kind is said (when the filters
     // would take it) and never taken.

@@ -27,6 +27,10 @@ struct ScanReport {
     // the entries its rows tell.
     FolderReadings SourceFolders;
     FolderReadings DestinationFolders;
+    // Source entries, by relative path without a trailing "/", that the scan met and said it did not
+    // take (not to be read, changed while read, vanished, neither file nor folder, a copy being
+    // written): a later listing of their folder leaves them as said.
+    std::vector<std::string> SourceEntriesSaid;
     // Temporary copies of other runs that the destination's walk met, by relative path; a sync
     // removes those nobody is writing any more.
     std::vector<std::string> TemporaryLeftovers;

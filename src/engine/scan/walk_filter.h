@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/layer_names.h"
 #include "engine/scan/exclude_patterns.h"
@@ -21,6 +22,13 @@ struct ScanFilter {
     bool SkipHidden = false;            // files whose names begin with "." are left out
     // The root as the run opened it; without one the walk opens Root itself.
     std::shared_ptr<const fs::FolderHandle> RootFolder;
+    // The folder below Root the walk begins in, ending with "/" ("" for Root itself); RootFolder is
+    // then that folder as held. Paths, exclude patterns and readings stay relative to Root, so a walk
+    // begun there gives what the whole tree's walk gives below it.
+    std::string Start;
+    // Folders (relative to Root, without the trailing "/") that are never entered: another walk
+    // listed them already. Null: none.
+    std::shared_ptr<const std::unordered_set<std::string>> ListedFolders;
     // A folder that must not be met inside this tree (the other root, which a bind mount can put here).
     std::optional<EntryIdentity> ForbiddenFolder;
     // Entries left out of the walk; an excluded folder is never opened. Null: none.
