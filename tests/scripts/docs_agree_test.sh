@@ -79,11 +79,12 @@ done
 # What the mirror keeps: each document that lists vantro-cli's options or the window's names the
 # three switches, and the changes say the upgrade's first run plans every folder's time.
 for document in README.md packaging/man/vantro-cli.1; do
+  text=$(plain "$source_dir/$document" | tr '\n' ' ')
   for flag in --no-attributes --no-hard-links --no-xattrs; do
-    plain "$source_dir/$document" | grep -qF -- "$flag" || fail "$document does not name $flag"
+    grep -qF -- "$flag" <<<"$text" || fail "$document does not name $flag"
   done
   for word in ACL 'hard link' 'extended attributes' 'folder times'; do
-    plain "$source_dir/$document" | tr '\n' ' ' | grep -qiF -- "$word" || fail "$document does not say it keeps $word"
+    grep -qiF -- "$word" <<<"$text" || fail "$document does not say it keeps $word"
   done
 done
 for language in English German; do
