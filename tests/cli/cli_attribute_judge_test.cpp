@@ -306,8 +306,8 @@ protected:
         if (rsync_.empty()) VANTRO_SKIP_BECAUSE("rsync is not installed, so nothing can judge the mirror");
         for (const char* tool : {"setfacl", "setcap", "setpriv"})
             if (FindProgram(tool).empty()) VANTRO_SKIP_BECAUSE(std::string(tool) + " is not installed");
-        ASSERT_EQ(::lsetxattr(source_.Path().c_str(), "user.probe", "1", 1, 0), 0)
-            << "the temporary folder's file system keeps no user.* attributes";
+        if (::lsetxattr(source_.Path().c_str(), "user.probe", "1", 1, 0) != 0)
+            VANTRO_SKIP_BECAUSE("the temporary folder's file system keeps no user.* attributes");
         ASSERT_EQ(::lremovexattr(source_.Path().c_str(), "user.probe"), 0);
         if (runner == RunAs::User) {
             options_.Launcher = {FindProgram("setpriv"), "--reuid=65534", "--regid=65534",
@@ -454,6 +454,62 @@ TEST_P(EveryAttribute, OneSyncOfATreeWithEveryCaseLeavesNothingForTheJudge) {
 
 INSTANTIATE_TEST_SUITE_P(Runners, EveryAttribute, ::testing::Values(RunAs::Root, RunAs::User),
                          [](const ::testing::TestParamInfo<RunAs>& given) { return RunnerName(given.param); });
+
+// Each switch leaves its part as the destination has it: the change of a case of that part is then
+// planned by nobody, and hard links switched off give each name a file of its own.
+struct SwitchCase {
+    const char* Flag;
+    const char* CaseName;
+};
+
+void PrintTo(const SwitchCase& given, std::ostream* out) {
+    *out << given.Flag << " " << given.CaseName;
+}
+
+class EachSwitch : public AttributeJudge, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(EachSwitch, LeavesItsPartAlone) {
+    Prepare(RunAs::Root);
+    if (IsSkipped() || HasFatalFailure()) return;
+    Case c;
+    for (const Case& candidate : Cases())
+        if (candidate.Name == GetParam().CaseName) c = candidate;
+    ASSERT_TRUE(c.Make) << "no case " << GetParam().CaseName;
+    Make(c);
+    ASSERT_FALSE(HasFatalFailure());
+    Settle({c});
+    std::vector<std::string> arguments = Arguments("sync", {c});
+    arguments.emplace_back(GetParam().Flag);
+    ASSERT_EQ(RunCli(arguments, options_).ExitStatus, 0);
+    if (!c.Change) {
+        struct stat first {};
+        struct stat second {};
+        ASSERT_EQ(::lstat((At(destination_.Path(), c) / "one/a.txt").c_str(), &first), 0);
+        ASSERT_EQ(::lstat((At(destination_.Path(), c) / "two/b.txt").c_str(), &second), 0);
+        EXPECT_NE(first.st_ino, second.st_ino) << "two names, two files";
+        return;
+    }
+    c.Change(At(source_.Path(), c));
+    ASSERT_FALSE(HasFatalFailure());
+    Settle({c});
+    arguments[0] = "analyze";
+    const ProcessResult plan = RunCli(arguments, options_);
+    EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
+    EXPECT_THAT(PlanLines(plan.Output), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EachSwitch,
+                         ::testing::Values(SwitchCase{"--no-attributes", "FileMode"},
+                                           SwitchCase{"--no-attributes", "Owner"},
+                                           SwitchCase{"--no-attributes", "SubSecondTime"},
+                                           SwitchCase{"--no-attributes", "FolderTime"},
+                                           SwitchCase{"--no-xattrs", "XattrAdded"}, SwitchCase{"--no-xattrs", "Acl"},
+                                           SwitchCase{"--no-hard-links", "HardLinksOfTwo"}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& given) {
+                             std::string name = std::string(given.param.CaseName) + given.param.Flag;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 class AttributeJudgeAsRoot : public AttributeJudge {
 protected:
