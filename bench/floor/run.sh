@@ -3,7 +3,9 @@
 # N threads, nothing else) and against find, warm cache, best of 3 each, on the machine's cores (up
 # to 8) and on 2 (taskset). Trees: 100 files a folder, dNNNN/fNNNNNN, 64..255 bytes a file. First
 # the floor's own checks: one thread no slower than find, 8 threads at least 3x one thread; last
-# the same trees with 1% of the destination's files changed.
+# the same trees with 1% of the destination's files changed. Between the two, what the comparison of
+# attributes costs: analyze of the identical trees with everything the mirror keeps on (the
+# default), with --no-xattrs, and with --no-attributes --no-hard-links --no-xattrs.
 #   SIZES="10000 200000" bench/floor/run.sh [build-folder]     (FLOOR_BIG=1 adds 1000000 files)
 set -eu
 build=${1:-build}
@@ -69,6 +71,23 @@ for n in $sizes; do
     done
     eval "c8=\$cpu_${n}_$cores c2=\$cpu_${n}_2"
     awk "BEGIN { printf \"   analyze cpu $cores-core/2-core %.2f\n\", $c8 / $c2 }"
+done
+
+# What the mirror keeps besides content, on the identical trees: each figure against the analyze that
+# compares none of it.
+for n in $sizes; do
+    for set in "$all" 0-1; do
+        threads=$((${set#0-} + 1))
+        bare=$(field wall_s "$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/" \
+            --no-attributes --no-hard-links --no-xattrs)")
+        kept=$(field wall_s "$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/" --no-xattrs)")
+        everything=$(field wall_s "$(best taskset -c "$set" "$cli" analyze "$work/src$n/" "$work/dst$n/")")
+        printf '== attributes, %d files a side, %d cores (%s)\n' "$n" "$threads" "$set"
+        awk "BEGIN { printf \"   --no-attributes --no-hard-links --no-xattrs %.3f s   --no-xattrs %.3f s   all kept %.3f s\n\", \
+            $bare, $kept, $everything;
+            printf \"   attributes and hard links/none %.2f (goal <= 1.05)   with xattrs too/none %.2f (goal <= 1.3)\n\", \
+            $kept / $bare, $everything / $bare }"
+    done
 done
 
 # The same trees with 1% of the destination's files one byte longer: the analyze then plans copies.

@@ -4,8 +4,11 @@
 #       flush against cp -a and with the default flush at the end against cp -a && sync
 #   (b) re-sync after 1% of the files changed (size and time), without a flush, against rsync -a --delete
 #   (c) re-sync of an unchanged 2 GiB tree comparing content (MD5), against rsync --checksum
+#   (d) first copy of small files and folders that each carry a user.* attribute and an ACL (folders a
+#       default ACL too), without a flush, against cp -a; rsync -aHAX then tells what the copy missed
 # Each figure is the best of BENCH_REPEAT runs. Usage: bench/sync/run.sh [BUILD_FOLDER]
-# Sizes can be reduced for a quick look: BENCH_SMALL=5000 BENCH_LARGE=2 BENCH_CONTENT_MIB=256.
+# Sizes can be reduced for a quick look: BENCH_SMALL=5000 BENCH_LARGE=2 BENCH_CONTENT_MIB=256
+# BENCH_ADORNED=2000.
 # (a) and (b) run once for each CPU set of BENCH_CPU_SETS (default "0-7 0-1": eight cores, then two;
 # "all" for no taskset); vantro-cli and its peers run under the same taskset, so each ratio compares like with like.
 set -euo pipefail
@@ -18,6 +21,7 @@ small=${BENCH_SMALL:-50000}
 large=${BENCH_LARGE:-20}
 large_size=$((64 * 1024 * 1024))
 content_mib=${BENCH_CONTENT_MIB:-2048}
+adorned=${BENCH_ADORNED:-20000}
 repeat=${BENCH_REPEAT:-3}
 cpu_sets=${BENCH_CPU_SETS:-0-7 0-1}
 temp_parent=${BENCH_TMP:-/tmp}
@@ -148,6 +152,30 @@ for cpus in $cpu_sets; do
   seed=$((seed + repeat))
 done
 rm -rf "$source"
+
+# (d) first copy of a tree whose every entry has an extended attribute and an ACL
+pinned=()
+adorned_tree="$work/adorned"
+echo "making $adorned small files with a user.* attribute and an ACL each ..."
+"$maker" make "$adorned_tree" "$adorned" 1024 16384 0 0 3
+"$maker" adorn "$adorned_tree" >/dev/null
+warm "$adorned_tree"
+times_vantro=() times_cp=()
+for ((run = 1; run <= repeat; run++)); do
+  fresh "$work/d-vantro"; settle
+  times_vantro+=("$(seconds_of vantro "$adorned_tree" "$work/d-vantro" --no-fsync)")
+  fresh "$work/d-cp"; settle
+  times_cp+=("$(seconds_of cp_all "$adorned_tree" "$work/d-cp")")
+done
+d_vantro=$(minimum "${times_vantro[@]}") d_cp=$(minimum "${times_cp[@]}")
+# What the mirror lacks by rsync's reading of both trees (0 once attributes and ACLs are copied).
+d_missed=$(rsync -aHAX --no-D --dry-run --itemize-changes --modify-window=-1 "$adorned_tree/" "$work/d-vantro/" | grep -c . || true)
+d_missed_cp=$(rsync -aHAX --no-D --dry-run --itemize-changes --modify-window=-1 "$adorned_tree/" "$work/d-cp/" | grep -c . || true)
+rm -rf "$adorned_tree" "$work/d-vantro" "$work/d-cp"
+report+=("$(printf '(d) first copy of %s files and their folders, each with a user.* attribute and an ACL\n' "$adorned"
+  printf '    %-34s %8.2f s   entries rsync -aHAX would still change: %s\n' "vantro-cli sync --no-fsync" "$d_vantro" "$d_missed"
+  printf '    %-34s %8.2f s   cp/vantro    %5.2fx  (goal >= 1.00: %s)   rsync would change: %s' "cp -a" "$d_cp" \
+    "$(ratio "$d_cp" "$d_vantro")" "$(verdict "$(ratio "$d_cp" "$d_vantro")" 1.00)" "$d_missed_cp")")
 
 # (c) unchanged tree, content compared
 content="$work/content"

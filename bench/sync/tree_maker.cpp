@@ -1,16 +1,21 @@
 // Makes and changes the benchmark trees of bench/sync/run.sh, quickly and reproducibly.
 //   bench_sync make ROOT SMALL_COUNT SMALL_MIN SMALL_MAX LARGE_COUNT LARGE_SIZE SEED
 //   bench_sync change ROOT PER_MILLE SEED     appends to every n-th file, so size and time change
+//   bench_sync adorn ROOT                     gives every file and folder a user.* attribute and an
+//                                             ACL with one named user (folders a default ACL too)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +85,48 @@ int Change(const std::string& root, long perMille, std::uint64_t seed) {
     return 0;
 }
 
+// A POSIX ACL in the kernel's extended-attribute form: a version, then (tag, permissions, id)
+// entries in tag order: the owner, one named user, the owning group, the mask, the others.
+std::vector<char> AclValue(unsigned user, std::uint16_t ownerBits, std::uint16_t groupBits, std::uint16_t otherBits) {
+    struct Entry {
+        std::uint16_t Tag;
+        std::uint16_t Permissions;
+        std::uint32_t Id;
+    };
+    constexpr std::uint32_t kVersion = 2;
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const std::array<Entry, 5> entries{{{0x01, ownerBits, kNoId},
+                                        {0x02, 4, user},
+                                        {0x04, groupBits, kNoId},
+                                        {0x10, static_cast<std::uint16_t>(groupBits | 4), kNoId},
+                                        {0x20, otherBits, kNoId}}};
+    std::vector<char> value(sizeof kVersion + sizeof entries);
+    std::memcpy(value.data(), &kVersion, sizeof kVersion);
+    std::memcpy(value.data() + sizeof kVersion, entries.data(), sizeof entries);
+    return value;
+}
+
+int Adorn(const std::string& root) {
+    const std::vector<char> fileAcl = AclValue(1234, 6, 4, 4);
+    const std::vector<char> folderAcl = AclValue(1234, 7, 5, 5);
+    long adorned = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string();
+        const bool folder = entry.is_directory();
+        const std::string note = fmt::format("note {}", adorned);
+        const std::vector<char>& acl = folder ? folderAcl : fileAcl;
+        if (::setxattr(path.c_str(), "user.note", note.data(), note.size(), 0) != 0 ||
+            ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+            (folder && ::setxattr(path.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)) {
+            std::perror(path.c_str());
+            return 1;
+        }
+        ++adorned;
+    }
+    std::printf("%ld\n", adorned);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +137,11 @@ int main(int argc, char** argv) {
                     std::strtoull(arguments[7].c_str(), nullptr, 10));
     if (arguments.size() == 4 && arguments[0] == "change")
         return Change(arguments[1], std::atol(arguments[2].c_str()), std::strtoull(arguments[3].c_str(), nullptr, 10));
+    if (arguments.size() == 2 && arguments[0] == "adorn") return Adorn(arguments[1]);
     std::fputs(
         "usage: bench_sync make ROOT SMALL_COUNT SMALL_MIN SMALL_MAX LARGE_COUNT LARGE_SIZE SEED\n"
-        "       bench_sync change ROOT PER_MILLE SEED\n",
+        "       bench_sync change ROOT PER_MILLE SEED\n"
+        "       bench_sync adorn ROOT\n",
         stderr);
     return 2;
 }

@@ -4,7 +4,8 @@ _vantro_cli() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local options="--add --no-add --size --no-size --date --no-date --modify-window --content --remove --no-remove
-    --empty-folders --name --ext --skip-hidden --exclude --exclude-from --one-file-system -x --recycle --ignore-protection
+    --empty-folders --name --ext --skip-hidden --exclude --exclude-from --one-file-system -x
+    --no-attributes --no-hard-links --no-xattrs --recycle --ignore-protection
     --own-copy --buffer --mkdir --delete-first --no-fsync --fsync --ask --yes -y --dry-run -n --no-log --log-changes-only
     --max-delete --allow-empty-source
     --quiet -q --verbose -v --json --help -h --version"

@@ -21,6 +21,9 @@ complete -c vantro-cli -l skip-hidden -d 'Leave out files whose names begin with
 complete -c vantro-cli -l exclude -x -d 'Leave out what the pattern matches'
 complete -c vantro-cli -l exclude-from -r -F -d 'Leave out the patterns of a file'
 complete -c vantro-cli -s x -l one-file-system -d 'Leave out folders on another device, on both sides'
+complete -c vantro-cli -l no-attributes -d 'Mirror no permissions, owner or times where the content is equal, no folder times'
+complete -c vantro-cli -l no-hard-links -d 'Copy each name of a hard-linked file as a file of its own'
+complete -c vantro-cli -l no-xattrs -d 'Mirror no extended attributes, ACLs or file capabilities'
 complete -c vantro-cli -l recycle -d 'Move deleted files to the trash'
 complete -c vantro-cli -l ignore-protection -d 'Also delete and replace write-protected files'
 complete -c vantro-cli -l own-copy -d "Copy with the program's own buffered copy"

@@ -81,6 +81,9 @@ enum class OptionControl : std::uint8_t {
     SkipHiddenCheck,
     LogChangesOnlyCheck,
     ExcludeEdit,
+    KeepAttributesCheck,
+    KeepHardLinksCheck,
+    KeepXattrsCheck,
 };
 
 [[nodiscard]] constexpr bool InOptionsDialog(OptionControl control) {
@@ -232,6 +235,35 @@ inline constexpr auto kOptionTable = [] {
                              {},
                              "leave out, on both sides, every folder on another device than its\n"
                              "root (a mount point); its copy in DEST is kept"}}},
+        // What the mirror keeps besides content; each is on unless switched off. The keys come last in
+        // both files, and a file from before them reads them as on.
+        {.Name = "KeepAttributes",
+         .Member = &S::KeepAttributes,
+         .Default = 1,
+         .Settings = {"KeepAttributes", Checked},
+         .Task = {"VTRT_KEEPATTR", Checked},
+         .Control = KeepAttributesCheck,
+         .Usage = {UsageLine{{Off("--no-attributes")},
+                             {},
+                             "mirror no permission bits, owner and group or times where the\n"
+                             "content is equal, and no folder times"}}},
+        {.Name = "KeepHardLinks",
+         .Member = &S::KeepHardLinks,
+         .Default = 1,
+         .Settings = {"KeepHardLinks", Checked},
+         .Task = {"VTRT_HARDLINKS", Checked},
+         .Control = KeepHardLinksCheck,
+         .Usage = {UsageLine{{Off("--no-hard-links")},
+                             {},
+                             "copy each name of a hard-linked SOURCE file as a file of its own\n"
+                             "(by default the names stay links to one file in DEST)"}}},
+        {.Name = "KeepXattrs",
+         .Member = &S::KeepXattrs,
+         .Default = 1,
+         .Settings = {"KeepXattrs", Checked},
+         .Task = {"VTRT_XATTRS", Checked},
+         .Control = KeepXattrsCheck,
+         .Usage = {UsageLine{{Off("--no-xattrs")}, {}, "mirror no extended attributes, ACLs or file capabilities"}}},
 
         {.Name = "MakeDestination",
          .Member = {},

@@ -9,7 +9,7 @@ namespace vantro::engine {
 namespace {
 
 // Every interface text with its English default, in the order of the catalogue.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 115> kEnglishTexts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 118> kEnglishTexts{{
     {"FrmMain.MenFile", "File"},
     {"FrmMain.MenOpen", "Open\tCtrl+O"},
     {"FrmMain.MenSave", "Save\tCtrl+S"},
@@ -117,6 +117,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 115> kEnglis
     {"FrmOptions.m_CHKShowReport", "Show report when done"},
     {"FrmOptions.m_CHKSkipHidden", "Skip hidden files (names beginning with \".\")"},
     {"FrmOptions.m_CHKLogChangesOnly", "Log changes only (no lists of the scanned folders)"},
+    {"FrmOptions.m_CHKKeepAttributes", "Mirror permissions, owner and times (folder times too)"},
+    {"FrmOptions.m_CHKKeepHardLinks", "Mirror hard links"},
+    {"FrmOptions.m_CHKKeepXattrs", "Mirror extended attributes and ACLs"},
     {"FrmOptions.m_LBLExclude", "Exclude"},
     {"FrmOptions.m_LBLFont", "Font"},
     {"FrmOptions.m_BTNOk", "OK"},

@@ -63,6 +63,9 @@ inline constexpr std::array kSettingsFields = [] {
                     .Group = FieldGroup::Closing,
                     .Default = 1024},
         TableField(&S::LogChangesOnly, kFile, FieldGroup::Closing),
+        TableField(&S::KeepAttributes, kFile, FieldGroup::Closing),
+        TableField(&S::KeepHardLinks, kFile, FieldGroup::Closing),
+        TableField(&S::KeepXattrs, kFile, FieldGroup::Closing),
     });
 }();
 static_assert(IsWellFormedTable(kSettingsFields));

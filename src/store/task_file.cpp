@@ -59,10 +59,12 @@ bool LoadTask(ProgramModel& model, const std::string& path) {
 }
 
 void WriteTaskEntries(const ProgramModel& model, ProfileStore& store) {
-    WriteFields(kTaskFields, model, store);
+    for (const FieldGroup group : {FieldGroup::Folders, FieldGroup::Filters, FieldGroup::Options})
+        WriteFields(GroupFields(kTaskFields, group), model, store);
     WriteExcludePatterns(store, kExcludeKey, model.Settings.ExcludePatterns);
     WriteNumberedList(store, kSourceListKey, model.SourceFolderList);
     WriteNumberedList(store, kDestinationListKey, model.DestinationFolderList);
+    WriteFields(GroupFields(kTaskFields, FieldGroup::Closing), model, store);
 }
 
 DocumentSave SaveTask(ProgramModel& model, const std::string& path) {

@@ -12,7 +12,8 @@
 namespace vantro::store {
 
 // The plain fields of a task file in the file's order, the job options' keys, encodings and defaults
-// from kOptionTable; the numbered folder lists follow them. A task is only read from a file that
+// from kOptionTable; the exclude patterns and the numbered folder lists follow the options run, the
+// closing run ends the file. A task is only read from a file that
 // exists.
 inline constexpr std::array kTaskFields = [] {
     using S = SyncSettings;
@@ -39,6 +40,12 @@ inline constexpr std::array kTaskFields = [] {
         TableField(&S::EmptyFolders, kFile),
         TableField(&S::DateMode, kFile),
         TableField(&S::SkipHidden, kFile),
+
+        // After the exclude patterns and the folder lists: a task with these at their defaults
+        // starts with the lines an older version wrote.
+        TableField(&S::KeepAttributes, kFile, FieldGroup::Closing),
+        TableField(&S::KeepHardLinks, kFile, FieldGroup::Closing),
+        TableField(&S::KeepXattrs, kFile, FieldGroup::Closing),
     });
 }();
 static_assert(IsWellFormedTable(kTaskFields));

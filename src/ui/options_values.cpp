@@ -93,6 +93,12 @@ int OptionsControlNumber(OptionControl control) {
             return id::kOptionsLogChangesOnly;
         case OptionControl::ExcludeEdit:
             return id::kOptionsExclude;
+        case OptionControl::KeepAttributesCheck:
+            return id::kOptionsKeepAttributes;
+        case OptionControl::KeepHardLinksCheck:
+            return id::kOptionsKeepHardLinks;
+        case OptionControl::KeepXattrsCheck:
+            return id::kOptionsKeepXattrs;
     }
     return 0;
 }

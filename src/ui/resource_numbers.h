@@ -80,6 +80,9 @@ inline constexpr int kOptionsSkipHidden = 1101;
 inline constexpr int kOptionsExcludeLabel = 1102;
 inline constexpr int kOptionsExclude = 1103;  // multi-line, one pattern a line
 inline constexpr int kOptionsLogChangesOnly = 1104;
+inline constexpr int kOptionsKeepAttributes = 1105;
+inline constexpr int kOptionsKeepHardLinks = 1106;
+inline constexpr int kOptionsKeepXattrs = 1107;
 // Result summary window.
 inline constexpr int kSummaryTotal = 1018;
 inline constexpr int kSummaryAddCaption = 1021;

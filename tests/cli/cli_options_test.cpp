@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                          return o.Command == CliCommand::Sync && o.Targets == std::vector<std::string>{"/a", "/b"} &&
                                 s.AddMaster == defaults.AddMaster && s.CheckSize == defaults.CheckSize &&
                                 !s.CheckDate && !s.CheckContent && s.RemoveSlave && s.CopyFirst && !s.SkipHidden &&
-                                !s.LogChangesOnly && !o.Overrides.Get(&SyncSettings::AskOperation) && !o.MaxDelete && !o.NoLog &&
+                                !s.LogChangesOnly && s.KeepAttributes && s.KeepHardLinks && s.KeepXattrs &&
+                                !o.Overrides.Get(&SyncSettings::KeepAttributes) &&
+                                !o.Overrides.Get(&SyncSettings::AskOperation) && !o.MaxDelete && !o.NoLog &&
                                 o.Output == Verbosity::Normal;
                      }},
         AcceptedCase{"AnalyzeCommand",
@@ -96,6 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const CliOptions&, const SyncSettings& s) { return s.SkipHidden; }},
         AcceptedCase{"LogChangesOnly", PairWith({"--log-changes-only"}),
                      [](const CliOptions&, const SyncSettings& s) { return s.LogChangesOnly && !s.SkipHidden; }},
+        AcceptedCase{"NoAttributes", PairWith({"--no-attributes"}),
+                     [](const CliOptions&, const SyncSettings& s) {
+                         return !s.KeepAttributes && s.KeepHardLinks && s.KeepXattrs;
+                     }},
+        AcceptedCase{"NoHardLinks", PairWith({"--no-hard-links"}),
+                     [](const CliOptions&, const SyncSettings& s) {
+                         return s.KeepAttributes && !s.KeepHardLinks && s.KeepXattrs;
+                     }},
+        AcceptedCase{"NoXattrs", PairWith({"--no-xattrs"}),
+                     [](const CliOptions&, const SyncSettings& s) {
+                         return s.KeepAttributes && s.KeepHardLinks && !s.KeepXattrs;
+                     }},
         AcceptedCase{"HowTheWorkIsDone",
                      PairWith({"--recycle", "--ignore-protection", "--own-copy", "--buffer", "4096", "--delete-first"}),
                      [](const CliOptions&, const SyncSettings& s) {

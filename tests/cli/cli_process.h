@@ -39,6 +39,9 @@ struct ProcessOptions {
     std::optional<rlim_t> FileSizeLimit;
     // Called whenever new output has arrived; returning true sends SIGINT once.
     std::function<bool(const ProcessResult&)> InterruptWhen;
+    // Called whenever new output has arrived (ChildInput::Terminal); what it returns is typed on
+    // the terminal then, so a test can act while the child waits for an answer.
+    std::function<std::string(const ProcessResult&)> AnswerWhen;
     // A program that starts vantro-cli, with its own arguments (strace, setpriv, unshare); its first
     // element is a full path, since the child does not search PATH.
     std::vector<std::string> Launcher;
@@ -119,6 +122,9 @@ inline ProcessResult RunCli(const std::vector<std::string>& arguments, const Pro
             if (index == 0) result.Output.append(buffer, static_cast<std::size_t>(got));
             if (index == 1) result.Errors.append(buffer, static_cast<std::size_t>(got));
         }
+        if (terminalMaster >= 0 && options.AnswerWhen)
+            if (const std::string answer = options.AnswerWhen(result); !answer.empty())
+                (void)!::write(terminalMaster, answer.data(), answer.size());
         if (!interrupted && options.InterruptWhen && options.InterruptWhen(result)) {
             ::kill(child, SIGINT);
             interrupted = true;

@@ -76,6 +76,32 @@ for document in README.md data/Vantro_ReadMe.txt data/Vantro_English.html data/V
     fail "$document puts the logs in the configuration folder"
 done
 
+# What the mirror keeps: each document that lists vantro-cli's options or the window's names the
+# three switches, and the changes say the upgrade's first run plans every folder's time.
+for document in README.md packaging/man/vantro-cli.1; do
+  text=$(plain "$source_dir/$document" | tr '\n' ' ')
+  for flag in --no-attributes --no-hard-links --no-xattrs; do
+    grep -qF -- "$flag" <<<"$text" || fail "$document does not name $flag"
+  done
+  for word in ACL 'hard link' 'extended attributes' 'folder times'; do
+    grep -qiF -- "$word" <<<"$text" || fail "$document does not say it keeps $word"
+  done
+done
+for language in English German; do
+  for key in FrmOptions.m_CHKKeepAttributes FrmOptions.m_CHKKeepHardLinks FrmOptions.m_CHKKeepXattrs; do
+    if [ "$language" = English ]; then
+      text=$(grep -F "{\"$key\", " "$source_dir/src/engine/text_lookup.cpp" | sed -E 's/.*", "(.*)"\},/\1/')
+    else
+      text=$(grep -F "$key=" "$source_dir/data/Vantro_$language.ini" | sed -E 's/^[^=]*="(.*)"\r?$/\1/')
+    fi
+    [ -n "$text" ] || fail "no $language text for $key"
+    grep -qF -- "$text" "$source_dir/data/Vantro_$language.html" ||
+      fail "Vantro_$language.html does not describe the check box \"$text\""
+  done
+done
+grep -qi 'first run after the upgrade plans the folder times of every folder once' "$source_dir/data/Vantro_ReadMe.txt" ||
+  fail "the changes do not say the first run after the upgrade plans every folder's time"
+
 # The plan's escapes: each one the program prints for a name stands in vantro-cli(1) and the README.
 mkdir -p "$work/names/source" "$work/names/destination"
 for name in $'tab\tname' $'new\nline' $'carriage\rreturn' 'back\slash' $'escape\x1b' $'latin\xe9' \

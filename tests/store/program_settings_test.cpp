@@ -81,6 +81,14 @@ std::string WorkedExample() {
     });
 }
 
+// What this version writes for the worked example: its lines, then the switches for what the mirror
+// keeps besides content, each on.
+std::string WrittenExample() {
+    return testing::WithLinesAtTheEnd(
+        WorkedExample(),
+        {"  <KeepAttributes>1</KeepAttributes>", "  <KeepHardLinks>1</KeepHardLinks>", "  <KeepXattrs>1</KeepXattrs>"});
+}
+
 // A fresh model as the window has it at start-up, with the example's fonts, working in a temporary
 // folder that is the current directory: the example's recent paths are file names there.
 class SettingsTest : public ::testing::Test {
@@ -132,7 +140,7 @@ TEST_F(SettingsTest, WorkedExampleIsWrittenByteForByte) {
     model_.ProgramFolder = "C:\\Programs\\Vantro\\";
     model_.StorageFolder = "C:\\Users\\User\\AppData\\Roaming\\Orvane\\Vantro\\";
 
-    EXPECT_EQ(SavedText(), WorkedExample());
+    EXPECT_EQ(SavedText(), WrittenExample());
 }
 
 TEST_F(SettingsTest, WorkedExampleReadsBackAndIsWrittenAgainUnchanged) {
@@ -155,7 +163,7 @@ TEST_F(SettingsTest, WorkedExampleReadsBackAndIsWrittenAgainUnchanged) {
 
     model_.ProgramFolder = "C:\\Programs\\Vantro\\";
     model_.StorageFolder = "C:\\Users\\User\\AppData\\Roaming\\Orvane\\Vantro\\";
-    EXPECT_EQ(SavedText(), WorkedExample());
+    EXPECT_EQ(SavedText(), WrittenExample());
 }
 
 TEST_F(SettingsTest, TheNumberOfArchivedLogsKeptIsReadAndWrittenInTheClosingRun) {
@@ -196,12 +204,58 @@ TEST_F(SettingsTest, TheLogSizeLimitAndChangesOnlyAreReadAndWrittenLast) {
         LoadEntries(entries);
         EXPECT_EQ(model_.ArchiveLogMaxMB, c.MaxMB);
         EXPECT_EQ(model_.Settings.LogChangesOnly, c.ChangesOnly);
-        EXPECT_TRUE(
-            SavedText().ends_with(fmt::format("  <ArchiveLogMaxMB>{}</ArchiveLogMaxMB>\r\n"
-                                              "  <LogChangesOnly>{:d}</LogChangesOnly>\r\n</InitFile>\r\n",
-                                              c.MaxMB, c.ChangesOnly)))
-            << SavedText();
+        EXPECT_THAT(SavedText(), ::testing::HasSubstr(fmt::format("  <ArchiveLogMaxMB>{}</ArchiveLogMaxMB>\r\n"
+                                                                  "  <LogChangesOnly>{:d}</LogChangesOnly>\r\n"
+                                                                  "  <KeepAttributes>1</KeepAttributes>\r\n",
+                                                                  c.MaxMB, c.ChangesOnly)));
     }
+}
+
+// What the mirror keeps besides content: each switch on unless its key holds 0, a file from before
+// the keys included; they are written last, and what is written reads back as itself.
+TEST_F(SettingsTest, TheMirrorSwitchesAreOnUnlessAKeySaysOffAndCloseTheFile) {
+    const struct {
+        std::vector<std::string_view> Entries;
+        bool Attributes, HardLinks, Xattrs;
+    } cases[] = {
+        {{}, true, true, true},
+        {{"<KeepAttributes>0</KeepAttributes>"}, false, true, true},
+        {{"<KeepHardLinks>0</KeepHardLinks>"}, true, false, true},
+        {{"<KeepXattrs>0</KeepXattrs>"}, true, true, false},
+        {{"<KeepAttributes>1</KeepAttributes>", "<KeepHardLinks>0</KeepHardLinks>", "<KeepXattrs>0</KeepXattrs>"},
+         true,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Entries));
+        model_ = ProgramModel();
+        model_.Settings.KeepAttributes = model_.Settings.KeepHardLinks = model_.Settings.KeepXattrs = false;
+        std::vector<std::string_view> entries{"<EnableLog>1</EnableLog>"};
+        entries.insert(entries.end(), c.Entries.begin(), c.Entries.end());
+        LoadEntries(entries);
+        EXPECT_EQ(model_.Settings.KeepAttributes, c.Attributes);
+        EXPECT_EQ(model_.Settings.KeepHardLinks, c.HardLinks);
+        EXPECT_EQ(model_.Settings.KeepXattrs, c.Xattrs);
+
+        const std::string saved = SavedText();
+        EXPECT_TRUE(
+            saved.ends_with(fmt::format("  <LogChangesOnly>0</LogChangesOnly>\r\n"
+                                        "  <KeepAttributes>{:d}</KeepAttributes>\r\n"
+                                        "  <KeepHardLinks>{:d}</KeepHardLinks>\r\n"
+                                        "  <KeepXattrs>{:d}</KeepXattrs>\r\n</InitFile>\r\n",
+                                        c.Attributes, c.HardLinks, c.Xattrs)))
+            << saved;
+        ProgramModel again;
+        LoadSettings(again, folder_ / "saved.ini");
+        EXPECT_EQ(again.Settings.KeepAttributes, c.Attributes);
+        EXPECT_EQ(again.Settings.KeepHardLinks, c.HardLinks);
+        EXPECT_EQ(again.Settings.KeepXattrs, c.Xattrs);
+    }
+    ProgramModel withoutFile;
+    LoadSettings(withoutFile, folder_ / "missing.ini");
+    EXPECT_TRUE(withoutFile.Settings.KeepAttributes && withoutFile.Settings.KeepHardLinks &&
+                withoutFile.Settings.KeepXattrs);
 }
 
 TEST_F(SettingsTest, ASettingsFileWithoutTheHiddenNamesKeyGoesOnSkippingThem) {
@@ -507,7 +561,7 @@ TEST(SettingsFieldsTest, EveryFieldWrittenIsReadBack) {
 }
 
 TEST(SettingsFieldsTest, TheTableFollowsTheOrderOfTheFile) {
-    testing::ExpectTableOrderIsTheDocumentOrder(kSettingsFields, WorkedExample());
+    testing::ExpectTableOrderIsTheDocumentOrder(kSettingsFields, WrittenExample());
 }
 
 TEST_F(SettingsTest, SettingsHoldingAValueThatWouldNotReadBackAreRefused) {

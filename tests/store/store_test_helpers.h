@@ -21,6 +21,17 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
+// A document with lines added at its end, before "</InitFile>": the keys a newer version writes
+// after the ones a worked example shows.
+inline std::string WithLinesAtTheEnd(std::string document, std::initializer_list<std::string_view> lines) {
+    constexpr std::string_view kClosing = "</InitFile>\r\n";
+    const std::size_t closing = document.rfind(kClosing);
+    std::string added;
+    for (std::string_view line : lines) added.append(line).append("\r\n");
+    document.insert(closing == std::string::npos ? document.size() : closing, added);
+    return document;
+}
+
 // Makes `folder` the current directory for the life of the object.
 class CurrentDirectory {
 public:

@@ -46,6 +46,14 @@ std::string WorkedExample() {
     });
 }
 
+// What this version writes for the worked example: its lines, then the switches for what the mirror
+// keeps besides content, each on.
+std::string WrittenExample() {
+    return testing::WithLinesAtTheEnd(WorkedExample(),
+                                      {"  <VTRT_KEEPATTR>1</VTRT_KEEPATTR>", "  <VTRT_HARDLINKS>1</VTRT_HARDLINKS>",
+                                       "  <VTRT_XATTRS>1</VTRT_XATTRS>"});
+}
+
 std::string TaskDocument(std::initializer_list<std::string_view> entries) {
     std::string document = CrLfLines({R"(<?xml version="1.0" encoding="utf-8"?>)", "<InitFile>"});
     for (std::string_view entry : entries) document.append("  ").append(entry).append("\r\n");
@@ -69,7 +77,7 @@ TEST_F(TaskFileTest, WorkedExampleIsWrittenByteForByteAndBecomesTheCurrentTask) 
     const std::string path = folder_ / "Photos.vtrt";
 
     EXPECT_TRUE(SaveTask(model_, path));
-    EXPECT_EQ(ReadWholeFile(path), WorkedExample());
+    EXPECT_EQ(ReadWholeFile(path), WrittenExample());
     EXPECT_EQ(model_.Title, "Vantro - Photos.vtrt");
     EXPECT_EQ(model_.CurrentTaskPath, path);
     EXPECT_THAT(model_.Recent.Entries(), ElementsAre(path));
@@ -98,7 +106,7 @@ TEST_F(TaskFileTest, WorkedExampleOpens) {
 
     const std::string again = folder_ / "again.vtrt";
     ASSERT_TRUE(SaveTask(model_, again));
-    EXPECT_EQ(ReadWholeFile(again), WorkedExample());
+    EXPECT_EQ(ReadWholeFile(again), WrittenExample());
 }
 
 TEST_F(TaskFileTest, MissingKeysGiveTheTaskDefaults) {
@@ -132,9 +140,56 @@ TEST_F(TaskFileTest, ATaskFromBeforeTheHiddenNamesOptionGoesOnSkippingThem) {
         EXPECT_THAT(ReadWholeFile(saved),
                     ::testing::HasSubstr(fmt::format("</VTRT_DATMODE>\r\n"
                                                      "  <VTRT_SKIPHIDDEN>{:d}</VTRT_SKIPHIDDEN>\r\n"
-                                                     "</InitFile>",
+                                                     "  <VTRT_KEEPATTR>",
                                                      c.SkipHidden)))
             << c.Entry;
+    }
+}
+
+// What the mirror keeps besides content: each switch on unless its key holds 0, a task from before
+// the keys included; they follow the folder lists, and what is written reads back as itself.
+TEST_F(TaskFileTest, TheMirrorSwitchesAreOnUnlessAKeySaysOffAndCloseTheFile) {
+    const struct {
+        std::vector<std::string_view> Entries;
+        bool Attributes, HardLinks, Xattrs;
+    } cases[] = {
+        {{}, true, true, true},
+        {{"<VTRT_KEEPATTR>0</VTRT_KEEPATTR>"}, false, true, true},
+        {{"<VTRT_HARDLINKS>0</VTRT_HARDLINKS>"}, true, false, true},
+        {{"<VTRT_XATTRS>0</VTRT_XATTRS>"}, true, true, false},
+        {{"<VTRT_KEEPATTR>1</VTRT_KEEPATTR>", "<VTRT_HARDLINKS>0</VTRT_HARDLINKS>", "<VTRT_XATTRS>0</VTRT_XATTRS>"},
+         true,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Entries));
+        model_ = ProgramModel();
+        // What the settings say does not carry over into a task that has no key of its own.
+        model_.Settings.KeepAttributes = model_.Settings.KeepHardLinks = model_.Settings.KeepXattrs = false;
+        std::string document = TaskDocument({"<VTRT_MASTER>/s/</VTRT_MASTER>", "<VTRT_SLAVE>/d/</VTRT_SLAVE>",
+                                             "<VTRT_SLAVEFOLDERS0>/d2/</VTRT_SLAVEFOLDERS0>"});
+        for (std::string_view entry : c.Entries)
+            document = testing::WithLinesAtTheEnd(document, {fmt::format("  {}", entry)});
+        ASSERT_TRUE(LoadTask(model_, folder_.WriteFile("t.vtrt", document)));
+        EXPECT_EQ(model_.Settings.KeepAttributes, c.Attributes);
+        EXPECT_EQ(model_.Settings.KeepHardLinks, c.HardLinks);
+        EXPECT_EQ(model_.Settings.KeepXattrs, c.Xattrs);
+
+        const std::string saved = folder_ / "saved.vtrt";
+        ASSERT_TRUE(SaveTask(model_, saved));
+        EXPECT_TRUE(
+            ReadWholeFile(saved).ends_with(fmt::format("  <VTRT_SLAVEFOLDERS0>/d2/</VTRT_SLAVEFOLDERS0>\r\n"
+                                                       "  <VTRT_KEEPATTR>{:d}</VTRT_KEEPATTR>\r\n"
+                                                       "  <VTRT_HARDLINKS>{:d}</VTRT_HARDLINKS>\r\n"
+                                                       "  <VTRT_XATTRS>{:d}</VTRT_XATTRS>\r\n</InitFile>\r\n",
+                                                       c.Attributes, c.HardLinks, c.Xattrs)))
+            << ReadWholeFile(saved);
+        ProgramModel again;
+        ASSERT_TRUE(LoadTask(again, saved));
+        EXPECT_EQ(again.Settings.KeepAttributes, c.Attributes);
+        EXPECT_EQ(again.Settings.KeepHardLinks, c.HardLinks);
+        EXPECT_EQ(again.Settings.KeepXattrs, c.Xattrs);
     }
 }
 
@@ -330,7 +385,7 @@ TEST(TaskFieldsTest, EveryFieldWrittenIsReadBack) {
 }
 
 TEST(TaskFieldsTest, TheTableFollowsTheOrderOfTheFile) {
-    testing::ExpectTableOrderIsTheDocumentOrder(kTaskFields, WorkedExample());
+    testing::ExpectTableOrderIsTheDocumentOrder(kTaskFields, WrittenExample());
 }
 
 TEST_F(TaskFileTest, ExcludePatternsFollowTheOptionsAndComeBack) {

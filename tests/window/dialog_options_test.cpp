@@ -93,6 +93,9 @@ private slots:
                 {id::kOptionsShowReport, "Show report when done"},
                 {id::kOptionsSkipHidden, "Skip hidden files (names beginning with \".\")"},
                 {id::kOptionsLogChangesOnly, "Log changes only (no lists of the scanned folders)"},
+                {id::kOptionsKeepAttributes, "Mirror permissions, owner and times (folder times too)"},
+                {id::kOptionsKeepHardLinks, "Mirror hard links"},
+                {id::kOptionsKeepXattrs, "Mirror extended attributes and ACLs"},
                 {id::kOptionsFontLabel, "Font"},
                 {id::kDialogOk, "OK"},
                 {id::kDialogCancel, "Cancel"},
@@ -123,6 +126,8 @@ private slots:
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsRecycle)->isChecked());
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsSkipHidden)->isChecked());
             QVERIFY(!Control<QCheckBox>(dialog, id::kOptionsLogChangesOnly)->isChecked());
+            for (const int box : {id::kOptionsKeepAttributes, id::kOptionsKeepHardLinks, id::kOptionsKeepXattrs})
+                QVERIFY(Control<QCheckBox>(dialog, box)->isChecked());
             QCOMPARE(Control<QPushButton>(dialog, id::kOptionsFont)->text(), face);
             SaveScreenshotIfAsked(dialog, QStringLiteral("screenshot-options"));
             Press(dialog, id::kDialogCancel);
@@ -137,7 +142,8 @@ private slots:
             Retype(Control<QLineEdit>(dialog, id::kOptionsExtension), QStringLiteral(".txt;.md"));
             for (const int box :
                  {id::kOptionsIgnoreWriteProtect, id::kOptionsRecycle, id::kOptionsAutoDest, id::kOptionsCopyNoWindows,
-                  id::kOptionsCopyFirst, id::kOptionsShowReport, id::kOptionsSkipHidden, id::kOptionsLogChangesOnly})
+                  id::kOptionsCopyFirst, id::kOptionsShowReport, id::kOptionsSkipHidden, id::kOptionsLogChangesOnly,
+                  id::kOptionsKeepAttributes, id::kOptionsKeepHardLinks, id::kOptionsKeepXattrs})
                 Control<QCheckBox>(dialog, box)->click();
             Retype(Control<QLineEdit>(dialog, id::kOptionsCopyBuffer), QStringLiteral("65536"));
             Control<QComboBox>(dialog, id::kOptionsCompareMethod)->setCurrentIndex(2);
@@ -153,6 +159,7 @@ private slots:
         QCOMPARE(Settings().CopyFirst, before.CopyFirst);
         QCOMPARE(Settings().SkipHidden, before.SkipHidden);
         QCOMPARE(Settings().LogChangesOnly, before.LogChangesOnly);
+        QVERIFY(Settings().KeepAttributes && Settings().KeepHardLinks && Settings().KeepXattrs);
 
         QVERIFY(OpenOptions([&](QDialog& dialog) {
             change(dialog);
@@ -164,6 +171,7 @@ private slots:
         QVERIFY(after.IgnoreProtection && after.Recycle && after.AutoDest && after.CopyNoWindows && after.ShowReport);
         QVERIFY(after.SkipHidden);
         QVERIFY(after.LogChangesOnly);
+        QVERIFY(!after.KeepAttributes && !after.KeepHardLinks && !after.KeepXattrs);
         QVERIFY(!after.CopyFirst);
         QCOMPARE(after.CopyBuffer, 65536);
         QCOMPARE(after.CompareMethod, 2);
@@ -174,6 +182,8 @@ private slots:
         QVERIFY(settings.find("<Name>report</Name>") != std::string::npos);
         QVERIFY(settings.find("<SkipHiddenNames>1</SkipHiddenNames>") != std::string::npos);
         QVERIFY(settings.find("<LogChangesOnly>1</LogChangesOnly>") != std::string::npos);
+        QVERIFY(settings.find("<KeepAttributes>0</KeepAttributes>\r\n  <KeepHardLinks>0</KeepHardLinks>\r\n"
+                              "  <KeepXattrs>0</KeepXattrs>") != std::string::npos);
     }
 
     void BufferSize_data() {

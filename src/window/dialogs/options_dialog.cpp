@@ -108,18 +108,21 @@ void OptionsDialog::BuildControls() {
     check(id::kOptionsShowReport, 9);
     check(id::kOptionsSkipHidden, 10);
     check(id::kOptionsLogChangesOnly, 11);
-    label(id::kOptionsFontLabel, 12);
+    check(id::kOptionsKeepAttributes, 12);
+    check(id::kOptionsKeepHardLinks, 13);
+    check(id::kOptionsKeepXattrs, 14);
+    label(id::kOptionsFontLabel, 15);
     font_ = Numbered(new QPushButton(panel), id::kOptionsFont);
     font_->setAutoDefault(false);
-    grid->addWidget(font_, 12, 1);
+    grid->addWidget(font_, 15, 1);
     auto* resetFont = ResetButton(id::kOptionsResetFont, panel);
-    grid->addWidget(resetFont, 12, 2);
-    label(id::kOptionsExcludeLabel, 13);
+    grid->addWidget(resetFont, 15, 2);
+    label(id::kOptionsExcludeLabel, 16);
     exclude_ = Numbered(new QPlainTextEdit(panel), id::kOptionsExclude);
     exclude_->setLineWrapMode(QPlainTextEdit::NoWrap);
     exclude_->setTabChangesFocus(true);
     exclude_->setFixedHeight(exclude_->fontMetrics().lineSpacing() * 5 + 12);
-    grid->addWidget(exclude_, 13, 1, 1, 2);
+    grid->addWidget(exclude_, 16, 1, 1, 2);
 
     auto* ok = NumberedButton(this, id::kDialogOk, ButtonRole::Default);
     auto* cancel = NumberedButton(this, id::kDialogCancel, ButtonRole::Other);
