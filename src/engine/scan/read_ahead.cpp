@@ -166,7 +166,6 @@ bool FolderReader::TakeAsFile(const fs::FolderHandle& parent, std::string_view n
 
 bool FolderReader::Check() {
     const Result<EntryInfo> info = fs::LookAtFolder(*Out.Folder, Path);
-    Out.ReadXattrs = WalkRules.Filter.ReadXattrs;
     if (!info) {
         AddProblem(WalkProblem::CannotRead, info.Error());
     } else {
@@ -185,6 +184,7 @@ bool FolderReader::Check() {
 
 Status FolderReader::List() {
     Visited = 0;
+    Out.ReadXattrs = WalkRules.Filter.ReadXattrs;
     return fs::ListFolder(
         *Out.Folder,
         [this](const fs::ListedEntry& listed) {
