@@ -114,7 +114,7 @@ public:
             if (announcePair)
                 screen_.PrintOutput(
                     fmt::format("== {} -> {}", PrintableText(pair.Source), PrintableText(pair.Destination)));
-            PrintPlan(screen_, job_.Source, job_.Destination, order, job_.Texts);
+            PrintPlan(screen_, job_.Source, job_.Destination, plan_.AttributeUpdates, order, job_.Texts);
         };
         if (json_ != nullptr) json_->SetRoots(pair.Source, pair.Destination);
         const bool cancelledBefore = host_.Cancelled();
@@ -151,7 +151,7 @@ private:
         if (synchronize)
             json_->Expect(entries);
         else
-            json_->PrintPlan(entries);
+            json_->PrintPlan(entries, plan_.AttributeUpdates);
     }
 
     // The folders on another device than their root, on either side, as excludes of this pair only,

@@ -79,6 +79,33 @@ Json EntryObject(const PlannedEntry& entry) {
     return object;
 }
 
+std::string_view KindWord(RowKind kind) {
+    switch (kind) {
+        case RowKind::Folder:
+            return "folder";
+        case RowKind::Link:
+            return "link";
+        case RowKind::File:
+            break;
+    }
+    return "file";
+}
+
+Json AttributeObject(const AttributeUpdate& update) {
+    Json object;
+    object["op"] = "attributes";
+    PutPath(object, "path",
+            AsFolderPath(std::string(AttributeUpdatePath(update)),
+                         update.Kind == RowKind::Folder && !update.RelativePath.empty()));
+    object["kind"] = KindWord(update.Kind);
+    Json differs = Json::array();
+    for (const AttributeKind kind :
+         {AttributeKind::Mode, AttributeKind::Owner, AttributeKind::Time, AttributeKind::Xattrs, AttributeKind::Links})
+        if (Has(update.Differs, kind)) differs.push_back(AttributeWord(kind));
+    object["differs"] = differs;
+    return object;
+}
+
 }  // namespace
 
 std::string_view ReasonText(CopyReason reason) {
@@ -119,8 +146,10 @@ void JsonReport::PrintLine(const std::string& line, bool flush) {
     if (flush) screen_.FlushOutput();
 }
 
-void JsonReport::PrintPlan(const std::vector<PlannedEntry>& entries) {
+void JsonReport::PrintPlan(const std::vector<PlannedEntry>& entries,
+                           const std::vector<AttributeUpdate>& attributeUpdates) {
     for (const PlannedEntry& entry : entries) PrintLine(Dump(EntryObject(entry)), false);
+    for (const AttributeUpdate& update : attributeUpdates) PrintLine(Dump(AttributeObject(update)), false);
     screen_.FlushOutput();
 }
 

@@ -64,7 +64,8 @@ public:
     // against; a RunFailure names its own side.
     void SetRoots(std::string sourceRoot, std::string destinationRoot);
     // analyze: every entry of the plan, without results.
-    void PrintPlan(const std::vector<PlannedEntry>& entries);
+    // analyze: the plan's entries, then its attribute updates ("op": "attributes", with what differs).
+    void PrintPlan(const std::vector<PlannedEntry>& entries, const std::vector<AttributeUpdate>& attributeUpdates = {});
     // sync: the plan of the pair now begun, so that each entry can be told once carried out. The
     // entries of an earlier plan not told by then are told as not done.
     void Expect(const std::vector<PlannedEntry>& entries);

@@ -29,12 +29,16 @@ std::int64_t BytesToCopy(const FolderCatalogue& source) {
 
 }  // namespace
 
+std::string_view AttributeUpdatePath(const AttributeUpdate& update) {
+    return update.RelativePath.empty() ? std::string_view(".") : std::string_view(update.RelativePath);
+}
+
 PlanCounts CountPlan(const FolderCatalogue& source, const FolderCatalogue& destination) {
     return PlanCounts{source.CountMarked(), destination.CountMarked()};
 }
 
 void PrintPlan(TerminalScreen& screen, const FolderCatalogue& source, const FolderCatalogue& destination,
-               PhaseOrder order, const TextLookup& texts) {
+               const std::vector<AttributeUpdate>& attributeUpdates, PhaseOrder order, const TextLookup& texts) {
     if (order == PhaseOrder::CopyFirst) {
         PrintMarked(screen, source, "+ ");
         PrintMarked(screen, destination, "- ");
@@ -42,11 +46,15 @@ void PrintPlan(TerminalScreen& screen, const FolderCatalogue& source, const Fold
         PrintMarked(screen, destination, "- ");
         PrintMarked(screen, source, "+ ");
     }
+    for (const AttributeUpdate& update : attributeUpdates)
+        screen.PrintOutput("~ " + PrintableText(AttributeUpdatePath(update)));
     const PlanCounts counts = CountPlan(source, destination);
     screen.PrintOutput(FormatText(texts, "FrmMain.m_acMRptMaster", static_cast<int>(counts.Copies)));
     screen.PrintOutput(FormatText(texts, "FrmMain.m_acMRptSlave", static_cast<int>(counts.Deletions)));
     const std::int64_t bytes = BytesToCopy(source);
     screen.PrintOutput(fmt::format("{} to be copied ({} bytes)", ByteText(bytes), bytes));
+    if (!attributeUpdates.empty())
+        screen.PrintOutput(fmt::format("{} entries have to be updated in attributes", attributeUpdates.size()));
     screen.FlushOutput();
 }
 

@@ -32,6 +32,33 @@ std::int64_t GetNumber(const char* in) {
     return value;
 }
 
+// PackedRow::AttributeFlags.
+constexpr std::uint8_t kCarries = 1;
+constexpr std::uint8_t kXattrsRead = 2;
+constexpr std::uint8_t kHasXattrs = 4;
+// Mode, owner and group; the digest follows only where the entry has extended attributes.
+constexpr std::size_t kAttributeBytes = sizeof(std::uint16_t) + 2 * sizeof(std::uint32_t);
+
+std::uint8_t FlagsOf(const std::optional<EntryAttributes>& attributes) {
+    if (!attributes) return 0;
+    std::uint8_t flags = kCarries;
+    if (attributes->XattrsRead) flags |= kXattrsRead;
+    if (attributes->XattrsRead && attributes->HasXattrs) flags |= kHasXattrs;
+    return flags;
+}
+
+std::size_t AttributeBytesOf(std::uint8_t flags) {
+    if ((flags & kCarries) == 0) return 0;
+    return kAttributeBytes + ((flags & kHasXattrs) != 0 ? sizeof(std::uint64_t) : 0);
+}
+
+void PutAttributes(char* out, const EntryAttributes& attributes, std::uint8_t flags) {
+    std::memcpy(out, &attributes.Mode, sizeof attributes.Mode);
+    std::memcpy(out + 2, &attributes.Owner, sizeof attributes.Owner);
+    std::memcpy(out + 6, &attributes.Group, sizeof attributes.Group);
+    if ((flags & kHasXattrs) != 0) std::memcpy(out + kAttributeBytes, &attributes.XattrDigest, sizeof(std::uint64_t));
+}
+
 std::string SizeTextOf(std::int64_t size) {
     const fmt::format_int text(size);
     return {text.data(), text.size()};
@@ -103,13 +130,17 @@ FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry) {
     PackedRow row;
     const std::int64_t count = PackedTimeCount(entry.ModificationTime);
     const std::size_t timeBytes = sizeof count + (count == kWideTimeMark ? kWideTimeBytes : 0);
-    const std::size_t total = path.size() + (time ? timeBytes : 0);
+    const std::uint8_t flags = FlagsOf(entry.Attributes);
+    const std::size_t attributesAt = path.size() + (time ? timeBytes : 0);
+    const std::size_t total = attributesAt + AttributeBytesOf(flags);
     row.Bytes = std::make_unique_for_overwrite<char[]>(total == 0 ? 1 : total);
     std::memcpy(row.Bytes.get(), path.data(), path.size());
     if (time) {
         PutNumber(row.Bytes.get() + path.size(), count);
         if (count == kWideTimeMark) WriteWideTime(entry.ModificationTime, row.Bytes.get() + path.size() + sizeof count);
     }
+    if (entry.Attributes) PutAttributes(row.Bytes.get() + attributesAt, *entry.Attributes, flags);
+    row.AttributeFlags = flags;
     row.Number = entry.Size;
     row.PathLength = static_cast<std::uint32_t>(path.size());
     row.Kind = entry.Kind;
@@ -122,6 +153,25 @@ FileTime FolderCatalogue::PackedRow::ModificationTime() const {
     const char* at = Bytes.get() + PathLength;
     const std::int64_t count = GetNumber(at);
     return count == kWideTimeMark ? ReadWideTime(at + sizeof count) : FileTime::FromNanoseconds(count);
+}
+
+std::size_t FolderCatalogue::PackedRow::TimeBytes() const {
+    if (KeepsTexts || !HoldsTime(Kind)) return 0;
+    return GetNumber(Bytes.get() + PathLength) == kWideTimeMark ? sizeof(std::int64_t) + kWideTimeBytes
+                                                                : sizeof(std::int64_t);
+}
+
+std::optional<EntryAttributes> FolderCatalogue::PackedRow::Attributes() const {
+    if ((AttributeFlags & kCarries) == 0) return std::nullopt;
+    const char* at = Bytes.get() + PathLength + TimeBytes();
+    EntryAttributes attributes;
+    std::memcpy(&attributes.Mode, at, sizeof attributes.Mode);
+    std::memcpy(&attributes.Owner, at + 2, sizeof attributes.Owner);
+    std::memcpy(&attributes.Group, at + 6, sizeof attributes.Group);
+    attributes.XattrsRead = (AttributeFlags & kXattrsRead) != 0;
+    attributes.HasXattrs = (AttributeFlags & kHasXattrs) != 0;
+    if (attributes.HasXattrs) std::memcpy(&attributes.XattrDigest, at + kAttributeBytes, sizeof(std::uint64_t));
+    return attributes;
 }
 
 std::string FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
@@ -153,12 +203,14 @@ void FolderCatalogue::PackedRow::UnpackInto(FileEntry& row) const {
         row.KeptDateText.assign(base + PathLength + SizeLength(), DateLength());
         row.Size = ParseSizeText(row.KeptSizeText);
         row.ModificationTime = {};
+        row.Attributes.reset();
         return;
     }
     row.KeptSizeText.clear();
     row.KeptDateText.clear();
     row.Size = Number;
     row.ModificationTime = ModificationTime();
+    row.Attributes = Attributes();
 }
 
 void FolderCatalogue::Clear() {
@@ -183,12 +235,13 @@ std::size_t FolderCatalogue::AppendRow(std::string_view relativePath, std::strin
 }
 
 std::size_t FolderCatalogue::AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size,
-                                         FileTime modificationTime) {
+                                         FileTime modificationTime, const std::optional<EntryAttributes>& attributes) {
     FileEntry entry;
     entry.RelativePath = relativePath;
     entry.Kind = kind;
     entry.Size = size;
     entry.ModificationTime = kind == RowKind::Folder ? FileTime{} : modificationTime;
+    entry.Attributes = attributes;
     return Append(entry);
 }
 
@@ -229,7 +282,7 @@ std::optional<RowNumbers> FolderCatalogue::Numbers(std::size_t row) const {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size() || rows_[row].KeepsTexts) return std::nullopt;
     const PackedRow& packed = rows_[row];
-    return RowNumbers{packed.Kind, packed.Number, packed.ModificationTime()};
+    return RowNumbers{packed.Kind, packed.Number, packed.ModificationTime(), packed.Attributes()};
 }
 
 RowKind FolderCatalogue::Kind(std::size_t row) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/entry_attributes.h"
 #include "engine/layer_names.h"
 #include "fs/file_time.h"
 
@@ -34,6 +35,9 @@ struct FileEntry {
     bool KeepsTexts = false;
     std::string KeptSizeText;
     std::string KeptDateText;
+    // What a scan read of the entry besides its size and time; none for a row from texts (they are
+    // never compared for attributes) or one a scan did not make.
+    std::optional<EntryAttributes> Attributes;
 
     // A row as texts give it: a folder when the date text is "FOLDER", the size read as
     // ParseSizeText reads it; the texts are kept.
@@ -73,6 +77,7 @@ struct RowNumbers {
     RowKind Kind = RowKind::File;
     std::int64_t Size = 0;
     FileTime ModificationTime;
+    std::optional<EntryAttributes> Attributes;
 };
 
 // A marked row and where it stands in its catalogue.
@@ -96,7 +101,8 @@ public:
     // A row from texts, which it keeps (content files, hand-made rows).
     std::size_t AppendRow(std::string_view relativePath, std::string_view sizeText, std::string_view dateText);
     // A row as a scan or a copy finds it: only the numbers are kept.
-    std::size_t AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size, FileTime modificationTime);
+    std::size_t AppendEntry(std::string_view relativePath, RowKind kind, std::int64_t size, FileTime modificationTime,
+                            const std::optional<EntryAttributes>& attributes = std::nullopt);
     // A row as given, texts kept only if it keeps them; unmarked, as every appended row is.
     std::size_t Append(const FileEntry& row);
     [[nodiscard]] std::string GetText(std::size_t row, CatalogueColumn column) const;
@@ -141,8 +147,9 @@ public:
 
 private:
     // One allocation per row keeps a million rows small: the path, then either the time (a folder row
-    // has none; 8 bytes, or 20 for a time no count of nanoseconds holds: PackedTimeCount) or the two
-    // kept texts, back to back.
+    // has none; 8 bytes, or 20 for a time no count of nanoseconds holds: PackedTimeCount) and the
+    // attributes where the row carries them (mode 2 bytes, owner and group 4 each, then the 8 of the
+    // extended attributes' digest only where the entry has some), or the two kept texts, back to back.
     struct PackedRow {
         std::unique_ptr<char[]> Bytes;
         // A row from numbers: its size. A row keeping texts: the texts' lengths, the size text's in
@@ -152,6 +159,7 @@ private:
         RowKind Kind = RowKind::File;
         bool KeepsTexts = false;
         bool Marked = false;
+        std::uint8_t AttributeFlags = 0;  // kCarries, kXattrsRead, kHasXattrs
 
         [[nodiscard]] std::string_view Path() const { return {Bytes.get(), PathLength}; }
         [[nodiscard]] std::size_t SizeLength() const {
@@ -161,6 +169,8 @@ private:
             return KeepsTexts ? static_cast<std::size_t>((Number >> 16) & 0xFFFF) : 0;
         }
         [[nodiscard]] FileTime ModificationTime() const;
+        [[nodiscard]] std::size_t TimeBytes() const;
+        [[nodiscard]] std::optional<EntryAttributes> Attributes() const;
         [[nodiscard]] std::string Text(CatalogueColumn column) const;
         [[nodiscard]] FileEntry Unpack() const;
         void UnpackInto(FileEntry& row) const;

@@ -9,7 +9,7 @@ namespace vantro::engine {
 namespace {
 
 // Every interface text with its English default, in the order of the catalogue.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 118> kEnglishTexts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 119> kEnglishTexts{{
     {"FrmMain.MenFile", "File"},
     {"FrmMain.MenOpen", "Open\tCtrl+O"},
     {"FrmMain.MenSave", "Save\tCtrl+S"},
@@ -94,6 +94,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 118> kEnglis
     {"FrmMain.m_acMFolderExists", "Folder '%s' does not exist!"},
     {"FrmMain.m_acMAnalyzeDone", "Analyze done. (%s)"},
     {"FrmMain.m_acMAnalyzeStopped", "Analyze interrupted. (%s)"},
+    {"FrmMain.m_acMAttributesOnly", "%i entries differ in attributes only"},
     {"FrmMain.m_acMSynchronizationDone", "Synchronization done. (%s)"},
     {"FrmMain.m_acMSynchronizationStopped", "Synchronization interrupted. (%s)"},
     {"FrmMain.m_acMSynchronizationFailed", "Synchronisierung failed!! Not copied: %i, not deleted: %i (%s)"},

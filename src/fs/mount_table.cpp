@@ -142,6 +142,34 @@ Result<MountType> MountTypeOf(std::uint64_t mountId) {
     return std::move(*type);
 }
 
+std::optional<std::string> MountOptionsIn(std::string_view mountinfo, std::uint64_t mountId) {
+    while (!mountinfo.empty()) {
+        std::string_view line = NextLine(mountinfo);
+        const std::optional<MountEntry> mount = ParseLine(line);
+        if (!mount || mount->Id != mountId) continue;
+        for (int field = 0; field < 5; ++field) NextField(line);
+        std::string options(NextField(line));
+        while (!line.empty()) {
+            if (NextField(line) != "-") continue;
+            NextField(line);  // type
+            NextField(line);  // source
+            const std::string_view own = NextField(line);
+            if (!own.empty()) options.append(",").append(own);
+            return options;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Result<std::string> MountOptionsOf(std::uint64_t mountId) {
+    std::string mountinfo;
+    if (!ReadRegularFile(kTablePath, mountinfo)) return OsError{EIO, "read", kTablePath};
+    std::optional<std::string> options = MountOptionsIn(mountinfo, mountId);
+    if (!options) return OsError{ENOENT, "mountinfo", kTablePath};
+    return std::move(*options);
+}
+
 bool PathWithin(std::string_view path, std::string_view folder) {
     if (!path.starts_with(folder)) return false;
     return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';

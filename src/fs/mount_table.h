@@ -56,6 +56,13 @@ struct MountType {
 // The same read from /proc/self/mountinfo; ENOENT when the mount is not listed.
 [[nodiscard]] Result<MountType> MountTypeOf(std::uint64_t mountId);
 
+// The options of the mount numbered mountId in mountinfo's text: the mount's own (the sixth field)
+// and the file system's (the last), joined by ",", as written ("rw,relatime,uid=1000,umask=022").
+// Nothing when no line has that number or the line has no " - " separator.
+[[nodiscard]] std::optional<std::string> MountOptionsIn(std::string_view mountinfo, std::uint64_t mountId);
+// The same read from /proc/self/mountinfo; ENOENT when the mount is not listed.
+[[nodiscard]] Result<std::string> MountOptionsOf(std::uint64_t mountId);
+
 // True when path is folder or lies below it; both are absolute paths without a trailing "/" (but
 // "/" itself), compared by whole names: "/a/bc" is not below "/a/b".
 [[nodiscard]] bool PathWithin(std::string_view path, std::string_view folder);

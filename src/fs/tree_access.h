@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/result.h"
 #include "fs/entry_info.h"
@@ -215,6 +216,8 @@ void RaiseOpenFileLimit();
 // The calling process's own user, and whether it may give files away.
 [[nodiscard]] std::uint32_t EffectiveUser();
 [[nodiscard]] std::uint32_t EffectiveGroup();
+// The effective group and the supplementary ones: those the process may give its files.
+[[nodiscard]] std::vector<std::uint32_t> ProcessGroups();
 [[nodiscard]] long CurrentProcessNumber();
 
 // A test seam: called when a folder's listing has been read, before anything listed is looked at,

@@ -121,6 +121,7 @@ constexpr auto kMainWindow = std::to_array<InterfaceTextTarget>({
     Message("FrmMain.m_acMFolderExists"),
     Message("FrmMain.m_acMAnalyzeDone"),
     Message("FrmMain.m_acMAnalyzeStopped"),
+    Message("FrmMain.m_acMAttributesOnly"),
     Message("FrmMain.m_acMSynchronizationDone"),
     Message("FrmMain.m_acMSynchronizationStopped"),
     Message("FrmMain.m_acMSynchronizationFailed"),

@@ -215,6 +215,9 @@ TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNot
         const ProcessResult again = RunCli(arguments);
         EXPECT_EQ(again.ExitStatus, 0) << again.Errors;
         EXPECT_TRUE(PlanLines(again.Output).empty()) << (test.empty() ? "" : test.back()) << "\n" << again.Output;
+        // Nor does anything the stick cannot keep (owner, mode, nanoseconds) count as an attribute to update.
+        EXPECT_FALSE(Contains(again.Output, "\n~ ")) << again.Output;
+        EXPECT_FALSE(Contains(again.Output, "have to be updated in attributes")) << again.Output;
     }
     if (GetParam().Kind == MountedImage::Kind::Fat) {
         // To the second, the stick's cut times differ: the tolerance is what made the plans above empty.

@@ -135,6 +135,8 @@ TEST_F(CliOutput, JsonTellsEveryEntryWithTheFirstReasonThatFired) {
     source_.WriteFile("caf\xe9.txt", "latin1");
     destination_.WriteFile("extra.txt", "x");
     destination_.MakeFolder("left-empty");
+    // Only what the entries hold differs; the roots' own times are the same.
+    std::filesystem::last_write_time(destination_.Path(), std::filesystem::last_write_time(source_.Path()));
 
     const ProcessResult run =
         RunCli({"analyze", source_.Path(), destination_.Path(), "--json", "--content", "md5", "--empty-folders"});

@@ -176,6 +176,10 @@ TEST_F(PlannerTest, ReportsCountersStatusAndProgressOfAComparison) {
     AddRowFromDisk(destinationRows, destination, "grown.txt");
     AddRowFromDisk(destinationRows, destination, "extra.txt");
 
+    // The roots alike: no attribute update to tell in the status.
+    SetTimes(source.Path(), kNoon);
+    SetTimes(destination.Path(), kNoon);
+
     Check();
 
     EXPECT_THAT(log.Entries(LogTarget::Activity),
@@ -860,6 +864,8 @@ TEST_F(PlannerTest, UsesTranslatedTextsAndFallsBackOnBrokenOnes) {
     TextOverrides translated;
     translated.Set("FrmMain.m_acMCheckingMaster", "Quelle prüfen");
     translated.Set("FrmMain.m_acMAnalyzeDone", "Analyse fertig. (%s)");
+    SetTimes(source.Path(), kNoon);
+    SetTimes(destination.Path(), kNoon);
 
     Check(translated);
 

@@ -222,3 +222,59 @@ TEST(FolderCatalogue, MarksFromAnotherThreadWhileRowsAreAppended) {
 
 }  // namespace
 }  // namespace vantro::engine
+
+namespace vantro::engine {
+namespace {
+
+// The attributes a scan read survive the row's packing, beside every time the row may hold (a wide
+// one's bytes lie between the path and them) and with or without the digest that only entries with
+// extended attributes have; a row from texts, or one given texts, carries none.
+TEST(FolderCatalogue, RowsFromNumbersKeepTheAttributesTheScanRead) {
+    EntryAttributes plain;
+    plain.Mode = 04755;
+    plain.Owner = 1000;
+    plain.Group = 4'000'000'000U;
+    EntryAttributes withXattrs = plain;
+    withXattrs.XattrsRead = true;
+    withXattrs.HasXattrs = true;
+    withXattrs.XattrDigest = 0x0123456789ABCDEFULL;
+    EntryAttributes readNone = plain;
+    readNone.XattrsRead = true;
+    const struct {
+        const char* Path;
+        RowKind Kind;
+        FileTime Time;
+        std::optional<EntryAttributes> Attributes;
+    } cases[] = {
+        {"plain.txt", RowKind::File, {1'700'000'000, 123'456'789}, plain},
+        {"xattrs.txt", RowKind::File, {1'700'000'000, 1}, withXattrs},
+        {"none read", RowKind::Link, {1'700'000'000, 0}, readNone},
+        {"wide.txt", RowKind::File, {-20'000'000'000, 999'999'999}, withXattrs},
+        {"folder/", RowKind::Folder, {}, plain},
+        {"no attributes", RowKind::File, {5, 0}, std::nullopt},
+    };
+    FolderCatalogue catalogue;
+    for (const auto& c : cases) catalogue.AppendEntry(c.Path, c.Kind, 42, c.Time, c.Attributes);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Path);
+        const FileEntry row = catalogue.GetRow(i);
+        EXPECT_EQ(row.RelativePath, cases[i].Path);
+        EXPECT_EQ(row.ModificationTime, cases[i].Time);
+        EXPECT_EQ(row.Size, 42);
+        EXPECT_EQ(row.Attributes, cases[i].Attributes);
+        ASSERT_TRUE(catalogue.Numbers(i).has_value());
+        EXPECT_EQ(catalogue.Numbers(i)->Attributes, cases[i].Attributes);
+    }
+    // Sorting moves the packed rows whole.
+    catalogue.Sort([](const FileEntry& a, const FileEntry& b) { return a.RelativePath > b.RelativePath; });
+    EXPECT_EQ(catalogue.GetRow(0).RelativePath, "xattrs.txt");
+    EXPECT_EQ(catalogue.GetRow(0).Attributes, withXattrs);
+
+    catalogue.SetText(0, CatalogueColumn::SizeText, "7");
+    EXPECT_FALSE(catalogue.GetRow(0).Attributes.has_value());
+    catalogue.AppendRow("texts.txt", "1", "01.01.2020 00:00:00");
+    EXPECT_FALSE(catalogue.GetRow(catalogue.Count() - 1).Attributes.has_value());
+}
+
+}  // namespace
+}  // namespace vantro::engine

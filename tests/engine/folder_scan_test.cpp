@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -604,6 +606,46 @@ TEST_F(FolderScan, TranslatedTextsAreTakenAsTheyAre) {
     std::vector<std::string> statuses;
     for (const auto& call : host.CallsOf(HostCallKind::SetStatus)) statuses.push_back(call.Text);
     EXPECT_THAT(statuses, Contains("Durchsuche %s: " + source.Path()));
+}
+
+}  // namespace
+}  // namespace vantro::engine
+
+namespace vantro::engine {
+namespace {
+
+// Each file's and link's row carries what its look read besides size and time, and the extended
+// attributes' digest where the run keeps them: one that has none is told from one that has some,
+// and two values differ in it.
+TEST_F(FolderScan, RowsCarryModeOwnerGroupAndTheExtendedAttributesWhereKept) {
+    const std::string plain = source.WriteFile("plain.txt", "p");
+    const std::string tagged = source.WriteFile("tagged.txt", "t");
+    const std::string other = source.WriteFile("other.txt", "o");
+    ASSERT_EQ(::chmod(plain.c_str(), 02640), 0);
+    ASSERT_EQ(::symlink("plain.txt", (source / "link").c_str()), 0);
+    if (::setxattr(tagged.c_str(), "user.tag", "one", 3, 0) != 0) GTEST_SKIP() << "no user.* attributes here";
+    ASSERT_EQ(::setxattr(other.c_str(), "user.tag", "two", 3, 0), 0);
+    for (const bool keepXattrs : {true, false}) {
+        SCOPED_TRACE(keepXattrs);
+        settings.KeepXattrs = keepXattrs;
+        Scan();
+        std::map<std::string, EntryAttributes> rows;
+        for (const FileEntry& row : sourceRows.Rows()) {
+            ASSERT_TRUE(row.Attributes.has_value()) << row.RelativePath;
+            rows[row.RelativePath] = *row.Attributes;
+        }
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows["plain.txt"].Mode, 02640);
+        EXPECT_EQ(rows["plain.txt"].Owner, ::geteuid());
+        EXPECT_EQ(rows["plain.txt"].Group, ::getegid());
+        EXPECT_EQ(rows["link"].Owner, ::geteuid());
+        for (const auto& [path, attributes] : rows) EXPECT_EQ(attributes.XattrsRead, keepXattrs) << path;
+        if (!keepXattrs) continue;
+        EXPECT_FALSE(rows["plain.txt"].HasXattrs);
+        EXPECT_TRUE(rows["tagged.txt"].HasXattrs);
+        EXPECT_NE(rows["tagged.txt"].XattrDigest, 0u);
+        EXPECT_NE(rows["tagged.txt"].XattrDigest, rows["other.txt"].XattrDigest);
+    }
 }
 
 }  // namespace

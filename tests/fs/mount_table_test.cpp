@@ -56,6 +56,20 @@ TEST(MountTypeIn, ReadsTheTypeAndSourceOfTheNumberedMount) {
     EXPECT_EQ(MountTypeIn(table, 4), std::nullopt) << "not listed";
 }
 
+// The mount's own options and the file system's, past the optional fields and the type and source.
+TEST(MountOptionsIn, JoinsTheMountsAndTheFileSystemsOptions) {
+    constexpr std::string_view table =
+        "22 1 8:1 / / rw,relatime shared:1 master:4 - ext4 /dev/sda1 rw,errors=remount-ro\n"
+        "46 22 8:17 / /media/stick rw,nosuid - vfat /dev/sdb1 rw,uid=1000,gid=1000,fmask=0022,quiet\n"
+        "48 22 0:44 / /m rw - tmpfs tmpfs\n"
+        "50 22 0:45 / /n rw\n";
+    EXPECT_EQ(MountOptionsIn(table, 22), "rw,relatime,rw,errors=remount-ro");
+    EXPECT_EQ(MountOptionsIn(table, 46), "rw,nosuid,rw,uid=1000,gid=1000,fmask=0022,quiet");
+    EXPECT_EQ(MountOptionsIn(table, 48), "rw") << "no options of the file system's own";
+    EXPECT_EQ(MountOptionsIn(table, 50), std::nullopt) << "no separator";
+    EXPECT_EQ(MountOptionsIn(table, 4), std::nullopt) << "not listed";
+}
+
 // A malformed line makes the whole table no answer: a mount left out could be the one that matters.
 TEST(MountTableParse, ReadsEveryLineOrNone) {
     const std::optional<std::vector<MountEntry>> table = ParseMountTable(kTable);

@@ -41,6 +41,8 @@ private slots:
         trees_->WriteSource("same.txt", "same");
         trees_->WriteDestination("same.txt", "same");
         trees_->WriteDestination("old.txt", "old");
+        trees_->MatchTime("same.txt");
+        trees_->MatchTime("");
         driver_ = std::make_unique<WindowDriver>();
         driver_->Start();
     }

@@ -145,6 +145,7 @@ private slots:
         WindowDriver& d = *driver_;
         trees_->WriteSource("a.txt", "a");
         trees_->Folder.MakeFolder("destination");
+        trees_->MatchTime("");
         d.TypeFolder(control::kSourceFolder, Q(trees_->Source()));
         d.Click(control::kSourceAddFolder);
         d.Click(control::kSourceAddFolder);

@@ -69,6 +69,8 @@ private slots:
         trees_->WriteDestination("old1.txt", "1");
         trees_->WriteDestination("old2.txt", "2");
         trees_->Folder.MakeFolder("destination/gone");
+        trees_->MatchTime("same.txt");
+        trees_->MatchTime("");
         StartWithReportOn();
         driver_->Find<QCheckBox>(control::kEmptyFolders)->setChecked(true);
         bool runWaited = false;

@@ -38,6 +38,7 @@ private slots:
         trees_->WriteSource("2.txt", "two");
         trees_->WriteSource("3.txt", "three");
         trees_->WriteDestination("extra.txt", "x");
+        trees_->MatchTime("");
         driver_ = std::make_unique<WindowDriver>();
         driver_->Start();
         driver_->TypeFolder(control::kSourceFolder, Q(trees_->Source()));

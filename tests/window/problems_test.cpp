@@ -49,6 +49,7 @@ private slots:
                  qPrintable(d.TextOf(control::kStatusLine)));
         // The next run counts its own.
         QCOMPARE(::unlink((trees_->Source() + "pipe").c_str()), 0);
+        trees_->MatchTime("");
         d.Click(control::kAnalyze);
         QVERIFY(d.WaitForIdle());
         QTRY_COMPARE(d.Status(), QStringLiteral("Analyze done. (00:00:00)"));

@@ -266,6 +266,7 @@ private slots:
         TwoTrees trees;
         trees.WriteSource("a.txt", "a");
         trees.Folder.MakeFolder("destination");
+        trees.MatchTime("");
         WindowDriver d;
         const std::string file = d.ProgramFolder().WriteFile(
             "Vantro_Test.ini", "FrmMain.m_acMAnalyzeDone=\"" + ToUtf8(translation) + "\"\r\n");

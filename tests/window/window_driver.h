@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -112,6 +114,12 @@ struct TwoTrees {
     }
     std::string WriteDestination(std::string_view relative, std::string_view content) const {
         return Folder.WriteFile("destination/" + std::string(relative), content);
+    }
+    // The destination's entry of the path ("" for the root) takes the source's modification time, so
+    // that an Analyze finds no attribute to update there.
+    void MatchTime(std::string_view relative) const {
+        std::filesystem::last_write_time(Destination() + std::string(relative),
+                                         std::filesystem::last_write_time(Source() + std::string(relative)));
     }
 };
 

@@ -22,6 +22,8 @@
 #include "base/result.h"
 #include "base/worker_pool.h"
 #include "engine/digest/file_digest.h"
+#include "engine/plan/attribute_keeping.h"
+#include "engine/plan/attribute_rule.h"
 #include "engine/plan/batch_entry_lookup.h"
 #include "engine/plan/case_index.h"
 #include "engine/plan/comparison_rules.h"
@@ -99,6 +101,9 @@ struct Batch {
     std::vector<bool> KnownPresent;
     BatchEntryLookup::Pending Lookups;
     std::vector<std::optional<std::future<ContentAnswer>>> ContentAnswers;
+    // Pass 1: rows whose answers the catalogues gave, with the destination row's attributes.
+    std::vector<bool> FromScan;
+    std::vector<std::optional<EntryAttributes>> DestinationAttributes;
 
     [[nodiscard]] std::size_t End() const { return First + Rows.size(); }
 };
@@ -136,6 +141,8 @@ public:
           destinationFolders_(std::move(destinationFolders), destinationHeld_.Folder, destinationRoot_),
           ownDigests_(sourceHeld_, destinationHeld_),
           options_(ComparisonOptionsFor(job.Settings, ToleranceFor(job, plan, sourceHeld_, destinationHeld_))),
+          attributeLooks_(sourceHeld_, destinationHeld_),
+          attributeOptions_(AttributeOptionsFor(job.Settings, destinationHeld_)),
           vanishedSourceFolders_(plan.VanishedSourceFolders.begin(), plan.VanishedSourceFolders.end()),
           sourceEntriesSaid_(std::move(sourceEntriesSaid)),
           scanned_(scanned) {}
@@ -148,6 +155,8 @@ public:
         WriteHeading(kAddHeading);
         plan_.Notes.Clear();
         plan_.Reasons.Clear();
+        plan_.AttributeUpdates.clear();
+        NoteRootAttributes();
         reachedDestinationRows_.assign(job_.Destination.Count(), false);
         CheckSourceRows();
         SettleBatches();
@@ -155,7 +164,11 @@ public:
         CheckDestinationRows();
         SettleBatches();
         const std::string_view key = job_.State.Stopped() ? "FrmMain.m_acMAnalyzeStopped" : "FrmMain.m_acMAnalyzeDone";
-        job_.Host.SetStatus(FormatText(job_.Texts, key, job_.State.ElapsedText()));
+        std::string status = FormatText(job_.Texts, key, job_.State.ElapsedText());
+        if (!job_.State.Stopped() && !plan_.AttributeUpdates.empty())
+            status += " - " + FormatText(job_.Texts, "FrmMain.m_acMAttributesOnly",
+                                         static_cast<int>(plan_.AttributeUpdates.size()));
+        job_.Host.SetStatus(status);
         plan_.SourceRevision = job_.Source.Revision();
         plan_.DestinationRevision = job_.Destination.Revision();
     }
@@ -255,7 +268,11 @@ private:
             if (job_.State.Stopped()) return PassStep::End;
             job_.Source.SetMarked(i, false);
             const CopyReason reason = JudgeSourceRow(batch, k, i);
-            if (reason != CopyReason::None) MarkForCopy(batch.Rows[k], i, reason);
+            if (reason != CopyReason::None) {
+                MarkForCopy(batch.Rows[k], i, reason);
+            } else {
+                NoteAttributeUpdate(batch, k);
+            }
         }
         return PassStep::Continue;
     }
@@ -389,6 +406,8 @@ private:
         batch.OtherSide.assign(batch.Rows.size(), std::nullopt);
         batch.Paths.assign(batch.Rows.size(), std::nullopt);
         batch.KnownPresent.assign(batch.Rows.size(), false);
+        batch.FromScan.assign(batch.Rows.size(), false);
+        batch.DestinationAttributes.assign(batch.Rows.size(), std::nullopt);
         for (std::size_t k = 0; k < batch.Rows.size(); ++k) {
             batch.Confined[k] = IsConfinedRelativePath(batch.Rows[k].RelativePath);
             if (batch.Confined[k]) batch.Paths[k] = LookupPath(batch.Rows[k]);
@@ -448,8 +467,11 @@ private:
     static void AnswerFromScan(Batch& batch, const ScannedRow& scanned) {
         const FileEntry& row = batch.Rows[scanned.Index];
         batch.FirstAnswers[scanned.Index].emplace(ScannedEntry(scanned.Destination));
+        batch.FromScan[scanned.Index] = true;
+        batch.DestinationAttributes[scanned.Index] = scanned.Destination.Attributes;
         if (!row.IsFolder())
-            batch.SecondAnswers[scanned.Index].emplace(ScannedEntry({row.Kind, row.Size, row.ModificationTime}));
+            batch.SecondAnswers[scanned.Index].emplace(
+                ScannedEntry({row.Kind, row.Size, row.ModificationTime, std::nullopt}));
     }
 
     // On a destination that ignores letter case (FAT, exFAT, CIFS) a row's name finds the entry of a
@@ -554,6 +576,107 @@ private:
             if (job_.Source.GetText(candidate->Row, CatalogueColumn::RelativePath) == relativePath) return true;
         }
         return false;
+    }
+
+    // What the rule compares, and what the destination can keep of it, read once.
+    static AttributeOptions AttributeOptionsFor(const SyncSettings& settings,
+                                                const BatchEntryLookup::Root& destination) {
+        AttributeOptions options;
+        options.KeepAttributes = settings.KeepAttributes;
+        options.KeepXattrs = settings.KeepXattrs;
+        if ((options.KeepAttributes || options.KeepXattrs) && destination.Folder)
+            options.Keeping = AttributeKeepingOf(*destination.Folder, destination.Text);
+        return options;
+    }
+
+    [[nodiscard]] bool ComparesAttributes() const {
+        return attributeOptions_.KeepAttributes || attributeOptions_.KeepXattrs;
+    }
+
+    [[nodiscard]] bool ReadsXattrs() const {
+        return attributeOptions_.KeepXattrs && attributeOptions_.Keeping.FileSystem.Xattrs;
+    }
+
+    // A source row left unmarked whose entry is on both sides, of the row's kind, equal in content:
+    // an attribute update where anything the destination can keep differs. Never a mark: the marks,
+    // counters and report stay as the content tests left them.
+    void NoteAttributeUpdate(const Batch& batch, std::size_t k) {
+        const FileEntry& row = batch.Rows[k];
+        if (!ComparesAttributes() || row.KeepsTexts || row.RelativePath.empty() || !batch.Confined[k] ||
+            options_.Exclude.ExcludesRow(row.RelativePath))
+            return;
+        const std::optional<Result<EntryInfo>>& destination = batch.FirstAnswers[k];
+        if (!destination || !destination->Ok() || !OfRowKind(row, destination->Value())) return;
+        const std::optional<AttributeSide> from = SourceSide(batch, k);
+        if (!from) return;
+        const std::optional<AttributeSide> to = DestinationSide(batch, k);
+        if (!to) return;
+        const AttributeSet differs = AttributesDiffering(row.Kind, *from, *to, attributeOptions_);
+        if (differs == 0) return;
+        plan_.AttributeUpdates.push_back({row.RelativePath, row.Kind, differs, row.Size, from->ModificationTime,
+                                          row.IsFolder() ? 0 : destination->Value().Size, to->ModificationTime});
+    }
+
+    [[nodiscard]] static bool OfRowKind(const FileEntry& row, const EntryInfo& info) {
+        switch (row.Kind) {
+            case RowKind::File:
+                return info.Kind == EntryKind::File;
+            case RowKind::Link:
+                return info.Kind == EntryKind::Link;
+            case RowKind::Folder:
+                return info.Kind == EntryKind::Folder;
+        }
+        return false;
+    }
+
+    // The source entry from its row where the scan's answer stands, else as looked at now.
+    [[nodiscard]] std::optional<AttributeSide> SourceSide(const Batch& batch, std::size_t k) {
+        const FileEntry& row = batch.Rows[k];
+        if (batch.FromScan[k] && row.Attributes) return AttributeSide{*row.Attributes, row.ModificationTime};
+        const std::optional<Result<EntryInfo>>& answer = batch.SecondAnswers[k];
+        if (!batch.FromScan[k] && !row.IsFolder() && answer) return SideOnDisk(attributeLooks_.Source, row, *answer);
+        return SideOnDisk(attributeLooks_.Source, row, attributeLooks_.Source.Look(LookupPath(row)));
+    }
+
+    [[nodiscard]] std::optional<AttributeSide> DestinationSide(const Batch& batch, std::size_t k) {
+        const FileEntry& row = batch.Rows[k];
+        const Result<EntryInfo>& answer = *batch.FirstAnswers[k];
+        if (batch.FromScan[k] && batch.DestinationAttributes[k])
+            return AttributeSide{*batch.DestinationAttributes[k], answer.Value().ModificationTime};
+        if (!batch.FromScan[k]) return SideOnDisk(attributeLooks_.Destination, row, answer);
+        return SideOnDisk(attributeLooks_.Destination, row, attributeLooks_.Destination.Look(LookupPath(row)));
+    }
+
+    // An entry looked at on disk, with its extended attributes read through its held folder. One that
+    // cannot be looked at is not compared: its copy, if due, is the content rules' business.
+    [[nodiscard]] std::optional<AttributeSide> SideOnDisk(RootEntryLookup& root, const FileEntry& row,
+                                                          const Result<EntryInfo>& looked) const {
+        if (!looked || !OfRowKind(row, looked.Value())) return std::nullopt;
+        AttributeSide side{EntryAttributes::Of(looked.Value()), looked->ModificationTime};
+        if (!ReadsXattrs()) return side;
+        const std::string_view path = LookupPath(row);
+        const Result<const fs::FolderHandle*> parent = root.ParentOf(path);
+        if (parent) (void)ReadXattrsInto(*parent.Value(), fs::LastNameOf(path), {}, side.Attributes);
+        return side;
+    }
+
+    // The destination root is compared as a folder, first, with the relative path "".
+    void NoteRootAttributes() {
+        if (!ComparesAttributes() || !sourceHeld_.Folder || !destinationHeld_.Folder) return;
+        const Result<EntryInfo> source = attributeLooks_.Source.Look("");
+        const Result<EntryInfo> destination = attributeLooks_.Destination.Look("");
+        if (!source || !destination || source->Kind != EntryKind::Folder || destination->Kind != EntryKind::Folder)
+            return;
+        AttributeSide from{EntryAttributes::Of(source.Value()), source->ModificationTime};
+        AttributeSide to{EntryAttributes::Of(destination.Value()), destination->ModificationTime};
+        if (ReadsXattrs()) {
+            (void)ReadFolderXattrsInto(*sourceHeld_.Folder, {}, from.Attributes);
+            (void)ReadFolderXattrsInto(*destinationHeld_.Folder, {}, to.Attributes);
+        }
+        const AttributeSet differs = AttributesDiffering(RowKind::Folder, from, to, attributeOptions_);
+        if (differs != 0)
+            plan_.AttributeUpdates.push_back(
+                {"", RowKind::Folder, differs, 0, from.ModificationTime, 0, to.ModificationTime});
     }
 
     // Each destination row so held back counts as one not deleted.
@@ -697,6 +820,9 @@ private:
     mutable DigestThread ownDigests_;
     // The options the rules read, with the date tolerance of the two sides.
     const ComparisonOptions options_;
+    // The attribute rule's looks on the run thread, and its options.
+    DigestThread attributeLooks_;
+    const AttributeOptions attributeOptions_;
     // The scan's, and those a second listing found gone.
     std::set<std::string, std::less<>> vanishedSourceFolders_;
     std::vector<std::string> sourceEntriesSaid_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -89,6 +90,9 @@ struct StepRecord {
 // The second side's walk may be held whole while the first side is scanned.
 static_assert(sizeof(StepRecord) <= 40);
 
+// A file step's attributes in the chunk's text, before the digest.
+constexpr std::size_t kStepAttributeBytes = 11;
+
 // A chunk is filled on the walking thread and freed on the scan's: its buffers are whole pages, given
 // back to the system when freed, so the rows that take their place can have that memory.
 struct StepChunk {
@@ -118,6 +122,29 @@ struct StepChunk {
     [[nodiscard]] FileTime TimeOf(const StepRecord& record) const {
         if (record.ModificationTime != kWideTimeMark) return FileTime::FromNanoseconds(record.ModificationTime);
         return ReadWideTime(Text.data() + record.NameOffset + record.NameLength);
+    }
+    // After the time: mode, owner, group, whether the extended attributes were read and are there,
+    // and their digest only then.
+    void PutAttributes(const EntryAttributes& attributes) {
+        char bytes[kStepAttributeBytes + sizeof(std::uint64_t)];
+        std::memcpy(bytes, &attributes.Mode, 2);
+        std::memcpy(bytes + 2, &attributes.Owner, 4);
+        std::memcpy(bytes + 6, &attributes.Group, 4);
+        bytes[10] = static_cast<char>((attributes.XattrsRead ? 1 : 0) | (attributes.HasXattrs ? 2 : 0));
+        std::memcpy(bytes + kStepAttributeBytes, &attributes.XattrDigest, sizeof(std::uint64_t));
+        Text.append(bytes, attributes.HasXattrs ? sizeof bytes : kStepAttributeBytes);
+    }
+    [[nodiscard]] EntryAttributes AttributesOf(const StepRecord& record) const {
+        const char* at = Text.data() + record.NameOffset + record.NameLength +
+                         (record.ModificationTime == kWideTimeMark ? kWideTimeBytes : 0);
+        EntryAttributes attributes;
+        std::memcpy(&attributes.Mode, at, 2);
+        std::memcpy(&attributes.Owner, at + 2, 4);
+        std::memcpy(&attributes.Group, at + 6, 4);
+        attributes.XattrsRead = (at[10] & 1) != 0;
+        attributes.HasXattrs = (at[10] & 2) != 0;
+        if (attributes.HasXattrs) std::memcpy(&attributes.XattrDigest, at + kStepAttributeBytes, sizeof(std::uint64_t));
+        return attributes;
     }
     void Clear() {
         Text.clear();
@@ -256,6 +283,7 @@ private:
             chunk.Text.append(name);
             record.Size = step_.Size;
             chunk.PutTime(record, step_.ModificationTime);
+            chunk.PutAttributes(step_.Attributes);
             record.Kind = step_.Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
             record.EvenWholeSecond = IsEvenWholeSecond(step_.ModificationTime);
         }
@@ -345,6 +373,7 @@ public:
         filter.ForbiddenFolder = otherRoot_;
         filter.KeepFolderIdentities = true;
         filter.KeepFolderReadings = true;
+        filter.ReadXattrs = job_.Settings.KeepXattrs;
         if (!job_.Settings.ExcludePatterns.empty())
             filter.Exclude = std::make_shared<const ExcludePatterns>(job_.Settings.ExcludePatterns);
         return filter;
@@ -412,7 +441,7 @@ private:
                 const std::string_view name = chunk.TextAt(step->NameOffset, step->NameLength);
                 path_.assign(folder).append(name);
                 if (!OwnerOfTemporaryCopy(name) || KeepsTemporaryName(Relative(path_)))
-                    AppendFileRow(path_, *step, chunk.TimeOf(*step));
+                    AppendFileRow(path_, *step, chunk.TimeOf(*step), chunk.AttributesOf(*step));
             }
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
@@ -543,7 +572,7 @@ private:
         record.Kind = RowKind::File;
         record.Size = step.Size;
         record.EvenWholeSecond = IsEvenWholeSecond(step.ModificationTime);
-        AppendFileRow(step.Error.Path, record, step.ModificationTime);
+        AppendFileRow(step.Error.Path, record, step.ModificationTime, step.Attributes);
     }
 
     void ReportKindChanged(const WalkStep& step) { ReportNotScanned(Met(FailureKind::ChangedWhileRead, step)); }
@@ -570,7 +599,8 @@ private:
         WriteRowLine(relative, "0", kFolderDateText);
     }
 
-    void AppendFileRow(std::string_view path, const StepRecord& step, FileTime time) {
+    void AppendFileRow(std::string_view path, const StepRecord& step, FileTime time,
+                       const EntryAttributes& attributes) {
         const std::string_view relative = Relative(path);
         if (Catalogued(relative)) return;
         times_.See(step.EvenWholeSecond);
@@ -578,7 +608,7 @@ private:
         // The log shows the texts the row gives.
         const std::string& date = dates_.Text(static_cast<std::time_t>(time.Seconds));
         const std::string_view sizeText(size.data(), size.size());
-        const std::size_t count = catalogue_.AppendEntry(relative, step.Kind, step.Size, time) + 1;
+        const std::size_t count = catalogue_.AppendEntry(relative, step.Kind, step.Size, time, attributes) + 1;
         WriteRowLine(relative, sizeText, date);
         const fmt::format_int countText(count);
         caption_.assign(captionPrefix_).append(countText.data(), countText.size()).append(captionSuffix_);

@@ -238,6 +238,7 @@ void FolderWalker::HandleEntry(const ListingEntry& entry, WalkStep& step) {
     step.Kind = entry.Kind;
     step.Size = entry.Size;
     step.ModificationTime = entry.ModificationTime;
+    step.Attributes = entry.Attributes;
 }
 
 std::shared_ptr<FolderRead> FolderWalker::TakeReadAhead(FolderListing& parent) {

@@ -104,6 +104,7 @@ void FolderReader::Clear(FolderListing& listing) {
     listing.Names.clear();
     listing.Entries.clear();
     listing.Empty = true;
+    listing.ReadXattrs = false;
     listing.FilesLeftOut = 0;
     listing.Subfolders.clear();
     listing.Ahead.clear();
@@ -157,6 +158,8 @@ bool FolderReader::TakeAsFile(const fs::FolderHandle& parent, std::string_view n
     step.Kind = EntryKind::File;
     step.Size = looked->Size;
     step.ModificationTime = looked->ModificationTime;
+    step.Attributes = EntryAttributes::Of(looked.Value());
+    if (filter.ReadXattrs) (void)ReadXattrsInto(parent, name, {}, step.Attributes);
     Problems.push_back(std::move(step));
     return true;
 }
@@ -181,6 +184,7 @@ bool FolderReader::Check() {
 
 Status FolderReader::List() {
     Visited = 0;
+    Out.ReadXattrs = WalkRules.Filter.ReadXattrs;
     return fs::ListFolder(
         *Out.Folder,
         [this](const fs::ListedEntry& listed) {
@@ -273,6 +277,16 @@ void FolderReader::ScheduleAhead(FolderListing& listing, std::string_view path,
                               window->Priority);
     }
 }
+
+namespace {
+// What the look gave besides size and time, and the extended attributes where the walk reads them.
+// One that cannot be read leaves them unread: the comparison then leaves them alone.
+void TakeAttributes(const fs::FolderHandle& folder, std::string_view name, const EntryInfo& looked, bool readXattrs,
+                    ListingEntry& entry) {
+    entry.Attributes = EntryAttributes::Of(looked);
+    if (readXattrs) (void)ReadXattrsInto(folder, name, {}, entry.Attributes);
+}
+}  // namespace
 
 bool FolderReader::IsExcluded(std::string_view name, bool isFolder) {
     ScratchPath.assign(Path.substr(WalkRules.Filter.Root.size())).append(name);
@@ -380,6 +394,7 @@ void FolderReader::Append(std::string_view name, EntryKind kind, const EntryInfo
     if (looked != nullptr) {
         kept.Size = looked->Size;
         kept.ModificationTime = looked->ModificationTime;
+        if (!kept.IsFolder) TakeAttributes(*Out.Folder, name, *looked, Out.ReadXattrs, kept);
     }
     Out.Names.append(name);
     Out.Names.push_back('\0');
@@ -429,6 +444,7 @@ struct FolderReader::StatShare {
             entry.Special = info->Special;
             entry.Size = info->Size;
             entry.ModificationTime = info->ModificationTime;
+            if (entry.Keep) TakeAttributes(*listing.Folder, name, info.Value(), listing.ReadXattrs, entry);
         }
     }
 };

@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "base/worker_pool.h"
+#include "engine/entry_attributes.h"
 #include "engine/layer_names.h"
 #include "engine/scan/folder_readings.h"
 #include "engine/scan/walk_filter.h"
@@ -91,6 +92,7 @@ struct ListingEntry {
     SpecialKind Special = SpecialKind::None;
     std::int64_t Size = 0;
     FileTime ModificationTime;
+    EntryAttributes Attributes;
     int LookError = 0;  // errno of a look that could not tell
 };
 
@@ -106,6 +108,7 @@ struct FolderListing {
     std::string Names;  // each name followed by a NUL, so it can be handed to the system
     std::vector<ListingEntry> Entries;
     bool Empty = true;
+    bool ReadXattrs = false;  // the walk's ScanFilter::ReadXattrs, for whoever looks at the files
     // Files and links the name, extension, hidden and exclude filters left out: the folder still
     // holds them, though no row shows them.
     std::uint64_t FilesLeftOut = 0;

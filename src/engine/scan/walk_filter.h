@@ -38,6 +38,8 @@ struct ScanFilter {
     // Keep every folder's reading as it was listed (Readings), for a comparison that answers from the
     // rows.
     bool KeepFolderReadings = false;
+    // Read each file's and link's extended attributes (one list call, values only where there are some).
+    bool ReadXattrs = false;
 };
 
 // A ScanFilter's texts lower-cased once, for the acceptance test of every entry.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "engine/entry_attributes.h"
 #include "engine/layer_names.h"
 #include "fs/entry_info.h"
 
@@ -33,6 +34,7 @@ struct WalkStep {
     EntryKind ListedKind = EntryKind::Missing;
     std::int64_t Size = 0;
     FileTime ModificationTime;
+    EntryAttributes Attributes;  // a file's or link's
     WalkProblem Problem = WalkProblem::None;
     OsError Error;
     SpecialKind Special = SpecialKind::None;

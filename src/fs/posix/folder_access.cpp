@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fs/posix/case_seam_lookup.h"
 #include "fs/posix/status_conversion.h"
@@ -355,6 +356,16 @@ std::uint32_t EffectiveUser() {
 
 std::uint32_t EffectiveGroup() {
     return ::getegid();
+}
+
+std::vector<std::uint32_t> ProcessGroups() {
+    std::vector<std::uint32_t> groups{::getegid()};
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return groups;
+    std::vector<gid_t> listed(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, listed.data());
+    for (int i = 0; i < got; ++i) groups.push_back(listed[static_cast<std::size_t>(i)]);
+    return groups;
 }
 
 long CurrentProcessNumber() {
