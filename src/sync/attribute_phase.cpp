@@ -199,7 +199,7 @@ enum class UpdateWay { Updated, CopyInstead, FreshCopy };
 
 class AttributeUpdater {
 public:
-    explicit AttributeUpdater(PlanCall& call) : call_(call), sides_(call.Job, call.Pair) {}
+    explicit AttributeUpdater(PlanCall& call) : call_(call), sides_(call.Job, call.Pair, &call.Refusals) {}
 
     void Run(const AttributeUpdate& update) {
         const AttributeSet wanted = Mirrored(call_.Job.Settings, update.Differs);

@@ -172,14 +172,16 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
 Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, const EntryPlace& destination,
                       const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush, Placement placement,
                       const CopySource* opened) {
+    const CarriedExtras extras = settings.KeepXattrs ? CarriedExtras::Xattrs : CarriedExtras::None;
     if (!settings.CopyNoWindows) {
-        return opened != nullptr ? SystemCopyOpened(*opened, source, destination, stop, &refusals, flush, placement)
-                                 : SystemCopy(source, destination, stop, &refusals, flush, placement);
+        return opened != nullptr
+                   ? SystemCopyOpened(*opened, source, destination, stop, &refusals, flush, placement, extras)
+                   : SystemCopy(source, destination, stop, &refusals, flush, placement, extras);
     }
     const int buffer = EffectiveCopyBuffer(settings.CopyBuffer);
     Status copied = opened != nullptr
-                        ? OwnCopyOpened(buffer, *opened, source, destination, stop, &refusals, flush, placement)
-                        : OwnCopy(buffer, source, destination, stop, &refusals, flush, placement);
+                        ? OwnCopyOpened(buffer, *opened, source, destination, stop, &refusals, flush, placement, extras)
+                        : OwnCopy(buffer, source, destination, stop, &refusals, flush, placement, extras);
     if (copied) {
         const Status timed = opened != nullptr ? GiveEntryTimes(opened->Info, destination, &refusals)
                                                : CopyEntryTimes(source, destination, &refusals);
@@ -584,13 +586,13 @@ public:
     explicit CopyPipeline(PlanCall& call)
         : call_(call),
           progress_(call.Job, "FrmMain.m_acMCopyingMaster", call.Job.Source.CountMarked()),
-          roots_(call.Job, call.Pair),
+          roots_(call.Job, call.Pair, &call.Refusals),
           clearing_(call, roots_),
           refusals_(call.Refusals) {
         const std::size_t threads = PoolThreadCount(kMostCopyThreads);
         if (threads > 1) {
             workers_ = std::make_unique<WorkerPool<TreeSides>>(
-                threads, [&call] { return std::make_unique<TreeSides>(call.Job, call.Pair); });
+                threads, [&call] { return std::make_unique<TreeSides>(call.Job, call.Pair, &call.Refusals); });
             if (workers_->ThreadCount() < 2) workers_.reset();
         }
     }
