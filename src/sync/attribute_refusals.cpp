@@ -66,7 +66,7 @@ bool IsAttributeRefusal(int code) {
 AttributeRefusals::FileSystem& AttributeRefusals::Find(std::uint64_t device) {
     for (FileSystem& fileSystem : fileSystems_)
         if (fileSystem.Device == device) return fileSystem;
-    return fileSystems_.emplace_back(FileSystem{device, {}, {}, {}, {}, {}, {}, {}});
+    return fileSystems_.emplace_back(FileSystem{device, {}, {}, {}, {}, {}, {}, {}, {}, {}, false});
 }
 
 const AttributeRefusals::FileSystem* AttributeRefusals::Found(std::uint64_t device) const {
@@ -124,32 +124,56 @@ bool AttributeRefusals::KeepsFatRange(std::uint64_t device) {
     return fat;
 }
 
+std::vector<KeptInPart> AttributeRefusals::WarningsOf(const FileSystem& fileSystem,
+                                                      const std::array<bool, kKeptAttributeCount>& refusedSaid,
+                                                      const std::array<bool, kKeptAttributeCount>& notKeptSaid,
+                                                      bool movedSaid) {
+    std::vector<KeptInPart> warnings;
+    std::array<std::optional<OsError>, kKeptAttributeCount> reasons;
+    std::array<bool, kKeptAttributeCount> notKept{};
+    bool anyReason = false;
+    bool anyNotKept = false;
+    for (std::size_t index = 0; index < kKeptAttributeCount; ++index) {
+        if (!refusedSaid[index] && fileSystem.Reasons[index]) reasons[index] = fileSystem.Reasons[index];
+        notKept[index] = !notKeptSaid[index] && fileSystem.NotKept[index];
+        anyReason = anyReason || reasons[index].has_value();
+        anyNotKept = anyNotKept || notKept[index];
+    }
+    if (anyReason) warnings.push_back({fileSystem.FirstPath, RefusalWords(reasons)});
+    if (fileSystem.Moved && !movedSaid)
+        warnings.push_back({fileSystem.Moved->Path,
+                            "this file system cannot keep every modification time; such times are kept as near as "
+                            "it can (" +
+                                FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
+                                FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")"});
+    if (anyNotKept) warnings.push_back({fileSystem.NotKeptPath, NotKeptWords(notKept)});
+    return warnings;
+}
+
 std::vector<KeptInPart> AttributeRefusals::Warnings() const {
     std::lock_guard lock(mutex_);
     std::vector<KeptInPart> warnings;
     for (const FileSystem& fileSystem : fileSystems_) {
-        if (!fileSystem.FirstPath.empty()) warnings.push_back({fileSystem.FirstPath, RefusalWords(fileSystem.Reasons)});
-        if (fileSystem.Moved)
-            warnings.push_back({fileSystem.Moved->Path,
-                                "this file system cannot keep every modification time; such times are kept as near as "
-                                "it can (" +
-                                    FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
-                                    FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")"});
-        if (!fileSystem.NotKeptPath.empty())
-            warnings.push_back({fileSystem.NotKeptPath, NotKeptWords(fileSystem.NotKept)});
+        std::vector<KeptInPart> own = WarningsOf(fileSystem, {}, {}, false);
+        warnings.insert(warnings.end(), own.begin(), own.end());
     }
     return warnings;
 }
 
 std::vector<KeptInPart> AttributeRefusals::NewWarnings() {
-    std::vector<KeptInPart> fresh;
-    for (KeptInPart& warning : Warnings()) {
-        std::string line = warning.Path + '\n' + warning.Said;
-        if (std::find(handedOut_.begin(), handedOut_.end(), line) != handedOut_.end()) continue;
-        handedOut_.push_back(std::move(line));
-        fresh.push_back(std::move(warning));
+    std::lock_guard lock(mutex_);
+    std::vector<KeptInPart> warnings;
+    for (FileSystem& fileSystem : fileSystems_) {
+        std::vector<KeptInPart> own =
+            WarningsOf(fileSystem, fileSystem.SaidRefused, fileSystem.SaidNotKept, fileSystem.SaidMoved);
+        warnings.insert(warnings.end(), own.begin(), own.end());
+        for (std::size_t index = 0; index < kKeptAttributeCount; ++index) {
+            fileSystem.SaidRefused[index] = fileSystem.SaidRefused[index] || fileSystem.Reasons[index].has_value();
+            fileSystem.SaidNotKept[index] = fileSystem.SaidNotKept[index] || fileSystem.NotKept[index];
+        }
+        fileSystem.SaidMoved = fileSystem.SaidMoved || fileSystem.Moved.has_value();
     }
-    return fresh;
+    return warnings;
 }
 
 Status KeptOrRefused(Status attempt, KeptAttribute attribute, const fs::FileHandle& file, std::string_view shownPath,

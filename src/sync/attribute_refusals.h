@@ -48,7 +48,7 @@ public:
     // Per file system in the order they were met: one warning for its refusals, one for its times,
     // one for what it took but did not keep.
     [[nodiscard]] std::vector<KeptInPart> Warnings() const;
-    // The warnings not handed out by an earlier call, so a phase after another says only what is new.
+    // What no earlier call said, so a phase after another says only what is new of a file system.
     [[nodiscard]] std::vector<KeptInPart> NewWarnings();
 
 private:
@@ -66,13 +66,21 @@ private:
         std::array<bool, kKeptAttributeCount> ReadBack{};
         std::array<bool, kKeptAttributeCount> NotKept{};
         std::string NotKeptPath;
+        // What NewWarnings said already.
+        std::array<bool, kKeptAttributeCount> SaidRefused{};
+        std::array<bool, kKeptAttributeCount> SaidNotKept{};
+        bool SaidMoved = false;
     };
+    // The warnings of one file system for what the masks leave out.
+    [[nodiscard]] static std::vector<KeptInPart> WarningsOf(const FileSystem& fileSystem,
+                                                            const std::array<bool, kKeptAttributeCount>& refusedSaid,
+                                                            const std::array<bool, kKeptAttributeCount>& notKeptSaid,
+                                                            bool movedSaid);
     [[nodiscard]] const FileSystem* Found(std::uint64_t device) const;
     FileSystem& Find(std::uint64_t device);
 
     mutable std::mutex mutex_;
     std::vector<FileSystem> fileSystems_;
-    std::vector<std::string> handedOut_;  // the lines NewWarnings gave
 };
 
 // The outcome of keeping an attribute of the copy open as file (or of the entry name in folder): a
