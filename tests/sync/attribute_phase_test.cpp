@@ -1,5 +1,6 @@
 // The attribute phase on real trees: what an update changes, on which inode, in which order, and
 // what it leaves alone.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs/tree_access.h"
@@ -411,6 +413,41 @@ TEST_F(AttributePhase, AFolderSwappedForALinkOutsideWhileUpdatesRunLeavesEveryOu
     EXPECT_EQ(Xattr(outside / "a.txt", "user.outside"), "o");
     // The first update acted on the folder it had reached, which is now aside.
     EXPECT_EQ(StatOf(destination / "aside/a.txt").st_mode & 07777, 0600u);
+}
+
+TEST_F(AttributePhase, AFolderExchangedWithALinkOutsideOverAndOverLeavesTheOutsideAsItWas) {
+    constexpr int kFiles = 200;
+    for (int index = 0; index < kFiles; ++index) {
+        const std::string name = "f" + std::to_string(index);
+        Equal("sub/" + name, "same");
+        outside.WriteFile(name, "same");
+        ::chmod((source / ("sub/" + name)).c_str(), 0600);
+        SetModificationTime(source / ("sub/" + name), kOld, 99);
+        ::setxattr((source / ("sub/" + name)).c_str(), "user.new", "n", 1, 0);
+        if (AsRoot()) ::lchown((source / ("sub/" + name)).c_str(), 1234, 5678);
+        PlanUpdate("sub/" + name, kMode | kTime | kXattrs | (AsRoot() ? kOwner : 0));
+    }
+    const auto before = Snapshot(outside.Path(), FolderTimes::Compare);
+    std::filesystem::create_directory_symlink(outside.Path(), destination / "swap");
+    std::atomic<bool> swapping{true};
+    std::atomic<long> swaps{0};
+    std::thread exchanger([&] {
+        const std::string sub = destination / "sub";
+        const std::string swap = destination / "swap";
+        while (swapping.load())
+            if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    Execute();
+    swapping = false;
+    exchanger.join();
+    ASSERT_GT(swaps.load(), 0);
+
+    EXPECT_EQ(Snapshot(outside.Path(), FolderTimes::Compare), before);
+    for (int index = 0; index < kFiles; ++index) {
+        const std::string path = outside / ("f" + std::to_string(index));
+        EXPECT_EQ(Xattr(path, "user.new"), "<none>") << path;
+        EXPECT_EQ(StatOf(path).st_uid, ::geteuid()) << path;
+    }
 }
 
 TEST_F(AttributePhase, AnUnprivilegedRunMirrorsWhatAUserMaySet) {
