@@ -101,6 +101,9 @@ std::string FailureLine(const RunFailure& failure) {
             return WithReason(failure.Path() + " - FAILED to remove", failure.Error);
         case FailureKind::Recycle:
             return WithReason(failure.Path() + " - FAILED to recycle", failure.Error);
+        case FailureKind::UpdateAttributes:
+            if (!failure.Reason.empty()) return failure.Path() + " - FAILED to update attributes: " + failure.Reason;
+            return WithReason(failure.Path() + " - FAILED to update attributes", failure.Error);
         case FailureKind::WriteToDevice:
             return WithReason(failure.Path() + " - FAILED to write to the device", failure.Error);
         case FailureKind::KeptInPart:
@@ -138,6 +141,7 @@ LogTarget FailureTarget(const RunFailure& failure) {
         case FailureKind::Create:
         case FailureKind::Remove:
         case FailureKind::Recycle:
+        case FailureKind::UpdateAttributes:
         case FailureKind::WriteToDevice:
         case FailureKind::Refusal:
             break;

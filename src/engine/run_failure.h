@@ -29,14 +29,15 @@ enum class FailureKind : std::uint8_t {
     SourceRootGone,         // not marked for deletion: the source root is not there
     SourceUnexamined,       // not marked for deletion: Error
     // Carrying out.
-    Create,           // a copy failed: Reason where the program refused it, otherwise Error (AtSource)
-    Remove,           // Error
-    Recycle,          // Error
-    WriteToDevice,    // the destination's file system did not take the run's writes: Error
-    KeptInPart,       // a warning: what the destination could not keep of the copies (Reason)
-    OtherFileSystem,  // a warning: a folder on another device left out on both sides
-    GuessedFat,       // a warning: a root's file system of unknown type (Reason) taken for FAT by its times
-    Refusal,          // every change of the run refused: Reason is the whole line
+    Create,            // a copy failed: Reason where the program refused it, otherwise Error (AtSource)
+    Remove,            // Error
+    Recycle,           // Error
+    UpdateAttributes,  // an attribute update failed: Reason where the program refused it, otherwise Error
+    WriteToDevice,     // the destination's file system did not take the run's writes: Error
+    KeptInPart,        // a warning: what the destination could not keep of the copies (Reason)
+    OtherFileSystem,   // a warning: a folder on another device left out on both sides
+    GuessedFat,        // a warning: a root's file system of unknown type (Reason) taken for FAT by its times
+    Refusal,           // every change of the run refused: Reason is the whole line
 };
 
 // A failure, refusal or warning as a value, made where it happens and turned into text only where a

@@ -29,6 +29,13 @@ using ExtendedAttributes = std::vector<ExtendedAttribute>;
 [[nodiscard]] Result<ExtendedAttributes> ReadFolderAttributes(const FolderHandle& folder, std::string_view shownPath);
 [[nodiscard]] Result<ExtendedAttributes> ReadFileAttributes(const FileHandle& file, std::string_view shownPath);
 
+// The same for an entry held by HoldEntry (tree_access.h): the entry opened, whatever its name gives now.
+[[nodiscard]] Result<ExtendedAttributes> ReadHeldAttributes(const FileHandle& entry, std::string_view shownPath);
+[[nodiscard]] Status SetHeldAttribute(const FileHandle& entry, const ExtendedAttribute& attribute,
+                                      std::string_view shownPath);
+[[nodiscard]] Status RemoveHeldAttribute(const FileHandle& entry, std::string_view attributeName,
+                                         std::string_view shownPath);
+
 [[nodiscard]] Status SetEntryAttribute(const FolderHandle& parent, std::string_view name,
                                        const ExtendedAttribute& attribute, std::string_view shownPath);
 [[nodiscard]] Status RemoveEntryAttribute(const FolderHandle& parent, std::string_view name,

@@ -115,13 +115,14 @@ Result<FolderHandle> HeldChain::OpenLevel(std::size_t level, MissingFolders miss
     if (!opened && opened.Error().Code == ENOENT && missing == MissingFolders::Create) {
         Status created = CreateFolder(parent, name, createdBits_ ? 0700 : createdPermissions_, shown);
         if (!created && created.Error().Code != EEXIST) return created.Error();
+        const std::string_view relativeFolder = std::string_view(reached_).substr(0, levels_[level].End);
         if (created && createdBits_) {
-            const std::string_view relativeFolder = std::string_view(reached_).substr(0, levels_[level].End);
             // A file system without these bits refuses them; the folder is there and usable anyway.
             if (const std::optional<unsigned> bits = createdBits_(relativeFolder))
                 static_cast<void>(SetEntryPermissions(parent, name, *bits, shown));
         }
         opened = OpenFolder(parent, name, FolderUse::Reach, shown);
+        if (created && opened && createdHook_) createdHook_(relativeFolder, opened.Value());
     }
     return opened;
 }

@@ -43,6 +43,10 @@ public:
     // applies the umask and a folder should never be readable by others for a moment.
     using CreatedFolderBits = std::function<std::optional<unsigned>(std::string_view relativeFolder)>;
     void SetCreatedFolderBits(CreatedFolderBits bits) { createdBits_ = std::move(bits); }
+    // Called with each folder this chain made, held, by its path below the root, before anything is
+    // made inside it.
+    using CreatedFolderHook = std::function<void(std::string_view relativeFolder, const FolderHandle& made)>;
+    void SetCreatedFolderHook(CreatedFolderHook hook) { createdHook_ = std::move(hook); }
 
 private:
     // Level i is the folder named by reached_[0, End); its own name begins after the "/" before it.
@@ -69,6 +73,7 @@ private:
     std::size_t checked_ = 0;  // levels known to be what their names give since the last CheckAgain
     unsigned createdPermissions_ = 0777;
     CreatedFolderBits createdBits_;
+    CreatedFolderHook createdHook_;
 };
 
 // The folder part of a relative path, without its last component ("a/b/c" gives "a/b", "c" gives "").

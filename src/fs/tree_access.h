@@ -170,6 +170,25 @@ enum class RenameRule { Replace, NeverReplace };
 [[nodiscard]] Status SetEntryPermissions(const FolderHandle& parent, std::string_view name, unsigned permissions,
                                          std::string_view shownPath);
 
+// An entry held for its attributes alone: opened without following a last link and without opening
+// its data (O_PATH), so a file is never read, a FIFO never blocks and a link is held itself. LookAtFile
+// looks at it; the calls below change the entry held, whatever its name gives meanwhile.
+[[nodiscard]] Result<FileHandle> HoldEntry(const FolderHandle& parent, std::string_view name,
+                                           std::string_view shownPath);
+// Permission bits, owner and times of a held entry (a file, never a link: the system keeps no bits
+// for one and a link's times are set by name) or of a held folder, through /proc/self/fd/N, which
+// names the opened entry itself. The owner of a held link is the link's own.
+[[nodiscard]] Status SetHeldPermissions(const FileHandle& entry, unsigned permissions, std::string_view shownPath);
+[[nodiscard]] Status SetHeldOwner(const FileHandle& entry, std::uint32_t owner, std::uint32_t group,
+                                  std::string_view shownPath);
+[[nodiscard]] Status SetHeldTimes(const FileHandle& entry, FileTime access, FileTime modification,
+                                  std::string_view shownPath);
+[[nodiscard]] Status SetFolderPermissions(const FolderHandle& folder, unsigned permissions, std::string_view shownPath);
+[[nodiscard]] Status SetFolderOwner(const FolderHandle& folder, std::uint32_t owner, std::uint32_t group,
+                                    std::string_view shownPath);
+[[nodiscard]] Status SetFolderTimes(const FolderHandle& folder, FileTime access, FileTime modification,
+                                    std::string_view shownPath);
+
 // Advisory whole-file locks that say a temporary file is being written. Wait blocks until it is ours;
 // DontWait gives false at once when another process holds it.
 enum class LockWait { Wait, DontWait };

@@ -1,8 +1,10 @@
 #include "sync/attribute_refusals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/plan/date_tolerance.h"
 #include "fs/local_date.h"
@@ -12,7 +14,8 @@ namespace vantro::sync {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kAttributeNames{"owner and group", "permission bits", "modification times"};
+constexpr std::array<std::string_view, kKeptAttributeCount> kAttributeNames{
+    "owner and group", "permission bits", "modification times", "extended attributes"};
 
 std::string ReasonText(const OsError& error) {
     const char* reason = strerrordesc_np(error.Code);
@@ -29,7 +32,7 @@ bool KeepsFatRange(std::uint64_t device, AttributeRefusals* refusals) {
     return refusals != nullptr ? refusals->KeepsFatRange(device) : DeviceOnFat(device);
 }
 
-std::string RefusalWords(const std::array<std::optional<OsError>, 3>& reasons) {
+std::string RefusalWords(const std::array<std::optional<OsError>, kKeptAttributeCount>& reasons) {
     std::string line = "copies on this file system are kept without";
     bool first = true;
     for (std::size_t index = 0; index < reasons.size(); ++index) {
@@ -44,6 +47,16 @@ std::string RefusalWords(const std::array<std::optional<OsError>, 3>& reasons) {
     return line;
 }
 
+std::string NotKeptWords(const std::array<bool, kKeptAttributeCount>& notKept) {
+    std::string kinds;
+    for (std::size_t index = 0; index < notKept.size(); ++index) {
+        if (!notKept[index]) continue;
+        if (!kinds.empty()) kinds += ", ";
+        kinds += kAttributeNames[index];
+    }
+    return "this file system accepts " + kinds + " but does not keep them; they are not set on it again in this run";
+}
+
 }  // namespace
 
 bool IsAttributeRefusal(int code) {
@@ -53,7 +66,33 @@ bool IsAttributeRefusal(int code) {
 AttributeRefusals::FileSystem& AttributeRefusals::Find(std::uint64_t device) {
     for (FileSystem& fileSystem : fileSystems_)
         if (fileSystem.Device == device) return fileSystem;
-    return fileSystems_.emplace_back(FileSystem{device, {}, {}, {}, {}});
+    return fileSystems_.emplace_back(FileSystem{device, {}, {}, {}, {}, {}, {}, {}, {}, {}, false});
+}
+
+const AttributeRefusals::FileSystem* AttributeRefusals::Found(std::uint64_t device) const {
+    for (const FileSystem& fileSystem : fileSystems_)
+        if (fileSystem.Device == device) return &fileSystem;
+    return nullptr;
+}
+
+bool AttributeRefusals::ReadBackFirst(std::uint64_t device, KeptAttribute attribute) {
+    std::lock_guard lock(mutex_);
+    bool& done = Find(device).ReadBack[static_cast<std::size_t>(attribute)];
+    return !std::exchange(done, true);
+}
+
+void AttributeRefusals::NoteNotKept(std::uint64_t device, KeptAttribute attribute, std::string_view shownPath) {
+    std::lock_guard lock(mutex_);
+    FileSystem& found = Find(device);
+    if (found.NotKeptPath.empty()) found.NotKeptPath = shownPath;
+    found.NotKept[static_cast<std::size_t>(attribute)] = true;
+}
+
+bool AttributeRefusals::Unable(std::uint64_t device, KeptAttribute attribute) const {
+    std::lock_guard lock(mutex_);
+    const FileSystem* found = Found(device);
+    const auto index = static_cast<std::size_t>(attribute);
+    return found != nullptr && (found->NotKept[index] || found->Reasons[index].has_value());
 }
 
 void AttributeRefusals::Note(std::uint64_t device, KeptAttribute attribute, const OsError& error,
@@ -85,17 +124,54 @@ bool AttributeRefusals::KeepsFatRange(std::uint64_t device) {
     return fat;
 }
 
+std::vector<KeptInPart> AttributeRefusals::WarningsOf(const FileSystem& fileSystem,
+                                                      const std::array<bool, kKeptAttributeCount>& refusedSaid,
+                                                      const std::array<bool, kKeptAttributeCount>& notKeptSaid,
+                                                      bool movedSaid) {
+    std::vector<KeptInPart> warnings;
+    std::array<std::optional<OsError>, kKeptAttributeCount> reasons;
+    std::array<bool, kKeptAttributeCount> notKept{};
+    bool anyReason = false;
+    bool anyNotKept = false;
+    for (std::size_t index = 0; index < kKeptAttributeCount; ++index) {
+        if (!refusedSaid[index] && fileSystem.Reasons[index]) reasons[index] = fileSystem.Reasons[index];
+        notKept[index] = !notKeptSaid[index] && fileSystem.NotKept[index];
+        anyReason = anyReason || reasons[index].has_value();
+        anyNotKept = anyNotKept || notKept[index];
+    }
+    if (anyReason) warnings.push_back({fileSystem.FirstPath, RefusalWords(reasons)});
+    if (fileSystem.Moved && !movedSaid)
+        warnings.push_back({fileSystem.Moved->Path,
+                            "this file system cannot keep every modification time; such times are kept as near as "
+                            "it can (" +
+                                FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
+                                FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")"});
+    if (anyNotKept) warnings.push_back({fileSystem.NotKeptPath, NotKeptWords(notKept)});
+    return warnings;
+}
+
 std::vector<KeptInPart> AttributeRefusals::Warnings() const {
     std::lock_guard lock(mutex_);
     std::vector<KeptInPart> warnings;
     for (const FileSystem& fileSystem : fileSystems_) {
-        if (!fileSystem.FirstPath.empty()) warnings.push_back({fileSystem.FirstPath, RefusalWords(fileSystem.Reasons)});
-        if (fileSystem.Moved)
-            warnings.push_back({fileSystem.Moved->Path,
-                                "this file system cannot keep every modification time; such times are kept as near as "
-                                "it can (" +
-                                    FormatLocalDate(fileSystem.Moved->Wanted.Seconds) + " as " +
-                                    FormatLocalDate(fileSystem.Moved->Kept.Seconds) + ")"});
+        std::vector<KeptInPart> own = WarningsOf(fileSystem, {}, {}, false);
+        warnings.insert(warnings.end(), own.begin(), own.end());
+    }
+    return warnings;
+}
+
+std::vector<KeptInPart> AttributeRefusals::NewWarnings() {
+    std::lock_guard lock(mutex_);
+    std::vector<KeptInPart> warnings;
+    for (FileSystem& fileSystem : fileSystems_) {
+        std::vector<KeptInPart> own =
+            WarningsOf(fileSystem, fileSystem.SaidRefused, fileSystem.SaidNotKept, fileSystem.SaidMoved);
+        warnings.insert(warnings.end(), own.begin(), own.end());
+        for (std::size_t index = 0; index < kKeptAttributeCount; ++index) {
+            fileSystem.SaidRefused[index] = fileSystem.SaidRefused[index] || fileSystem.Reasons[index].has_value();
+            fileSystem.SaidNotKept[index] = fileSystem.SaidNotKept[index] || fileSystem.NotKept[index];
+        }
+        fileSystem.SaidMoved = fileSystem.SaidMoved || fileSystem.Moved.has_value();
     }
     return warnings;
 }

@@ -15,7 +15,8 @@
 namespace vantro::sync {
 
 // What a copy keeps of its source besides the content.
-enum class KeptAttribute { Owner, Permissions, Times };
+enum class KeptAttribute { Owner, Permissions, Times, Xattrs };
+inline constexpr std::size_t kKeptAttributeCount = 4;
 
 // The answers of a file system that cannot keep an attribute at all (FAT has no owners or permission
 // bits; through FUSE it answers chmod with ENOSYS). The copy is still good without it.
@@ -38,8 +39,17 @@ public:
     void NoteMovedTime(std::uint64_t device, FileTime wanted, FileTime kept, std::string_view shownPath);
     // Whether the file system keeps FAT's range of times only, by its mount type; asked once each.
     [[nodiscard]] bool KeepsFatRange(std::uint64_t device);
-    // Per file system in the order they were met: one warning for its refusals, one for its times.
+    // Each kind of set is read back once per file system: true for the first asker only.
+    [[nodiscard]] bool ReadBackFirst(std::uint64_t device, KeptAttribute attribute);
+    // The file system took a set without an error but does not hold it afterwards.
+    void NoteNotKept(std::uint64_t device, KeptAttribute attribute, std::string_view shownPath);
+    // Refused or not kept there: the rest of the run sets it there no more.
+    [[nodiscard]] bool Unable(std::uint64_t device, KeptAttribute attribute) const;
+    // Per file system in the order they were met: one warning for its refusals, one for its times,
+    // one for what it took but did not keep.
     [[nodiscard]] std::vector<KeptInPart> Warnings() const;
+    // What no earlier call said, so a phase after another says only what is new of a file system.
+    [[nodiscard]] std::vector<KeptInPart> NewWarnings();
 
 private:
     struct MovedTime {
@@ -50,10 +60,23 @@ private:
     struct FileSystem {
         std::uint64_t Device = 0;
         std::string FirstPath;
-        std::array<std::optional<OsError>, 3> Reasons;
+        std::array<std::optional<OsError>, kKeptAttributeCount> Reasons;
         std::optional<MovedTime> Moved;
         std::optional<bool> FatRange;
+        std::array<bool, kKeptAttributeCount> ReadBack{};
+        std::array<bool, kKeptAttributeCount> NotKept{};
+        std::string NotKeptPath;
+        // What NewWarnings said already.
+        std::array<bool, kKeptAttributeCount> SaidRefused{};
+        std::array<bool, kKeptAttributeCount> SaidNotKept{};
+        bool SaidMoved = false;
     };
+    // The warnings of one file system for what the masks leave out.
+    [[nodiscard]] static std::vector<KeptInPart> WarningsOf(const FileSystem& fileSystem,
+                                                            const std::array<bool, kKeptAttributeCount>& refusedSaid,
+                                                            const std::array<bool, kKeptAttributeCount>& notKeptSaid,
+                                                            bool movedSaid);
+    [[nodiscard]] const FileSystem* Found(std::uint64_t device) const;
     FileSystem& Find(std::uint64_t device);
 
     mutable std::mutex mutex_;

@@ -35,15 +35,15 @@ Status CopyContent(const fs::FileHandle& in, const fs::FileHandle& out, const En
 }  // namespace
 
 Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
-               AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement) {
+               AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement, CarriedExtras extras) {
     const Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
-    return OwnCopyOpened(readSize, opened.Value(), source, destination, cancel, refusals, flush, placement);
+    return OwnCopyOpened(readSize, opened.Value(), source, destination, cancel, refusals, flush, placement, extras);
 }
 
 Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
                      const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
-                     Placement placement) {
+                     Placement placement, CarriedExtras extras) {
     const std::size_t blockSize = static_cast<std::size_t>(readSize < 1 ? kDefaultReadSize : readSize);
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[blockSize]);
     if (!buffer) return OsError{ENOMEM, "copy", source.Shown};
@@ -66,6 +66,7 @@ Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& sou
             KeptAttribute::Permissions, out, destination.Shown, refusals);
         !bits)
         return bits;
+    if (Status carried = CarryExtras(from, out, destination.Shown, refusals, extras); !carried) return carried;
     // Last before the name: a source written to during the copy leaves the destination as it was.
     if (Status unchanged = SourceUnchanged(from, source.Shown); !unchanged) return unchanged;
     return copy->Commit(flush == FlushBeforeRename::Yes);

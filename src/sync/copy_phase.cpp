@@ -172,14 +172,16 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
 Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, const EntryPlace& destination,
                       const CancelFlag* stop, AttributeRefusals& refusals, FlushBeforeRename flush, Placement placement,
                       const CopySource* opened) {
+    const CarriedExtras extras = settings.KeepXattrs ? CarriedExtras::Xattrs : CarriedExtras::None;
     if (!settings.CopyNoWindows) {
-        return opened != nullptr ? SystemCopyOpened(*opened, source, destination, stop, &refusals, flush, placement)
-                                 : SystemCopy(source, destination, stop, &refusals, flush, placement);
+        return opened != nullptr
+                   ? SystemCopyOpened(*opened, source, destination, stop, &refusals, flush, placement, extras)
+                   : SystemCopy(source, destination, stop, &refusals, flush, placement, extras);
     }
     const int buffer = EffectiveCopyBuffer(settings.CopyBuffer);
     Status copied = opened != nullptr
-                        ? OwnCopyOpened(buffer, *opened, source, destination, stop, &refusals, flush, placement)
-                        : OwnCopy(buffer, source, destination, stop, &refusals, flush, placement);
+                        ? OwnCopyOpened(buffer, *opened, source, destination, stop, &refusals, flush, placement, extras)
+                        : OwnCopy(buffer, source, destination, stop, &refusals, flush, placement, extras);
     if (copied) {
         const Status timed = opened != nullptr ? GiveEntryTimes(opened->Info, destination, &refusals)
                                                : CopyEntryTimes(source, destination, &refusals);
@@ -529,12 +531,14 @@ void TellGivenWay(PlanCall& call, const std::string& path) {
 }
 
 // The outcome of one row on the run thread: its mark, the new destination row and the log lines.
-void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, const CopyResult& result) {
+// A row outside the marks (an attribute update copied instead) has no row to unmark.
+void RecordOutcome(PlanCall& call, std::optional<std::size_t> row, const FileEntry& entry, const CopyResult& result) {
     JobContext& job = call.Job;
     const std::string destination = call.Pair.Destination + entry.RelativePath;
     for (const std::string& replaced : result.Replaced) {
         TellGivenWay(call, replaced);
         ForgetReplacedRows(job.Destination, replaced);
+        NoteChangedEntry(call, replaced);
     }
     for (const auto& [from, to] : result.Respelled) RespellRows(job.Destination, from, to);
     std::optional<RunFailure> failure;
@@ -544,7 +548,9 @@ void RecordOutcome(PlanCall& call, std::size_t row, const FileEntry& entry, cons
     if (result.Outcome != CopyOutcome::Interrupted) job.Host.EntryCarriedOut(told);
     switch (result.Outcome) {
         case CopyOutcome::Done:
-            job.Source.SetMarked(row, false);
+            if (row) job.Source.SetMarked(*row, false);
+            NoteChangedEntry(call, entry.RelativePath);
+            if (entry.IsFolder() && !result.Existed) NoteFolderToTime(call, entry.RelativePath);
             if (!result.Existed) {
                 FileEntry created = result.Created;
                 created.RelativePath = entry.RelativePath;
@@ -580,12 +586,13 @@ public:
     explicit CopyPipeline(PlanCall& call)
         : call_(call),
           progress_(call.Job, "FrmMain.m_acMCopyingMaster", call.Job.Source.CountMarked()),
-          roots_(call.Job, call.Pair),
-          clearing_(call, roots_) {
+          roots_(call.Job, call.Pair, &call.Refusals),
+          clearing_(call, roots_),
+          refusals_(call.Refusals) {
         const std::size_t threads = PoolThreadCount(kMostCopyThreads);
         if (threads > 1) {
             workers_ = std::make_unique<WorkerPool<TreeSides>>(
-                threads, [&call] { return std::make_unique<TreeSides>(call.Job, call.Pair); });
+                threads, [&call] { return std::make_unique<TreeSides>(call.Job, call.Pair, &call.Refusals); });
             if (workers_->ThreadCount() < 2) workers_.reset();
         }
     }
@@ -612,18 +619,6 @@ public:
             }
         }
         return ReportAll();
-    }
-
-    // What the destination's file systems could not keep, once per file system, after every row of
-    // the phase is reported. A warning: the copies are done and counted so.
-    void WriteAttributeWarnings() {
-        for (const KeptInPart& warning : refusals_.Warnings()) {
-            RunFailure failure =
-                FailureAt(FailureKind::KeptInPart, CaptionSide::Destination, call_.Pair.Destination, warning.Path);
-            failure.Reason = warning.Said;
-            call_.Job.Log.WriteFailure(failure);
-            LogActivity(call_.Job, FailureLine(failure));
-        }
     }
 
 private:
@@ -732,7 +727,7 @@ private:
     PhaseProgress progress_;
     TreeSides roots_;
     FolderClearing clearing_;
-    AttributeRefusals refusals_;  // before the workers, which note into it
+    AttributeRefusals& refusals_;  // before the workers, which note into it
     std::unique_ptr<WorkerPool<TreeSides>> workers_;
     std::deque<HandedOutRow> handedOut_;
     bool cancelled_ = false;  // a question on a row's way was answered Cancel
@@ -749,8 +744,24 @@ PhaseEnd RunCopyPhase(PlanCall& call) {
     // After the phase's count of entries: a front end may show bytes in its place.
     call.Job.Host.SetBytesToCopy(bytes);
     const PhaseEnd end = pipeline.Run(confirmation);
-    pipeline.WriteAttributeWarnings();
+    // What the destination's file systems could not keep, once per file system, after every row of
+    // the phase is reported. A warning: the copies are done and counted so.
+    WriteAttributeWarnings(call);
     return end;
+}
+
+UnmarkedCopy CopyUnmarkedEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry, CopyTelling telling) {
+    FolderClearing clearing(call, sides);
+    const CopyResult result = CarryOutRow(call, sides, entry, call.Refusals, &clearing);
+    UnmarkedCopy outcome;
+    outcome.Done = result.Outcome == CopyOutcome::Done;
+    if (telling == CopyTelling::Told) {
+        RecordOutcome(call, std::nullopt, entry, result);
+        return outcome;
+    }
+    if (outcome.Done) NoteChangedEntry(call, entry.RelativePath);
+    if (result.Outcome == CopyOutcome::Failed) outcome.Failure = CopyFailure(call, entry, result);
+    return outcome;
 }
 
 }  // namespace vantro::sync

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "fs/extended_attributes.h"
+#include "sync/attribute_changes.h"
 #include "sync/temporary_copy.h"
 
 namespace vantro::sync {
@@ -38,6 +40,29 @@ Status SourceUnchanged(const CopySource& source, const std::string& shown) {
     if (!now) return now.Error();
     if (now->Size != source.Info.Size || now->ModificationTime != source.Info.ModificationTime)
         return OsError{EAGAIN, kSourceChangedOperation, shown};
+    return {};
+}
+
+Status CarryExtras(const CopySource& from, const fs::FileHandle& out, const std::string& shown,
+                   AttributeRefusals* refusals, CarriedExtras extras) {
+    if (extras != CarriedExtras::Xattrs) return {};
+    // One list call for the source; most files have nothing to carry.
+    const Result<fs::ExtendedAttributes> read = fs::ReadFileAttributes(from.File, shown);
+    if (!read) return read.Error();
+    const fs::ExtendedAttributes wanted = MirroredOf(read.Value(), fs::EffectiveUser() == 0, false);
+    if (wanted.empty()) return {};
+    for (const fs::ExtendedAttribute& attribute : wanted) {
+        const Status set = fs::SetFileAttribute(out, attribute, shown);
+        if (!set) return KeptOrRefused(set, KeptAttribute::Xattrs, out, shown, refusals);
+    }
+    // Read back once per file system: one that takes them without keeping them is said so.
+    if (refusals == nullptr) return {};
+    const Result<EntryInfo> info = fs::LookAtFile(out, shown);
+    if (!info || !refusals->ReadBackFirst(info->Identity.Device, KeptAttribute::Xattrs)) return {};
+    const Result<fs::ExtendedAttributes> kept = fs::ReadFileAttributes(out, shown);
+    if (!kept) return kept.Error();
+    if (!ChangesBetween(read.Value(), kept.Value(), fs::EffectiveUser() == 0, false).Empty())
+        refusals->NoteNotKept(info->Identity.Device, KeptAttribute::Xattrs, shown);
     return {};
 }
 

@@ -39,10 +39,16 @@ inline constexpr std::string_view kSourceChangedOperation = "source changed";
 // source only names it in messages.
 [[nodiscard]] Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
                                       const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
-                                      Placement placement);
+                                      Placement placement, CarriedExtras extras = CarriedExtras::None);
 [[nodiscard]] Status OwnCopyOpened(int readSize, const CopySource& from, const EntryPlace& source,
                                    const EntryPlace& destination, const CancelFlag* cancel, AttributeRefusals* refusals,
-                                   FlushBeforeRename flush, Placement placement);
+                                   FlushBeforeRename flush, Placement placement,
+                                   CarriedExtras extras = CarriedExtras::None);
+
+// The source's mirrored extended attributes on the copy open as out, with extras Xattrs (see
+// CarriedExtras); a file system that refuses them keeps the copy, noted in refusals.
+[[nodiscard]] Status CarryExtras(const CopySource& from, const fs::FileHandle& out, const std::string& shown,
+                                 AttributeRefusals* refusals, CarriedExtras extras);
 
 // Replaces destination with a link to the same target, carrying the link's own times where the file
 // system keeps them (a refusal is noted in refusals).

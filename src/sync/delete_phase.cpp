@@ -94,6 +94,7 @@ RowDeletion DeleteMarkedRow(PlanCall& call, TreeSides& sides, PhaseConfirmation&
     if (removed) {
         job.Host.EntryCarriedOut({CarriedOutEntry::Operation::Delete, entry.RelativePath, true, nullptr, 0});
         job.Destination.RemoveRow(row);
+        NoteChangedEntry(call, entry.RelativePath);
         LogActivity(job, path + (recycle ? " - sucessfully recycled" : " - sucessfully removed"));
         return RowDeletion::Removed;
     }

@@ -109,15 +109,15 @@ KeptOwnership KeepOwnership(const fs::FileHandle& out, const EntryInfo& source, 
 }  // namespace
 
 Status SystemCopy(const EntryPlace& source, const EntryPlace& destination, const CancelFlag* cancel,
-                  AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement) {
+                  AttributeRefusals* refusals, FlushBeforeRename flush, Placement placement, CarriedExtras extras) {
     const Result<CopySource> opened = OpenCopySource(source);
     if (!opened) return opened.Error();
-    return SystemCopyOpened(opened.Value(), source, destination, cancel, refusals, flush, placement);
+    return SystemCopyOpened(opened.Value(), source, destination, cancel, refusals, flush, placement, extras);
 }
 
 Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const EntryPlace& destination,
                         const CancelFlag* cancel, AttributeRefusals* refusals, FlushBeforeRename flush,
-                        Placement placement) {
+                        Placement placement, CarriedExtras extras) {
     if (from.Kind == CopySourceKind::Link) return CopyLink(from, destination, refusals);
 
     // Only we may read the copy until it is complete and carries the source's bits.
@@ -133,6 +133,7 @@ Status SystemCopyOpened(const CopySource& from, const EntryPlace& source, const 
                                     KeptAttribute::Permissions, out, destination.Shown, refusals);
         !bits)
         return bits;
+    if (Status carried = CarryExtras(from, out, destination.Shown, refusals, extras); !carried) return carried;
     // Last, since every write moves the modification time.
     if (Status timed =
             KeptOrRefused(fs::SetTimes(out, from.Info.AccessTime, from.Info.ModificationTime, destination.Shown),

@@ -37,6 +37,11 @@ enum class FlushBeforeRename { No, Yes };
 // whatever is there, atomically.
 enum class Placement { NewName, Replacement };
 
+// What a copy carries besides content, permission bits, owner and times: with Xattrs, the source's
+// extended attributes and ACLs that the mirror keeps (MirroredAttribute), set on the temporary copy
+// after its owner and bits, so a capability survives, and before it takes the name.
+enum class CarriedExtras { None, Xattrs };
+
 // The operations on entries reached through held folders, as runs use them: nothing is looked up by
 // path. An owner, permission bits or times the destination's file system refuses (see
 // IsAttributeRefusal) leave the copy good; the refusal is noted in refusals when given.
@@ -52,11 +57,12 @@ enum class Placement { NewName, Replacement };
 [[nodiscard]] Status SystemCopy(const EntryPlace& source, const EntryPlace& destination,
                                 const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
                                 FlushBeforeRename flush = FlushBeforeRename::No,
-                                Placement placement = Placement::Replacement);
+                                Placement placement = Placement::Replacement,
+                                CarriedExtras extras = CarriedExtras::None);
 [[nodiscard]] Status OwnCopy(int readSize, const EntryPlace& source, const EntryPlace& destination,
                              const CancelFlag* cancel = nullptr, AttributeRefusals* refusals = nullptr,
                              FlushBeforeRename flush = FlushBeforeRename::No,
-                             Placement placement = Placement::Replacement);
+                             Placement placement = Placement::Replacement, CarriedExtras extras = CarriedExtras::None);
 // A test seam: called on the copying thread at two moments of a file's copy, with the destination's
 // shown path: once its content is written (the source still open, not yet looked at again), and just
 // before the finished copy takes the destination's name.

@@ -2,6 +2,8 @@
 
 #include <fmt/printf.h>
 
+#include "fs/held_chain.h"
+
 namespace vantro::sync {
 
 PhaseProgress::PhaseProgress(JobContext& job, std::string_view prefixKey, std::size_t total)
@@ -48,6 +50,29 @@ void LogEntryFailure(JobContext& job, const RunFailure& failure) {
 
 void LogActivity(JobContext& job, const std::string& line) {
     job.Log.WriteLogEntry(line, LogTarget::Activity);
+}
+
+void NoteChangedEntry(PlanCall& call, std::string_view relativePath) {
+    std::string_view folder = relativePath;
+    if (folder.ends_with('/')) folder.remove_suffix(1);
+    // The root's own times only where the plan lists them: FAT keeps none for its root.
+    for (folder = fs::FolderPartOf(folder); !folder.empty(); folder = fs::FolderPartOf(folder))
+        call.FoldersToTime.emplace(folder);
+}
+
+void NoteFolderToTime(PlanCall& call, std::string_view relativeFolder) {
+    if (relativeFolder.ends_with('/')) relativeFolder.remove_suffix(1);
+    call.FoldersToTime.emplace(relativeFolder);
+}
+
+void WriteAttributeWarnings(PlanCall& call) {
+    for (const KeptInPart& warning : call.Refusals.NewWarnings()) {
+        RunFailure failure =
+            FailureAt(FailureKind::KeptInPart, CaptionSide::Destination, call.Pair.Destination, warning.Path);
+        failure.Reason = warning.Said;
+        call.Job.Log.WriteFailure(failure);
+        LogActivity(call.Job, FailureLine(failure));
+    }
 }
 
 }  // namespace vantro::sync

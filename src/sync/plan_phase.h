@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,7 @@
 #include "engine/plan/pair_plan.h"
 #include "engine/run_failure.h"
 #include "engine/run_roots.h"
+#include "sync/attribute_refusals.h"
 #include "sync/layer_names.h"
 
 namespace vantro::sync {
@@ -23,12 +26,42 @@ struct PlanCall {
     const Roots& Pair;
     PairPlan& Plan;
     bool YesToAll = false;  // once answered, no more questions in either phase
+    // What the destination's file systems could not keep, over every phase of the call.
+    AttributeRefusals Refusals;
+    // Destination folders that get the source folder's times once every phase is done: those the
+    // run changed something in or made, and those ("" the root) the plan gives a time.
+    std::set<std::string> FoldersToTime;
 };
+
+// An entry the call made, replaced or removed: every folder above it changed, the root aside.
+void NoteChangedEntry(PlanCall& call, std::string_view relativePath);
+// A folder the call made, or whose time the plan mirrors.
+void NoteFolderToTime(PlanCall& call, std::string_view relativeFolder);
 
 enum class PhaseEnd { Completed, Cancelled };
 
 [[nodiscard]] PhaseEnd RunCopyPhase(PlanCall& call);
 [[nodiscard]] PhaseEnd RunDeletePhase(PlanCall& call);
+// The plan's attribute updates, after the copies and deletions (attribute_phase.cpp).
+[[nodiscard]] PhaseEnd RunAttributePhase(PlanCall& call);
+// The times of FoldersToTime, deepest first, after everything else (attribute_phase.cpp).
+void MirrorFolderTimes(PlanCall& call);
+
+class TreeSides;
+// One entry copied outside the marks, on the run thread (an attribute update whose entries changed
+// since the plan, or whose destination has other names too), by the copy phase's copy of one row.
+// Told: reported, counted and logged as a marked row is. Untold: nothing is said; the failure is
+// handed back for the caller to tell.
+enum class CopyTelling { Told, Untold };
+struct UnmarkedCopy {
+    bool Done = false;
+    std::optional<RunFailure> Failure;
+};
+[[nodiscard]] UnmarkedCopy CopyUnmarkedEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry,
+                                             CopyTelling telling);
+
+// What the destination's file systems could not keep and is not said yet: warnings in both logs.
+void WriteAttributeWarnings(PlanCall& call);
 
 // One phase's progress: the status line "%s [%d/%d]: %s " and the progress bar.
 class PhaseProgress {

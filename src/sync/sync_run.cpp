@@ -81,7 +81,7 @@ void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPositi
         return;
     }
     RemoveTemporaryLeftovers(job, roots, plan);
-    PlanCall call{job, roots, plan};
+    PlanCall call{job, roots, plan, false, {}, {}};
     using Phase = PhaseEnd (*)(PlanCall&);
     const Phase copyFirst[] = {&RunCopyPhase, &RunDeletePhase};
     const Phase deleteFirst[] = {&RunDeletePhase, &RunCopyPhase};
@@ -92,6 +92,13 @@ void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPositi
             return;
         }
         if (job.State.Stopped()) break;
+    }
+    // Attributes after every copy and deletion; folder times after everything else, also after the
+    // folders the deletions left empty are gone.
+    if (!job.State.Stopped()) {
+        static_cast<void>(RunAttributePhase(call));
+        MirrorFolderTimes(call);
+        WriteAttributeWarnings(call);
     }
     FlushDestination(job, roots);
     ReportEnd(job, plan, position);

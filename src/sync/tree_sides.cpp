@@ -2,15 +2,39 @@
 
 #include <cstring>
 
+#include "fs/extended_attributes.h"
+#include "sync/attribute_changes.h"
+#include "sync/attribute_refusals.h"
 #include "sync/kept_permissions.h"
 
 namespace vantro::sync {
 
-TreeSides::TreeSides(JobContext& job, const Roots& roots)
-    : source_(Open(job, roots.Source)), destination_(Open(job, roots.Destination)) {
-    if (destination_.Chain)
-        destination_.Chain->SetCreatedFolderBits(
-            [this](std::string_view relativeFolder) { return SourceFolderBits(relativeFolder); });
+TreeSides::TreeSides(JobContext& job, const Roots& roots, AttributeRefusals* refusals)
+    : source_(Open(job, roots.Source)), destination_(Open(job, roots.Destination)), refusals_(refusals) {
+    if (!destination_.Chain) return;
+    destination_.Chain->SetCreatedFolderBits(
+        [this](std::string_view relativeFolder) { return SourceFolderBits(relativeFolder); });
+    if (job.Settings.KeepXattrs)
+        destination_.Chain->SetCreatedFolderHook([this](std::string_view relativeFolder, const fs::FolderHandle& made) {
+            CarryFolderAttributes(relativeFolder, made);
+        });
+}
+
+// Before anything is made inside: a default ACL then applies to what the copy puts there.
+void TreeSides::CarryFolderAttributes(std::string_view relativeFolder, const fs::FolderHandle& made) {
+    if (!source_.Chain) return;
+    const Result<const fs::FolderHandle*> folder = source_.Chain->FolderAt(relativeFolder, fs::MissingFolders::Fail);
+    if (!folder) return;
+    const Result<fs::ExtendedAttributes> read = fs::ReadFolderAttributes(*folder.Value(), SourceShown(relativeFolder));
+    if (!read) return;
+    const std::string shown = DestinationShown(relativeFolder);
+    for (const fs::ExtendedAttribute& attribute : MirroredOf(read.Value(), fs::EffectiveUser() == 0, false)) {
+        const Status set = fs::SetFolderAttribute(made, attribute, shown);
+        if (!set) {
+            static_cast<void>(KeptOrRefused(set, KeptAttribute::Xattrs, made, shown, refusals_));
+            return;
+        }
+    }
 }
 
 std::optional<unsigned> TreeSides::SourceFolderBits(std::string_view relativeFolder) {

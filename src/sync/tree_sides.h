@@ -14,12 +14,15 @@
 
 namespace vantro::sync {
 
+class AttributeRefusals;
+
 // Both trees of a run as one thread of a phase reaches them: the run's held roots and this thread's
 // own chain of open folders below each.
 class TreeSides {
 public:
-    // Folders the destination chain creates get the bits of the source folder of the same path.
-    TreeSides(JobContext& job, const Roots& roots);
+    // Folders the destination chain creates get the bits of the source folder of the same path, and
+    // with KeepXattrs its mirrored extended attributes and ACLs (a refusal noted in refusals).
+    TreeSides(JobContext& job, const Roots& roots, AttributeRefusals* refusals = nullptr);
     // The destination chain refers to this object's source chain.
     TreeSides(const TreeSides&) = delete;
     TreeSides& operator=(const TreeSides&) = delete;
@@ -43,9 +46,11 @@ private:
     static OneSide Open(JobContext& job, const std::string& rootText);
     static Result<fs::HeldChain*> Side(OneSide& side);
     [[nodiscard]] std::optional<unsigned> SourceFolderBits(std::string_view relativeFolder);
+    void CarryFolderAttributes(std::string_view relativeFolder, const fs::FolderHandle& made);
 
     OneSide source_;
     OneSide destination_;
+    AttributeRefusals* refusals_;
 };
 
 }  // namespace vantro::sync

@@ -38,5 +38,37 @@ TEST(AttributeRefusals, SaysMovedTimesOncePerFileSystem) {
     EXPECT_EQ(lines, expected);
 }
 
+// Phases of one run share the refusals: each phase's end says only what no earlier one said, and a
+// set taken without being kept makes the file system unable for the rest of the run.
+TEST(AttributeRefusals, EachPhaseSaysOnlyWhatIsNewAndWhatIsNotKeptStaysUnable) {
+    AttributeRefusals refusals;
+    refusals.Note(1, KeptAttribute::Owner, OsError{EPERM, "chown", "/stick/a"}, "/stick/a");
+    const std::vector<KeptInPart> first = refusals.NewWarnings();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Said, "copies on this file system are kept without owner and group: Operation not permitted");
+
+    refusals.Note(1, KeptAttribute::Owner, OsError{EPERM, "chown", "/stick/b"}, "/stick/b");
+    refusals.Note(1, KeptAttribute::Xattrs, OsError{ENOTSUP, "setxattr", "/stick/b"}, "/stick/b");
+    EXPECT_TRUE(refusals.ReadBackFirst(2, KeptAttribute::Permissions));
+    EXPECT_FALSE(refusals.ReadBackFirst(2, KeptAttribute::Permissions));
+    EXPECT_FALSE(refusals.Unable(2, KeptAttribute::Permissions));
+    refusals.NoteNotKept(2, KeptAttribute::Permissions, "/other/c");
+    EXPECT_TRUE(refusals.Unable(2, KeptAttribute::Permissions));
+    EXPECT_FALSE(refusals.Unable(2, KeptAttribute::Times));
+    EXPECT_TRUE(refusals.Unable(1, KeptAttribute::Xattrs));
+
+    const std::vector<KeptInPart> second = refusals.NewWarnings();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].Said,
+              "copies on this file system are kept without extended attributes: Operation not supported");
+    EXPECT_EQ(second[1].Path, "/other/c");
+    EXPECT_EQ(
+        second[1].Said,
+        "this file system accepts permission bits but does not keep them; they are not set on it again in this run");
+    EXPECT_TRUE(refusals.NewWarnings().empty());
+    // The whole account stays for those that ask for it.
+    EXPECT_EQ(refusals.Warnings().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vantro::sync

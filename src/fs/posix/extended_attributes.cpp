@@ -19,8 +19,10 @@ using posix::LastFailure;
 
 namespace {
 
-std::string FolderPath(const FolderHandle& folder) {
-    return "/proc/self/fd/" + std::to_string(Descriptor(folder.Native()));
+// The opened entry itself, held folder or held entry.
+template <typename Handle>
+std::string FolderPath(const Handle& handle) {
+    return "/proc/self/fd/" + std::to_string(Descriptor(handle.Native()));
 }
 
 // An entry's path through its held parent, or none for a name that is not a single name.
@@ -155,6 +157,22 @@ Status SetFolderAttribute(const FolderHandle& folder, const ExtendedAttribute& a
 
 Status RemoveFolderAttribute(const FolderHandle& folder, std::string_view attributeName, std::string_view shownPath) {
     const std::string path = FolderPath(folder);
+    const std::string attribute(attributeName);
+    return Checked(::removexattr(path.c_str(), attribute.c_str()), "removexattr", shownPath);
+}
+
+Result<ExtendedAttributes> ReadHeldAttributes(const FileHandle& entry, std::string_view shownPath) {
+    return ReadAtPath(FolderPath(entry), true, shownPath);
+}
+
+Status SetHeldAttribute(const FileHandle& entry, const ExtendedAttribute& attribute, std::string_view shownPath) {
+    const std::string path = FolderPath(entry);
+    return Checked(::setxattr(path.c_str(), attribute.Name.c_str(), attribute.Value.data(), attribute.Value.size(), 0),
+                   "setxattr", shownPath);
+}
+
+Status RemoveHeldAttribute(const FileHandle& entry, std::string_view attributeName, std::string_view shownPath) {
+    const std::string path = FolderPath(entry);
     const std::string attribute(attributeName);
     return Checked(::removexattr(path.c_str(), attribute.c_str()), "removexattr", shownPath);
 }

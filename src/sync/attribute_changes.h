@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/extended_attributes.h"
+#include "sync/layer_names.h"
+
+namespace vantro::sync {
+
+// Whether the mirror keeps an extended attribute of this name: user.* on anything but a link (the
+// kernel keeps none there), ACLs (system.posix_acl_*), trusted.* and security.* (capabilities,
+// labels) only as root, who alone may set them. Others are a file system's own (system.nfs4_acl).
+[[nodiscard]] bool MirroredAttribute(std::string_view name, bool asRoot, bool onLink);
+
+// What makes the destination's mirrored attributes the source's: those to set (new or with another
+// value) and the names to remove. Both lists are sorted by name, as the readers give them.
+struct AttributeChanges {
+    fs::ExtendedAttributes Set;
+    std::vector<std::string> Remove;
+    [[nodiscard]] bool Empty() const { return Set.empty() && Remove.empty(); }
+};
+[[nodiscard]] AttributeChanges ChangesBetween(const fs::ExtendedAttributes& source,
+                                              const fs::ExtendedAttributes& destination, bool asRoot, bool onLink);
+
+// The source's mirrored attributes alone, as a copy carries them.
+[[nodiscard]] fs::ExtendedAttributes MirroredOf(const fs::ExtendedAttributes& attributes, bool asRoot, bool onLink);
+
+}  // namespace vantro::sync
