@@ -12,7 +12,8 @@ namespace vantro::sync {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kAttributeNames{"owner and group", "permission bits", "modification times"};
+constexpr std::array<std::string_view, 4> kAttributeNames{"owner and group", "permission bits", "modification times",
+                                                          "hard links"};
 
 std::string ReasonText(const OsError& error) {
     const char* reason = strerrordesc_np(error.Code);
@@ -29,7 +30,7 @@ bool KeepsFatRange(std::uint64_t device, AttributeRefusals* refusals) {
     return refusals != nullptr ? refusals->KeepsFatRange(device) : DeviceOnFat(device);
 }
 
-std::string RefusalWords(const std::array<std::optional<OsError>, 3>& reasons) {
+std::string RefusalWords(const std::array<std::optional<OsError>, 4>& reasons) {
     std::string line = "copies on this file system are kept without";
     bool first = true;
     for (std::size_t index = 0; index < reasons.size(); ++index) {

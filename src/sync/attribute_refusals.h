@@ -14,8 +14,9 @@
 
 namespace vantro::sync {
 
-// What a copy keeps of its source besides the content.
-enum class KeptAttribute { Owner, Permissions, Times };
+// What a copy keeps of its source besides the content; HardLinks: that several source names are one
+// file (such a destination gets a copy per name).
+enum class KeptAttribute { Owner, Permissions, Times, HardLinks };
 
 // The answers of a file system that cannot keep an attribute at all (FAT has no owners or permission
 // bits; through FUSE it answers chmod with ENOSYS). The copy is still good without it.
@@ -50,7 +51,7 @@ private:
     struct FileSystem {
         std::uint64_t Device = 0;
         std::string FirstPath;
-        std::array<std::optional<OsError>, 3> Reasons;
+        std::array<std::optional<OsError>, 4> Reasons;
         std::optional<MovedTime> Moved;
         std::optional<bool> FatRange;
     };

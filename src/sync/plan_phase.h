@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,9 @@ struct PlanCall {
     const Roots& Pair;
     PairPlan& Plan;
     bool YesToAll = false;  // once answered, no more questions in either phase
+    // First names of the plan's linked names that the copy phase has copied: the others are linked
+    // to them.
+    std::set<std::string, std::less<>> CopiedFirstNames;
 };
 
 enum class PhaseEnd { Completed, Cancelled };

@@ -25,6 +25,7 @@
 #include "engine/plan/case_index.h"
 #include "engine/plan/comparison_rules.h"
 #include "engine/plan/date_tolerance.h"
+#include "engine/plan/hard_link_plan.h"
 #include "engine/plan/row_comparison.h"
 #include "engine/plan/scanned_folders.h"
 #include "engine/plan/side_time_keeping.h"
@@ -683,6 +684,11 @@ void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport>
     // What the scan saw stays with the plan, for a check again or an execution later.
     if (scan) plan.TakeFromScan(std::move(*scan));
     Planner(job, roots, plan, scanned, std::move(sourceFolders), std::move(destinationFolders)).Run();
+    if (job.State.Stopped()) {
+        plan.HardLinks.Clear();
+    } else {
+        PlanHardLinks(job, roots, scanned, plan);
+    }
 }
 
 }  // namespace vantro::engine::plan

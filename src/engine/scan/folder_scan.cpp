@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/printable_text.h"
@@ -89,6 +91,8 @@ struct StepChunk {
     std::string Text;
     std::vector<StepRecord> Steps;
     std::vector<WalkStep> Problems;  // few: what could not be read, and entries no mirror holds
+    // Files with more than one name, by the index of their step, in order: few, so kept aside.
+    std::vector<std::pair<std::uint32_t, EntryIdentity>> Linked;
 
     [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(Text).substr(offset, length);
@@ -109,6 +113,14 @@ struct StepChunk {
         Text.clear();
         Steps.clear();
         Problems.clear();
+        Linked.clear();
+    }
+    // Which file the step delivered, when it has more than one name.
+    [[nodiscard]] const EntryIdentity* LinkedAt(const StepRecord& record) const {
+        const auto index = static_cast<std::uint32_t>(&record - Steps.data());
+        const auto found = std::lower_bound(Linked.begin(), Linked.end(), index,
+                                            [](const auto& linked, std::uint32_t at) { return linked.first < at; });
+        return found != Linked.end() && found->first == index ? &found->second : nullptr;
     }
 };
 
@@ -237,6 +249,8 @@ private:
             chunk.PutTime(record, step_.ModificationTime);
             record.Kind = step_.Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
             record.EvenWholeSecond = IsEvenWholeSecond(step_.ModificationTime);
+            if (step_.LinkedAs)
+                chunk.Linked.emplace_back(static_cast<std::uint32_t>(chunk.Steps.size()), *step_.LinkedAs);
         }
         chunk.Steps.push_back(record);
         return true;
@@ -368,8 +382,11 @@ public:
             } else if (step->NameLength != 0) {
                 const std::string_view name = chunk.TextAt(step->NameOffset, step->NameLength);
                 path_.assign(folder).append(name);
-                if (!OwnerOfTemporaryCopy(name) || KeepsTemporaryName(Relative(path_)))
+                if (!OwnerOfTemporaryCopy(name) || KeepsTemporaryName(Relative(path_))) {
                     AppendFileRow(path_, *step, chunk.TimeOf(*step));
+                    if (const EntryIdentity* linked = chunk.LinkedAt(*step))
+                        Linked().push_back({std::string(Relative(path_)), *linked});
+                }
             }
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
@@ -437,6 +454,10 @@ private:
     }
 
     [[nodiscard]] std::string_view Relative(std::string_view fullPath) const { return fullPath.substr(root_.size()); }
+
+    [[nodiscard]] LinkedNames& Linked() {
+        return texts_.Side == CaptionSide::Source ? report_.SourceLinked : report_.DestinationLinked;
+    }
 
     // What the walk met at the path of step's error, on this side.
     [[nodiscard]] RunFailure Met(FailureKind what, const WalkStep& step) const {

@@ -207,6 +207,7 @@ void FolderWalker::HandleEntry(const ListingEntry& entry, WalkStep& step) {
     step.Kind = entry.Kind;
     step.Size = entry.Size;
     step.ModificationTime = entry.ModificationTime;
+    step.LinkedAs = entry.Linked ? std::optional<EntryIdentity>(entry.Identity) : std::nullopt;
 }
 
 std::shared_ptr<FolderRead> FolderWalker::TakeReadAhead(FolderListing& parent) {

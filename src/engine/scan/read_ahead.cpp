@@ -15,6 +15,12 @@ namespace vantro::engine::scan {
 
 namespace {
 
+// Only a file with more than one name keeps its identity: the rest cost nothing more.
+void NoteLinks(ListingEntry& entry, const EntryInfo& info) {
+    entry.Linked = info.Kind == EntryKind::File && info.LinkCount > 1;
+    if (entry.Linked) entry.Identity = info.Identity;
+}
+
 // Below this many files a folder's files are looked at on one thread alone.
 constexpr std::size_t kFilesForStatThreads = 48;
 constexpr std::size_t kFilesPerStatTask = 16;
@@ -374,6 +380,7 @@ void FolderReader::Append(std::string_view name, EntryKind kind, const EntryInfo
     if (looked != nullptr) {
         kept.Size = looked->Size;
         kept.ModificationTime = looked->ModificationTime;
+        NoteLinks(kept, *looked);
     }
     Out.Names.append(name);
     Out.Names.push_back('\0');
@@ -423,6 +430,7 @@ struct FolderReader::StatShare {
             entry.Special = info->Special;
             entry.Size = info->Size;
             entry.ModificationTime = info->ModificationTime;
+            NoteLinks(entry, info.Value());
         }
     }
 };
