@@ -709,9 +709,8 @@ private:
         const EntryDecision decision = confirmation.Decide(call_.Pair.Source + entry.RelativePath);
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
         if (decision != EntryDecision::CarryOut) return PhaseEnd::Completed;
-        const CopyResult result = link != nullptr
-                                      ? CarryOutLinked(call_, roots_, entry, *link, refusals_, &clearing_)
-                                      : CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
+        const CopyResult result = link != nullptr ? CarryOutLinked(call_, roots_, entry, *link, refusals_, &clearing_)
+                                                  : CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
         RecordOutcome(call_, row, entry, result);
         return result.Cancelled ? PhaseEnd::Cancelled : PhaseEnd::Completed;
     }

@@ -32,7 +32,7 @@ LinkResult FromFailure(const OsError& error) {
 
 // Whether both source names are still one file; their common look, when they are.
 Result<std::optional<EntryInfo>> SourcesStillOne(fs::HeldChain& source, TreeSides& sides, std::string_view path,
-                                                  std::string_view firstPath) {
+                                                 std::string_view firstPath) {
     std::optional<EntryInfo> seen;
     for (const std::string_view name : {firstPath, path}) {
         const Result<const fs::FolderHandle*> folder = source.ParentOf(name, fs::MissingFolders::Fail);
@@ -68,8 +68,7 @@ LinkResult ReplaceByLink(const fs::FolderHandle& firstFolder, std::string_view f
 }  // namespace
 
 bool IsLinkRefusal(int code) {
-    return code == EPERM || code == EMLINK || code == EOPNOTSUPP || code == ENOTSUP || code == EXDEV ||
-           code == ENOSYS;
+    return code == EPERM || code == EMLINK || code == EOPNOTSUPP || code == ENOTSUP || code == EXDEV || code == ENOSYS;
 }
 
 LinkResult LinkToFirst(TreeSides& sides, std::string_view path, std::string_view firstPath) {
@@ -124,7 +123,8 @@ LinkResult LinkToFirst(TreeSides& sides, std::string_view path, std::string_view
 namespace {
 
 void WriteLinkFailure(PlanCall& call, const std::string& path, const OsError& error, std::string reason) {
-    RunFailure failure = EntryFailure(FailureKind::Create, CaptionSide::Destination, call.Pair.Destination, path, error);
+    RunFailure failure =
+        EntryFailure(FailureKind::Create, CaptionSide::Destination, call.Pair.Destination, path, error);
     failure.Reason = std::move(reason);
     call.Job.State.NotCopiedCount.fetch_add(1);
     LogFailure(call.Job, failure);

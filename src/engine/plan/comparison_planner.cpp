@@ -684,11 +684,7 @@ void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport>
     // What the scan saw stays with the plan, for a check again or an execution later.
     if (scan) plan.TakeFromScan(std::move(*scan));
     Planner(job, roots, plan, scanned, std::move(sourceFolders), std::move(destinationFolders)).Run();
-    if (job.State.Stopped()) {
-        plan.HardLinks.Clear();
-    } else {
-        PlanHardLinks(job, roots, scanned, plan);
-    }
+    PlanHardLinks(job, roots, scanned, plan);
 }
 
 }  // namespace vantro::engine::plan

@@ -54,7 +54,10 @@ bool KeepsNoLinks(JobContext& job, const Roots& roots) {
 class LinkPlanner {
 public:
     LinkPlanner(JobContext& job, const Roots& roots, bool followsScan, PairPlan& plan)
-        : job_(job), plan_(plan), followsScan_(followsScan), destination_(HeldRoot(job, roots.Destination), roots.Destination) {}
+        : job_(job),
+          plan_(plan),
+          followsScan_(followsScan),
+          destination_(HeldRoot(job, roots.Destination), roots.Destination) {}
 
     void Run(bool destinationKeepsLinks) {
         const std::vector<std::vector<const LinkedName*>> groups = GroupsOf(plan_.HardLinks.SourceLinked);
@@ -188,8 +191,8 @@ private:
 
 std::vector<NameStep> LinkGroupSteps(const std::vector<GroupName>& names, bool destinationKeepsLinks) {
     std::vector<NameStep> steps(names.size(), NameStep::Nothing);
-    const auto first = std::find_if(names.begin(), names.end(),
-                                    [](const GroupName& name) { return name.Marked || name.Destination; });
+    const auto first =
+        std::find_if(names.begin(), names.end(), [](const GroupName& name) { return name.Marked || name.Destination; });
     if (first == names.end()) return steps;
     const std::size_t firstAt = static_cast<std::size_t>(first - names.begin());
     steps[firstAt] = NameStep::First;
@@ -207,7 +210,12 @@ std::vector<NameStep> LinkGroupSteps(const std::vector<GroupName>& names, bool d
 
 void PlanHardLinks(JobContext& job, const Roots& roots, bool followsScan, PairPlan& plan) {
     plan.HardLinks.Clear();
-    if (!job.Settings.KeepHardLinks) return;
+    // What an earlier comparison planned of links is planned afresh.
+    for (AttributeUpdate& update : plan.AttributeUpdates)
+        update.Differs &= static_cast<AttributeSet>(~Bit(AttributeKind::Links));
+    std::erase_if(plan.AttributeUpdates, [](const AttributeUpdate& update) { return update.Differs == 0; });
+    // A stopped comparison plans no links either.
+    if (!job.Settings.KeepHardLinks || job.State.Stopped()) return;
     LinkPlanner(job, roots, followsScan, plan).Run(!KeepsNoLinks(job, roots));
 }
 

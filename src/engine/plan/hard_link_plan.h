@@ -72,7 +72,7 @@ enum class NameStep : std::uint8_t {
 // updates to plan.AttributeUpdates, in catalogue order, from the source's linked names the last scan
 // kept and the marks the comparison just made. The destination's names are looked at on disk, but
 // where the comparison follows its scan a name the destination's scan found linked is taken as found.
-// Nothing with KeepHardLinks off.
+// Nothing with KeepHardLinks off or after a stop; Links bits an earlier comparison planned go.
 void PlanHardLinks(JobContext& job, const Roots& roots, bool followsScan, PairPlan& plan);
 
 }  // namespace vantro::engine::plan
