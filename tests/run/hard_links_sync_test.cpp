@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/tree_access.h"
 #include "runner_fixture.h"
 #include "support/fat_image.h"
 
@@ -198,6 +199,56 @@ TEST_F(HardLinks, TheOptionOffGivesSeparateFiles) {
     EXPECT_THAT(ActivityLog(), Not(HasSubstr("linked to")));
     Analyze();
     ExpectNothingPlanned();
+}
+
+// Another writer takes a name in the moment before it is linked.
+struct TakeAtReach {
+    static inline std::string Name;
+    static inline std::string Path;
+    static void Take(std::string_view relativePath) {
+        if (relativePath == Name) std::ofstream(Path, std::ios::binary) << "theirs";
+    }
+};
+
+TEST_F(HardLinks, ANameTakenBeforeItIsLinkedIsKeptAndTheLinkFailsInBothLogsAndCounts) {
+    BuildGroups(source);
+    Analyze();
+    const NameLink* link = plan.HardLinks.Find("two/deeper/third");
+    ASSERT_NE(link, nullptr);
+    TakeAtReach::Name = "two/deeper/third";
+    TakeAtReach::Path = destination / "two/deeper/third";
+    fs::SetReachedHook(&TakeAtReach::Take);
+    ASSERT_EQ(Runner().StartExecute(Pair()).Outcome, StartOutcome::Started);
+    Runner().Wait();
+    fs::SetReachedHook(nullptr);
+    logs.Flush();
+
+    EXPECT_EQ(Contents(destination / "two/deeper/third"), "theirs");
+    const std::string line = destination / "two/deeper/third" +
+                             " - FAILED to create: File exists (made another name of " + destination / link->FirstPath +
+                             ")";
+    EXPECT_THAT(ErrorLog(), HasSubstr(line));
+    EXPECT_THAT(ActivityLog(), HasSubstr(line));
+    EXPECT_EQ(NotCopiedInAll(state, plan), 1);
+    EXPECT_THAT(host.LastStatus(), HasSubstr("Not copied: 1, not deleted: 0"));
+}
+
+TEST_F(HardLinks, ASourceNameNoLongerOneFileWithTheFirstWhenCarriedOutIsCopied) {
+    BuildGroups(source);
+    Analyze();
+    ASSERT_NE(plan.HardLinks.Find("two/deeper/third"), nullptr);
+    // Made a file of its own between the plan and its execution, same size and time.
+    ASSERT_EQ(::unlink((source / "two/deeper/third").c_str()), 0);
+    WriteFileAt(source, "two/deeper/third", "own names!!", kOld);
+
+    ASSERT_EQ(Runner().StartExecute(Pair()).Outcome, StartOutcome::Started);
+    Runner().Wait();
+    logs.Flush();
+
+    EXPECT_EQ(Contents(destination / "two/deeper/third"), "own names!!");
+    EXPECT_EQ(StatOf(destination / "two/deeper/third").st_nlink, 1u);
+    EXPECT_THAT(ActivityLog(), HasSubstr(destination / "two/deeper/third" + " - created successfully"));
+    EXPECT_THAT(ErrorLog(), Not(HasSubstr("FAILED")));
 }
 
 TEST_F(HardLinks, ADestinationWithoutHardLinksGetsCopiesAndOneWarning) {
