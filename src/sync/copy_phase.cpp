@@ -641,9 +641,8 @@ public:
             // The status line names the row when its decision is taken, as it would one at a time.
             progress_.Reached(entry.RelativePath);
             if (const NameLink* link = LinkOf(entry)) {
-                // Its first name's copy, handed out before it, is reported first.
-                if (ReportAll() == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
-                if (CarryOutHere(confirmation, row, entry, link) == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
+                if (CarryOutLinkedHere(confirmation, row, entry, *link) == PhaseEnd::Cancelled)
+                    return PhaseEnd::Cancelled;
                 continue;
             }
             if (!workers_ || confirmation.WillAsk() || Noted(entry) || FolderRowReplaces(entry)) {
@@ -702,6 +701,14 @@ private:
     [[nodiscard]] const NameLink* LinkOf(const FileEntry& entry) const {
         if (entry.IsFolder() || Noted(entry)) return nullptr;
         return call_.Plan.HardLinks.Find(entry.RelativePath);
+    }
+
+    // On the run thread, once the rows handed out before it (its first name's copy among them) are
+    // reported.
+    PhaseEnd CarryOutLinkedHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry,
+                                const NameLink& link) {
+        if (ReportAll() == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
+        return CarryOutHere(confirmation, row, entry, &link);
     }
 
     PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry,

@@ -11,6 +11,7 @@
 #include "engine/plan/date_tolerance.h"
 #include "engine/plan/pair_plan.h"
 #include "engine/plan/root_entry_lookup.h"
+#include "fs/document_file.h"
 
 namespace vantro::engine::plan {
 
@@ -43,12 +44,21 @@ std::vector<std::vector<const LinkedName*>> GroupsOf(const LinkedNames& names) {
     return groups;
 }
 
-// A file system that keeps no second names: planning links there would plan them on every run.
+// FAT and exFAT keep no second names of a file, also through FUSE.
+bool KeepsNoLinksByType(std::string_view type) {
+    return IsFatMountType(type) || type == "exfat" || type.ends_with(".exfat") || type.ends_with("exfat-fuse");
+}
+
+// A file system that keeps no second names, by its mount type: planning links there would plan them
+// on every run.
 bool KeepsNoLinks(JobContext& job, const Roots& roots) {
     const Result<std::shared_ptr<const fs::FolderHandle>> root = job.State.Roots.Open(roots.Destination);
     if (!root) return false;
     const Result<EntryInfo> info = fs::LookAtFolder(*root.Value(), roots.Destination);
-    return info && DeviceOnFat(info->Identity.Device);
+    std::string mountinfo;
+    if (!info || !fs::ReadRegularFile("/proc/self/mountinfo", mountinfo)) return false;
+    const std::optional<std::string> type = MountTypeOf(mountinfo, info->Identity.Device);
+    return type && KeepsNoLinksByType(*type);
 }
 
 class LinkPlanner {
