@@ -136,6 +136,11 @@ struct DataStretch {
 // too, has the name, which is never replaced.
 [[nodiscard]] Status LinkUnnamedFile(const FileHandle& file, const FolderHandle& parent, std::string_view name,
                                      std::string_view shownPath);
+// A second name for the file fromName in fromParent (a link there is linked as itself, never
+// followed), as toName in toParent; fails with EEXIST when anything has that name, which is never
+// replaced. EPERM, EMLINK, EOPNOTSUPP and EXDEV: this file system or pair of folders keeps no such names.
+[[nodiscard]] Status LinkEntry(const FolderHandle& fromParent, std::string_view fromName, const FolderHandle& toParent,
+                               std::string_view toName, std::string_view shownPath);
 // Another handle on the same open file.
 [[nodiscard]] Result<FileHandle> DuplicateFile(const FileHandle& file, std::string_view shownPath);
 [[nodiscard]] Status CreateLink(const FolderHandle& parent, std::string_view name, const std::string& target,

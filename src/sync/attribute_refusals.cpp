@@ -15,7 +15,7 @@ namespace vantro::sync {
 namespace {
 
 constexpr std::array<std::string_view, kKeptAttributeCount> kAttributeNames{
-    "owner and group", "permission bits", "modification times", "extended attributes"};
+    "owner and group", "permission bits", "modification times", "extended attributes", "hard links"};
 
 std::string ReasonText(const OsError& error) {
     const char* reason = strerrordesc_np(error.Code);

@@ -14,9 +14,10 @@
 
 namespace vantro::sync {
 
-// What a copy keeps of its source besides the content.
-enum class KeptAttribute { Owner, Permissions, Times, Xattrs };
-inline constexpr std::size_t kKeptAttributeCount = 4;
+// What a copy keeps of its source besides the content; HardLinks: that several source names are one
+// file (such a destination gets a copy per name).
+enum class KeptAttribute { Owner, Permissions, Times, Xattrs, HardLinks };
+inline constexpr std::size_t kKeptAttributeCount = 5;
 
 // The answers of a file system that cannot keep an attribute at all (FAT has no owners or permission
 // bits; through FUSE it answers chmod with ENOSYS). The copy is still good without it.

@@ -22,6 +22,7 @@
 #include "sync/entry_replacement.h"
 #include "sync/file_operations.h"
 #include "sync/folder_replacement.h"
+#include "sync/linked_names.h"
 #include "sync/plan_phase.h"
 #include "sync/stretch_copy.h"
 #include "sync/sync_run.h"
@@ -57,6 +58,8 @@ struct CopyResult {
     bool Cancelled = false;
     // A folder stands in the way and only the run thread may clear it: nothing was done yet.
     bool NeedsRunThread = false;
+    // Made another name of this first name's file instead of copied.
+    std::string LinkedTo;
 };
 
 CopyResult Interrupted() {
@@ -479,6 +482,41 @@ CopyResult CarryOutRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     return result;
 }
 
+// A name of a source file with several: made another name of its first name's destination file where
+// that holds the source's content (it needed no copy, or this phase has copied it); otherwise, and
+// where the destination keeps no such names (noted once per file system), copied as any other row.
+CopyResult CarryOutLinked(PlanCall& call, TreeSides& roots, const FileEntry& entry, const NameLink& link,
+                          AttributeRefusals& refusals, FolderClearing* clearing) {
+    if (link.FirstUpToDate || call.CopiedFirstNames.contains(link.FirstPath)) {
+        const LinkResult linked = LinkToFirst(roots, entry.RelativePath, link.FirstPath);
+        CopyResult result;
+        switch (linked.Outcome) {
+            case LinkOutcome::Linked:
+            case LinkOutcome::AlreadyOne:
+                result.Outcome = CopyOutcome::Done;
+                result.Existed = linked.Existed;
+                result.Created.Kind = RowKind::File;
+                result.Created.Size = linked.Made.Size;
+                result.Created.ModificationTime = linked.Made.ModificationTime;
+                result.LinkedTo = link.FirstPath;
+                return result;
+            case LinkOutcome::Failed:
+                result.Error = linked.Error;
+                result.Reason = fmt::format("{} (made another name of {})",
+                                            linked.Error.Code != 0 ? strerrordesc_np(linked.Error.Code) : "failed",
+                                            roots.DestinationShown(link.FirstPath));
+                return result;
+            case LinkOutcome::Refused:
+                refusals.Note(linked.Made.Identity.Device, KeptAttribute::HardLinks, linked.Error,
+                              roots.DestinationShown(entry.RelativePath));
+                break;
+            case LinkOutcome::NotNow:
+                break;
+        }
+    }
+    return CarryOutRow(call, roots, entry, refusals, clearing);
+}
+
 // Space on the device and open handles are shared by the copies in flight: a copy that ran out of
 // them may fit alone, once the others are done.
 bool ShortOfShared(const CopyResult& result) {
@@ -557,7 +595,12 @@ void RecordOutcome(PlanCall& call, std::optional<std::size_t> row, const FileEnt
                 job.Destination.Append(created);
                 LogActivity(job, entry.RelativePath + '\t' + created.SizeText() + '\t' + created.DateText());
             }
-            LogActivity(job, destination + " - created successfully");
+            if (result.LinkedTo.empty()) {
+                LogActivity(job, destination + " - created successfully");
+            } else {
+                LogActivity(job, destination + " - linked to " + call.Pair.Destination + result.LinkedTo);
+            }
+            if (call.Plan.HardLinks.IsFirstName(entry.RelativePath)) call.CopiedFirstNames.insert(entry.RelativePath);
             break;
         case CopyOutcome::Failed:
             job.State.NotCopiedCount.fetch_add(1);
@@ -604,6 +647,11 @@ public:
             if (!entry.Marked) continue;
             // The status line names the row when its decision is taken, as it would one at a time.
             progress_.Reached(entry.RelativePath);
+            if (const NameLink* link = LinkOf(entry)) {
+                if (CarryOutLinkedHere(confirmation, row, entry, *link) == PhaseEnd::Cancelled)
+                    return PhaseEnd::Cancelled;
+                continue;
+            }
             if (!workers_ || confirmation.WillAsk() || Noted(entry) || FolderRowReplaces(entry)) {
                 // A question is put only once everything before it is done and reported; a noted row
                 // (another spelling or another kind in its way) waits for the rows before it, which
@@ -643,11 +691,28 @@ private:
         return !notes.Empty() && notes.Find(entry.RelativePath).has_value();
     }
 
-    PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry) {
+    // The plan's link for a file row of a name linked to another, unless a note of its spelling or of
+    // an entry in its way asks for the usual copy.
+    [[nodiscard]] const NameLink* LinkOf(const FileEntry& entry) const {
+        if (entry.IsFolder() || Noted(entry)) return nullptr;
+        return call_.Plan.HardLinks.Find(entry.RelativePath);
+    }
+
+    // On the run thread, once the rows handed out before it (its first name's copy among them) are
+    // reported.
+    PhaseEnd CarryOutLinkedHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry,
+                                const NameLink& link) {
+        if (ReportAll() == PhaseEnd::Cancelled) return PhaseEnd::Cancelled;
+        return CarryOutHere(confirmation, row, entry, &link);
+    }
+
+    PhaseEnd CarryOutHere(PhaseConfirmation& confirmation, std::size_t row, const FileEntry& entry,
+                          const NameLink* link = nullptr) {
         const EntryDecision decision = confirmation.Decide(call_.Pair.Source + entry.RelativePath);
         if (decision == EntryDecision::Cancel) return PhaseEnd::Cancelled;
         if (decision != EntryDecision::CarryOut) return PhaseEnd::Completed;
-        const CopyResult result = CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
+        const CopyResult result = link != nullptr ? CarryOutLinked(call_, roots_, entry, *link, refusals_, &clearing_)
+                                                  : CarryOutRow(call_, roots_, entry, refusals_, &clearing_);
         RecordOutcome(call_, row, entry, result);
         return result.Cancelled ? PhaseEnd::Cancelled : PhaseEnd::Completed;
     }

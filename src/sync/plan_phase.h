@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct PlanCall {
     // Destination folders that get the source folder's times once every phase is done: those the
     // run changed something in or made, and those ("" the root) the plan gives a time.
     std::set<std::string> FoldersToTime;
+    // First names of the plan's linked names that the copy phase has copied: the others are linked
+    // to them.
+    std::set<std::string, std::less<>> CopiedFirstNames;
 };
 
 // An entry the call made, replaced or removed: every folder above it changed, the root aside.

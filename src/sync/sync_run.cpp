@@ -4,6 +4,7 @@
 
 #include "fs/held_chain.h"
 #include "sync/entry_place.h"
+#include "sync/linked_names.h"
 #include "sync/plan_phase.h"
 #include "sync/stale_copy_sweep.h"
 #include "sync/tree_sides.h"
@@ -81,7 +82,7 @@ void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPositi
         return;
     }
     RemoveTemporaryLeftovers(job, roots, plan);
-    PlanCall call{job, roots, plan, false, {}, {}};
+    PlanCall call{job, roots, plan, false, {}, {}, {}};
     using Phase = PhaseEnd (*)(PlanCall&);
     const Phase copyFirst[] = {&RunCopyPhase, &RunDeletePhase};
     const Phase deleteFirst[] = {&RunDeletePhase, &RunCopyPhase};
@@ -93,9 +94,8 @@ void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPositi
         }
         if (job.State.Stopped()) break;
     }
-    // Attributes after every copy and deletion; folder times after everything else, also after the
-    // folders the deletions left empty are gone.
     if (!job.State.Stopped()) {
+        RunLinkUpdates(call);
         static_cast<void>(RunAttributePhase(call));
         MirrorFolderTimes(call);
         WriteAttributeWarnings(call);

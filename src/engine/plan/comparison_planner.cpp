@@ -28,6 +28,7 @@
 #include "engine/plan/case_index.h"
 #include "engine/plan/comparison_rules.h"
 #include "engine/plan/date_tolerance.h"
+#include "engine/plan/hard_link_plan.h"
 #include "engine/plan/row_comparison.h"
 #include "engine/plan/scanned_folders.h"
 #include "engine/plan/side_time_keeping.h"
@@ -853,6 +854,7 @@ void CheckFolders(JobContext& job, const Roots& roots, std::optional<ScanReport>
     Planner(job, roots, plan, scanned, std::move(sourceFolders), std::move(destinationFolders),
             std::move(sourceEntriesSaid))
         .Run();
+    PlanHardLinks(job, roots, scanned, plan);
 }
 
 }  // namespace vantro::engine::plan

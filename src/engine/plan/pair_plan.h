@@ -9,6 +9,7 @@
 #include "engine/layer_names.h"
 #include "engine/plan/attribute_update.h"
 #include "engine/plan/copy_reasons.h"
+#include "engine/plan/hard_link_plan.h"
 #include "engine/plan/row_notes.h"
 #include "engine/run_state.h"
 #include "engine/scan/scan_report.h"
@@ -42,6 +43,9 @@ struct PairPlan {
     std::optional<std::string> Refusal;  // the trees meet: nothing may change
     // Entries equal in content whose attributes differ, in catalogue order.
     std::vector<AttributeUpdate> AttributeUpdates;
+    // The source's names of one file mirrored as one file (the scan's linked names kept for a check
+    // again).
+    HardLinkPlan HardLinks;
 
     // Whether the catalogues are still those the plan was made for.
     [[nodiscard]] bool MadeFor(const FolderCatalogue& source, const FolderCatalogue& destination) const {
@@ -60,6 +64,8 @@ struct PairPlan {
         TemporaryLeftovers = std::move(report.TemporaryLeftovers);
         VanishedSourceFolders = std::move(report.VanishedSourceFolders);
         Refusal = std::move(report.Refusal);
+        HardLinks.SourceLinked = std::move(report.SourceLinked);
+        HardLinks.DestinationLinked = std::move(report.DestinationLinked);
     }
 };
 

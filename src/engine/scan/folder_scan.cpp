@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/page_memory.h"
@@ -107,6 +109,8 @@ struct StepChunk {
     std::basic_string<char, std::char_traits<char>, PageAllocator<char>> Text;
     std::vector<StepRecord, PageAllocator<StepRecord>> Steps;
     std::vector<WalkStep> Problems;  // few: what could not be read, and entries no mirror holds
+    // Files with more than one name, by the index of their step, in order: few, so kept aside.
+    std::vector<std::pair<std::uint32_t, EntryIdentity>> Linked;
 
     [[nodiscard]] std::string_view TextAt(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(Text).substr(offset, length);
@@ -150,6 +154,14 @@ struct StepChunk {
         Text.clear();
         Steps.clear();
         Problems.clear();
+        Linked.clear();
+    }
+    // Which file the step delivered, when it has more than one name.
+    [[nodiscard]] const EntryIdentity* LinkedAt(const StepRecord& record) const {
+        const auto index = static_cast<std::uint32_t>(&record - Steps.data());
+        const auto found = std::lower_bound(Linked.begin(), Linked.end(), index,
+                                            [](const auto& linked, std::uint32_t at) { return linked.first < at; });
+        return found != Linked.end() && found->first == index ? &found->second : nullptr;
     }
 };
 
@@ -286,6 +298,8 @@ private:
             chunk.PutAttributes(step_.Attributes);
             record.Kind = step_.Kind == EntryKind::Link ? RowKind::Link : RowKind::File;
             record.EvenWholeSecond = IsEvenWholeSecond(step_.ModificationTime);
+            if (step_.LinkedAs)
+                chunk.Linked.emplace_back(static_cast<std::uint32_t>(chunk.Steps.size()), *step_.LinkedAs);
         }
         chunk.Steps.push_back(record);
         return true;
@@ -440,8 +454,11 @@ private:
             } else if (step->NameLength != 0) {
                 const std::string_view name = chunk.TextAt(step->NameOffset, step->NameLength);
                 path_.assign(folder).append(name);
-                if (!OwnerOfTemporaryCopy(name) || KeepsTemporaryName(Relative(path_)))
+                if (!OwnerOfTemporaryCopy(name) || KeepsTemporaryName(Relative(path_))) {
                     AppendFileRow(path_, *step, chunk.TimeOf(*step), chunk.AttributesOf(*step));
+                    if (const EntryIdentity* linked = chunk.LinkedAt(*step))
+                        Linked().push_back({std::string(Relative(path_)), *linked});
+                }
             }
         } while ((step = walk.Next()) != nullptr && !job_.State.Stopped());
     }
@@ -534,6 +551,10 @@ private:
     void NoteSaid(std::string_view fullPath) {
         const std::string_view relative = RelativeEntry(fullPath);
         if (texts_.Side == CaptionSide::Source && !relative.empty()) report_.SourceEntriesSaid.emplace_back(relative);
+    }
+
+    [[nodiscard]] LinkedNames& Linked() {
+        return texts_.Side == CaptionSide::Source ? report_.SourceLinked : report_.DestinationLinked;
     }
 
     // What the walk met at the path of step's error, on this side.

@@ -239,6 +239,7 @@ void FolderWalker::HandleEntry(const ListingEntry& entry, WalkStep& step) {
     step.Size = entry.Size;
     step.ModificationTime = entry.ModificationTime;
     step.Attributes = entry.Attributes;
+    step.LinkedAs = entry.Linked ? std::optional<EntryIdentity>(entry.Identity) : std::nullopt;
 }
 
 std::shared_ptr<FolderRead> FolderWalker::TakeReadAhead(FolderListing& parent) {

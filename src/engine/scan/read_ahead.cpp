@@ -15,6 +15,12 @@ namespace vantro::engine::scan {
 
 namespace {
 
+// Only a file with more than one name keeps its identity: the rest cost nothing more.
+void NoteLinks(ListingEntry& entry, const EntryInfo& info) {
+    entry.Linked = info.Kind == EntryKind::File && info.LinkCount > 1;
+    if (entry.Linked) entry.Identity = info.Identity;
+}
+
 // Below this many files a folder's files are looked at on one thread alone.
 constexpr std::size_t kFilesForStatThreads = 48;
 constexpr std::size_t kFilesPerStatTask = 16;
@@ -395,6 +401,7 @@ void FolderReader::Append(std::string_view name, EntryKind kind, const EntryInfo
         kept.Size = looked->Size;
         kept.ModificationTime = looked->ModificationTime;
         if (!kept.IsFolder) TakeAttributes(*Out.Folder, name, *looked, Out.ReadXattrs, kept);
+        NoteLinks(kept, *looked);
     }
     Out.Names.append(name);
     Out.Names.push_back('\0');
@@ -445,6 +452,7 @@ struct FolderReader::StatShare {
             entry.Size = info->Size;
             entry.ModificationTime = info->ModificationTime;
             if (entry.Keep) TakeAttributes(*listing.Folder, name, info.Value(), listing.ReadXattrs, entry);
+            NoteLinks(entry, info.Value());
         }
     }
 };

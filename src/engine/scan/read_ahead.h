@@ -87,6 +87,7 @@ struct ListingEntry {
     bool IsFolder = false;
     bool NeedsLook = false;            // a file whose size and date are still to be read
     bool Keep = true;                  // false for a file that vanished or turned out to be no file
+    bool Linked = false;               // a file with more than one name: Identity tells which
     EntryKind Kind = EntryKind::File;  // as looked at, once looked at
     EntryKind ListedKind = EntryKind::File;
     SpecialKind Special = SpecialKind::None;
@@ -94,6 +95,7 @@ struct ListingEntry {
     FileTime ModificationTime;
     EntryAttributes Attributes;
     int LookError = 0;  // errno of a look that could not tell
+    EntryIdentity Identity;
 };
 
 struct FolderRead;

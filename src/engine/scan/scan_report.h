@@ -7,6 +7,7 @@
 
 #include "engine/layer_names.h"
 #include "engine/scan/folder_readings.h"
+#include "engine/scan/linked_names.h"
 #include "engine/scan/time_evidence.h"
 
 namespace vantro::engine::scan {
@@ -31,6 +32,10 @@ struct ScanReport {
     // take (not to be read, changed while read, vanished, neither file nor folder, a copy being
     // written): a later listing of their folder leaves them as said.
     std::vector<std::string> SourceEntriesSaid;
+    // Each side's files with more than one name, by path: the comparison mirrors the source's names of
+    // one file as one file, and knows which destination names are one file already.
+    LinkedNames SourceLinked;
+    LinkedNames DestinationLinked;
     // Temporary copies of other runs that the destination's walk met, by relative path; a sync
     // removes those nobody is writing any more.
     std::vector<std::string> TemporaryLeftovers;

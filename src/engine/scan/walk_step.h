@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -38,6 +39,8 @@ struct WalkStep {
     WalkProblem Problem = WalkProblem::None;
     OsError Error;
     SpecialKind Special = SpecialKind::None;
+    // A delivered file with more than one name: which file it is.
+    std::optional<EntryIdentity> LinkedAs;
 };
 
 }  // namespace vantro::engine::scan

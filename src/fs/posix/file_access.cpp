@@ -190,6 +190,17 @@ Status LinkUnnamedFile(const FileHandle& file, const FolderHandle& parent, std::
     return {};
 }
 
+Status LinkEntry(const FolderHandle& fromParent, std::string_view fromName, const FolderHandle& toParent,
+                 std::string_view toName, std::string_view shownPath) {
+    if (!IsSingleName(fromName) || !IsSingleName(toName)) return Failure(EINVAL, "link", shownPath);
+    const std::string from = NameText(fromName);
+    const std::string to = NameText(toName);
+    // No AT_SYMLINK_FOLLOW: a link swapped in at fromName gets a second name itself, nothing beyond it.
+    if (::linkat(Descriptor(fromParent.Native()), from.c_str(), Descriptor(toParent.Native()), to.c_str(), 0) != 0)
+        return LastFailure("link", shownPath);
+    return {};
+}
+
 Result<FileHandle> DuplicateFile(const FileHandle& file, std::string_view shownPath) {
     const int descriptor = ::fcntl(Descriptor(file.Native()), F_DUPFD_CLOEXEC, 0);
     if (descriptor < 0) return LastFailure("dup", shownPath);
