@@ -32,28 +32,7 @@ using ::testing::IsEmpty;
 // and the sync after it): they need the attribute comparison, the attribute phase and hard links,
 // which are other work. "folder times" leaves out of the judge rsync's lines for a folder that
 // differs in its time alone. Empty the list once that work is in.
-const std::set<std::string, std::less<>> kNeedsOtherParts = {
-    "folder times",
-    "Acl/copy",
-    "Capability/copy",
-    "FolderDefaultAcl/copy",
-    "HardLinksOfTwo/copy",
-    "HardLinksOfThree/copy",
-    "HardLinksOneFilteredOut/copy",
-    "XattrChanged/copy",
-    "XattrRemoved/copy",
-    "FileMode/change",
-    "SetgidFolder/change",
-    "StickyFolder/change",
-    "Owner/change",
-    "Group/change",
-    "SubSecondTime/change",
-    "FolderTime/change",
-    "LinkTime/change",
-    "XattrAdded/change",
-    "linked/change",
-    "moving/change",
-};
+const std::set<std::string, std::less<>> kNeedsOtherParts = {};
 constexpr const char* kNeedsOtherPartsReason = "needs the attribute comparison/phase/hard links (other parts)";
 
 bool Pending(const std::string& step) {
@@ -234,7 +213,8 @@ std::vector<Case> Cases() {
              },
          .Change =
              [](const Place& at) {
-                 Tool({"setfacl", "-m", "u:1234:rw", at / "acl.txt"});
+                 // A second named user with the same rights: the mask, and so the mode, stay.
+                 Tool({"setfacl", "-m", "u:1235:r", at / "acl.txt"});
              },
          .Planned = "~ acl.txt",
          .KeepsInode = "acl.txt"},
@@ -518,6 +498,15 @@ protected:
 
 // A destination file with a second name outside the tree is never changed in place: the outside
 // name keeps its mode, owner, times and attributes, and the mirror still gets the source's.
+// The change time is the kernel's: it moves when the name in the tree is replaced.
+std::map<std::string, std::string> WithoutChangeTimes(std::map<std::string, std::string> snapshot) {
+    for (auto& [path, text] : snapshot) {
+        const std::size_t at = text.find(" c");
+        if (at != std::string::npos) text.erase(at, text.find(' ', at + 1) - at);
+    }
+    return snapshot;
+}
+
 TEST_F(AttributeJudgeAsRoot, ADestinationFileLinkedFromOutsideKeepsTheOutsideNameAsItWas) {
     if (IsSkipped() || HasFatalFailure()) return;
     TempFolder outside;
@@ -527,7 +516,7 @@ TEST_F(AttributeJudgeAsRoot, ADestinationFileLinkedFromOutsideKeepsTheOutsideNam
     Sync({c});
     const std::string outsideName = outside / "other-name.txt";
     ASSERT_EQ(::link((At(destination_.Path(), c) / "f.txt").c_str(), outsideName.c_str()), 0);
-    const auto before = SnapshotTree(outside.Path());
+    const auto before = WithoutChangeTimes(SnapshotTree(outside.Path()));
     char value[16] = {};
     ASSERT_EQ(::lgetxattr(outsideName.c_str(), "user.note", value, sizeof value), -1);
 
@@ -537,7 +526,7 @@ TEST_F(AttributeJudgeAsRoot, ADestinationFileLinkedFromOutsideKeepsTheOutsideNam
     Settle({c});
     Sync({c});
 
-    EXPECT_EQ(SnapshotTree(outside.Path()), before);
+    EXPECT_EQ(WithoutChangeTimes(SnapshotTree(outside.Path())), before);
     EXPECT_EQ(::lgetxattr(outsideName.c_str(), "user.note", value, sizeof value), -1) << "the outside name got one";
     if (Pending("linked/change")) GTEST_SKIP() << kNeedsOtherPartsReason;
     EXPECT_THAT(Judge({c}), IsEmpty());
