@@ -30,11 +30,16 @@ using AttributeSet = std::uint8_t;
 // The words reports use for each kind ("mode", "owner", "time", "xattrs", "links").
 [[nodiscard]] constexpr std::string_view AttributeWord(AttributeKind kind) {
     switch (kind) {
-        case AttributeKind::Mode: return "mode";
-        case AttributeKind::Owner: return "owner";
-        case AttributeKind::Time: return "time";
-        case AttributeKind::Xattrs: return "xattrs";
-        case AttributeKind::Links: return "links";
+        case AttributeKind::Mode:
+            return "mode";
+        case AttributeKind::Owner:
+            return "owner";
+        case AttributeKind::Time:
+            return "time";
+        case AttributeKind::Xattrs:
+            return "xattrs";
+        case AttributeKind::Links:
+            return "links";
     }
     return "";
 }
