@@ -41,13 +41,16 @@ bool EntryPath(const FolderHandle& parent, std::string_view name, std::string& p
     return true;
 }
 
-#ifdef SYS_listxattrat
+#if defined(SYS_listxattrat) && defined(SYS_getxattrat)
 constexpr long kListXattrAt = SYS_listxattrat;
 constexpr long kGetXattrAt = SYS_getxattrat;
-#else
-// The numbers every architecture but alpha gives them.
+#elif !defined(__alpha__)
+// The numbers every architecture but alpha gives them, for C library headers older than the calls.
 constexpr long kListXattrAt = 465;
 constexpr long kGetXattrAt = 464;
+#else
+constexpr long kListXattrAt = -1;  // not known here: always through /proc
+constexpr long kGetXattrAt = -1;
 #endif
 
 // The kernel's struct xattr_args.
@@ -58,7 +61,7 @@ struct XattrArgs {
 };
 
 // Until the calls relative to a folder are known to be missing (or blocked by a filter) here.
-std::atomic<bool> callsAtFolder{true};
+std::atomic<bool> callsAtFolder{kListXattrAt >= 0};
 std::atomic<bool> noCallsAtFolderForTesting{false};
 
 // What a missing call answers: ENOSYS from the kernel, EPERM from some system-call filters.
@@ -209,7 +212,7 @@ Result<bool> HasEntryAttributes(const FolderHandle& parent, std::string_view nam
 
 void SetNoXattrCallsAtFolder(bool none) {
     noCallsAtFolderForTesting.store(none);
-    callsAtFolder.store(true);
+    callsAtFolder.store(kListXattrAt >= 0);
 }
 
 bool UsesXattrCallsAtFolder() {
