@@ -36,8 +36,8 @@ std::int64_t GetNumber(const char* in) {
 constexpr std::uint8_t kCarries = 1;
 constexpr std::uint8_t kXattrsRead = 2;
 constexpr std::uint8_t kHasXattrs = 4;
-// Mode, owner and group; the digest follows only where the entry has extended attributes.
-constexpr std::size_t kAttributeBytes = sizeof(std::uint16_t) + 2 * sizeof(std::uint32_t);
+// Mode, owner and group, where the row holds them.
+constexpr std::size_t kSetBytes = sizeof(std::uint16_t) + 2 * sizeof(std::uint32_t);
 
 std::uint8_t FlagsOf(const std::optional<EntryAttributes>& attributes) {
     if (!attributes) return 0;
@@ -47,16 +47,23 @@ std::uint8_t FlagsOf(const std::optional<EntryAttributes>& attributes) {
     return flags;
 }
 
-std::size_t AttributeBytesOf(std::uint8_t flags) {
+std::size_t AttributeBytesOf(std::uint8_t flags, bool setInRow) {
     if ((flags & kCarries) == 0) return 0;
-    return kAttributeBytes + ((flags & kHasXattrs) != 0 ? sizeof(std::uint64_t) : 0);
+    return (setInRow ? kSetBytes : 0) + ((flags & kHasXattrs) != 0 ? sizeof(std::uint64_t) : 0);
 }
 
-void PutAttributes(char* out, const EntryAttributes& attributes, std::uint8_t flags) {
-    std::memcpy(out, &attributes.Mode, sizeof attributes.Mode);
-    std::memcpy(out + 2, &attributes.Owner, sizeof attributes.Owner);
-    std::memcpy(out + 6, &attributes.Group, sizeof attributes.Group);
-    if ((flags & kHasXattrs) != 0) std::memcpy(out + kAttributeBytes, &attributes.XattrDigest, sizeof(std::uint64_t));
+void PutAttributes(char* out, const EntryAttributes& attributes, std::uint8_t flags, bool setInRow) {
+    if (setInRow) {
+        std::memcpy(out, &attributes.Mode, sizeof attributes.Mode);
+        std::memcpy(out + 2, &attributes.Owner, sizeof attributes.Owner);
+        std::memcpy(out + 6, &attributes.Group, sizeof attributes.Group);
+        out += kSetBytes;
+    }
+    if ((flags & kHasXattrs) != 0) std::memcpy(out, &attributes.XattrDigest, sizeof(std::uint64_t));
+}
+
+std::uint64_t HashOf(std::uint16_t mode, std::uint32_t owner, std::uint32_t group) {
+    return (static_cast<std::uint64_t>(owner) << 32 | group) * 0x9E3779B97F4A7C15ULL ^ mode;
 }
 
 std::string SizeTextOf(std::int64_t size) {
@@ -123,7 +130,26 @@ FolderCatalogue::PackedRow FolderCatalogue::PackTexts(std::string_view path, std
     return row;
 }
 
-FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry) {
+std::uint16_t FolderCatalogue::AttributeSets::NumberOf(const AttributeSet& set) {
+    if (last_ != kInRow && sets_[last_] == set) return last_;
+    std::vector<std::uint16_t>& same = byHash_[HashOf(set.Mode, set.Owner, set.Group)];
+    for (const std::uint16_t number : same) {
+        if (sets_[number] == set) return last_ = number;
+    }
+    if (sets_.size() >= kInRow) return kInRow;
+    same.push_back(static_cast<std::uint16_t>(sets_.size()));
+    sets_.push_back(set);
+    return last_ = same.back();
+}
+
+void FolderCatalogue::AttributeSets::Clear() {
+    sets_.clear();
+    sets_.shrink_to_fit();
+    byHash_.clear();
+    last_ = kInRow;
+}
+
+FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry, AttributeSets& sets) {
     if (entry.KeepsTexts) return PackTexts(entry.RelativePath, entry.KeptSizeText, entry.KeptDateText, entry.Marked);
     const std::string_view path = Fit(entry.RelativePath, std::numeric_limits<std::uint32_t>::max());
     const bool time = HoldsTime(entry.Kind);
@@ -131,16 +157,19 @@ FolderCatalogue::PackedRow FolderCatalogue::Pack(const FileEntry& entry) {
     const std::int64_t count = PackedTimeCount(entry.ModificationTime);
     const std::size_t timeBytes = sizeof count + (count == kWideTimeMark ? kWideTimeBytes : 0);
     const std::uint8_t flags = FlagsOf(entry.Attributes);
+    if (entry.Attributes)
+        row.SetNumber = sets.NumberOf({entry.Attributes->Mode, entry.Attributes->Owner, entry.Attributes->Group});
+    const bool setInRow = row.SetNumber == AttributeSets::kInRow;
     const std::size_t attributesAt = path.size() + (time ? timeBytes : 0);
-    const std::size_t total = attributesAt + AttributeBytesOf(flags);
+    const std::size_t total = attributesAt + AttributeBytesOf(flags, setInRow);
     row.Bytes = std::make_unique_for_overwrite<char[]>(total == 0 ? 1 : total);
     std::memcpy(row.Bytes.get(), path.data(), path.size());
     if (time) {
         PutNumber(row.Bytes.get() + path.size(), count);
         if (count == kWideTimeMark) WriteWideTime(entry.ModificationTime, row.Bytes.get() + path.size() + sizeof count);
     }
-    if (entry.Attributes) PutAttributes(row.Bytes.get() + attributesAt, *entry.Attributes, flags);
-    row.AttributeFlags = flags;
+    if (entry.Attributes) PutAttributes(row.Bytes.get() + attributesAt, *entry.Attributes, flags, setInRow);
+    row.AttributeFlags = flags & 7U;
     row.Number = entry.Size;
     row.PathLength = static_cast<std::uint32_t>(path.size());
     row.Kind = entry.Kind;
@@ -161,16 +190,24 @@ std::size_t FolderCatalogue::PackedRow::TimeBytes() const {
                                                                 : sizeof(std::int64_t);
 }
 
-std::optional<EntryAttributes> FolderCatalogue::PackedRow::Attributes() const {
+std::optional<EntryAttributes> FolderCatalogue::PackedRow::Attributes(const AttributeSets& sets) const {
     if ((AttributeFlags & kCarries) == 0) return std::nullopt;
     const char* at = Bytes.get() + PathLength + TimeBytes();
     EntryAttributes attributes;
-    std::memcpy(&attributes.Mode, at, sizeof attributes.Mode);
-    std::memcpy(&attributes.Owner, at + 2, sizeof attributes.Owner);
-    std::memcpy(&attributes.Group, at + 6, sizeof attributes.Group);
+    if (SetNumber == AttributeSets::kInRow) {
+        std::memcpy(&attributes.Mode, at, sizeof attributes.Mode);
+        std::memcpy(&attributes.Owner, at + 2, sizeof attributes.Owner);
+        std::memcpy(&attributes.Group, at + 6, sizeof attributes.Group);
+        at += kSetBytes;
+    } else {
+        const AttributeSet& set = sets.At(SetNumber);
+        attributes.Mode = set.Mode;
+        attributes.Owner = set.Owner;
+        attributes.Group = set.Group;
+    }
     attributes.XattrsRead = (AttributeFlags & kXattrsRead) != 0;
     attributes.HasXattrs = (AttributeFlags & kHasXattrs) != 0;
-    if (attributes.HasXattrs) std::memcpy(&attributes.XattrDigest, at + kAttributeBytes, sizeof(std::uint64_t));
+    if (attributes.HasXattrs) std::memcpy(&attributes.XattrDigest, at, sizeof(std::uint64_t));
     return attributes;
 }
 
@@ -186,13 +223,13 @@ std::string FolderCatalogue::PackedRow::Text(CatalogueColumn column) const {
     return FormatLocalDate(ModificationTime().Seconds);
 }
 
-FileEntry FolderCatalogue::PackedRow::Unpack() const {
+FileEntry FolderCatalogue::PackedRow::Unpack(const AttributeSets& sets) const {
     FileEntry row;
-    UnpackInto(row);
+    UnpackInto(row, sets);
     return row;
 }
 
-void FolderCatalogue::PackedRow::UnpackInto(FileEntry& row) const {
+void FolderCatalogue::PackedRow::UnpackInto(FileEntry& row, const AttributeSets& sets) const {
     const char* base = Bytes.get();
     row.RelativePath.assign(base, PathLength);
     row.Kind = Kind;
@@ -210,13 +247,14 @@ void FolderCatalogue::PackedRow::UnpackInto(FileEntry& row) const {
     row.KeptDateText.clear();
     row.Size = Number;
     row.ModificationTime = ModificationTime();
-    row.Attributes = Attributes();
+    row.Attributes = Attributes(sets);
 }
 
 void FolderCatalogue::Clear() {
     std::lock_guard lock(mutex_);
     rows_.clear();
     rows_.shrink_to_fit();
+    sets_.Clear();
     ++revision_;
 }
 
@@ -246,9 +284,9 @@ std::size_t FolderCatalogue::AppendEntry(std::string_view relativePath, RowKind 
 }
 
 std::size_t FolderCatalogue::Append(const FileEntry& entry) {
-    PackedRow row = Pack(entry);
-    row.Marked = false;
     std::lock_guard lock(mutex_);
+    PackedRow row = Pack(entry, sets_);
+    row.Marked = false;
     rows_.push_back(std::move(row));
     ++revision_;
     return rows_.size() - 1;
@@ -268,21 +306,21 @@ bool FolderCatalogue::HasPath(std::size_t row, std::string_view path) const {
 FileEntry FolderCatalogue::GetRow(std::size_t row) const {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size()) return {};
-    return rows_[row].Unpack();
+    return rows_[row].Unpack(sets_);
 }
 
 void FolderCatalogue::ReadRows(std::size_t first, std::size_t count, std::vector<FileEntry>& rows) const {
     std::lock_guard lock(mutex_);
     const std::size_t end = first < rows_.size() ? first + std::min(count, rows_.size() - first) : first;
     rows.resize(end - first);
-    for (std::size_t i = first; i < end; ++i) rows_[i].UnpackInto(rows[i - first]);
+    for (std::size_t i = first; i < end; ++i) rows_[i].UnpackInto(rows[i - first], sets_);
 }
 
 std::optional<RowNumbers> FolderCatalogue::Numbers(std::size_t row) const {
     std::lock_guard lock(mutex_);
     if (row >= rows_.size() || rows_[row].KeepsTexts) return std::nullopt;
     const PackedRow& packed = rows_[row];
-    return RowNumbers{packed.Kind, packed.Number, packed.ModificationTime(), packed.Attributes()};
+    return RowNumbers{packed.Kind, packed.Number, packed.ModificationTime(), packed.Attributes(sets_)};
 }
 
 RowKind FolderCatalogue::Kind(std::size_t row) const {
@@ -333,7 +371,7 @@ std::vector<MarkedRow> FolderCatalogue::MarkedRows() const {
     std::lock_guard lock(mutex_);
     std::vector<MarkedRow> marked;
     for (std::size_t index = 0; index < rows_.size(); ++index)
-        if (rows_[index].Marked) marked.push_back({index, rows_[index].Unpack()});
+        if (rows_[index].Marked) marked.push_back({index, rows_[index].Unpack(sets_)});
     return marked;
 }
 
@@ -341,7 +379,7 @@ std::vector<FileEntry> FolderCatalogue::Rows() const {
     std::lock_guard lock(mutex_);
     std::vector<FileEntry> result;
     result.reserve(rows_.size());
-    for (const PackedRow& row : rows_) result.push_back(row.Unpack());
+    for (const PackedRow& row : rows_) result.push_back(row.Unpack(sets_));
     return result;
 }
 
@@ -366,10 +404,12 @@ std::size_t FolderCatalogue::VisitTexts(const std::function<void(const RowTexts&
 
 void FolderCatalogue::Assign(const std::vector<FileEntry>& rows) {
     std::vector<PackedRow> packed;
+    AttributeSets sets;
     packed.reserve(rows.size());
-    for (const FileEntry& row : rows) packed.push_back(Pack(row));
+    for (const FileEntry& row : rows) packed.push_back(Pack(row, sets));
     std::lock_guard lock(mutex_);
     rows_ = std::move(packed);
+    sets_ = std::move(sets);
     ++revision_;
 }
 
@@ -377,7 +417,7 @@ std::size_t FolderCatalogue::VisitRows(const std::function<void(const FileEntry&
     std::lock_guard lock(mutex_);
     FileEntry row;
     for (const PackedRow& packed : rows_) {
-        packed.UnpackInto(row);
+        packed.UnpackInto(row, sets_);
         visit(row);
     }
     return rows_.size();
@@ -393,7 +433,9 @@ void FolderCatalogue::TakeRowsOf(FolderCatalogue& other) {
     if (&other == this) return;
     std::scoped_lock lock(mutex_, other.mutex_);
     rows_ = std::move(other.rows_);
+    sets_ = std::move(other.sets_);
     other.rows_.clear();
+    other.sets_.Clear();
     ++revision_;
     ++other.revision_;
 }
@@ -405,7 +447,7 @@ void FolderCatalogue::Sort(const std::function<bool(const FileEntry&, const File
     // Comparators look at the shown texts many times per row: they are made once here.
     RowDateTexts dates;
     for (const PackedRow& row : rows_) {
-        FileEntry& entry = unpacked.emplace_back(row.Unpack());
+        FileEntry& entry = unpacked.emplace_back(row.Unpack(sets_));
         if (entry.KeepsTexts) continue;
         entry.KeptSizeText = entry.SizeText();
         entry.KeptDateText = dates.Text(entry);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/entry_attributes.h"
@@ -146,10 +147,32 @@ public:
     [[nodiscard]] std::uint64_t Revision() const;
 
 private:
+    // Mode, owner and group: the rows of a tree share a few of them, so each catalogue keeps every
+    // one it met once, and a row its number in that list.
+    struct AttributeSet {
+        std::uint16_t Mode = 0;
+        std::uint32_t Owner = 0;
+        std::uint32_t Group = 0;
+        bool operator==(const AttributeSet&) const = default;
+    };
+    class AttributeSets {
+    public:
+        static constexpr std::uint16_t kInRow = 0xFFFF;  // no number left: the row holds its set
+        [[nodiscard]] std::uint16_t NumberOf(const AttributeSet& set);
+        [[nodiscard]] const AttributeSet& At(std::uint16_t number) const { return sets_[number]; }
+        void Clear();
+
+    private:
+        std::vector<AttributeSet> sets_;
+        std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> byHash_;
+        std::uint16_t last_ = kInRow;  // rows of one folder mostly share theirs
+    };
+
     // One allocation per row keeps a million rows small: the path, then either the time (a folder row
     // has none; 8 bytes, or 20 for a time no count of nanoseconds holds: PackedTimeCount) and the
-    // attributes where the row carries them (mode 2 bytes, owner and group 4 each, then the 8 of the
-    // extended attributes' digest only where the entry has some), or the two kept texts, back to back.
+    // attributes where the row carries them (mode, owner and group only where the catalogue's sets
+    // had no number left for them, 10 bytes; then the 8 of the extended attributes' digest only where
+    // the entry has some), or the two kept texts, back to back.
     struct PackedRow {
         std::unique_ptr<char[]> Bytes;
         // A row from numbers: its size. A row keeping texts: the texts' lengths, the size text's in
@@ -157,9 +180,10 @@ private:
         std::int64_t Number = 0;
         std::uint32_t PathLength = 0;
         RowKind Kind = RowKind::File;
-        bool KeepsTexts = false;
-        bool Marked = false;
-        std::uint8_t AttributeFlags = 0;  // kCarries, kXattrsRead, kHasXattrs
+        bool KeepsTexts : 1 = false;
+        bool Marked : 1 = false;
+        std::uint8_t AttributeFlags : 3 = 0;  // kCarries, kXattrsRead, kHasXattrs
+        std::uint16_t SetNumber = AttributeSets::kInRow;
 
         [[nodiscard]] std::string_view Path() const { return {Bytes.get(), PathLength}; }
         [[nodiscard]] std::size_t SizeLength() const {
@@ -170,19 +194,20 @@ private:
         }
         [[nodiscard]] FileTime ModificationTime() const;
         [[nodiscard]] std::size_t TimeBytes() const;
-        [[nodiscard]] std::optional<EntryAttributes> Attributes() const;
+        [[nodiscard]] std::optional<EntryAttributes> Attributes(const AttributeSets& sets) const;
         [[nodiscard]] std::string Text(CatalogueColumn column) const;
-        [[nodiscard]] FileEntry Unpack() const;
-        void UnpackInto(FileEntry& row) const;
+        [[nodiscard]] FileEntry Unpack(const AttributeSets& sets) const;
+        void UnpackInto(FileEntry& row, const AttributeSets& sets) const;
     };
     // A million rows a side: the row must not outgrow its three words.
     static_assert(sizeof(PackedRow) <= 3 * sizeof(void*));
-    [[nodiscard]] static PackedRow Pack(const FileEntry& row);
+    [[nodiscard]] static PackedRow Pack(const FileEntry& row, AttributeSets& sets);
     [[nodiscard]] static PackedRow PackTexts(std::string_view path, std::string_view size, std::string_view date,
                                              bool marked);
 
     mutable std::mutex mutex_;
     std::vector<PackedRow> rows_;
+    AttributeSets sets_;
     std::uint64_t revision_ = 0;
 };
 

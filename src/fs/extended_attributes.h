@@ -47,4 +47,11 @@ using ExtendedAttributes = std::vector<ExtendedAttribute>;
 [[nodiscard]] Status SetFileAttribute(const FileHandle& file, const ExtendedAttribute& attribute,
                                       std::string_view shownPath);
 
+// A test seam: while set, an entry's list and values are read as on a kernel without the calls
+// relative to a folder (before Linux 6.13), which answers each with ENOSYS. Either way the answers
+// stay the same; clearing it lets the calls be tried again.
+void SetNoXattrCallsAtFolder(bool none);
+// Whether an entry's list is read by the call relative to its folder: until it answered as a missing call.
+[[nodiscard]] bool UsesXattrCallsAtFolder();
+
 }  // namespace vantro::fs

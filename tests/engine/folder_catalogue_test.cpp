@@ -276,5 +276,49 @@ TEST(FolderCatalogue, RowsFromNumbersKeepTheAttributesTheScanRead) {
     EXPECT_FALSE(catalogue.GetRow(catalogue.Count() - 1).Attributes.has_value());
 }
 
+// Mode, owner and group are kept once per catalogue and given a number: rows past the last number hold
+// their own, and every way rows move between catalogues keeps each row's own set.
+TEST(FolderCatalogue, EachRowKeepsItsOwnModeOwnerAndGroupPastTheLastSharedNumber) {
+    constexpr std::uint32_t kRows = 100'000;  // two thirds of them with sets of their own: more than there are numbers
+    const auto attributesOf = [](std::uint32_t i) {
+        EntryAttributes attributes;
+        attributes.Mode = static_cast<std::uint16_t>(i % 2 == 0 ? 0644 : 0755);
+        attributes.Owner = i % 3 == 0 ? 1000 : i;  // every third row shares one set with the others
+        attributes.Group = i % 3 == 0 ? 1000 : i + 7;
+        attributes.XattrsRead = true;
+        attributes.HasXattrs = i % 5 == 0;
+        attributes.XattrDigest = attributes.HasXattrs ? 0xABCD0000ULL + i : 0;
+        return attributes;
+    };
+    const auto expectAll = [&](const FolderCatalogue& catalogue) {
+        ASSERT_EQ(catalogue.Count(), kRows);
+        std::uint32_t wrong = 0;
+        for (std::uint32_t i = 0; i < kRows; ++i) {
+            if (catalogue.GetRow(i).Attributes != attributesOf(i)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0U);
+    };
+    FolderCatalogue catalogue;
+    for (std::uint32_t i = 0; i < kRows; ++i)
+        catalogue.AppendEntry("f" + std::to_string(i), RowKind::File, i, {1'700'000'000, i}, attributesOf(i));
+    expectAll(catalogue);
+
+    FolderCatalogue taken;
+    taken.AppendEntry("other", RowKind::File, 1, {}, attributesOf(1));
+    taken.TakeRowsOf(catalogue);
+    expectAll(taken);
+    // The catalogue given away starts afresh: its first set is no longer any other's.
+    catalogue.AppendEntry("new", RowKind::File, 1, {}, attributesOf(4));
+    EXPECT_EQ(catalogue.GetRow(0).Attributes, attributesOf(4));
+
+    FolderCatalogue assigned;
+    assigned.AppendEntry("other", RowKind::File, 1, {}, attributesOf(2));
+    assigned.Assign(taken.Rows());
+    expectAll(assigned);
+    assigned.Clear();
+    assigned.AppendEntry("after", RowKind::File, 1, {}, attributesOf(5));
+    EXPECT_EQ(assigned.GetRow(0).Attributes, attributesOf(5));
+}
+
 }  // namespace
 }  // namespace vantro::engine

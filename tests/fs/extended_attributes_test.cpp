@@ -2,10 +2,12 @@
 #include "fs/extended_attributes.h"
 
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -16,9 +18,14 @@ namespace {
 
 using vantro::testing::TempFolder;
 
-class ExtendedAttributesTest : public ::testing::Test {
+// Each case both ways an entry's list and values are read: by the calls relative to its folder, and
+// through /proc as on a kernel without them.
+enum class Calls { AtFolder, ThroughProc };
+
+class ExtendedAttributesTest : public ::testing::TestWithParam<Calls> {
 protected:
     void SetUp() override {
+        SetNoXattrCallsAtFolder(GetParam() == Calls::ThroughProc);
         std::ofstream(temp_.Path() + "file") << "x";
         std::ofstream(temp_.Path() + "target") << "t";
         ASSERT_EQ(::symlink("target", (temp_.Path() + "link").c_str()), 0);
@@ -28,11 +35,12 @@ protected:
         ASSERT_TRUE(root);
         root_.emplace(std::move(root).Value());
     }
+    void TearDown() override { SetNoXattrCallsAtFolder(false); }
     TempFolder temp_;
     std::optional<FolderHandle> root_;
 };
 
-TEST_F(ExtendedAttributesTest, SetAndReadBackSortedThroughTheHeldParent) {
+TEST_P(ExtendedAttributesTest, SetAndReadBackSortedThroughTheHeldParent) {
     ASSERT_TRUE(SetEntryAttribute(*root_, "file", {"user.b", std::string("v\0w", 3)}, "file"));
     ASSERT_TRUE(SetEntryAttribute(*root_, "file", {"user.a", ""}, "file"));
     Result<ExtendedAttributes> read = ReadEntryAttributes(*root_, "file", "file");
@@ -43,14 +51,14 @@ TEST_F(ExtendedAttributesTest, SetAndReadBackSortedThroughTheHeldParent) {
     EXPECT_EQ(ReadEntryAttributes(*root_, "file", "file").Value().size(), 1U);
 }
 
-TEST_F(ExtendedAttributesTest, ALinkAnswersForItselfNotItsTarget) {
+TEST_P(ExtendedAttributesTest, ALinkAnswersForItselfNotItsTarget) {
     EXPECT_EQ(HasEntryAttributes(*root_, "link", "link").Value(), false);
     const Status set = SetEntryAttribute(*root_, "link", {"user.x", "1"}, "link");
     ASSERT_FALSE(set);  // the kernel keeps no user attributes on links
     EXPECT_EQ(ReadEntryAttributes(*root_, "target", "target").Value(), (ExtendedAttributes{{"user.t", "1"}}));
 }
 
-TEST_F(ExtendedAttributesTest, AHeldFolderAndAnOpenFile) {
+TEST_P(ExtendedAttributesTest, AHeldFolderAndAnOpenFile) {
     ASSERT_TRUE(SetFolderAttribute(*root_, {"user.f", "2"}, "."));
     EXPECT_EQ(ReadFolderAttributes(*root_, ".").Value(), (ExtendedAttributes{{"user.f", "2"}}));
     ASSERT_TRUE(RemoveFolderAttribute(*root_, "user.f", "."));
@@ -60,13 +68,46 @@ TEST_F(ExtendedAttributesTest, AHeldFolderAndAnOpenFile) {
     EXPECT_EQ(ReadFileAttributes(file.Value().File, "target").Value(), (ExtendedAttributes{{"user.t", "1"}}));
 }
 
-TEST_F(ExtendedAttributesTest, NamesThatAreNotOneNameAreRefused) {
+TEST_P(ExtendedAttributesTest, NamesThatAreNotOneNameAreRefused) {
     for (const char* name : {"", "..", "a/b"}) {
         const Result<ExtendedAttributes> read = ReadEntryAttributes(*root_, name, name);
         ASSERT_FALSE(read) << name;
         EXPECT_EQ(read.Error().Code, EINVAL);
     }
 }
+
+TEST_P(ExtendedAttributesTest, AnEntryGoneIsAFailureNotNone) {
+    const Result<bool> gone = HasEntryAttributes(*root_, "gone", "gone");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.Error().Code, ENOENT);
+    const Result<ExtendedAttributes> read = ReadEntryAttributes(*root_, "gone", "gone");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.Error().Code, ENOENT);
+}
+
+// A kernel that answers ENOSYS is met once: the list goes through /proc from then on, with the same
+// answers, and the calls relative to the folder are used wherever the kernel has them.
+TEST_P(ExtendedAttributesTest, AMissingCallIsMetOnceAndTheProcPathAnswers) {
+    EXPECT_EQ(HasEntryAttributes(*root_, "target", "target").Value(), true);
+    EXPECT_EQ(HasEntryAttributes(*root_, "file", "file").Value(), false);
+    if (GetParam() == Calls::ThroughProc) {
+        EXPECT_FALSE(UsesXattrCallsAtFolder());
+        return;
+    }
+    struct utsname system {};
+    ASSERT_EQ(::uname(&system), 0);
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (std::sscanf(system.release, "%u.%u", &major, &minor) != 2 || major < 6 || (major == 6 && minor < 13))
+        GTEST_SKIP() << "kernel " << system.release << " has no extended-attribute calls relative to a folder";
+    EXPECT_TRUE(UsesXattrCallsAtFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ExtendedAttributesTest, ::testing::Values(Calls::AtFolder, Calls::ThroughProc),
+                         [](const ::testing::TestParamInfo<Calls>& calls) {
+                             return calls.param == Calls::AtFolder ? std::string("AtFolder")
+                                                                   : std::string("ThroughProc");
+                         });
 
 }  // namespace
 }  // namespace vantro::fs

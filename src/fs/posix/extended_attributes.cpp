@@ -1,12 +1,19 @@
 // Extended attributes, reached through held descriptors. Held folders are O_PATH descriptors, on
 // which the f*xattr calls fail: /proc/self/fd/N names the opened folder itself, and with one more
-// name the entry in it, looked up once relative to the held folder, a last link not followed.
+// name the entry in it, looked up once relative to the held folder, a last link not followed. An
+// entry's list and values are read by the calls relative to a folder where the kernel has them
+// (Linux 6.13): one lookup of one name, where the path through /proc costs three times as much.
 #include "fs/extended_attributes.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "fs/posix/status_conversion.h"
@@ -33,6 +40,86 @@ bool EntryPath(const FolderHandle& parent, std::string_view name, std::string& p
     path += name;
     return true;
 }
+
+#if defined(SYS_listxattrat) && defined(SYS_getxattrat)
+constexpr long kListXattrAt = SYS_listxattrat;
+constexpr long kGetXattrAt = SYS_getxattrat;
+#elif !defined(__alpha__)
+// The numbers every architecture but alpha gives them, for C library headers older than the calls.
+constexpr long kListXattrAt = 465;
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kListXattrAt = -1;  // not known here: always through /proc
+constexpr long kGetXattrAt = -1;
+#endif
+
+// The kernel's struct xattr_args.
+struct XattrArgs {
+    std::uint64_t Value = 0;
+    std::uint32_t Size = 0;
+    std::uint32_t Flags = 0;
+};
+
+// Until the calls relative to a folder are known to be missing (or blocked by a filter) here.
+std::atomic<bool> callsAtFolder{kListXattrAt >= 0};
+std::atomic<bool> noCallsAtFolderForTesting{false};
+
+// What a missing call answers: ENOSYS from the kernel, EPERM from some system-call filters.
+bool MayBeMissingCall(int code) {
+    return code == ENOSYS || code == EPERM;
+}
+
+// One entry of a held folder, for the list and get calls: relative to the folder where the kernel has
+// those calls, else through /proc/self/fd/N/name. Either looks the name up once, a last link not followed.
+class EntryAt {
+public:
+    EntryAt(int folder, std::string_view name) : folder_(folder), name_(name) {}
+
+    ssize_t List(char* buffer, std::size_t size) {
+        return Answer(
+            [&] { return ::syscall(kListXattrAt, folder_, name_.c_str(), AT_SYMLINK_NOFOLLOW, buffer, size); },
+            [&] { return ::llistxattr(ProcPath().c_str(), buffer, size); });
+    }
+
+    ssize_t Get(const char* attribute, char* buffer, std::size_t size) {
+        return Answer(
+            [&] {
+                XattrArgs args;
+                args.Value = reinterpret_cast<std::uintptr_t>(buffer);
+                args.Size = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
+                return ::syscall(kGetXattrAt, folder_, name_.c_str(), AT_SYMLINK_NOFOLLOW, attribute, &args,
+                                 sizeof args);
+            },
+            [&] { return ::lgetxattr(ProcPath().c_str(), attribute, buffer, size); });
+    }
+
+private:
+    // An answer of the call relative to the folder that a missing call would give is checked through
+    // /proc: where that answers otherwise, the call is not to be had, and is not tried again.
+    template <typename AtFolder, typename ThroughProc>
+    static ssize_t Answer(AtFolder atFolder, ThroughProc throughProc) {
+        if (!callsAtFolder.load(std::memory_order_relaxed)) return throughProc();
+        long answer = -1;
+        if (noCallsAtFolderForTesting.load(std::memory_order_relaxed))
+            errno = ENOSYS;
+        else
+            answer = atFolder();
+        if (answer >= 0 || !MayBeMissingCall(errno)) return static_cast<ssize_t>(answer);
+        const int atFolderError = errno;
+        const ssize_t proc = throughProc();
+        if (proc >= 0 || errno != atFolderError) callsAtFolder.store(false, std::memory_order_relaxed);
+        return proc;
+    }
+
+    const std::string& ProcPath() {
+        if (procPath_.empty()) procPath_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + name_;
+        return procPath_;
+    }
+
+    int folder_;
+    std::string name_;
+    std::string procPath_;
+};
 
 // Calls a list or get call until the buffer holds the whole answer (it may grow in between).
 template <typename Call>
@@ -105,20 +192,31 @@ Status Checked(int answer, std::string_view operation, std::string_view shownPat
 
 Result<ExtendedAttributes> ReadEntryAttributes(const FolderHandle& parent, std::string_view name,
                                                std::string_view shownPath) {
-    std::string path;
-    if (!EntryPath(parent, name, path)) return Failure(EINVAL, "listxattr", shownPath);
-    return ReadAtPath(path, false, shownPath);
+    if (!IsSingleName(name)) return Failure(EINVAL, "listxattr", shownPath);
+    EntryAt entry(Descriptor(parent.Native()), name);
+    return ReadAll(
+        [&](char* buffer, std::size_t size) { return entry.List(buffer, size); },
+        [&](const char* attribute, char* buffer, std::size_t size) { return entry.Get(attribute, buffer, size); },
+        shownPath);
 }
 
 Result<bool> HasEntryAttributes(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
-    std::string path;
-    if (!EntryPath(parent, name, path)) return Failure(EINVAL, "listxattr", shownPath);
-    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (!IsSingleName(name)) return Failure(EINVAL, "listxattr", shownPath);
+    const ssize_t size = EntryAt(Descriptor(parent.Native()), name).List(nullptr, 0);
     if (size < 0) {
         if (MeansNone(errno)) return false;
         return LastFailure("listxattr", shownPath);
     }
     return size > 0;
+}
+
+void SetNoXattrCallsAtFolder(bool none) {
+    noCallsAtFolderForTesting.store(none);
+    callsAtFolder.store(kListXattrAt >= 0);
+}
+
+bool UsesXattrCallsAtFolder() {
+    return callsAtFolder.load();
 }
 
 Result<ExtendedAttributes> ReadFolderAttributes(const FolderHandle& folder, std::string_view shownPath) {
