@@ -46,5 +46,7 @@ using ExtendedAttributes = std::vector<ExtendedAttribute>;
                                            std::string_view shownPath);
 [[nodiscard]] Status SetFileAttribute(const FileHandle& file, const ExtendedAttribute& attribute,
                                       std::string_view shownPath);
+[[nodiscard]] Status RemoveFileAttribute(const FileHandle& file, std::string_view attributeName,
+                                         std::string_view shownPath);
 
 }  // namespace vantro::fs

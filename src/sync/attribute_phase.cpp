@@ -280,8 +280,13 @@ private:
         if (Has(wanted, AttributeKind::Owner)) {
             if (Status owned = setter.Owner(source.Value()); !owned) return owned.Error();
         }
-        if (Status bits = setter.Permissions(source.Value(), Has(wanted, AttributeKind::Mode)); !bits)
+        // Bits that shut the owner out wait for the final folder pass, so what the run still puts
+        // in the folder (a fresh copy below) can go in.
+        if (ShutsOwnerOut(source->Permissions)) {
+            NoteFolderToTime(call_, path);
+        } else if (Status bits = setter.Permissions(source.Value(), Has(wanted, AttributeKind::Mode)); !bits) {
             return bits.Error();
+        }
         if (call_.Job.Settings.KeepXattrs) {
             const Result<fs::ExtendedAttributes> attributes =
                 fs::ReadFolderAttributes(*from.Value(), sides_.SourceShown(path));
@@ -378,12 +383,17 @@ void MirrorFolderTimes(PlanCall& call) {
         const Result<EntryInfo> wanted = fs::LookAtFolder(*from.Value(), sides.SourceShown(folder));
         const Target target = Target::Folder(*to.Value(), sides.DestinationShown(folder));
         const Result<EntryInfo> standing = target.Look();
-        if (!wanted || !standing || standing->ModificationTime == wanted->ModificationTime) continue;
+        if (!wanted || !standing) continue;
         AttributeSetter setter(call.Refusals, target, standing->Identity.Device);
-        if (Status timed = setter.Times(wanted.Value()); !timed) {
+        // The bits that shut the owner out, which a folder made by the run or planned to get them
+        // was kept from until now.
+        Status done;
+        if (ShutsOwnerOut(wanted->Permissions)) done = setter.Permissions(wanted.Value(), true);
+        if (done && standing->ModificationTime != wanted->ModificationTime) done = setter.Times(wanted.Value());
+        if (!done) {
             call.Job.State.NotCopiedCount.fetch_add(1);
             LogFailure(call.Job, EntryFailure(FailureKind::UpdateAttributes, CaptionSide::Destination,
-                                              call.Pair.Destination, folder, timed.Error()));
+                                              call.Pair.Destination, folder, done.Error()));
         }
     }
 }

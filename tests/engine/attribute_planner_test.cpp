@@ -188,9 +188,10 @@ TEST_F(AttributePlanner, AFolderChangedSinceTheScanIsLookedAtAgain) {
     destination.WriteFile("sub/new.txt", "n");  // sub reads otherwise now; other does not
 
     Compare();
+    // The folders' own times are the folders' business (sub's moved with the new file).
     std::vector<std::string> planned;
     for (const std::string& entry : Describe(plan.AttributeUpdates))
-        if (!entry.starts_with(":")) planned.push_back(entry);
+        if (!entry.starts_with(":") && entry.find("/:") == std::string::npos) planned.push_back(entry);
     EXPECT_THAT(planned, ElementsAre("other/mode.txt: mode")) << "the scan's answer stands where its folder does";
 }
 
