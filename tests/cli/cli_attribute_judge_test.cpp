@@ -132,6 +132,16 @@ std::vector<Case> Cases() {
              },
          .Change = [](const Place& at) { SetMode(at / "t", 0777); },
          .Planned = "~ t"},
+        // Bits that shut the owner out: the copy still goes in, as a user too, and the bits come after.
+        {.Name = "ReadOnlyFolder",
+         .Make =
+             [](const Place& at) {
+                 PlainFile(at, "r/in.txt");
+                 SetMode(at / "r", 0555);
+                 SetTime(at / "r", kTime);
+             },
+         .Change = [](const Place& at) { SetMode(at / "r", 0500); },
+         .Planned = "~ r"},
         {.Name = "Owner",
          .RootOnly = true,
          .Make =
@@ -490,6 +500,38 @@ INSTANTIATE_TEST_SUITE_P(Switches, EachSwitch,
                              std::erase(name, '-');
                              return name;
                          });
+
+// A later copy into a folder the mirror made read-only fails, as a user, and says so: the run does
+// not open the folder up for it.
+class AttributeJudgeAsUser : public AttributeJudge {
+protected:
+    void SetUp() override { Prepare(RunAs::User); }
+};
+
+TEST_F(AttributeJudgeAsUser, ACopyIntoAMirroredReadOnlyFolderFailsAloud) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const Case c{.Name = "readonly", .Make = [](const Place& at) {
+                     PlainFile(at, "r/in.txt");
+                     SetMode(at / "r", 0555);
+                     SetTime(at / "r", kTime);
+                 }};
+    Make(c);
+    Settle({c});
+    Sync({c});
+    ASSERT_THAT(Judge({c}), IsEmpty());
+    SetMode(At(source_.Path(), c) / "r", 0755);
+    PlainFile(At(source_.Path(), c), "r/new.txt");
+    SetOwner(At(source_.Path(), c) / "r/new.txt", kUser, kUserGroup);
+    SetMode(At(source_.Path(), c) / "r", 0555);
+    SetTime(At(source_.Path(), c) / "r", kTime);
+    Settle({c});
+
+    const ProcessResult run = RunCli(Arguments("sync", {c}), options_);
+    EXPECT_NE(run.ExitStatus, 0);
+    EXPECT_THAT(run.Errors, ::testing::HasSubstr("readonly/r/new.txt"));
+    EXPECT_THAT(run.Errors, ::testing::HasSubstr("Permission denied"));
+    EXPECT_TRUE(fs::exists(At(destination_.Path(), c) / "r/in.txt"));
+}
 
 class AttributeJudgeAsRoot : public AttributeJudge {
 protected:
