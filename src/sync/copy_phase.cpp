@@ -382,8 +382,14 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
                                         : FlushBeforeRename::No;
-    const Status copied =
+    Status copied =
         CopyBySettings(settings, source, destination, stop, refusals, flush, placement, opened ? &*opened : nullptr);
+    // A folder the mirror made read-only for its owner takes a later copy all the same.
+    const std::string_view folder = fs::FolderPartOf(relativePath);
+    if (!copied && copied.Error().Code == EACCES &&
+        OpenUpForCopy(call, *destination.Folder, folder, roots.DestinationShown(folder)))
+        copied = CopyBySettings(settings, source, destination, stop, refusals, flush, placement,
+                                opened ? &*opened : nullptr);
     if (copied) {
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) DescribeCreatedFile(destination, result);

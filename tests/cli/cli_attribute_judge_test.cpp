@@ -501,14 +501,30 @@ INSTANTIATE_TEST_SUITE_P(Switches, EachSwitch,
                              return name;
                          });
 
-// A later copy into a folder the mirror made read-only fails, as a user, and says so: the run does
-// not open the folder up for it.
+// A later copy into a folder the mirror made read-only for its owner goes in, as a user too: the
+// folder is opened up for it and gets its bits back at the end, the source's with attributes
+// mirrored, its own without.
 class AttributeJudgeAsUser : public AttributeJudge {
 protected:
     void SetUp() override { Prepare(RunAs::User); }
+
+    void AddToReadOnly(const Case& c, const std::string& name) {
+        const Place at = At(source_.Path(), c);
+        SetMode(at / "r", 0755);
+        PlainFile(at, "r/" + name);
+        SetOwner(at / ("r/" + name), kUser, kUserGroup);
+        SetMode(at / "r", 0555);
+        SetTime(at / "r", kTime);
+        Settle({c});
+    }
 };
 
-TEST_F(AttributeJudgeAsUser, ACopyIntoAMirroredReadOnlyFolderFailsAloud) {
+mode_t BitsOf(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : ~mode_t{0};
+}
+
+TEST_F(AttributeJudgeAsUser, ALaterCopyIntoAMirroredReadOnlyFolderGoesInAndTheFolderStaysReadOnly) {
     if (IsSkipped() || HasFatalFailure()) return;
     const Case c{.Name = "readonly", .Make = [](const Place& at) {
                      PlainFile(at, "r/in.txt");
@@ -519,18 +535,19 @@ TEST_F(AttributeJudgeAsUser, ACopyIntoAMirroredReadOnlyFolderFailsAloud) {
     Settle({c});
     Sync({c});
     ASSERT_THAT(Judge({c}), IsEmpty());
-    SetMode(At(source_.Path(), c) / "r", 0755);
-    PlainFile(At(source_.Path(), c), "r/new.txt");
-    SetOwner(At(source_.Path(), c) / "r/new.txt", kUser, kUserGroup);
-    SetMode(At(source_.Path(), c) / "r", 0555);
-    SetTime(At(source_.Path(), c) / "r", kTime);
-    Settle({c});
 
-    const ProcessResult run = RunCli(Arguments("sync", {c}), options_);
-    EXPECT_NE(run.ExitStatus, 0);
-    EXPECT_THAT(run.Errors, ::testing::HasSubstr("readonly/r/new.txt"));
-    EXPECT_THAT(run.Errors, ::testing::HasSubstr("Permission denied"));
-    EXPECT_TRUE(fs::exists(At(destination_.Path(), c) / "r/in.txt"));
+    AddToReadOnly(c, "new.txt");
+    Sync({c});
+    EXPECT_THAT(Judge({c}), IsEmpty());
+    EXPECT_THAT(Plan({c}), IsEmpty());
+
+    AddToReadOnly(c, "newer.txt");
+    std::vector<std::string> arguments = Arguments("sync", {c});
+    arguments.emplace_back("--no-attributes");
+    const ProcessResult run = RunCli(arguments, options_);
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_TRUE(fs::exists(At(destination_.Path(), c) / "r/newer.txt"));
+    EXPECT_EQ(BitsOf(At(destination_.Path(), c) / "r"), 0555u) << "its own bits, given back";
 }
 
 class AttributeJudgeAsRoot : public AttributeJudge {
