@@ -170,6 +170,17 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     return result;
 }
 
+// A copy into the folder, once more after opening the folder up where it shut a user's run out: a
+// folder the mirror made read-only for its owner takes a later copy all the same.
+template <typename Copy>
+Status CopyIntoFolder(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
+                      const std::string& shownFolder, const Copy& copy) {
+    Status copied = copy();
+    if (!copied && copied.Error().Code == EACCES && OpenUpForCopy(call, folder, relativeFolder, shownFolder))
+        copied = copy();
+    return copied;
+}
+
 // The copy the settings choose, from opened when the source is open already. The system copy has set
 // the times on its temporary file already; the own copy sets them afterwards.
 Status CopyBySettings(const SyncSettings& settings, const EntryPlace& source, const EntryPlace& destination,
@@ -382,14 +393,11 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
                                         : FlushBeforeRename::No;
-    Status copied =
-        CopyBySettings(settings, source, destination, stop, refusals, flush, placement, opened ? &*opened : nullptr);
-    // A folder the mirror made read-only for its owner takes a later copy all the same.
     const std::string_view folder = fs::FolderPartOf(relativePath);
-    if (!copied && copied.Error().Code == EACCES &&
-        OpenUpForCopy(call, *destination.Folder, folder, roots.DestinationShown(folder)))
-        copied = CopyBySettings(settings, source, destination, stop, refusals, flush, placement,
-                                opened ? &*opened : nullptr);
+    const CopySource* openedSource = opened ? &*opened : nullptr;
+    const Status copied = CopyIntoFolder(call, *destination.Folder, folder, roots.DestinationShown(folder), [&] {
+        return CopyBySettings(settings, source, destination, stop, refusals, flush, placement, openedSource);
+    });
     if (copied) {
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) DescribeCreatedFile(destination, result);
