@@ -231,8 +231,11 @@ std::vector<Case> Cases() {
         {.Name = "FolderDefaultAcl",
          .Make =
              [](const Place& at) {
+                 // Made before the default ACL: their copies must not take it from their new folder.
                  PlainFile(at, "da/in.txt");
+                 PlainFile(at, "da/sub/in.txt");
                  Tool({"setfacl", "-d", "-m", "u:1234:rx", at / "da"});
+                 SetTime(at / "da/sub", kTime);
                  SetTime(at / "da", kTime);
              },
          .Change =
