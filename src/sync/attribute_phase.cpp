@@ -365,8 +365,8 @@ std::vector<std::pair<std::string, unsigned>> DeepestFirst(
 
 }  // namespace
 
-bool OpenUpForCopy(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
-                   const std::string& shown) {
+bool OpenUpFolder(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
+                  const std::string& shown) {
     if (fs::EffectiveUser() == 0) return false;
     const Result<EntryInfo> standing = fs::LookAtFolder(folder, shown);
     if (!standing || standing->Owner != fs::EffectiveUser() || !ShutsOwnerOut(standing->Permissions)) return false;

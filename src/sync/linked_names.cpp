@@ -142,7 +142,7 @@ void LinkUpdate(PlanCall& call, TreeSides& sides, const std::string& path, const
             return;
         case LinkOutcome::Refused:
             call.Refusals.Note(linked.Made.Identity.Device, KeptAttribute::HardLinks, linked.Error,
-                          sides.DestinationShown(path));
+                               sides.DestinationShown(path));
             return;
         case LinkOutcome::NotNow:
             WriteLinkFailure(call, path, {}, "the source changed since the comparison; the next run copies it");

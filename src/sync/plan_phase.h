@@ -56,10 +56,11 @@ enum class PhaseEnd { Completed, Cancelled };
 [[nodiscard]] PhaseEnd RunAttributePhase(PlanCall& call);
 // The times of FoldersToTime, deepest first, after everything else (attribute_phase.cpp).
 void MirrorFolderTimes(PlanCall& call);
-// A copy the destination folder refused (EACCES) in a run that is not root: where the folder is ours
-// and shuts us out, it is opened up (0700 added) and noted, and true says to try the copy again.
-[[nodiscard]] bool OpenUpForCopy(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
-                                 const std::string& shown);
+// A copy, a new folder or a deletion the destination folder refused (EACCES) in a run that is not
+// root: where the folder is ours and shuts us out, it is opened up (0700 added) and noted, and true
+// says to try again.
+[[nodiscard]] bool OpenUpFolder(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
+                                const std::string& shown);
 // Every folder so opened gets its bits back, deepest first, whatever ended the call: the source
 // folder's where attributes are mirrored, else those it had (attribute_phase.cpp).
 void GiveBackFolderBits(PlanCall& call);

@@ -511,14 +511,20 @@ class AttributeJudgeAsUser : public AttributeJudge {
 protected:
     void SetUp() override { Prepare(RunAs::User); }
 
-    void AddToReadOnly(const Case& c, const std::string& name) {
+    // A change inside the source's read-only folder r, made as its owner would.
+    void InReadOnly(const Case& c, const std::function<void(const Place&)>& change) {
         const Place at = At(source_.Path(), c);
         SetMode(at / "r", 0755);
-        PlainFile(at, "r/" + name);
-        SetOwner(at / ("r/" + name), kUser, kUserGroup);
+        change(at);
         SetMode(at / "r", 0555);
         SetTime(at / "r", kTime);
         Settle({c});
+    }
+    void AddToReadOnly(const Case& c, const std::string& name) {
+        InReadOnly(c, [&name](const Place& at) {
+            PlainFile(at, "r/" + name);
+            SetOwner(at / ("r/" + name), kUser, kUserGroup);
+        });
     }
 };
 
@@ -543,6 +549,19 @@ TEST_F(AttributeJudgeAsUser, ALaterCopyIntoAMirroredReadOnlyFolderGoesInAndTheFo
     Sync({c});
     EXPECT_THAT(Judge({c}), IsEmpty());
     EXPECT_THAT(Plan({c}), IsEmpty());
+
+    // A new folder in it; then a file gone from it.
+    InReadOnly(c, [](const Place& at) {
+        PlainFile(at, "r/sub/deeper.txt");
+        SetTime(at / "r/sub", kTime);
+        GiveTree(at / "r/sub", kUser, kUserGroup);
+    });
+    Sync({c});
+    EXPECT_THAT(Judge({c}), IsEmpty());
+    InReadOnly(c, [](const Place& at) { fs::remove(at / "r/in.txt"); });
+    Sync({c});
+    EXPECT_THAT(Judge({c}), IsEmpty());
+    EXPECT_FALSE(fs::exists(At(destination_.Path(), c) / "r/in.txt"));
 
     AddToReadOnly(c, "newer.txt");
     std::vector<std::string> arguments = Arguments("sync", {c});
