@@ -268,7 +268,7 @@ private:
             batch.Lookups.WaitFor(k);
             if (job_.State.Stopped()) return PassStep::End;
             job_.Source.SetMarked(i, false);
-            NoteFoldersAbove(batch.Rows[k]);
+            if (batch.Confined[k]) NoteFoldersAbove(batch.Rows[k]);
             const CopyReason reason = JudgeSourceRow(batch, k, i);
             if (reason != CopyReason::None) {
                 MarkForCopy(batch.Rows[k], i, reason);
@@ -681,12 +681,12 @@ private:
                 {"", RowKind::Folder, differs, 0, from.ModificationTime, 0, to.ModificationTime});
     }
 
-    // Every folder on both sides that holds a source row is compared as a folder row is, once,
-    // outermost first, right before the first row inside it, so the updates keep the paths' order.
-    // A folder row compares itself. A folder with no row below it is no part of the mirror (without
-    // empty folders the deletions may prune it), so it is not compared.
+    // Every folder on both sides that holds a source row (one whose path stays below the root) is
+    // compared as a folder row is, once, outermost first, right before the first row inside it, so
+    // the updates keep the paths' order. A folder row compares itself. A folder with no row below it
+    // is no part of the mirror (without empty folders the deletions may prune it): not compared.
     void NoteFoldersAbove(const FileEntry& row) {
-        if (!ComparesAttributes() || !IsConfinedRelativePath(row.RelativePath)) return;
+        if (!ComparesAttributes()) return;
         const std::string_view path = LookupPath(row);
         if (row.IsFolder()) comparedFolders_.emplace(path);
         const std::string_view folder = fs::FolderPartOf(path);
