@@ -46,6 +46,8 @@ using ExtendedAttributes = std::vector<ExtendedAttribute>;
                                            std::string_view shownPath);
 [[nodiscard]] Status SetFileAttribute(const FileHandle& file, const ExtendedAttribute& attribute,
                                       std::string_view shownPath);
+[[nodiscard]] Status RemoveFileAttribute(const FileHandle& file, std::string_view attributeName,
+                                         std::string_view shownPath);
 
 // A test seam: while set, an entry's list and values are read as on a kernel without the calls
 // relative to a folder (before Linux 6.13), which answers each with ENOSYS. Either way the answers

@@ -36,4 +36,14 @@ AttributeChanges ChangesBetween(const fs::ExtendedAttributes& source, const fs::
     return changes;
 }
 
+std::vector<std::string_view> InheritedAclsToRemove(const fs::ExtendedAttributes& source, MadeKind made) {
+    std::vector<std::string_view> names{"system.posix_acl_access"};
+    if (made == MadeKind::Folder) names.emplace_back("system.posix_acl_default");
+    std::erase_if(names, [&source](std::string_view name) {
+        return std::any_of(source.begin(), source.end(),
+                           [name](const fs::ExtendedAttribute& attribute) { return attribute.Name == name; });
+    });
+    return names;
+}
+
 }  // namespace vantro::sync

@@ -27,4 +27,10 @@ struct AttributeChanges {
 // The source's mirrored attributes alone, as a copy carries them.
 [[nodiscard]] fs::ExtendedAttributes MirroredOf(const fs::ExtendedAttributes& attributes, bool asRoot, bool onLink);
 
+// What an entry made in a folder with a default ACL took from it that the source lacks: the access
+// ACL, and for a folder the default ACL too. A fresh copy has them taken away, so it ends with the
+// source's ACLs, not its new folder's.
+enum class MadeKind { File, Folder };
+[[nodiscard]] std::vector<std::string_view> InheritedAclsToRemove(const fs::ExtendedAttributes& source, MadeKind made);
+
 }  // namespace vantro::sync

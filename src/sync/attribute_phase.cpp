@@ -3,6 +3,8 @@
 // folders the run changed get the source folders' times.
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,8 +282,13 @@ private:
         if (Has(wanted, AttributeKind::Owner)) {
             if (Status owned = setter.Owner(source.Value()); !owned) return owned.Error();
         }
-        if (Status bits = setter.Permissions(source.Value(), Has(wanted, AttributeKind::Mode)); !bits)
+        // Bits that shut the owner out wait for the final folder pass, so what the run still puts
+        // in the folder (a fresh copy below) can go in.
+        if (ShutsOwnerOut(source->Permissions)) {
+            NoteFolderToTime(call_, path);
+        } else if (Status bits = setter.Permissions(source.Value(), Has(wanted, AttributeKind::Mode)); !bits) {
             return bits.Error();
+        }
         if (call_.Job.Settings.KeepXattrs) {
             const Result<fs::ExtendedAttributes> attributes =
                 fs::ReadFolderAttributes(*from.Value(), sides_.SourceShown(path));
@@ -347,7 +354,72 @@ std::size_t Depth(const std::string& folder) {
     return folder.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '/'));
 }
 
+// Deepest first, as the folder pass, so no folder is shut before what lies below it.
+std::vector<std::pair<std::string, unsigned>> DeepestFirst(
+    const std::map<std::string, unsigned, std::less<>>& folders) {
+    std::vector<std::pair<std::string, unsigned>> ordered(folders.begin(), folders.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return Depth(a.first) > Depth(b.first); });
+    return ordered;
+}
+
 }  // namespace
+
+bool OpenUpFolder(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
+                  const std::string& shown) {
+    if (fs::EffectiveUser() == 0) return false;
+    const Result<EntryInfo> standing = fs::LookAtFolder(folder, shown);
+    if (!standing || standing->Owner != fs::EffectiveUser() || !ShutsOwnerOut(standing->Permissions)) return false;
+    const unsigned bits = standing->Permissions & 07777;
+    {
+        const std::lock_guard<std::mutex> alone(call.OpenedLock);
+        call.OpenedFolders.emplace(relativeFolder, bits);
+    }
+    return fs::SetFolderPermissions(folder, bits | 0700, shown).Ok();
+}
+
+void GiveBackFolderBits(PlanCall& call) {
+    std::map<std::string, unsigned, std::less<>> opened;
+    {
+        const std::lock_guard<std::mutex> alone(call.OpenedLock);
+        opened.swap(call.OpenedFolders);
+    }
+    if (opened.empty()) return;
+    TreeSides sides(call.Job, call.Pair);
+    Result<fs::HeldChain*> source = sides.Source();
+    Result<fs::HeldChain*> destination = sides.Destination();
+    for (const auto& [folder, bits] : DeepestFirst(opened)) {
+        const std::string shown = sides.DestinationShown(folder);
+        const Result<const fs::FolderHandle*> to = destination
+                                                       ? destination.Value()->FolderAt(folder, fs::MissingFolders::Fail)
+                                                       : Result<const fs::FolderHandle*>(destination.Error());
+        Status given;
+        if (!to) {
+            given = to.Error();
+        } else {
+            const Result<const fs::FolderHandle*> from =
+                source ? source.Value()->FolderAt(folder, fs::MissingFolders::Fail)
+                       : Result<const fs::FolderHandle*>(source.Error());
+            const Result<EntryInfo> wanted =
+                from ? fs::LookAtFolder(*from.Value(), sides.SourceShown(folder)) : Result<EntryInfo>(from.Error());
+            const Target target = Target::Folder(*to.Value(), shown);
+            const Result<EntryInfo> standing = target.Look();
+            if (!standing) {
+                given = standing.Error();
+            } else if (call.Job.Settings.KeepAttributes && wanted && wanted->Kind == EntryKind::Folder) {
+                given =
+                    AttributeSetter(call.Refusals, target, standing->Identity.Device).Permissions(wanted.Value(), true);
+            } else {
+                given = fs::SetFolderPermissions(*to.Value(), bits, shown);
+            }
+        }
+        if (!given) {
+            call.Job.State.NotCopiedCount.fetch_add(1);
+            LogFailure(call.Job, EntryFailure(FailureKind::UpdateAttributes, CaptionSide::Destination,
+                                              call.Pair.Destination, folder, given.Error()));
+        }
+    }
+}
 
 PhaseEnd RunAttributePhase(PlanCall& call) {
     if (call.Plan.AttributeUpdates.empty()) return PhaseEnd::Completed;
@@ -378,12 +450,17 @@ void MirrorFolderTimes(PlanCall& call) {
         const Result<EntryInfo> wanted = fs::LookAtFolder(*from.Value(), sides.SourceShown(folder));
         const Target target = Target::Folder(*to.Value(), sides.DestinationShown(folder));
         const Result<EntryInfo> standing = target.Look();
-        if (!wanted || !standing || standing->ModificationTime == wanted->ModificationTime) continue;
+        if (!wanted || !standing) continue;
         AttributeSetter setter(call.Refusals, target, standing->Identity.Device);
-        if (Status timed = setter.Times(wanted.Value()); !timed) {
+        // The bits that shut the owner out, which a folder made by the run or planned to get them
+        // was kept from until now.
+        Status done;
+        if (ShutsOwnerOut(wanted->Permissions)) done = setter.Permissions(wanted.Value(), true);
+        if (done && standing->ModificationTime != wanted->ModificationTime) done = setter.Times(wanted.Value());
+        if (!done) {
             call.Job.State.NotCopiedCount.fetch_add(1);
             LogFailure(call.Job, EntryFailure(FailureKind::UpdateAttributes, CaptionSide::Destination,
-                                              call.Pair.Destination, folder, timed.Error()));
+                                              call.Pair.Destination, folder, done.Error()));
         }
     }
 }

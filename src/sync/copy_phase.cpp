@@ -98,9 +98,24 @@ std::mutex makingWay;
 // needs a folder (the source has a folder there) gives way to one, as at a folder row's own name, but
 // only as the plan's own deletion of it; nothing is ever made through a link. refusal says why an
 // entry in the way stays.
+// The folder holding relativePath's entry, made where missing; where a folder that shuts a user's run
+// out refused a folder in it, the deepest folder there is opened up and the way made again.
+Result<const fs::FolderHandle*> ParentOpeningUp(PlanCall& call, fs::HeldChain& chain, std::string_view relativePath) {
+    Result<const fs::FolderHandle*> parent = chain.ParentOf(relativePath, fs::MissingFolders::Create);
+    if (parent || parent.Error().Code != EACCES) return parent;
+    for (std::string_view folder = fs::FolderPartOf(relativePath);; folder = fs::FolderPartOf(folder)) {
+        const Result<const fs::FolderHandle*> standing = chain.FolderAt(folder, fs::MissingFolders::Fail);
+        if (standing) {
+            if (!OpenUpFolder(call, *standing.Value(), folder, chain.Shown(folder))) return parent;
+            return chain.ParentOf(relativePath, fs::MissingFolders::Create);
+        }
+        if (folder.empty()) return parent;
+    }
+}
+
 Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& chain, std::string_view relativePath,
                                                 std::vector<std::string>& replaced, std::string& refusal) {
-    Result<const fs::FolderHandle*> parent = chain.ParentOf(relativePath, fs::MissingFolders::Create);
+    Result<const fs::FolderHandle*> parent = ParentOpeningUp(call, chain, relativePath);
     if (parent || (parent.Error().Code != ENOTDIR && parent.Error().Code != ELOOP)) return parent;
     const std::lock_guard<std::mutex> alone(makingWay);
     const std::string_view folders = fs::FolderPartOf(relativePath);
@@ -126,7 +141,7 @@ Result<const fs::FolderHandle*> ParentMakingWay(PlanCall& call, fs::HeldChain& c
         break;
     }
     // Once more, for the folder made in the entry's place (here or by another thread's row).
-    return chain.ParentOf(relativePath, fs::MissingFolders::Create);
+    return ParentOpeningUp(call, chain, relativePath);
 }
 
 CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& relativePath) {
@@ -168,6 +183,17 @@ CopyResult CreateFolderRow(PlanCall& call, TreeSides& roots, const std::string& 
     if (!made) return Failed(made.Error());
     result.Outcome = CopyOutcome::Done;
     return result;
+}
+
+// A copy into the folder, once more after opening the folder up where it shut a user's run out: a
+// folder the mirror made read-only for its owner takes a later copy all the same.
+template <typename Copy>
+Status CopyIntoFolder(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
+                      const std::string& shownFolder, const Copy& copy) {
+    Status copied = copy();
+    if (!copied && copied.Error().Code == EACCES && OpenUpFolder(call, folder, relativeFolder, shownFolder))
+        copied = copy();
+    return copied;
 }
 
 // The copy the settings choose, from opened when the source is open already. The system copy has set
@@ -382,8 +408,11 @@ CopyResult CopyFileRow(PlanCall& call, TreeSides& roots, const FileEntry& entry,
     const FlushBeforeRename flush = result.Existed && settings.Flush == Durability::FlushEachReplacement
                                         ? FlushBeforeRename::Yes
                                         : FlushBeforeRename::No;
-    const Status copied =
-        CopyBySettings(settings, source, destination, stop, refusals, flush, placement, opened ? &*opened : nullptr);
+    const std::string_view folder = fs::FolderPartOf(relativePath);
+    const CopySource* openedSource = opened ? &*opened : nullptr;
+    const Status copied = CopyIntoFolder(call, *destination.Folder, folder, roots.DestinationShown(folder), [&] {
+        return CopyBySettings(settings, source, destination, stop, refusals, flush, placement, openedSource);
+    });
     if (copied) {
         result.Outcome = CopyOutcome::Done;
         if (!result.Existed) DescribeCreatedFile(destination, result);

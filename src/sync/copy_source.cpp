@@ -49,6 +49,10 @@ Status CarryExtras(const CopySource& from, const fs::FileHandle& out, const std:
     // One list call for the source; most files have nothing to carry.
     const Result<fs::ExtendedAttributes> read = fs::ReadFileAttributes(from.File, shown);
     if (!read) return read.Error();
+    // A folder's default ACL gave the new file an access ACL the source may lack. A file system
+    // without ACLs, or a file that took none, answers so: either way there is nothing to take away.
+    for (const std::string_view name : InheritedAclsToRemove(read.Value(), MadeKind::File))
+        static_cast<void>(fs::RemoveFileAttribute(out, name, shown));
     const fs::ExtendedAttributes wanted = MirroredOf(read.Value(), fs::EffectiveUser() == 0, false);
     if (wanted.empty()) return {};
     for (const fs::ExtendedAttribute& attribute : wanted) {

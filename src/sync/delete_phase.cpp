@@ -64,15 +64,18 @@ Status RemoveEntry(PlanCall& call, TreeSides& sides, const FileEntry& entry, std
     fs::CallReachedHook(path);
     const EntryPlace place{parent.Value(), fs::LastNameOf(path), shown};
     const WriteProtection protection = settings.IgnoreProtection ? WriteProtection::Ignore : WriteProtection::Respect;
-    Status removed;
-    if (entry.IsFolder()) {
+    const std::string_view folder = fs::FolderPartOf(path);
+    const auto remove = [&]() -> Status {
         // Folders never go to the trash; only an empty one is removed.
-        removed = fs::RemoveFolder(*place.Folder, place.Name, shown);
-    } else if (settings.Recycle) {
-        removed = RecycleEntry(place, chain.Value()->Shown(fs::FolderPartOf(path)), protection);
-    } else {
-        removed = DeleteEntry(place, protection);
-    }
+        if (entry.IsFolder()) return fs::RemoveFolder(*place.Folder, place.Name, shown);
+        if (settings.Recycle) return RecycleEntry(place, chain.Value()->Shown(folder), protection);
+        return DeleteEntry(place, protection);
+    };
+    Status removed = remove();
+    // A folder the mirror made read-only for its owner gives up what the source no longer has.
+    if (!removed && removed.Error().Code == EACCES &&
+        OpenUpFolder(call, *place.Folder, folder, chain.Value()->Shown(folder)))
+        removed = remove();
     PruneEmptyFolders(call, sides, *chain.Value(), fs::FolderPartOf(path), keep);
     return removed;
 }

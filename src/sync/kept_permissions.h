@@ -19,4 +19,10 @@ struct KeptOwnership {
 // keeps the owner they refer to.
 [[nodiscard]] unsigned PermissionBitsToKeep(const EntryInfo& source, KeptOwnership kept);
 
+// Whether a folder with these bits shuts its owner out of writing, entering or listing it: such a
+// folder gets its bits only after everything the run puts in it, in the final folder pass.
+[[nodiscard]] constexpr bool ShutsOwnerOut(unsigned bits) {
+    return (bits & 0700) != 0700;
+}
+
 }  // namespace vantro::sync

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,6 +37,10 @@ struct PlanCall {
     // First names of the plan's linked names that the copy phase has copied: the others are linked
     // to them.
     std::set<std::string, std::less<>> CopiedFirstNames;
+    // Destination folders a user's copy opened up for itself (they shut their owner out), with the
+    // bits they had; given back at the end of the call. Copy threads add to it.
+    std::mutex OpenedLock;
+    std::map<std::string, unsigned, std::less<>> OpenedFolders;
 };
 
 // An entry the call made, replaced or removed: every folder above it changed, the root aside.
@@ -50,6 +56,14 @@ enum class PhaseEnd { Completed, Cancelled };
 [[nodiscard]] PhaseEnd RunAttributePhase(PlanCall& call);
 // The times of FoldersToTime, deepest first, after everything else (attribute_phase.cpp).
 void MirrorFolderTimes(PlanCall& call);
+// A copy, a new folder or a deletion the destination folder refused (EACCES) in a run that is not
+// root: where the folder is ours and shuts us out, it is opened up (0700 added) and noted, and true
+// says to try again.
+[[nodiscard]] bool OpenUpFolder(PlanCall& call, const fs::FolderHandle& folder, std::string_view relativeFolder,
+                                const std::string& shown);
+// Every folder so opened gets its bits back, deepest first, whatever ended the call: the source
+// folder's where attributes are mirrored, else those it had (attribute_phase.cpp).
+void GiveBackFolderBits(PlanCall& call);
 
 class TreeSides;
 // One entry copied outside the marks, on the run thread (an attribute update whose entries changed

@@ -82,13 +82,14 @@ void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPositi
         return;
     }
     RemoveTemporaryLeftovers(job, roots, plan);
-    PlanCall call{job, roots, plan, false, {}, {}, {}};
+    PlanCall call{job, roots, plan, false, {}, {}, {}, {}, {}};
     using Phase = PhaseEnd (*)(PlanCall&);
     const Phase copyFirst[] = {&RunCopyPhase, &RunDeletePhase};
     const Phase deleteFirst[] = {&RunDeletePhase, &RunCopyPhase};
     for (const Phase phase : job.Settings.CopyFirst ? copyFirst : deleteFirst) {
         // A Cancel answer ends the call at once, without an end-of-run message.
         if (phase(call) == PhaseEnd::Cancelled) {
+            GiveBackFolderBits(call);
             FlushDestination(job, roots);
             return;
         }
@@ -100,6 +101,7 @@ void ExecutePlan(JobContext& job, const Roots& roots, PairPlan& plan, PairPositi
         MirrorFolderTimes(call);
         WriteAttributeWarnings(call);
     }
+    GiveBackFolderBits(call);
     FlushDestination(job, roots);
     ReportEnd(job, plan, position);
 }

@@ -28,6 +28,9 @@ void TreeSides::CarryFolderAttributes(std::string_view relativeFolder, const fs:
     const Result<fs::ExtendedAttributes> read = fs::ReadFolderAttributes(*folder.Value(), SourceShown(relativeFolder));
     if (!read) return;
     const std::string shown = DestinationShown(relativeFolder);
+    // What the folder took from a default ACL of the one it was made in, the source's lacks.
+    for (const std::string_view name : InheritedAclsToRemove(read.Value(), MadeKind::Folder))
+        static_cast<void>(fs::RemoveFolderAttribute(made, name, shown));
     for (const fs::ExtendedAttribute& attribute : MirroredOf(read.Value(), fs::EffectiveUser() == 0, false)) {
         const Status set = fs::SetFolderAttribute(made, attribute, shown);
         if (!set) {

@@ -132,6 +132,16 @@ std::vector<Case> Cases() {
              },
          .Change = [](const Place& at) { SetMode(at / "t", 0777); },
          .Planned = "~ t"},
+        // Bits that shut the owner out: the copy still goes in, as a user too, and the bits come after.
+        {.Name = "ReadOnlyFolder",
+         .Make =
+             [](const Place& at) {
+                 PlainFile(at, "r/in.txt");
+                 SetMode(at / "r", 0555);
+                 SetTime(at / "r", kTime);
+             },
+         .Change = [](const Place& at) { SetMode(at / "r", 0500); },
+         .Planned = "~ r"},
         {.Name = "Owner",
          .RootOnly = true,
          .Make =
@@ -221,8 +231,11 @@ std::vector<Case> Cases() {
         {.Name = "FolderDefaultAcl",
          .Make =
              [](const Place& at) {
+                 // Made before the default ACL: their copies must not take it from their new folder.
                  PlainFile(at, "da/in.txt");
+                 PlainFile(at, "da/sub/in.txt");
                  Tool({"setfacl", "-d", "-m", "u:1234:rx", at / "da"});
+                 SetTime(at / "da/sub", kTime);
                  SetTime(at / "da", kTime);
              },
          .Change =
@@ -490,6 +503,74 @@ INSTANTIATE_TEST_SUITE_P(Switches, EachSwitch,
                              std::erase(name, '-');
                              return name;
                          });
+
+// A later copy into a folder the mirror made read-only for its owner goes in, as a user too: the
+// folder is opened up for it and gets its bits back at the end, the source's with attributes
+// mirrored, its own without.
+class AttributeJudgeAsUser : public AttributeJudge {
+protected:
+    void SetUp() override { Prepare(RunAs::User); }
+
+    // A change inside the source's read-only folder r, made as its owner would.
+    void InReadOnly(const Case& c, const std::function<void(const Place&)>& change) {
+        const Place at = At(source_.Path(), c);
+        SetMode(at / "r", 0755);
+        change(at);
+        SetMode(at / "r", 0555);
+        SetTime(at / "r", kTime);
+        Settle({c});
+    }
+    void AddToReadOnly(const Case& c, const std::string& name) {
+        InReadOnly(c, [&name](const Place& at) {
+            PlainFile(at, "r/" + name);
+            SetOwner(at / ("r/" + name), kUser, kUserGroup);
+        });
+    }
+};
+
+mode_t BitsOf(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : ~mode_t{0};
+}
+
+TEST_F(AttributeJudgeAsUser, ALaterCopyIntoAMirroredReadOnlyFolderGoesInAndTheFolderStaysReadOnly) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const Case c{.Name = "readonly", .Make = [](const Place& at) {
+                     PlainFile(at, "r/in.txt");
+                     SetMode(at / "r", 0555);
+                     SetTime(at / "r", kTime);
+                 }};
+    Make(c);
+    Settle({c});
+    Sync({c});
+    ASSERT_THAT(Judge({c}), IsEmpty());
+
+    AddToReadOnly(c, "new.txt");
+    Sync({c});
+    EXPECT_THAT(Judge({c}), IsEmpty());
+    EXPECT_THAT(Plan({c}), IsEmpty());
+
+    // A new folder in it; then a file gone from it.
+    InReadOnly(c, [](const Place& at) {
+        PlainFile(at, "r/sub/deeper.txt");
+        SetTime(at / "r/sub", kTime);
+        GiveTree(at / "r/sub", kUser, kUserGroup);
+    });
+    Sync({c});
+    EXPECT_THAT(Judge({c}), IsEmpty());
+    InReadOnly(c, [](const Place& at) { fs::remove(at / "r/in.txt"); });
+    Sync({c});
+    EXPECT_THAT(Judge({c}), IsEmpty());
+    EXPECT_FALSE(fs::exists(At(destination_.Path(), c) / "r/in.txt"));
+
+    AddToReadOnly(c, "newer.txt");
+    std::vector<std::string> arguments = Arguments("sync", {c});
+    arguments.emplace_back("--no-attributes");
+    const ProcessResult run = RunCli(arguments, options_);
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_TRUE(fs::exists(At(destination_.Path(), c) / "r/newer.txt"));
+    EXPECT_EQ(BitsOf(At(destination_.Path(), c) / "r"), 0555u) << "its own bits, given back";
+}
 
 class AttributeJudgeAsRoot : public AttributeJudge {
 protected:

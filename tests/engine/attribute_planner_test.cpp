@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -142,6 +144,49 @@ TEST_F(AttributePlanner, PlansEntriesEqualInContentWhoseAttributesDiffer) {
     EXPECT_THAT(Describe(plan.AttributeUpdates), ElementsAre("empty/: mode", "link: time"));
 }
 
+// A folder with entries has no row, yet its own bits, time and extended attributes are compared as
+// an empty folder's: planned by its folder path, right before the first entry inside it, outermost
+// first, alike from the scan's readings and from looks on disk. A folder that reads otherwise than
+// its scan listed it is looked at again.
+TEST_F(AttributePlanner, FoldersWithEntriesAreComparedRightBeforeTheirContents) {
+    Write("a/b/in.txt", "i");
+    Write("a/b/mode.txt", "m");
+    Write("c/same.txt", "s");
+    ASSERT_EQ(::chmod((source / "a/b/mode.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((source / "a").c_str(), 02755), 0);
+    if (::setxattr((source / "a/b").c_str(), "user.note", "n", 1, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no user.* attributes";
+    for (const vantro::testing::TempFolder* side : {&source, &destination})
+        for (const char* folder : {"a/b", "a", "c"}) SetTimes(*side / folder, kTime);
+    SetTimes(destination / "c", {kTime.Seconds - 60, 0});
+    MatchRoots();
+
+    Scan();
+    Compare();
+    const std::vector<std::string> planned = Describe(plan.AttributeUpdates);
+    EXPECT_THAT(planned, ::testing::UnorderedElementsAre("a/: mode", "a/b/: xattrs", "a/b/mode.txt: mode", "c/: time"));
+    const auto at = [&planned](const char* entry) { return std::find(planned.begin(), planned.end(), entry); };
+    EXPECT_LT(at("a/: mode"), at("a/b/: xattrs"));
+    EXPECT_LT(at("a/b/: xattrs"), at("a/b/mode.txt: mode"));
+    const AttributeUpdate& folder = plan.AttributeUpdates[static_cast<std::size_t>(at("c/: time") - planned.begin())];
+    EXPECT_EQ(folder.Kind, RowKind::Folder);
+    EXPECT_EQ(folder.SourceTime, kTime);
+    EXPECT_EQ(folder.DestinationTime, (FileTime{kTime.Seconds - 60, 0}));
+
+    // Everything looked at on disk: the same updates.
+    Compare();
+    EXPECT_EQ(Describe(plan.AttributeUpdates), planned);
+
+    // Put right on the destination after the scan: the folders read otherwise, are looked at again,
+    // and need nothing.
+    Scan();
+    ASSERT_EQ(::chmod((destination / "a").c_str(), 02755), 0);
+    ASSERT_EQ(::setxattr((destination / "a/b").c_str(), "user.note", "n", 1, 0), 0);
+    SetTimes(destination / "a/b", kTime);
+    Compare();
+    EXPECT_THAT(Describe(plan.AttributeUpdates), ::testing::UnorderedElementsAre("a/b/mode.txt: mode", "c/: time"));
+}
+
 // With the options off nothing is compared; rows from texts (a content file) never are.
 TEST_F(AttributePlanner, OptionsOffAndRowsFromTextsPlanNothing) {
     Write("mode.txt", "m");
@@ -188,9 +233,10 @@ TEST_F(AttributePlanner, AFolderChangedSinceTheScanIsLookedAtAgain) {
     destination.WriteFile("sub/new.txt", "n");  // sub reads otherwise now; other does not
 
     Compare();
+    // The folders' own times are the folders' business (sub's moved with the new file).
     std::vector<std::string> planned;
     for (const std::string& entry : Describe(plan.AttributeUpdates))
-        if (!entry.starts_with(":")) planned.push_back(entry);
+        if (!entry.starts_with(":") && entry.find("/:") == std::string::npos) planned.push_back(entry);
     EXPECT_THAT(planned, ElementsAre("other/mode.txt: mode")) << "the scan's answer stands where its folder does";
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace vantro::sync {
@@ -49,6 +50,29 @@ TEST(ChangesBetween, SetsWhatIsNewOrOtherAndRemovesOnlyMirroredNamesTheSourceLac
               (fs::ExtendedAttributes{{"security.capability", "cap"}, {"user.changed", "new"}, {"user.new", "n"}}));
     EXPECT_EQ(asRoot.Remove, (std::vector<std::string>{"security.selinux", "user.gone"}));
     EXPECT_TRUE(ChangesBetween(source, source, true, false).Empty());
+}
+
+TEST(InheritedAclsToRemove, TakesAwayOnlyTheAclsTheSourceLacks) {
+    const fs::ExtendedAttribute access{"system.posix_acl_access", "a"};
+    const fs::ExtendedAttribute defaults{"system.posix_acl_default", "d"};
+    const fs::ExtendedAttribute user{"user.note", "n"};
+    struct Case {
+        fs::ExtendedAttributes Source;
+        MadeKind Made;
+        std::vector<std::string_view> Removed;
+    };
+    const Case cases[] = {
+        {{}, MadeKind::File, {"system.posix_acl_access"}},
+        {{user}, MadeKind::File, {"system.posix_acl_access"}},
+        {{access}, MadeKind::File, {}},
+        {{}, MadeKind::Folder, {"system.posix_acl_access", "system.posix_acl_default"}},
+        {{access}, MadeKind::Folder, {"system.posix_acl_default"}},
+        {{defaults}, MadeKind::Folder, {"system.posix_acl_access"}},
+        {{access, defaults, user}, MadeKind::Folder, {}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(InheritedAclsToRemove(test.Source, test.Made), test.Removed)
+            << test.Source.size() << " attributes, " << (test.Made == MadeKind::Folder ? "folder" : "file");
 }
 
 }  // namespace

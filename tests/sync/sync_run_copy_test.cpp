@@ -287,10 +287,11 @@ TEST_F(CopyPhase, CreatedFoldersTakeTheBitsOfTheirSourceFoldersWhateverTheUmask)
         mode_t Expected;
     };
     // Reached only as the way to a file row, or as folder rows of their own. We keep read, write
-    // and search on what we create, so a read-only source folder still takes the copies.
+    // and search on what we create while the run fills it, so a read-only source folder still takes
+    // the copies, and gets its own bits in the final folder pass.
     const Folder folders[] = {
         {"private/", 0700, 0700}, {"private/keys/", 0700, 0700}, {"shared/", 0755, 0755},   {"team/", 02750, 02750},
-        {"solo/", 0700, 0700},    {"solo/open/", 0777, 0777},    {"readonly/", 0555, 0755},
+        {"solo/", 0700, 0700},    {"solo/open/", 0777, 0777},    {"readonly/", 0555, 0555},
     };
     for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
         SCOPED_TRACE(mask);

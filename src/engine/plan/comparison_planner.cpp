@@ -268,6 +268,7 @@ private:
             batch.Lookups.WaitFor(k);
             if (job_.State.Stopped()) return PassStep::End;
             job_.Source.SetMarked(i, false);
+            if (batch.Confined[k]) NoteFoldersAbove(batch.Rows[k]);
             const CopyReason reason = JudgeSourceRow(batch, k, i);
             if (reason != CopyReason::None) {
                 MarkForCopy(batch.Rows[k], i, reason);
@@ -680,6 +681,72 @@ private:
                 {"", RowKind::Folder, differs, 0, from.ModificationTime, 0, to.ModificationTime});
     }
 
+    // Every folder on both sides that holds a source row (one whose path stays below the root) is
+    // compared as a folder row is, once, outermost first, right before the first row inside it, so
+    // the updates keep the paths' order. A folder row compares itself. A folder with no row below it
+    // is no part of the mirror (without empty folders the deletions may prune it): not compared.
+    void NoteFoldersAbove(const FileEntry& row) {
+        if (!ComparesAttributes()) return;
+        const std::string_view path = LookupPath(row);
+        if (row.IsFolder()) comparedFolders_.emplace(path);
+        const std::string_view folder = fs::FolderPartOf(path);
+        if (folder.empty() || folder == lastRowFolder_) return;
+        lastRowFolder_ = folder;
+        for (std::size_t slash = folder.find('/'); slash != std::string_view::npos; slash = folder.find('/', slash + 1))
+            NoteFolder(folder.substr(0, slash));
+        NoteFolder(folder);
+    }
+
+    void NoteFolder(std::string_view folder) {
+        if (std::optional<AttributeUpdate> update = FolderUpdate(folder))
+            plan_.AttributeUpdates.push_back(std::move(*update));
+    }
+
+    // A folder present on both sides whose own attributes differ, named as a folder row ("a/b/"). The
+    // root is compared first, on its own.
+    [[nodiscard]] std::optional<AttributeUpdate> FolderUpdate(std::string_view folder) {
+        if (folder.empty() || !comparedFolders_.emplace(folder).second) return std::nullopt;
+        std::string path = std::string(folder) + "/";
+        if (options_.Exclude.ExcludesRow(path)) return std::nullopt;
+        // Nothing below a folder the destination lacks is there either.
+        if (!absentDestination_.empty() && folder.starts_with(absentDestination_)) return std::nullopt;
+        const std::optional<AttributeSide> from = FolderSide(sourceFolders_, attributeLooks_.Source, folder);
+        if (!from) return std::nullopt;
+        const std::optional<AttributeSide> to = DestinationFolderSide(folder);
+        if (!to) return std::nullopt;
+        const AttributeSet differs = AttributesDiffering(RowKind::Folder, *from, *to, attributeOptions_);
+        if (differs == 0) return std::nullopt;
+        return AttributeUpdate{std::move(path),     RowKind::Folder, differs, 0, from->ModificationTime, 0,
+                               to->ModificationTime};
+    }
+
+    // The destination folder, where it is one. A folder its scan did not list, in a folder that reads
+    // as listed, is not there (or is no folder the walk entered) and is not looked for.
+    [[nodiscard]] std::optional<AttributeSide> DestinationFolderSide(std::string_view folder) {
+        std::optional<AttributeSide> side;
+        const bool unlisted = scanned_ && !destinationFolders_.Lists(folder);
+        if (!unlisted || !destinationFolders_.AsListed(folder))
+            side = FolderSide(destinationFolders_, attributeLooks_.Destination, folder);
+        if (!side) absentDestination_ = std::string(folder) + "/";
+        return side;
+    }
+
+    // A folder's own attributes: from its listing's reading while it reads the same, else looked at.
+    [[nodiscard]] std::optional<AttributeSide> FolderSide(ScannedFolders& folders, RootEntryLookup& root,
+                                                          std::string_view folder) const {
+        if (scanned_) {
+            if (const FolderReading* reading = folders.ReadingIfSame(folder))
+                return AttributeSide{reading->Attributes, reading->ModificationTime};
+        }
+        const Result<EntryInfo> looked = root.Look(folder);
+        if (!looked || looked->Kind != EntryKind::Folder) return std::nullopt;
+        AttributeSide side{EntryAttributes::Of(looked.Value()), looked->ModificationTime};
+        if (!ReadsXattrs()) return side;
+        const Result<const fs::FolderHandle*> parent = root.ParentOf(folder);
+        if (parent) (void)ReadXattrsInto(*parent.Value(), fs::LastNameOf(folder), {}, side.Attributes);
+        return side;
+    }
+
     // Each destination row so held back counts as one not deleted.
     void WriteCannotExamineSource(const OsError& error) {
         WriteError(FailureKind::SourceUnexamined, CaptionSide::Source, error);
@@ -824,6 +891,11 @@ private:
     // The attribute rule's looks on the run thread, and its options.
     DigestThread attributeLooks_;
     const AttributeOptions attributeOptions_;
+    // Folders whose own attributes were compared ("" the root), by path without "/"; the folder of
+    // the last source row; the last folder the destination lacks, with "/".
+    std::unordered_set<std::string> comparedFolders_{""};
+    std::string lastRowFolder_;
+    std::string absentDestination_;
     // The scan's, and those a second listing found gone.
     std::set<std::string, std::less<>> vanishedSourceFolders_;
     std::vector<std::string> sourceEntriesSaid_;

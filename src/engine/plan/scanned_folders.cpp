@@ -28,6 +28,15 @@ bool ScannedFolders::AsListed(std::string_view relativePath) {
     return lastVerdict_;
 }
 
+const FolderReading* ScannedFolders::ReadingIfSame(std::string_view folder) {
+    const auto found = folders_.find(folder);
+    if (found == folders_.end()) return nullptr;
+    Folder& listed = found->second;
+    const FolderReading& reading = readings_.ReadingOf(listed.Index);
+    if (!listed.Same) listed.Same = ReadsTheSame(found->first, reading);
+    return *listed.Same ? &reading : nullptr;
+}
+
 std::vector<std::string> ScannedFolders::ChangedFolders() {
     std::vector<std::string> changed;
     for (std::size_t index = 0; index < readings_.Count(); ++index) {
@@ -49,7 +58,7 @@ std::shared_ptr<std::unordered_set<std::string>> ScannedFolders::ListedPaths() c
 
 bool ScannedFolders::ReadsTheSame(std::string_view folder, const FolderReading& reading) {
     const Result<EntryInfo> now = lookup_.Look(folder);
-    return now.Ok() && now->Kind == EntryKind::Folder && FolderReading::Of(now.Value()) == reading;
+    return now.Ok() && now->Kind == EntryKind::Folder && reading.ReadsAs(now.Value());
 }
 
 }  // namespace vantro::engine::plan

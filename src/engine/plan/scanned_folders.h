@@ -30,6 +30,10 @@ public:
     // Every listed folder that reads otherwise now, in the order listed (parents first). Each is
     // looked at once, and that answer stands for AsListed as well.
     [[nodiscard]] std::vector<std::string> ChangedFolders();
+    // A listed folder's own reading (by its path without "/") where the folder reads now as it did
+    // when listed, looked at once as for AsListed; null for one not listed or changed since.
+    [[nodiscard]] const FolderReading* ReadingIfSame(std::string_view folder);
+    [[nodiscard]] bool Lists(std::string_view folder) const { return folders_.contains(folder); }
     // The path of every listed folder.
     [[nodiscard]] std::shared_ptr<std::unordered_set<std::string>> ListedPaths() const;
     // Before a batch: the folders held on the way are checked again, so no answer rests on a folder

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/entry_attributes.h"
 #include "engine/layer_names.h"
 #include "fs/entry_info.h"
 #include "fs/file_time.h"
@@ -14,16 +15,26 @@ namespace vantro::engine::scan {
 
 // A folder as the walk looked at it right before listing it. Any entry made, removed or renamed in
 // the folder after that moves its modification and change times, so the same reading later says the
-// listing still holds (within the file system's clock tick).
+// listing still holds (within the file system's clock tick). The same look gives the folder's own
+// mode, owner and group, and, where the walk reads them, its extended attributes' digest: a change
+// to any of them moves the change time too, so a folder that reads the same still has them.
 struct FolderReading {
     EntryIdentity Identity;
     FileTime ModificationTime;
     FileTime ChangeTime;
+    EntryAttributes Attributes;
 
     bool operator==(const FolderReading&) const = default;
 
     [[nodiscard]] static FolderReading Of(const EntryInfo& info) {
-        return {info.Identity, info.ModificationTime, info.ChangeTime};
+        return {info.Identity, info.ModificationTime, info.ChangeTime, EntryAttributes::Of(info)};
+    }
+    // Whether a look now finds the folder as it was read; a look reads no extended attributes.
+    [[nodiscard]] bool ReadsAs(const EntryInfo& now) const {
+        const FolderReading looked = Of(now);
+        return Identity == looked.Identity && ModificationTime == looked.ModificationTime &&
+               ChangeTime == looked.ChangeTime && Attributes.Mode == looked.Attributes.Mode &&
+               Attributes.Owner == looked.Attributes.Owner && Attributes.Group == looked.Attributes.Group;
     }
 };
 

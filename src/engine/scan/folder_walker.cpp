@@ -155,8 +155,11 @@ bool FolderWalker::WalkFirst(WalkStep& step) {
         if (filter_.KeepFolderIdentities)
             root.IdentityIndex =
                 identities_.Add(info ? info->Identity : EntryIdentity{}, FolderIdentities::kNoFolder, {});
-        if (filter_.KeepFolderReadings && info)
-            readings_.Add(FolderOfStart(filter_.Start), FolderReading::Of(info.Value()));
+        if (filter_.KeepFolderReadings && info) {
+            FolderReading reading = FolderReading::Of(info.Value());
+            if (filter_.ReadXattrs) (void)ReadFolderXattrsInto(*root.Listed.Folder, {}, reading.Attributes);
+            readings_.Add(FolderOfStart(filter_.Start), reading);
+        }
     }
     // A walk of one folder has nothing to read ahead.
     if (!readers_ && filter_.Recurse) readers_ = FolderReaders::ForThisMachine();

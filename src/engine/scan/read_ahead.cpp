@@ -177,6 +177,9 @@ bool FolderReader::Check() {
     } else {
         Out.Identity = info->Identity;
         Out.Reading = FolderReading::Of(info.Value());
+        // The comparison mirrors a folder's own attributes from this reading.
+        if (WalkRules.Filter.KeepFolderReadings && WalkRules.Filter.ReadXattrs)
+            (void)ReadFolderXattrsInto(*Out.Folder, {}, Out.Reading.Attributes);
         const std::optional<EntryIdentity>& forbidden = WalkRules.Filter.ForbiddenFolder;
         if (!forbidden || info->Identity != *forbidden) return true;
         AddProblem(WalkProblem::ForbiddenFolder, OsError{EXDEV, "walk", std::string(Path)});

@@ -281,4 +281,9 @@ Status SetFileAttribute(const FileHandle& file, const ExtendedAttribute& attribu
                    "setxattr", shownPath);
 }
 
+Status RemoveFileAttribute(const FileHandle& file, std::string_view attributeName, std::string_view shownPath) {
+    const std::string attribute(attributeName);
+    return Checked(::fremovexattr(Descriptor(file.Native()), attribute.c_str()), "removexattr", shownPath);
+}
+
 }  // namespace vantro::fs
