@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "cli_tree_safety.h"
+#include "support/mounted_image.h"
 #include "support/temp_folder.h"
 
 namespace vantro::testing {
@@ -75,86 +76,9 @@ bool Quietly(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A file system image mounted through FUSE below a temporary folder for the life of the object; it
-// is unmounted (and its loop device let go) however the test ends.
-class MountedImage {
-public:
-    enum class Kind { Fat, ExFat };
-
-    explicit MountedImage(Kind kind) {
-        image_ = work_ / "stick.img";
-        mountPoint_ = work_.MakeFolder("stick");
-        if (::geteuid() != 0) {
-            problem_ = "mounting an image needs root";
-            return;
-        }
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            problem_ = "there is no usable /dev/fuse";
-            return;
-        }
-        const bool fat = kind == Kind::Fat;
-        for (const char* program : fat ? std::vector<const char*>{"mkfs.vfat", "fusefat", "fusermount"}
-                                       : std::vector<const char*>{"mkfs.exfat", "mount.exfat-fuse", "losetup"})
-            if (FindProgram(program).empty()) {
-                problem_ =
-                    std::string(program) + " is not installed (packages fusefat dosfstools exfat-fuse exfatprogs)";
-                return;
-            }
-        if (!Quietly("truncate -s 16M '" + image_ + "'")) {
-            problem_ = "cannot make the image file";
-            return;
-        }
-        if (fat) {
-            if (!Quietly("mkfs.vfat '" + image_ + "'"))
-                problem_ = "mkfs.vfat failed";
-            else if (!Quietly("fusefat -o rw+ '" + image_ + "' '" + mountPoint_ + "'"))
-                problem_ = "fusefat cannot mount";
-            else
-                mounted_ = true;
-            return;
-        }
-        if (!Quietly("mkfs.exfat '" + image_ + "'")) {
-            problem_ = "mkfs.exfat failed";
-            return;
-        }
-        const std::string loopFile = work_ / "loop";
-        if (std::system(("losetup -f --show '" + image_ + "' >'" + loopFile + "' 2>/dev/null").c_str()) != 0) {
-            problem_ = "no loop device can be set up";
-            return;
-        }
-        loopDevice_ = ReadWholeFile(loopFile);
-        while (!loopDevice_.empty() && loopDevice_.back() == '\n') loopDevice_.pop_back();
-        if (!Quietly("mount.exfat-fuse '" + loopDevice_ + "' '" + mountPoint_ + "'"))
-            problem_ = "exfat-fuse cannot mount";
-        else
-            mounted_ = true;
-    }
-
-    ~MountedImage() {
-        if (mounted_ && !Quietly("fusermount -u '" + mountPoint_ + "'")) {
-            if (!Quietly("umount '" + mountPoint_ + "'")) static_cast<void>(Quietly("umount -l '" + mountPoint_ + "'"));
-        }
-        if (!loopDevice_.empty()) static_cast<void>(Quietly("losetup -d '" + loopDevice_ + "'"));
-    }
-    MountedImage(const MountedImage&) = delete;
-    MountedImage& operator=(const MountedImage&) = delete;
-
-    // Why the image could not be mounted, if it could not.
-    [[nodiscard]] const std::optional<std::string>& Problem() const { return problem_; }
-    [[nodiscard]] const std::string& Root() const { return mountPoint_; }
-
-private:
-    TempFolder work_;
-    std::string image_;
-    std::string mountPoint_;
-    std::string loopDevice_;
-    bool mounted_ = false;
-    std::optional<std::string> problem_;
-};
-
 struct StickCase {
     const char* Name;
-    MountedImage::Kind Kind;
+    vantro::testing::MountedImage::Kind Kind;
     const char* RefusedNameReason;  // what the stick answers for "what?.txt"
 };
 
@@ -186,7 +110,7 @@ protected:
 };
 
 TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNothing) {
-    MountedImage stick(GetParam().Kind);
+    vantro::testing::MountedImage stick(GetParam().Kind);
     if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
     WriteSource();
 
@@ -199,7 +123,7 @@ TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNot
               24);
     const std::string errorLog = ErrorLog();
     EXPECT_EQ(CountOf(errorLog, " - WARNING, copies on this file system are kept without "), 1) << errorLog;
-    if (GetParam().Kind == MountedImage::Kind::Fat)
+    if (GetParam().Kind == vantro::testing::MountedImage::Kind::Fat)
         EXPECT_TRUE(Contains(errorLog, "permission bits: Function not implemented")) << errorLog;
     else
         EXPECT_TRUE(Contains(errorLog, "without owner and group: Operation not permitted")) << errorLog;
@@ -219,7 +143,7 @@ TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNot
         EXPECT_FALSE(Contains(again.Output, "\n~ ")) << again.Output;
         EXPECT_FALSE(Contains(again.Output, "have to be updated in attributes")) << again.Output;
     }
-    if (GetParam().Kind == MountedImage::Kind::Fat) {
+    if (GetParam().Kind == vantro::testing::MountedImage::Kind::Fat) {
         // To the second, the stick's cut times differ: the tolerance is what made the plans above empty.
         const ProcessResult exact =
             RunCli({"analyze", source_.Path(), stick.Root(), "--date", "any", "--modify-window", "0"});
@@ -228,7 +152,7 @@ TEST_P(CliFatStick, ASyncCopiesEverythingWithOneWarningAndASecondAnalyzeFindsNot
 }
 
 TEST_P(CliFatStick, ARefusedNameAndALinkFailWithTheirReasonsAndTheRestIsCopied) {
-    MountedImage stick(GetParam().Kind);
+    vantro::testing::MountedImage stick(GetParam().Kind);
     if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
     source_.WriteFile("what?.txt", "question");
     source_.WriteFile("plain.txt", "plain");
@@ -246,7 +170,7 @@ TEST_P(CliFatStick, ARefusedNameAndALinkFailWithTheirReasonsAndTheRestIsCopied) 
 // The warning's object names the file it was met at by the run's own account, not by a reading of
 // its line: the " - " in this name stood where the line's path was once taken to end.
 TEST_P(CliFatStick, TheJsonWarningNamesTheFileWhateverItsNameHolds) {
-    MountedImage stick(GetParam().Kind);
+    vantro::testing::MountedImage stick(GetParam().Kind);
     if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
     const std::string path = source_.WriteFile("notes - WARNING, copy.txt", "n");
     ::chmod(path.c_str(), 0640);
@@ -273,7 +197,7 @@ TEST_P(CliFatStick, TheJsonWarningNamesTheFileWhateverItsNameHolds) {
 // The stick does not tell letter case apart: renaming a file only in case must leave exactly one entry
 // with the new spelling and the content, and two source names differing only in case cannot both live there.
 TEST_P(CliFatStick, ACaseOnlyRenameKeepsExactlyOneCopyWithTheNewSpelling) {
-    MountedImage stick(GetParam().Kind);
+    vantro::testing::MountedImage stick(GetParam().Kind);
     if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
     source_.WriteFile("report.txt", "the only copy");
     ASSERT_EQ(RunCli({"sync", source_.Path(), stick.Root(), "--quiet"}).ExitStatus, 0);
@@ -299,7 +223,7 @@ TEST_P(CliFatStick, ACaseOnlyRenameKeepsExactlyOneCopyWithTheNewSpelling) {
 // not name its program (exfat-fuse mounts as "fuseblk") is judged by its files' times, which the error
 // log says once.
 TEST_P(CliFatStick, TheDateToleranceHoldsOnTheStick) {
-    MountedImage stick(GetParam().Kind);
+    vantro::testing::MountedImage stick(GetParam().Kind);
     if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
     const bool typeUnknown = MountTypeAt(stick.Root()) == "fuseblk";
     SCOPED_TRACE(MountTypeAt(stick.Root()));
@@ -329,12 +253,11 @@ TEST_P(CliFatStick, TheDateToleranceHoldsOnTheStick) {
     EXPECT_EQ(CountOf(ErrorLog(), stick.Root() + kGuessed), typeUnknown ? 1 : 0) << ErrorLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, CliFatStick,
-                         ::testing::Values(StickCase{"Fat", MountedImage::Kind::Fat, "Operation not permitted"},
-                                           StickCase{"ExFat", MountedImage::Kind::ExFat, "No such file or directory"}),
-                         [](const ::testing::TestParamInfo<StickCase>& instance) {
-                             return std::string(instance.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, CliFatStick,
+    ::testing::Values(StickCase{"Fat", vantro::testing::MountedImage::Kind::Fat, "Operation not permitted"},
+                      StickCase{"ExFat", vantro::testing::MountedImage::Kind::ExFat, "No such file or directory"}),
+    [](const ::testing::TestParamInfo<StickCase>& instance) { return std::string(instance.param.Name); });
 
 // A tmpfs mounted below a temporary folder for the life of the object.
 class MountedTmpfs {
@@ -490,7 +413,7 @@ TEST_P(CliFarTimes, AreMirroredAsNearAsTheDestinationKeepsThemWithOneWarningAndN
         if (tmpfs->Problem()) VANTRO_SKIP_BECAUSE(*tmpfs->Problem());
         destination = tmpfs->Root();
     } else if (GetParam().Destination == TimeDestination::Fat) {
-        stick.emplace(MountedImage::Kind::Fat);
+        stick.emplace(vantro::testing::MountedImage::Kind::Fat);
         if (stick->Problem()) VANTRO_SKIP_BECAUSE(*stick->Problem());
         destination = stick->Root();
     }

@@ -16,16 +16,13 @@
 #include <vector>
 
 #include "fs/tree_access.h"
+#include "support/mounted_image.h"
 #include "support/temp_folder.h"
 
 namespace vantro::fs {
 namespace {
 
 using vantro::testing::TempFolder;
-
-bool Quietly(const std::string& command) {
-    return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,42 +35,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// A FAT image mounted with fusefat below a temporary folder for the life of the object.
-class FatImage {
-public:
-    FatImage() {
-        mountPoint_ = work_.MakeFolder("stick");
-        const std::string image = work_ / "stick.img";
-        if (::geteuid() != 0)
-            problem_ = "mounting an image needs root";
-        else if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            problem_ = "there is no usable /dev/fuse";
-        else if (!Quietly("command -v mkfs.vfat && command -v fusefat && command -v fusermount"))
-            problem_ = "mkfs.vfat, fusefat or fusermount is not installed (packages dosfstools fusefat)";
-        else if (!Quietly("truncate -s 16M '" + image + "' && mkfs.vfat '" + image + "'"))
-            problem_ = "cannot make the image";
-        else if (!Quietly("fusefat -o rw+ '" + image + "' '" + mountPoint_ + "'"))
-            problem_ = "fusefat cannot mount";
-        else
-            mounted_ = true;
-    }
-    ~FatImage() {
-        if (mounted_ && !Quietly("fusermount -u '" + mountPoint_ + "'")) Quietly("umount -l '" + mountPoint_ + "'");
-    }
-    FatImage(const FatImage&) = delete;
-    FatImage& operator=(const FatImage&) = delete;
-
-    [[nodiscard]] const std::optional<std::string>& Problem() const { return problem_; }
-    [[nodiscard]] std::string operator/(const std::string& name) const { return mountPoint_ + "/" + name; }
-    [[nodiscard]] const std::string& Root() const { return mountPoint_; }
-
-private:
-    TempFolder work_;
-    std::string mountPoint_;
-    bool mounted_ = false;
-    std::optional<std::string> problem_;
-};
 
 // What another writer does in the moment the rename has claimed the new name.
 enum class Writer { None, WritesIntoTheName, RenamesItsOwnFileThere, CreatesExclusively };
@@ -110,7 +71,7 @@ struct OtherWriter {
 };
 
 TEST(NoReplaceRename, OnFatAnotherWritersFileAtTheNewNameIsNeverReplaced) {
-    const FatImage stick;
+    const vantro::testing::MountedImage stick;
     if (stick.Problem()) GTEST_SKIP() << *stick.Problem();
     struct Case {
         const char* Name;

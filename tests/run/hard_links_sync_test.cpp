@@ -12,7 +12,7 @@
 
 #include "fs/tree_access.h"
 #include "runner_fixture.h"
-#include "support/fat_image.h"
+#include "support/mounted_image.h"
 
 namespace vantro::synctest {
 namespace {
@@ -252,7 +252,7 @@ TEST_F(HardLinks, ASourceNameNoLongerOneFileWithTheFirstWhenCarriedOutIsCopied) 
 }
 
 TEST_F(HardLinks, ADestinationWithoutHardLinksGetsCopiesAndOneWarning) {
-    const testing::FatImage stick;
+    const testing::MountedImage stick;
     if (stick.Problem()) GTEST_SKIP() << *stick.Problem();
     BuildGroups(source);
     const FolderSelection pair{source.Path(), stick.Root(), {}, {}};

@@ -17,6 +17,7 @@
 #include "fs/tree_access.h"
 #include "plan_fixture.h"
 #include "support/unprivileged.h"
+#include "swap_at_reach.h"
 
 namespace vantro::synctest {
 namespace {
@@ -356,20 +357,6 @@ TEST_F(AttributePhase, CopiesAndTheFoldersTheyMakeCarryExtendedAttributesAndACLs
     }
 }
 
-// The moment between reaching an update's folder and acting on it, made to happen: the folder is
-// swapped for a link to an outside folder whose entries have the same names.
-struct SwapAtUpdate {
-    static inline std::atomic<bool> Armed{false};
-    static inline std::string Folder;
-    static inline std::string Aside;
-    static inline std::string Outside;
-    static void Swap(std::string_view) {
-        if (!Armed.exchange(false)) return;
-        std::filesystem::rename(Folder, Aside);
-        std::filesystem::create_directory_symlink(Outside, Folder);
-    }
-};
-
 TEST_F(AttributePhase, AFolderSwappedForALinkOutsideWhileUpdatesRunLeavesEveryOutsideEntryAsItWas) {
     for (const char* name : {"a.txt", "b.txt"}) {
         Equal(std::string("sub/") + name, "same");
@@ -390,14 +377,14 @@ TEST_F(AttributePhase, AFolderSwappedForALinkOutsideWhileUpdatesRunLeavesEveryOu
     std::vector<struct stat> statsBefore;
     for (const char* name : {"a.txt", "b.txt", "inner"}) statsBefore.push_back(StatOf(outside / name));
 
-    SwapAtUpdate::Folder = destination / "sub";
-    SwapAtUpdate::Aside = destination / "aside";
-    SwapAtUpdate::Outside = outside.Path();
-    SwapAtUpdate::Armed = true;
-    fs::SetReachedHook(&SwapAtUpdate::Swap);
+    SwapAtReach::Folder = destination / "sub";
+    SwapAtReach::Aside = destination / "aside";
+    SwapAtReach::Outside = outside.Path();
+    SwapAtReach::Armed = true;
+    fs::SetReachedHook(&SwapAtReach::Swap);
     Execute();
     fs::SetReachedHook(nullptr);
-    ASSERT_FALSE(SwapAtUpdate::Armed) << "the swap never happened";
+    ASSERT_FALSE(SwapAtReach::Armed) << "the swap never happened";
 
     EXPECT_EQ(Snapshot(outside.Path(), FolderTimes::Compare), before);
     std::size_t index = 0;

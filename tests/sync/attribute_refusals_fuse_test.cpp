@@ -12,62 +12,12 @@
 #include <vector>
 
 #include "plan_fixture.h"
+#include "support/mounted_image.h"
 
 namespace vantro::synctest {
 namespace {
 
-bool Quietly(const std::string& command) {
-    return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
-}
-
-enum class Stick { Fat, ExFat };
-
-// An image of that file system mounted through FUSE below a temporary folder while the object lives.
-class MountedStick {
-public:
-    explicit MountedStick(Stick kind) {
-        const std::string image = work_ / "stick.img";
-        root_ = work_.MakeFolder("stick");
-        const bool fat = kind == Stick::Fat;
-        if (::geteuid() != 0) {
-            problem_ = "mounting an image needs root";
-        } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            problem_ = "there is no usable /dev/fuse";
-        } else if (!Quietly(fat ? "command -v mkfs.vfat && command -v fusefat"
-                                : "command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup")) {
-            problem_ = "the tools are not installed (packages dosfstools fusefat exfatprogs exfat-fuse)";
-        } else if (!Quietly("truncate -s 16M '" + image + "' && " + (fat ? "mkfs.vfat '" : "mkfs.exfat '") + image +
-                            "'")) {
-            problem_ = "cannot make the image";
-        } else if (fat) {
-            mounted_ = Quietly("fusefat -o rw+ '" + image + "' '" + root_ + "'");
-        } else {
-            const std::string loop = work_ / "loop";
-            if (Quietly("losetup -f --show '" + image + "' >'" + loop + "'")) {
-                std::ifstream in(loop);
-                std::getline(in, loopDevice_);
-                mounted_ = Quietly("mount.exfat-fuse '" + loopDevice_ + "' '" + root_ + "'");
-            }
-        }
-        if (!problem_ && !mounted_) problem_ = "the image cannot be mounted";
-    }
-    ~MountedStick() {
-        if (mounted_ && !Quietly("fusermount -u '" + root_ + "'")) Quietly("umount -l '" + root_ + "'");
-        if (!loopDevice_.empty()) Quietly("losetup -d '" + loopDevice_ + "'");
-    }
-    MountedStick(const MountedStick&) = delete;
-    MountedStick& operator=(const MountedStick&) = delete;
-
-    [[nodiscard]] const std::optional<std::string>& Problem() const { return problem_; }
-    [[nodiscard]] const std::string& Root() const { return root_; }
-
-private:
-    testing::TempFolder work_;
-    std::string root_;
-    std::string loopDevice_;
-    bool mounted_ = false;
-    std::optional<std::string> problem_;
-};
+using Stick = testing::MountedImage::Kind;
 
 class AttributeRefusalsOnSticks : public PlanFixture {
 protected:
@@ -102,7 +52,7 @@ protected:
 };
 
 TEST_F(AttributeRefusalsOnSticks, FatRefusesExtendedAttributesOfCopiesAndUpdatesWithOneWarning) {
-    const MountedStick stick(Stick::Fat);
+    const testing::MountedImage stick(Stick::Fat);
     if (stick.Problem()) GTEST_SKIP() << *stick.Problem();
     for (const char* name : {"a.txt", "b.txt"}) {
         WriteFileAt(source, name, "copied", kOld);
@@ -123,7 +73,7 @@ TEST_F(AttributeRefusalsOnSticks, FatRefusesExtendedAttributesOfCopiesAndUpdates
 }
 
 TEST_F(AttributeRefusalsOnSticks, ExFatTakesPermissionBitsWithoutKeepingThemAndIsToldSoOnce) {
-    const MountedStick stick(Stick::ExFat);
+    const testing::MountedImage stick(Stick::ExFat);
     if (stick.Problem()) GTEST_SKIP() << *stick.Problem();
     PlanUpdates(stick.Root());
 

@@ -14,6 +14,7 @@
 
 #include "fs/tree_access.h"
 #include "plan_fixture.h"
+#include "swap_at_reach.h"
 #include "sync/file_operations.h"
 
 namespace vantro::synctest {
@@ -91,20 +92,6 @@ TEST_F(RunSafety, APlantedLinkToAnOutsideFolderIsNeverPassedThrough) {
     EXPECT_EQ(state.NotDeletedCount.load(), 2);
     EXPECT_EQ(Snapshot(destination.Path()).at("planted").Kind, 'l');
 }
-
-// The moment between reaching a row's folder and acting on it, made to happen every time: the folder
-// is swapped for a link to the outside folder right there. The operation stays in the folder reached.
-struct SwapAtReach {
-    static inline std::atomic<bool> Armed{false};
-    static inline std::string Folder;
-    static inline std::string Aside;
-    static inline std::string Outside;
-    static void Swap(std::string_view) {
-        if (!Armed.exchange(false)) return;
-        std::filesystem::rename(Folder, Aside);
-        std::filesystem::create_directory_symlink(Outside, Folder);
-    }
-};
 
 TEST_F(RunSafety, AFolderSwappedForALinkBetweenReachingAndActingKeepsTheOperationInside) {
     outside.WriteFile("old.txt", "outside's own old.txt");
