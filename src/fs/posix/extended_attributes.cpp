@@ -124,19 +124,19 @@ private:
 // Calls a list or get call until the buffer holds the whole answer (it may grow in between).
 template <typename Call>
 Result<std::string> ReadGrowing(Call call, std::string_view operation, std::string_view shownPath) {
-    std::string buffer;
-    for (;;) {
+    // Most lists and values are short: a first try with room for them saves asking for the size.
+    constexpr std::size_t kFirstTry = 256;
+    std::string buffer(kFirstTry, '\0');
+    ssize_t read = call(buffer.data(), buffer.size());
+    while (read < 0) {
+        if (errno != ERANGE) return LastFailure(operation, shownPath);
         const ssize_t size = call(nullptr, 0);
         if (size < 0) return LastFailure(operation, shownPath);
         buffer.resize(static_cast<std::size_t>(size));
-        if (size == 0) return buffer;
-        const ssize_t read = call(buffer.data(), buffer.size());
-        if (read >= 0) {
-            buffer.resize(static_cast<std::size_t>(read));
-            return buffer;
-        }
-        if (errno != ERANGE) return LastFailure(operation, shownPath);
+        read = size == 0 ? 0 : call(buffer.data(), buffer.size());
     }
+    buffer.resize(static_cast<std::size_t>(read));
+    return buffer;
 }
 
 // What a file system without extended attributes answers to a list: no attributes.
