@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -21,6 +22,10 @@ using vantro::testing::TempFolder;
 // Each case both ways an entry's list and values are read: by the calls relative to its folder, and
 // through /proc as on a kernel without them.
 enum class Calls { AtFolder, ThroughProc };
+
+void PrintTo(Calls calls, std::ostream* out) {
+    *out << (calls == Calls::AtFolder ? "the calls at a folder" : "the path through /proc");
+}
 
 class ExtendedAttributesTest : public ::testing::TestWithParam<Calls> {
 protected:
