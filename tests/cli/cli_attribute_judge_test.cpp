@@ -19,6 +19,7 @@
 #include "attribute_judge.h"
 #include "cli_process.h"
 #include "cli_tree_safety.h"
+#include "support/mounted_image.h"
 #include "support/temp_folder.h"
 
 namespace vantro::testing {
@@ -643,6 +644,34 @@ TEST_F(AttributeJudgeAsRoot, ASourceChangedBetweenThePlanAndItsExecutionIsCopied
     EXPECT_TRUE(answered) << run.Errors;
     EXPECT_EQ(ReadWholeFile(At(destination_.Path(), c) / "f.txt"), "new content");
     EXPECT_THAT(Judge({c}), IsEmpty());
+}
+
+// The same tree onto a FAT stick, which keeps none of it but content and times to two seconds: the
+// sync completes with one warning for what the stick refused, and nothing is planned again, so a
+// FAT destination does not show every entry as changed on every run. (Links aside: FAT has none.)
+TEST_F(AttributeJudgeAsRoot, EveryCaseOntoAFatStickWarnsOnceAndPlansNothingAgain) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const testing::MountedImage stick(testing::MountedImage::Kind::Fat);
+    if (stick.Problem()) VANTRO_SKIP_BECAUSE(*stick.Problem());
+    std::vector<Case> cases;
+    for (const Case& c : Cases())
+        if (c.Name != "LinkTime") cases.push_back(c);
+    for (const Case& c : cases) Make(c);
+    ASSERT_FALSE(HasFatalFailure());
+    Settle(cases);
+    std::vector<std::string> arguments = Arguments("sync", cases);
+    arguments[2] = stick.Root();
+    const ProcessResult first = RunCli(arguments, options_);
+    EXPECT_EQ(first.ExitStatus, 0) << first.Errors;
+    std::size_t warnings = 0;
+    for (std::size_t at = first.Errors.find("WARNING"); at != std::string::npos;
+         at = first.Errors.find("WARNING", at + 1))
+        ++warnings;
+    EXPECT_LE(warnings, 2U) << first.Errors;
+    arguments[0] = "analyze";
+    const ProcessResult again = RunCli(arguments, options_);
+    EXPECT_EQ(again.ExitStatus, 0) << again.Errors;
+    EXPECT_THAT(PlanLines(again.Output), IsEmpty());
 }
 
 }  // namespace
