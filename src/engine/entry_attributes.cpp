@@ -35,8 +35,9 @@ std::uint64_t XattrDigestOf(const fs::ExtendedAttributes& attributes) {
 }
 
 Status ReadXattrsInto(const fs::FolderHandle& parent, std::string_view name, std::string_view shownPath,
-                      EntryAttributes& attributes) {
-    const Result<bool> any = fs::HasEntryAttributes(parent, name, shownPath);
+                      EntryAttributes& attributes, bool file) {
+    const Result<bool> any =
+        file ? fs::HasFileAttributes(parent, name, shownPath) : fs::HasEntryAttributes(parent, name, shownPath);
     if (!any) return any.Error();
     if (!any.Value()) {
         TakeList({}, attributes);

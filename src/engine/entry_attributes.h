@@ -39,8 +39,9 @@ struct EntryAttributes {
 
 // The extended attributes of name in parent (a link's own) into attributes: one list call, and their
 // values read only where there are some.
+// A file just seen as one (file) may be listed on a descriptor of its own where that is cheaper.
 [[nodiscard]] Status ReadXattrsInto(const fs::FolderHandle& parent, std::string_view name, std::string_view shownPath,
-                                    EntryAttributes& attributes);
+                                    EntryAttributes& attributes, bool file = false);
 // The same for a held folder itself (a root).
 [[nodiscard]] Status ReadFolderXattrsInto(const fs::FolderHandle& folder, std::string_view shownPath,
                                           EntryAttributes& attributes);

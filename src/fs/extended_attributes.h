@@ -25,6 +25,10 @@ using ExtendedAttributes = std::vector<ExtendedAttribute>;
 // Only whether the entry has any, by one list call: most have none, and their values are not read.
 [[nodiscard]] Result<bool> HasEntryAttributes(const FolderHandle& parent, std::string_view name,
                                               std::string_view shownPath);
+// The same for an entry the caller has just seen as a file: where the kernel has no list call
+// relative to a folder, it is opened relative to parent and listed on its descriptor.
+[[nodiscard]] Result<bool> HasFileAttributes(const FolderHandle& parent, std::string_view name,
+                                             std::string_view shownPath);
 // The same for a held folder itself (a root) and for an open file.
 [[nodiscard]] Result<ExtendedAttributes> ReadFolderAttributes(const FolderHandle& folder, std::string_view shownPath);
 [[nodiscard]] Result<ExtendedAttributes> ReadFileAttributes(const FileHandle& file, std::string_view shownPath);

@@ -2,6 +2,7 @@
 #include "fs/extended_attributes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -88,6 +89,23 @@ TEST_P(ExtendedAttributesTest, AnEntryGoneIsAFailureNotNone) {
     const Result<ExtendedAttributes> read = ReadEntryAttributes(*root_, "gone", "gone");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.Error().Code, ENOENT);
+}
+
+// A file seen as one answers the same when opened and listed on its own descriptor; whatever is no
+// file there (a link, a pipe, a folder) or is gone answers as an entry does.
+TEST_P(ExtendedAttributesTest, AFileSeenAsOneAnswersAsAnEntryWould) {
+    ASSERT_EQ(::mkfifo((temp_.Path() + "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((temp_.Path() + "folder").c_str(), 0700), 0);
+    ASSERT_EQ(::setxattr((temp_.Path() + "folder").c_str(), "user.f", "1", 1, 0), 0);
+    for (const char* name : {"target", "file", "link", "pipe", "folder"}) {
+        const Result<bool> entry = HasEntryAttributes(*root_, name, name);
+        const Result<bool> file = HasFileAttributes(*root_, name, name);
+        ASSERT_TRUE(entry && file) << name;
+        EXPECT_EQ(file.Value(), entry.Value()) << name;
+    }
+    const Result<bool> gone = HasFileAttributes(*root_, "gone", "gone");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.Error().Code, ENOENT);
 }
 
 // A kernel that answers ENOSYS is met once: the list goes through /proc from then on, with the same

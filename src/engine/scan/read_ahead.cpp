@@ -165,7 +165,7 @@ bool FolderReader::TakeAsFile(const fs::FolderHandle& parent, std::string_view n
     step.Size = looked->Size;
     step.ModificationTime = looked->ModificationTime;
     step.Attributes = EntryAttributes::Of(looked.Value());
-    if (filter.ReadXattrs) (void)ReadXattrsInto(parent, name, {}, step.Attributes);
+    if (filter.ReadXattrs) (void)ReadXattrsInto(parent, name, {}, step.Attributes, true);
     Problems.push_back(std::move(step));
     return true;
 }
@@ -293,7 +293,7 @@ namespace {
 void TakeAttributes(const fs::FolderHandle& folder, std::string_view name, const EntryInfo& looked, bool readXattrs,
                     ListingEntry& entry) {
     entry.Attributes = EntryAttributes::Of(looked);
-    if (readXattrs) (void)ReadXattrsInto(folder, name, {}, entry.Attributes);
+    if (readXattrs) (void)ReadXattrsInto(folder, name, {}, entry.Attributes, looked.Kind == EntryKind::File);
 }
 }  // namespace
 

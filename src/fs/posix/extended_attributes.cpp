@@ -6,6 +6,7 @@
 #include "fs/extended_attributes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -206,6 +207,34 @@ Result<bool> HasEntryAttributes(const FolderHandle& parent, std::string_view nam
     if (size < 0) {
         if (MeansNone(errno)) return false;
         return LastFailure("listxattr", shownPath);
+    }
+    return size > 0;
+}
+
+Result<bool> HasFileAttributes(const FolderHandle& parent, std::string_view name, std::string_view shownPath) {
+    const bool atFolder =
+        callsAtFolder.load(std::memory_order_relaxed) && !noCallsAtFolderForTesting.load(std::memory_order_relaxed);
+    if (atFolder || !IsSingleName(name)) return HasEntryAttributes(parent, name, shownPath);
+    // Without the calls relative to a folder, opening the file relative to it and listing on that
+    // descriptor costs a third of the path through /proc. Anything but a file, or a file that cannot
+    // be opened, takes that path.
+    const std::string cname(name);
+    const int file =
+        ::openat(Descriptor(parent.Native()), cname.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return HasEntryAttributes(parent, name, shownPath);
+    struct stat status {};
+    ssize_t size = -1;
+    int error = 0;
+    const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular) {
+        size = ::flistxattr(file, nullptr, 0);
+        error = errno;
+    }
+    ::close(file);
+    if (!regular) return HasEntryAttributes(parent, name, shownPath);
+    if (size < 0) {
+        if (MeansNone(error)) return false;
+        return Failure(error, "listxattr", shownPath);
     }
     return size > 0;
 }
