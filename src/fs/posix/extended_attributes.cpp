@@ -189,6 +189,26 @@ Status Checked(int answer, std::string_view operation, std::string_view shownPat
     return {};
 }
 
+// Sets or removes one attribute of what path names: a last link followed (a held entry or folder
+// through /proc) or not (an entry by its name in a held folder).
+Status SetAtPath(const std::string& path, bool followLast, const ExtendedAttribute& attribute,
+                 std::string_view shownPath) {
+    const char* at = path.c_str();
+    const void* value = attribute.Value.data();
+    const std::size_t size = attribute.Value.size();
+    return Checked(followLast ? ::setxattr(at, attribute.Name.c_str(), value, size, 0)
+                              : ::lsetxattr(at, attribute.Name.c_str(), value, size, 0),
+                   "setxattr", shownPath);
+}
+
+Status RemoveAtPath(const std::string& path, bool followLast, std::string_view attributeName,
+                    std::string_view shownPath) {
+    const std::string attribute(attributeName);
+    return Checked(
+        followLast ? ::removexattr(path.c_str(), attribute.c_str()) : ::lremovexattr(path.c_str(), attribute.c_str()),
+        "removexattr", shownPath);
+}
+
 }  // namespace
 
 Result<ExtendedAttributes> ReadEntryAttributes(const FolderHandle& parent, std::string_view name,
@@ -264,28 +284,22 @@ Status SetEntryAttribute(const FolderHandle& parent, std::string_view name, cons
                          std::string_view shownPath) {
     std::string path;
     if (!EntryPath(parent, name, path)) return Failure(EINVAL, "setxattr", shownPath);
-    return Checked(::lsetxattr(path.c_str(), attribute.Name.c_str(), attribute.Value.data(), attribute.Value.size(), 0),
-                   "setxattr", shownPath);
+    return SetAtPath(path, false, attribute, shownPath);
 }
 
 Status RemoveEntryAttribute(const FolderHandle& parent, std::string_view name, std::string_view attributeName,
                             std::string_view shownPath) {
     std::string path;
     if (!EntryPath(parent, name, path)) return Failure(EINVAL, "removexattr", shownPath);
-    const std::string attribute(attributeName);
-    return Checked(::lremovexattr(path.c_str(), attribute.c_str()), "removexattr", shownPath);
+    return RemoveAtPath(path, false, attributeName, shownPath);
 }
 
 Status SetFolderAttribute(const FolderHandle& folder, const ExtendedAttribute& attribute, std::string_view shownPath) {
-    const std::string path = FolderPath(folder);
-    return Checked(::setxattr(path.c_str(), attribute.Name.c_str(), attribute.Value.data(), attribute.Value.size(), 0),
-                   "setxattr", shownPath);
+    return SetAtPath(FolderPath(folder), true, attribute, shownPath);
 }
 
 Status RemoveFolderAttribute(const FolderHandle& folder, std::string_view attributeName, std::string_view shownPath) {
-    const std::string path = FolderPath(folder);
-    const std::string attribute(attributeName);
-    return Checked(::removexattr(path.c_str(), attribute.c_str()), "removexattr", shownPath);
+    return RemoveAtPath(FolderPath(folder), true, attributeName, shownPath);
 }
 
 Result<ExtendedAttributes> ReadHeldAttributes(const FileHandle& entry, std::string_view shownPath) {
@@ -293,15 +307,11 @@ Result<ExtendedAttributes> ReadHeldAttributes(const FileHandle& entry, std::stri
 }
 
 Status SetHeldAttribute(const FileHandle& entry, const ExtendedAttribute& attribute, std::string_view shownPath) {
-    const std::string path = FolderPath(entry);
-    return Checked(::setxattr(path.c_str(), attribute.Name.c_str(), attribute.Value.data(), attribute.Value.size(), 0),
-                   "setxattr", shownPath);
+    return SetAtPath(FolderPath(entry), true, attribute, shownPath);
 }
 
 Status RemoveHeldAttribute(const FileHandle& entry, std::string_view attributeName, std::string_view shownPath) {
-    const std::string path = FolderPath(entry);
-    const std::string attribute(attributeName);
-    return Checked(::removexattr(path.c_str(), attribute.c_str()), "removexattr", shownPath);
+    return RemoveAtPath(FolderPath(entry), true, attributeName, shownPath);
 }
 
 Status SetFileAttribute(const FileHandle& file, const ExtendedAttribute& attribute, std::string_view shownPath) {
