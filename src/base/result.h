@@ -33,6 +33,9 @@ struct OsError {
     [[nodiscard]] bool IsAbsence() const { return IsAbsenceError(Code); }
 };
 
+// The system's words for an errno ("No such file or directory"), the same in every line a person reads.
+[[nodiscard]] std::string SystemReason(int code);
+
 [[nodiscard]] inline OsError LastOsError(std::string_view operation, std::string path) {
     return OsError{errno, operation, std::move(path)};
 }

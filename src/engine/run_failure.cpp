@@ -12,11 +12,6 @@ namespace vantro::engine {
 
 namespace {
 
-std::string SystemReason(int code) {
-    const char* reason = strerrordesc_np(code);
-    return reason != nullptr ? reason : "unknown error";
-}
-
 std::string CreateLine(const RunFailure& failure) {
     const std::string path = failure.Path();
     if (!failure.Reason.empty()) return path + " - FAILED to create: " + failure.Reason;

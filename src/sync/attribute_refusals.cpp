@@ -17,11 +17,6 @@ namespace {
 constexpr std::array<std::string_view, kKeptAttributeCount> kAttributeNames{
     "owner and group", "permission bits", "modification times", "extended attributes", "hard links"};
 
-std::string ReasonText(const OsError& error) {
-    const char* reason = strerrordesc_np(error.Code);
-    return reason != nullptr ? reason : "unknown error";
-}
-
 // FAT keeps times to two seconds.
 bool WithinTwoSeconds(FileTime first, FileTime second) {
     const std::int64_t difference = SecondsBetween(first, second);
@@ -39,7 +34,7 @@ std::string RefusalWords(const std::array<std::optional<OsError>, kKeptAttribute
         if (!reasons[index]) continue;
         line += first ? " " : "; without ";
         line += kAttributeNames[index];
-        line += ": " + ReasonText(*reasons[index]);
+        line += ": " + SystemReason(reasons[index]->Code);
         first = false;
     }
     if (reasons[static_cast<std::size_t>(KeptAttribute::Times)])

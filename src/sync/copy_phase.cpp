@@ -531,9 +531,7 @@ CopyResult CarryOutLinked(PlanCall& call, TreeSides& roots, const FileEntry& ent
                 return result;
             case LinkOutcome::Failed:
                 result.Error = linked.Error;
-                result.Reason = fmt::format("{} (made another name of {})",
-                                            linked.Error.Code != 0 ? strerrordesc_np(linked.Error.Code) : "failed",
-                                            roots.DestinationShown(link.FirstPath));
+                result.Reason = LinkFailureReason(linked.Error, roots.DestinationShown(link.FirstPath));
                 return result;
             case LinkOutcome::Refused:
                 refusals.Note(linked.Made.Identity.Device, KeptAttribute::HardLinks, linked.Error,

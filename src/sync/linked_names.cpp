@@ -120,6 +120,11 @@ LinkResult LinkToFirst(TreeSides& sides, std::string_view path, std::string_view
     return result;
 }
 
+std::string LinkFailureReason(const OsError& error, std::string_view firstShown) {
+    return (error.Code != 0 ? SystemReason(error.Code) : std::string("failed")) + " (made another name of " +
+           std::string(firstShown) + ")";
+}
+
 namespace {
 
 void WriteLinkFailure(PlanCall& call, const std::string& path, const OsError& error, std::string reason) {
@@ -148,9 +153,7 @@ void LinkUpdate(PlanCall& call, TreeSides& sides, const std::string& path, const
             WriteLinkFailure(call, path, {}, "the source changed since the comparison; the next run copies it");
             return;
         case LinkOutcome::Failed:
-            WriteLinkFailure(call, path, linked.Error,
-                             std::string(linked.Error.Code != 0 ? strerrordesc_np(linked.Error.Code) : "failed") +
-                                 " (made another name of " + first + ")");
+            WriteLinkFailure(call, path, linked.Error, LinkFailureReason(linked.Error, first));
             return;
     }
 }

@@ -37,6 +37,9 @@ struct LinkResult {
 // both source names must still be one file and the first's destination a file of its size. A name
 // that exists is replaced through a temporary name and a rename, so a run cut short leaves it as it
 // was; every entry is reached through the held folders of sides.
+// The reason of a FAILED line for a name that could not be made another name of its first.
+[[nodiscard]] std::string LinkFailureReason(const OsError& error, std::string_view firstShown);
+
 [[nodiscard]] LinkResult LinkToFirst(TreeSides& sides, std::string_view path, std::string_view firstPath);
 
 // After the copies and deletions: the plan's Links updates, each destination name that holds its
